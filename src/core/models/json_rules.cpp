@@ -1,0 +1,389 @@
+#include "models/json_rules.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace rec {
+
+namespace {
+
+std::string keyText(std::string_view key)
+{
+    return std::string(key);
+}
+
+const char *typeName(const Json &value)
+{
+    return value.type_name();
+}
+
+void appendEscaped(std::string &out, const std::string &text)
+{
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void dumpInto(std::string &out, const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: out += formatJsonNumber(value.get<double>()); break;
+    case Json::value_t::string: appendEscaped(out, value.get_ref<const std::string &>()); break;
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json &element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            dumpInto(out, element);
+        }
+        out += ']';
+        break;
+    }
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendEscaped(out, it.key());
+            out += ':';
+            dumpInto(out, it.value());
+        }
+        out += '}';
+        break;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded: out += "null"; break;
+    }
+}
+
+} // namespace
+
+Json parse(std::string_view text)
+{
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception &e) {
+        throw JsonReadError(std::string("not JSON: ") + e.what());
+    }
+}
+
+Json parse(const QByteArray &text)
+{
+    return parse(std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+Json parseObject(const QByteArray &text)
+{
+    Json value = parse(text);
+    requireObject(value, "top level");
+    return value;
+}
+
+Json parseArray(const QByteArray &text)
+{
+    Json value = parse(text);
+    if (!value.is_array())
+        fail("top level", "array");
+    return value;
+}
+
+std::string formatJsonNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "null"; // JSON has no text for these
+    if (value == 0)
+        return std::signbit(value) ? "-0.0" : "0.0";
+
+    // Shortest round-trip digits, then laid out by our own rules.
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, std::size_t(result.ptr - buf));
+    std::string out;
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto ePos = sci.find('e');
+    std::string digits;
+    for (const char c : sci.substr(0, ePos))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e21 || magnitude < 1e-6) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += exponent >= 0 ? '+' : '-';
+        out += std::to_string(std::abs(exponent));
+        return out;
+    }
+    const int point = exponent + 1; // digits before the decimal point
+    const int count = int(digits.size());
+    if (point <= 0) {
+        out += "0.";
+        out.append(std::size_t(-point), '0');
+        out += digits;
+    } else if (point >= count) {
+        out += digits;
+        out.append(std::size_t(point - count), '0');
+        out += ".0";
+    } else {
+        out.append(digits, 0, std::size_t(point));
+        out += '.';
+        out.append(digits, std::size_t(point));
+    }
+    return out;
+}
+
+std::string dump(const Json &value)
+{
+    std::string out;
+    dumpInto(out, value);
+    return out;
+}
+
+QByteArray dumpBytes(const Json &value)
+{
+    const std::string text = dump(value);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString dumpText(const Json &value)
+{
+    return QString::fromStdString(dump(value));
+}
+
+const Json *find(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+void requireObject(const Json &value, std::string_view what)
+{
+    if (!value.is_object())
+        throw JsonReadError("'" + keyText(what) + "': expected object, got "
+                            + typeName(value));
+}
+
+void fail(std::string_view key, std::string_view expected)
+{
+    throw JsonReadError("'" + keyText(key) + "': expected " + std::string(expected));
+}
+
+QString textValue(const Json &value, std::string_view what)
+{
+    if (!value.is_string())
+        fail(what, "text");
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+QString text(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        fail(key, "text");
+    return textValue(*value, key);
+}
+
+std::optional<QString> optText(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return textValue(*value, key);
+}
+
+QString textOr(const Json &object, std::string_view key, const QString &fallback)
+{
+    return optText(object, key).value_or(fallback);
+}
+
+std::optional<QString> optNonEmptyText(const Json &object, std::string_view key)
+{
+    auto value = optText(object, key);
+    if (value && value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+qint64 integer(const Json &object, std::string_view key)
+{
+    const auto value = optInteger(object, key);
+    if (!value)
+        fail(key, "integer");
+    return *value;
+}
+
+std::optional<qint64> optInteger(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer()) // signed and unsigned; never a fraction or exponent
+        return value->get<qint64>();
+    fail(key, "integer");
+}
+
+double realValue(const Json &value, std::string_view what)
+{
+    if (!value.is_number())
+        fail(what, "number");
+    return value.get<double>();
+}
+
+double real(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        fail(key, "number");
+    return realValue(*value, key);
+}
+
+std::optional<double> optReal(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return realValue(*value, key);
+}
+
+double realOr(const Json &object, std::string_view key, double fallback)
+{
+    return optReal(object, key).value_or(fallback);
+}
+
+std::optional<bool> optBool(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        fail(key, "truth value");
+    return value->get<bool>();
+}
+
+bool equalsTrue(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+bool lenientBool(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_integer())
+        return value->get<qint64>() == 1;
+    if (value->is_string())
+        return value->get_ref<const std::string &>() == "1";
+    return false;
+}
+
+Timestamp dateValue(const Json &value, std::string_view what, bool allowEpochSeconds)
+{
+    if (allowEpochSeconds && value.is_number_integer())
+        return Timestamp::fromSecondsSinceEpoch(value.get<qint64>());
+    if (!value.is_string())
+        fail(what, "ISO 8601 date text");
+    const auto parsed = Timestamp::parseIso(
+        QString::fromStdString(value.get_ref<const std::string &>()));
+    if (!parsed)
+        fail(what, "ISO 8601 date text");
+    return *parsed;
+}
+
+Timestamp date(const Json &object, std::string_view key, bool allowEpochSeconds)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        fail(key, "ISO 8601 date text");
+    return dateValue(*value, key, allowEpochSeconds);
+}
+
+std::optional<Timestamp> optDate(const Json &object, std::string_view key, bool allowEpochSeconds)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    return dateValue(*value, key, allowEpochSeconds);
+}
+
+QStringList textList(const Json &object, std::string_view key)
+{
+    auto values = optTextList(object, key);
+    if (!values)
+        fail(key, "array of texts");
+    return *values;
+}
+
+std::optional<QStringList> optTextList(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_array())
+        fail(key, "array of texts");
+    QStringList out;
+    out.reserve(qsizetype(value->size()));
+    for (const Json &element : *value)
+        out.append(textValue(element, key));
+    return out;
+}
+
+Json out(const Timestamp &value)
+{
+    return value.toIso().toStdString();
+}
+
+Json out(const QStringList &values)
+{
+    Json array = Json::array();
+    for (const QString &value : values)
+        array.push_back(value.toStdString());
+    return array;
+}
+
+} // namespace rec

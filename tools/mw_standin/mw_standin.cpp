@@ -1,0 +1,5 @@
+#include "mw_standin.h"
+
+MwStandin::MwStandin(QObject *parent)
+    : QObject(parent)
+{}
