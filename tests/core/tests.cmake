@@ -5,7 +5,12 @@ esir_add_test(tst_number_texts SOURCES core/tst_number_texts.cpp)
 esir_add_test(tst_env_config SOURCES core/tst_env_config.cpp)
 
 # Invoice request, lines, promotions, articles.
+esir_add_test(tst_invoice_records SOURCES core/tst_invoice_records.cpp)
+esir_add_test(tst_article SOURCES core/tst_article.cpp)
 
 # Fiscal result, journal entry, errors, work orders, positions, device identity.
+esir_add_test(tst_result_records SOURCES core/tst_result_records.cpp)
+esir_add_test(tst_error_records SOURCES core/tst_error_records.cpp)
+esir_add_test(tst_device_records SOURCES core/tst_device_records.cpp)
 
 # Against the stand-in middleware.

@@ -20,8 +20,14 @@ const char *typeName(const Json &value)
 void appendEscaped(std::string &out, const std::string &text)
 {
     out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of plain characters go in whole; only quotes, backslashes and controls are escaped.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text, runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -30,17 +36,15 @@ void appendEscaped(std::string &out, const std::string &text)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xf];
-            } else {
-                out += ch;
-            }
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
         }
     }
+    out.append(text, runStart, text.size() - runStart);
     out += '"';
 }
 
@@ -322,6 +326,87 @@ bool lenientBool(const Json &object, std::string_view key)
     return false;
 }
 
+bool lenientBoolOr(const Json &object, std::string_view key, bool whenAbsent)
+{
+    return find(object, key) ? lenientBool(object, key) : whenAbsent;
+}
+
+std::string_view keyOr(const Json &object, std::string_view key, std::string_view alternative)
+{
+    return find(object, key) ? key : alternative;
+}
+
+namespace {
+
+// The text without surrounding blanks and without one leading "+".
+std::string_view numberLiteral(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    return text;
+}
+
+std::optional<double> realFromText(std::string_view text)
+{
+    text = numberLiteral(text);
+    double result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()
+        || !std::isfinite(result))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<qint64> integerFromText(std::string_view text)
+{
+    text = numberLiteral(text);
+    qint64 result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return result;
+}
+
+// A number, or a text holding one; nothing otherwise.
+std::optional<double> looseReal(const Json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string())
+        return realFromText(value.get_ref<const std::string &>());
+    return std::nullopt;
+}
+
+} // namespace
+
+double realOrNumericText(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    const auto result = value ? looseReal(*value) : std::nullopt;
+    if (!result)
+        fail(key, "number or numeric text");
+    return *result;
+}
+
+std::optional<double> optLooseReal(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    return value ? looseReal(*value) : std::nullopt;
+}
+
+std::optional<qint64> optIntegerOrText(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (value && value->is_string())
+        return integerFromText(value->get_ref<const std::string &>());
+    return optInteger(object, key);
+}
+
 Timestamp dateValue(const Json &value, std::string_view what, bool allowEpochSeconds)
 {
     if (allowEpochSeconds && value.is_number_integer())
@@ -369,6 +454,54 @@ std::optional<QStringList> optTextList(const Json &object, std::string_view key)
     QStringList out;
     out.reserve(qsizetype(value->size()));
     for (const Json &element : *value)
+        out.append(textValue(element, key));
+    return out;
+}
+
+QString textForm(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get_ref<const std::string &>())
+                             : dumpText(value);
+}
+
+std::optional<QString> optTextForm(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    return value ? std::optional(textForm(*value)) : std::nullopt;
+}
+
+std::optional<QStringList> optTextFormList(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_array())
+        fail(key, "array");
+    QStringList out;
+    out.reserve(qsizetype(value->size()));
+    for (const Json &element : *value)
+        out.append(textForm(element));
+    return out;
+}
+
+QStringList textListOrJsonText(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    if (!value)
+        fail(key, "array of texts");
+    if (!value->is_string())
+        return textList(object, key);
+    Json decoded;
+    try {
+        decoded = parse(std::string_view(value->get_ref<const std::string &>()));
+    } catch (const JsonReadError &) {
+        fail(key, "array of texts");
+    }
+    if (!decoded.is_array())
+        fail(key, "array of texts");
+    QStringList out;
+    out.reserve(qsizetype(decoded.size()));
+    for (const Json &element : decoded)
         out.append(textValue(element, key));
     return out;
 }

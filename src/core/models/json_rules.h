@@ -79,6 +79,22 @@ std::optional<bool> optBool(const Json &object, std::string_view key);
 bool equalsTrue(const Json &object, std::string_view key);
 // Lenient truth value (isTrue): true, 1 and "1" are true, everything else false.
 bool lenientBool(const Json &object, std::string_view key);
+// The same, with a value of its own for a missing key or null.
+bool lenientBoolOr(const Json &object, std::string_view key, bool whenAbsent);
+
+// The key when it holds a value, else the alternative: for records that also accept an
+// older spelling (taxCategory, else tax_category).
+std::string_view keyOr(const Json &object, std::string_view key, std::string_view alternative);
+
+// Numbers that may come as text. Text is read like a decimal literal (surrounding blanks
+// and a leading "+" allowed); infinities and NaN are no numbers.
+// Required: a JSON number or a text holding one; anything else fails.
+double realOrNumericText(const Json &object, std::string_view key);
+// Never fails: a JSON number or a text holding one, else nothing.
+std::optional<double> optLooseReal(const Json &object, std::string_view key);
+// A JSON integer or a text holding a decimal integer; other text gives nothing, other
+// types fail.
+std::optional<qint64> optIntegerOrText(const Json &object, std::string_view key);
 
 // ISO 8601 text; with allowEpochSeconds a JSON integer is seconds since 1970 UTC, held as
 // local time.
@@ -108,6 +124,14 @@ E enumOr(const Json &object, std::string_view key, E fallback,
 
 QStringList textList(const Json &object, std::string_view key);
 std::optional<QStringList> optTextList(const Json &object, std::string_view key);
+// The text form of a value: a text as it stands, any other value as its JSON text.
+QString textForm(const Json &value);
+std::optional<QString> optTextForm(const Json &object, std::string_view key);
+// Optional array whose elements are taken by their text form: a text as it stands, any
+// other value as its JSON text (5, 1.5, true, null). Only the array itself is checked.
+std::optional<QStringList> optTextFormList(const Json &object, std::string_view key);
+// Required array of texts, or a text holding the JSON of one.
+QStringList textListOrJsonText(const Json &object, std::string_view key);
 
 template<typename T>
 QList<T> listValue(const Json &value, std::string_view key)
@@ -191,6 +215,14 @@ Json out(E value)
 {
     return toShortString(value).toStdString();
 }
+
+// Declared before their definitions so that the optional writer finds them: records and
+// lists live outside namespace rec, where lookup at instantiation would not look.
+template<typename T>
+    requires requires(const T &t) { t.toJson(); }
+Json out(const T &record);
+template<typename T>
+Json out(const QList<T> &values);
 
 template<typename T>
 Json out(const std::optional<T> &value)

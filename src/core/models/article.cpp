@@ -1,0 +1,92 @@
+#include "models/article.h"
+
+#include "utils/app_themes.h"
+
+#include <algorithm>
+#include <cctype>
+
+QRgb colorFromText(const std::optional<QString> &text)
+{
+    const auto fallback = [] { return Article::defaultColor().value_or(kFallbackColor); };
+    if (!text)
+        return fallback();
+    // 6 RGB digits (what the middleware keeps) become an opaque colour.
+    const QString hex = text->size() == 8 ? *text : QStringLiteral("ff") + *text;
+    const bool isHex = std::all_of(hex.cbegin(), hex.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && std::isxdigit(c.unicode());
+    });
+    bool ok = false;
+    const qulonglong value = isHex ? hex.toULongLong(&ok, 16) : 0;
+    if (!ok)
+        return fallback();
+    return QRgb(value & 0xFFFFFFFFu); // bits 24-31 alpha, then red, green, blue
+}
+
+std::optional<QRgb> Article::defaultColor()
+{
+    const auto palette = configuredPalette();
+    if (!palette)
+        return std::nullopt;
+    return palette->primary;
+}
+
+Article Article::fromJson(const Json &json)
+{
+    rec::requireObject(json, "Article");
+    Article a;
+    a.uuid = rec::text(json, "uuid");
+    a.status = rec::integer(json, "status");
+    a.articleId = rec::optInteger(json, "articleId");
+    a.name = rec::text(json, "name");
+    a.price = rec::realOrNumericText(json, "price");
+    a.priceLocked = rec::lenientBool(json, "priceLocked");
+    a.taxGroups = rec::textListOrJsonText(json, "taxGroups");
+    a.gtin = rec::optText(json, "gtin");
+    a.uom = rec::optText(json, "uom");
+    a.taxCategory = rec::optText(json, rec::keyOr(json, "taxCategory", "tax_category"));
+    a.taxReason = rec::optText(json, rec::keyOr(json, "taxReason", "tax_reason"));
+    a.qty = rec::optLooseReal(json, rec::keyOr(json, "quantity", "qty"));
+    a.categoryUuid = rec::optText(json, rec::keyOr(json, "categoryUuid", "category_uuid"));
+    a.externalId = rec::optText(json, "externalId");
+    a.color = rec::optText(json, "color");
+    a.imageLastModified = rec::optText(json, "imageLastModified");
+    a.parentUuid = rec::optText(json, "parentUuid");
+    a.sellable = rec::lenientBoolOr(json, "sellable", true);
+    a.variantsCount = rec::optInteger(json, "variantsCount");
+    a.workOrderPrinter = rec::optText(json, "workOrderPrinter");
+    return a;
+}
+
+Json Article::toJson() const
+{
+    Json json = Json::object();
+    json["uuid"] = rec::out(uuid);
+    json["status"] = rec::out(status);
+    json["articleId"] = rec::out(articleId);
+    json["name"] = rec::out(name);
+    json["price"] = rec::out(price);
+    json["priceLocked"] = rec::out(priceLocked);
+    json["taxGroups"] = rec::out(taxGroups);
+    json["gtin"] = rec::out(gtin);
+    json["uom"] = rec::out(uom);
+    json["taxCategory"] = rec::out(taxCategory);
+    json["taxReason"] = rec::out(taxReason);
+    json["qty"] = rec::out(qty);
+    json["categoryUuid"] = rec::out(categoryUuid);
+    json["externalId"] = rec::out(externalId);
+    // The middleware keeps RGB only: an ARGB text loses its alpha digits.
+    json["color"] = rec::out(color && color->size() == 8 ? std::optional(color->mid(2)) : color);
+    if (parentUuid)
+        json["parentUuid"] = rec::out(*parentUuid);
+    json["sellable"] = rec::out(sellable);
+    json["workOrderPrinter"] = rec::out(workOrderPrinter);
+    return json;
+}
+
+Article Article::copyWith(double newPrice, double newQty) const
+{
+    Article copy = *this;
+    copy.price = newPrice;
+    copy.qty = newQty;
+    return copy;
+}
