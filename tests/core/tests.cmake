@@ -4,6 +4,7 @@ esir_add_test(tst_json_rules SOURCES core/tst_json_rules.cpp)
 esir_add_test(tst_number_texts SOURCES core/tst_number_texts.cpp)
 esir_add_test(tst_env_config SOURCES core/tst_env_config.cpp)
 esir_add_test(tst_localization SOURCES core/tst_localization.cpp)
+esir_add_test(tst_async_utils SOURCES core/tst_async_utils.cpp)
 
 # Invoice request, lines, promotions, articles.
 esir_add_test(tst_invoice_records SOURCES core/tst_invoice_records.cpp)
