@@ -1,0 +1,2 @@
+target_sources(esir_core PRIVATE
+)
