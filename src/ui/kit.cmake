@@ -1,2 +1,42 @@
+# The shared controls and dialogs.
 target_sources(esir_ui PRIVATE
+    utils/kit_style.h utils/kit_style.cpp
+    utils/modal_layer.h utils/modal_layer.cpp
+    utils/kit_dialog.h utils/kit_dialog.cpp
+    utils/help_navigation.h utils/help_navigation.cpp
+    utils/my_modal.h utils/my_modal.cpp
+    utils/file_format_dialog.h utils/file_format_dialog.cpp
+    utils/select_dialog.h utils/select_dialog.cpp
+    widgets/primitives/close_indicator.h widgets/primitives/close_indicator.cpp
+    widgets/primitives/help_icon.h widgets/primitives/help_icon.cpp
+    widgets/primitives/modal_sheet.h widgets/primitives/modal_sheet.cpp
+    widgets/primitives/flow_layout.h widgets/primitives/flow_layout.cpp
+    widgets/primitives/kit_button.h widgets/primitives/kit_button.cpp
+    widgets/primitives/yes_no_dialog.h widgets/primitives/yes_no_dialog.cpp
+    widgets/primitives/select_field.h widgets/primitives/select_field.cpp
+    widgets/primitives/checkbox_list.h widgets/primitives/checkbox_list.cpp
+    widgets/primitives/text_input_formatter.h widgets/primitives/text_input_formatter.cpp
+    widgets/primitives/decimal_text_input_formatter.h widgets/primitives/decimal_text_input_formatter.cpp
+    widgets/primitives/keyboard_button.h widgets/primitives/keyboard_button.cpp
+    widgets/primitives/numeric_keyboard.h widgets/primitives/numeric_keyboard.cpp
+    widgets/primitives/circular_progress.h widgets/primitives/circular_progress.cpp
+    utils/loading_overlay.h utils/loading_overlay.cpp
+    widgets/primitives/report_progress_dialog.h widgets/primitives/report_progress_dialog.cpp
+    widgets/primitives/field_frame.h widgets/primitives/field_frame.cpp
+    widgets/primitives/main_input.h widgets/primitives/main_input.cpp
+    widgets/primitives/action_buttons.h widgets/primitives/action_buttons.cpp
+    widgets/primitives/quantity_item.h widgets/primitives/quantity_item.cpp
+    widgets/primitives/settings_field.h widgets/primitives/settings_field.cpp
+    utils/date_presets.h utils/date_presets.cpp
+    utils/date_time_dialog.h utils/date_time_dialog.cpp
+    widgets/primitives/wheel_picker.h widgets/primitives/wheel_picker.cpp
+    widgets/primitives/time_selector.h widgets/primitives/time_selector.cpp
+    widgets/primitives/date_time_field.h widgets/primitives/date_time_field.cpp
+    widgets/primitives/date_range_picker_dialog.h widgets/primitives/date_range_picker_dialog.cpp
+    widgets/primitives/date_dropdown_item.h widgets/primitives/date_dropdown_item.cpp
+    utils/article_image_provider.h utils/article_image_provider.cpp
+    utils/platform_stubs.h utils/platform_stubs.cpp
+    widgets/primitives/article_avatar.h widgets/primitives/article_avatar.cpp
+    widgets/primitives/article_description.h widgets/primitives/article_description.cpp
+    widgets/primitives/custom_list_item_two.h widgets/primitives/custom_list_item_two.cpp
 )

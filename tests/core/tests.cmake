@@ -16,3 +16,5 @@ esir_add_test(tst_error_records SOURCES core/tst_error_records.cpp)
 esir_add_test(tst_device_records SOURCES core/tst_device_records.cpp)
 
 # Against the stand-in middleware.
+esir_add_test(tst_standin SOURCES core/tst_standin.cpp LIBS mw_standin_lib)
+esir_add_test(tst_invoice_over_http SOURCES core/tst_invoice_over_http.cpp)

@@ -1,1 +1,11 @@
 # esir_add_test(<name> SOURCES <dir>/<file>.cpp)
+esir_add_test(tst_locales_and_palettes SOURCES ui/tst_locales_and_palettes.cpp TIMEOUT 30)
+esir_add_test(tst_shell_layout SOURCES ui/tst_shell_layout.cpp TIMEOUT 60)
+esir_add_test(tst_document_viewers SOURCES ui/tst_document_viewers.cpp TIMEOUT 60)
+# A look at the shell without a middleware (not a test): shell_preview <w> <h> <menu> <png>
+add_executable(shell_preview ui/shell_preview.cpp)
+esir_target_defaults(shell_preview)
+target_link_libraries(shell_preview PRIVATE esir_app esir_assets)
+esir_add_test(tst_app_root SOURCES ui/tst_app_root.cpp LIBS esir_app TIMEOUT 60)
+esir_add_test(tst_shell_live SOURCES ui/tst_shell_live.cpp TIMEOUT 60)
+esir_add_test(tst_app_version_gate SOURCES ui/tst_app_version_gate.cpp TIMEOUT 60)

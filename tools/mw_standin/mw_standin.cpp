@@ -1,5 +1,247 @@
 #include "mw_standin.h"
+#include "standin_http_server.h"
+
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+StandinRequest toStandinRequest(const QHttpServerRequest &request)
+{
+    StandinRequest out;
+    out.method = methodName(request.method());
+    QString encoded = request.url().path(QUrl::FullyEncoded);
+    if (encoded.startsWith(QLatin1Char('/')))
+        encoded.remove(0, 1);
+    // Split before decoding, so that an encoded "/" stays inside its segment.
+    for (const QString &segment : encoded.split(QLatin1Char('/')))
+        out.segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+    out.path = out.segments.join(QLatin1Char('/'));
+    out.query = request.query();
+    out.headers = request.headers();
+    out.body = request.body();
+    return out;
+}
+
+QByteArray contentTypeOf(const QByteArray &body)
+{
+    try {
+        rec::parse(body);
+        return "application/json";
+    } catch (const JsonReadError &) {
+        return "text/plain; charset=utf-8";
+    }
+}
+
+} // namespace
 
 MwStandin::MwStandin(QObject *parent)
     : QObject(parent)
-{}
+    , m_server(std::make_unique<StandinHttpServer>(this))
+{
+    QString error;
+    if (!loadFixture(bundledFixturePath(), &error))
+        qFatal("The bundled stand-in fixture does not load: %s", qPrintable(error));
+    addDeviceRoutes();
+    addInvoiceRoutes();
+    addControlRoutes();
+    addMessagingRoutes();
+    addCatalogueRoutes();
+    addTransportRoutes();
+    addShellRoutes();
+    connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
+            &MwStandin::acceptWebSockets);
+}
+
+MwStandin::~MwStandin()
+{
+    // Before the server they came from goes.
+    for (const QPointer<QWebSocket> &socket : std::as_const(m_sockets))
+        delete socket.data();
+}
+
+QString MwStandin::bundledFixturePath()
+{
+    return QStringLiteral(":/mw_standin/fixtures/demo_shop.json");
+}
+
+bool MwStandin::loadFixture(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    try {
+        Json fixture = rec::parse(file.readAll());
+        StandinState state = StandinState::fromFixture(fixture);
+        m_fixture = std::move(fixture);
+        m_state = std::move(state);
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool MwStandin::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port) != 0;
+}
+
+quint16 MwStandin::port() const
+{
+    const QList<quint16> ports = m_server->serverPorts();
+    return ports.isEmpty() ? 0 : ports.last();
+}
+
+QUrl MwStandin::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
+}
+
+void MwStandin::setApiKey(const QString &key)
+{
+    m_apiKey = key;
+}
+
+void MwStandin::addFault(const StandinFault &fault)
+{
+    m_faults.append(fault);
+}
+
+void MwStandin::clearFaults()
+{
+    m_faults.clear();
+}
+
+void MwStandin::reset()
+{
+    m_state = StandinState::fromFixture(m_fixture);
+    clearFaults();
+    clearReceived();
+    m_wsReplyDelayMs = 0;
+}
+
+void MwStandin::clearReceived()
+{
+    m_received.clear();
+    m_receivedWs.clear();
+    m_handshakes.clear();
+}
+
+bool MwStandin::authorised(const StandinRequest &request) const
+{
+    if (m_apiKey.isEmpty())
+        return true;
+    return request.header("authorization") == QByteArray("Bearer ") + m_apiKey.toUtf8();
+}
+
+std::optional<StandinFault> MwStandin::takeFault(const StandinRequest &request)
+{
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        StandinFault &fault = m_faults[i];
+        if (fault.path != request.path)
+            continue;
+        if (!fault.method.isEmpty() && fault.method.compare(request.method, Qt::CaseInsensitive) != 0)
+            continue;
+        const StandinFault taken = fault;
+        if (--fault.times <= 0)
+            m_faults.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    const StandinRequest request = toStandinRequest(httpRequest);
+    if (request.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        const bool messaging =
+            request.method == "GET" && request.segments == QStringList{QStringLiteral("messaging")};
+        if (messaging)
+            m_handshakes.append(request);
+        return messaging;
+    }
+
+    const bool control = request.segments.first() == QLatin1String("__control");
+    if (!control) {
+        m_received.append(request);
+        if (m_received.size() > kKeptRecords)
+            m_received.removeFirst();
+        Q_EMIT requestReceived();
+    }
+    if (!authorised(request)) {
+        respond(httpRequest, socket, StandinReply::error(401, QStringLiteral("Unauthorized")), 0);
+        return true;
+    }
+    const auto notFound = [&request] {
+        return StandinReply::error(404, QStringLiteral("No endpoint %1 /%2")
+                                            .arg(QString::fromLatin1(request.method), request.path));
+    };
+    if (control) {
+        respond(httpRequest, socket, m_control.dispatch(request).value_or(notFound()), 0);
+        return true;
+    }
+
+    const std::optional<StandinFault> fault = takeFault(request);
+    if (fault && fault->status) {
+        StandinReply reply = fault->body
+                                 ? StandinReply{*fault->status, *fault->body, contentTypeOf(*fault->body)}
+                                 : StandinReply::error(*fault->status, QStringLiteral("Injected fault"));
+        respond(httpRequest, socket, std::move(reply), fault->delayMs);
+        return true;
+    }
+    StandinReply reply = m_routes.dispatch(request).value_or(notFound());
+    if (fault && fault->body)
+        reply.body = *fault->body;
+    respond(httpRequest, socket, std::move(reply), fault ? fault->delayMs : 0);
+    return true;
+}
+
+void MwStandin::respond(const QHttpServerRequest &request, QTcpSocket *socket, StandinReply reply,
+                        int delayMs)
+{
+    const auto send = [reply = std::move(reply)](const QHttpServerRequest &to, QTcpSocket *over) {
+        QHttpServerResponder responder = StandinHttpServer::responderFor(to, over);
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+        if (reply.status == 204)
+            responder.write(status);
+        else
+            responder.write(reply.body, reply.contentType, status);
+    };
+    if (delayMs <= 0) {
+        send(request, socket);
+        return;
+    }
+    // The server keeps one request object per connection for as long as the connection
+    // lives; a client that gave up meanwhile gets nothing.
+    QPointer<QTcpSocket> guard(socket);
+    const QHttpServerRequest *pending = &request;
+    QTimer::singleShot(delayMs, this, [guard, pending, send] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            send(*pending, guard);
+    });
+}

@@ -1,10 +1,139 @@
+// The stand-in middleware: the REST endpoints and the WebSocket "messaging" that the client
+// calls, on one port of 127.0.0.1, with an in-memory shop seeded from a JSON fixture.
+// Tests start it in-process; the mw_standin program serves it for run.sh.
 #pragma once
 
+#include "standin_http.h"
+#include "standin_state.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QHttpServerRequest;
+class QTcpSocket;
+class QWebSocket;
+class StandinHttpServer;
+
+// A fault for the next matching request(s).
+// - status given: the request is not handled; the answer is that status with body, or the
+//   error body when no body is given.
+// - body without status: the request is handled, and its answer carries body instead.
+// - delayMs: the answer leaves that much later; the request itself is handled at once, so a
+//   fiscalised receipt is in the journal even when the client stops waiting.
+struct StandinFault
+{
+    QString path;      // relative path without query, e.g. "invoices"
+    QByteArray method; // "POST"; empty matches every method
+    int delayMs = 0;
+    std::optional<int> status;
+    std::optional<QByteArray> body;
+    int times = 1; // requests it applies to
+
+    // From {"path", "method", "delayMs", "status", "body", "times"}; nothing and the reason
+    // when the object does not describe a fault.
+    static std::optional<StandinFault> fromJson(const Json &object, QString *error);
+};
 
 class MwStandin : public QObject
 {
     Q_OBJECT
+
 public:
+    // Seeded from the bundled demo shop.
     explicit MwStandin(QObject *parent = nullptr);
+    ~MwStandin() override;
+
+    static QString bundledFixturePath();
+    // Replaces the fixture and the whole state; false with the reason when the file is
+    // unreadable or not a fixture (the state then stays as it was).
+    bool loadFixture(const QString &path, QString *error = nullptr);
+
+    // Listens on 127.0.0.1; port 0 takes a free port.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // http://127.0.0.1:<port>/ : the middleware base URL the client is configured with.
+    QUrl baseUrl() const;
+
+    // With a key, every REST request must carry "Authorization: Bearer <key>"; an empty key
+    // switches the check off. The WebSocket link is not checked: the client opens it
+    // without headers.
+    void setApiKey(const QString &key);
+
+    void addFault(const StandinFault &fault);
+    void clearFaults();
+    // Back to the fixture: state, journal and counters; faults and records cleared.
+    void reset();
+
+    // Sends one text frame to every open WebSocket link.
+    void pushToAll(const QByteArray &text);
+    // Closes every WebSocket link; returns how many were open.
+    int dropWebSockets();
+    int webSocketCount() const;
+
+    // What arrived (control requests excepted), oldest first. Kept for tests; a long run
+    // of the program keeps only the latest.
+    static constexpr qsizetype kKeptRecords = 1000;
+    QList<StandinRequest> receivedRequests() const { return m_received; }
+    QList<QByteArray> receivedWebSocketMessages() const { return m_receivedWs; }
+    // The upgrade requests of the WebSocket links, oldest first (their headers).
+    QList<StandinRequest> webSocketHandshakes() const { return m_handshakes; }
+    void clearReceived();
+
+    StandinState &state() { return m_state; }
+    const StandinState &state() const { return m_state; }
+
+Q_SIGNALS:
+    void requestReceived();
+    void webSocketConnected();
+    void webSocketMessageReceived(const QByteArray &text);
+
+private:
+    friend class StandinHttpServer;
+
+    bool handleHttp(const QHttpServerRequest &request, QTcpSocket *socket);
+    void respond(const QHttpServerRequest &request, QTcpSocket *socket, StandinReply reply,
+                 int delayMs);
+    bool authorised(const StandinRequest &request) const;
+    std::optional<StandinFault> takeFault(const StandinRequest &request);
+
+    // The routes of each area, in their own files.
+    void addDeviceRoutes();
+    void addInvoiceRoutes();
+    void addControlRoutes();
+    void addMessagingRoutes();
+    void addCatalogueRoutes();
+    void addTransportRoutes();
+    void addShellRoutes();
+
+    // standin_invoices.cpp
+    StandinReply fiscalise(const StandinRequest &request);
+    // standin_ws.cpp
+    void acceptWebSockets();
+    void handleWebSocketMessage(QWebSocket *socket, const QString &text);
+    QList<Json> stateMessages(const QString &request) const;
+    Json amountSumMessage() const;
+    // standin_messaging.cpp
+    Json stateMessage(const QString &key) const;
+    void replyOnWebSocket(QWebSocket *socket, const QList<Json> &replies);
+    QTcpSocket *connectionOf(QWebSocket *socket) const;
+
+    std::unique_ptr<StandinHttpServer> m_server;
+    StandinRouter m_routes;
+    StandinRouter m_control;
+    Json m_fixture;
+    StandinState m_state;
+    QString m_apiKey;
+    QList<StandinFault> m_faults;
+    QList<StandinRequest> m_received;
+    QList<QByteArray> m_receivedWs;
+    QList<StandinRequest> m_handshakes;
+    int m_wsReplyDelayMs = 0;
+    QList<QPointer<QWebSocket>> m_sockets;
 };

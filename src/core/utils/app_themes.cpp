@@ -2,6 +2,9 @@
 
 #include "utils/env_config.h"
 
+#include <algorithm>
+#include <cmath>
+
 const QList<Palette> &appThemeColors()
 {
     static const QList<Palette> palettes = {
@@ -31,4 +34,83 @@ std::optional<Palette> paletteNamed(const QString &name)
 std::optional<Palette> configuredPalette()
 {
     return paletteNamed(EnvConfig::valueOr(QStringLiteral("THEME"), QStringLiteral("orange")));
+}
+
+QRgb Swatch::shade(int key) const
+{
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (kKeys[i] == key)
+            return shades[i];
+    return value;
+}
+
+int tintValue(int value, double factor)
+{
+    // The whole sum is rounded (std::round: half away from zero).
+    const double mixed = value + (255 - value) * factor;
+    return std::clamp(static_cast<int>(std::round(mixed)), 0, 255);
+}
+
+int shadeValue(int value, double factor)
+{
+    // Only the product is rounded before it is taken off.
+    return std::clamp(value - static_cast<int>(std::round(value * factor)), 0, 255);
+}
+
+QRgb tintColor(QRgb color, double factor)
+{
+    return qRgb(tintValue(qRed(color), factor), tintValue(qGreen(color), factor),
+                tintValue(qBlue(color), factor));
+}
+
+QRgb shadeColor(QRgb color, double factor)
+{
+    return qRgb(shadeValue(qRed(color), factor), shadeValue(qGreen(color), factor),
+                shadeValue(qBlue(color), factor));
+}
+
+Swatch generateMaterialColor(QRgb color)
+{
+    Swatch swatch;
+    swatch.value = color;
+    swatch.shades = {tintColor(color, 0.9), tintColor(color, 0.8), tintColor(color, 0.6),
+                     tintColor(color, 0.4), tintColor(color, 0.2), color,
+                     shadeColor(color, 0.1), shadeColor(color, 0.2), shadeColor(color, 0.3),
+                     shadeColor(color, 0.4)};
+    return swatch;
+}
+
+namespace {
+
+ThemeSpec buildTheme(const Palette &palette, QRgb buttonText)
+{
+    return ThemeSpec{palette.name, palette.primary, palette.secondary, palette.tertiary,
+                     generateMaterialColor(palette.primary), buttonText};
+}
+
+} // namespace
+
+const QList<ThemeSpec> &appThemesData()
+{
+    static const QList<ThemeSpec> themes = [] {
+        QList<ThemeSpec> out;
+        for (const QString &name : {QStringLiteral("orange"), QStringLiteral("blue")}) {
+            const Palette palette = *paletteNamed(name);
+            out.append(buildTheme(palette, palette.secondary));
+        }
+        return out;
+    }();
+    return themes;
+}
+
+ThemeSpec getTheme(const std::optional<Palette> &palette)
+{
+    if (!palette)
+        return appThemesData().front();
+    return buildTheme(*palette, palette->tertiary);
+}
+
+ThemeSpec configuredTheme()
+{
+    return getTheme(configuredPalette());
 }

@@ -15,8 +15,38 @@ void setScaleForTests(double factor);
 milliseconds scaled(milliseconds value);
 
 // --- Middleware requests
+// A request without a time-out of its own.
+inline constexpr milliseconds kMwRequestDefault{60'000};
+// Promotions are asked while a line is being added, so the cashier must not wait long.
+inline constexpr milliseconds kMwPromotions{5'000};
+// Fiscal receipts: plain, driving the payment terminal, and with an instant-payment
+// gateway transaction.
+inline constexpr milliseconds kMwReceipt{70'000};
+inline constexpr milliseconds kMwReceiptCardTerminal{190'000};
+inline constexpr milliseconds kMwReceiptGateway{480'000};
+// Financial reports run as long as the middleware needs.
+inline constexpr milliseconds kMwNoLimit{0};
 // --- WebSocket link
+// A Ping keeps a ready link alive.
+inline constexpr milliseconds kWsKeepAlive{60'000};
+// The N-th loss in a row waits N times this before the link is opened again.
+inline constexpr milliseconds kWsReconnectStep{2'000};
 // --- Device sign-in and start-up
 // --- Screens and dialogs
+// The shell and each bottom bar ask for alerts and queue sizes a moment after they show,
+// and for unread e-documents a little later.
+inline constexpr milliseconds kShellFirstRequests{1000};
+inline constexpr milliseconds kShellEDocumentRequests{1500};
+// Without TLS to the middleware, the bundled CA joins the system's roots once the first
+// screen is up.
+inline constexpr milliseconds kTrustCertificatesLater{3000};
+// Shared controls: a row tap waits for its ink splash; the selector's steps cross-fade;
+// sheets slide in; a key held this long is a long press.
+inline constexpr milliseconds kRowTapDelay{100};
+inline constexpr milliseconds kStepCrossFade{400};
+inline constexpr milliseconds kSheetSlide{220};
+inline constexpr milliseconds kLongPress{500};
+// An article picture that failed to load is asked for again after this long.
+inline constexpr milliseconds kImageRetryAfterFailure{30000};
 
 } // namespace timeouts

@@ -1,15 +1,23 @@
 #include "layouts/main_window.h"
 
+#include "layouts/navigator.h"
 #include "utils/env_config.h"
 
-#include <QStackedWidget>
+#include <QGuiApplication>
+#include <QScreen>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_stack(new QStackedWidget(this))
+    , m_navigator(new Navigator(this))
 {
-    setWindowTitle(EnvConfig::valueOr(QStringLiteral("TITLE"), QStringLiteral("Dunex ESIR")));
-    setCentralWidget(m_stack);
-    setMinimumSize(480, 400);
-    resize(1280, 800);
+    setWindowTitle(EnvConfig::isLoaded()
+                       ? EnvConfig::valueOr(QStringLiteral("TITLE"), QStringLiteral("Dunex ESIR"))
+                       : QStringLiteral("Dunex ESIR"));
+    setCentralWidget(m_navigator);
+    setMinimumSize(360, 400);
+    // A small terminal gets its whole screen; a wide monitor a comfortable window.
+    QSize size(1280, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 }

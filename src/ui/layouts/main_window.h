@@ -2,9 +2,9 @@
 
 #include <QMainWindow>
 
-class QStackedWidget;
+class Navigator;
 
-// The program's one window. Its central stack is the root navigator: screens are pushed on
+// The program's one window. Its central widget is the root navigator: screens are pushed on
 // it as routes.
 class MainWindow : public QMainWindow
 {
@@ -12,8 +12,10 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
 
-    QStackedWidget *rootStack() const { return m_stack; }
+    Navigator *navigator() const { return m_navigator; }
+    // The same navigator, as the stack it is.
+    Navigator *rootStack() const { return m_navigator; }
 
 private:
-    QStackedWidget *m_stack;
+    Navigator *m_navigator;
 };

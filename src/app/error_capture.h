@@ -1,0 +1,45 @@
+// The error capture: every error the toolkit reports, every uncaught failure and every
+// printed line is forwarded to the middleware as a WebSocket log message. Nothing is shown
+// to the user and nothing ends the process. While no WebSocket link is open the messages
+// are dropped.
+//
+// The local debug log (logging categories "esir.*") is not forwarded; it goes to the
+// process's standard error.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace error_capture {
+
+// Prefixes naming where an error was caught.
+inline const QString kToolkitPrefix = QStringLiteral("QtError");
+inline const QString kRuntimePrefix = QStringLiteral("UncaughtError");
+inline const QString kInternalPrefix = QStringLiteral("InternalError");
+inline const QString kGuardedPrefix = QStringLiteral("Exception");
+
+// Where forwarded texts go (the WebSocket link's log message).
+using Sink = std::function<void(const QString &text)>;
+void setSink(Sink sink);
+
+// Forwards one captured error: "<prefix>: <error>", then "<prefix>: <stack>" when a stack
+// is given. No prefix: the text alone.
+void handle(const std::optional<QString> &prefix, const QString &error,
+            const std::optional<QString> &stack = std::nullopt);
+
+// A report of the runtime about an uncaught error: [error, stack]. A missing error gives a
+// default text, a missing stack an empty one.
+void handleRuntimeReport(const QStringList &report);
+
+// Installs the message handler, the sink of detached tasks and the last-resort handler.
+void install();
+// Restores Qt's own message handler (tests).
+void uninstall();
+
+// What the message handler does with one message; exposed for tests.
+enum class Route { LocalLog, PrintedLine, ToolkitError };
+Route routeFor(QtMsgType type, const char *category);
+
+} // namespace error_capture

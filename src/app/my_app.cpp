@@ -1,0 +1,187 @@
+#include "my_app.h"
+
+#include "layouts/main_window.h"
+#include "layouts/navigator.h"
+#include "layouts/shell_state.h"
+#include "localization/locales.h"
+#include "localization/localization.h"
+#include "routes.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "ui_bridge.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/async_utils.h"
+#include "utils/env_config.h"
+#include "utils/modal_layer.h"
+#include "utils/theme.h"
+
+#include <QApplication>
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcApp, "esir.app")
+
+namespace {
+
+MyApp::DeviceSignIn &deviceSignIn()
+{
+    static MyApp::DeviceSignIn signIn = &MyApp::defaultDeviceSignIn;
+    return signIn;
+}
+
+bool isCloud()
+{
+    return EnvConfig::isLoaded() && EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == QLatin1String("true");
+}
+
+constexpr double kScaledDeviceFactor = 1.2;
+
+} // namespace
+
+MyApp::MyApp(QObject *parent, const QString &initialRoute)
+    : QObject(parent)
+    , m_window(nullptr)
+{
+    // The theme is set before the first widget is built.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        theme::apply(*app, configuredTheme());
+    m_window = new MainWindow;
+    Navigator *nav = m_window->navigator();
+    Navigator::setRoot(nav);
+    ModalLayer::setRootWindow(m_window);
+    routes::install(nav);
+    rebuild();
+    if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
+        nav->pushNamed(QStringLiteral("intro"));
+    connect(Localization::instance(), &Localization::localeChanged, this, [this] {
+        // Texts are set when a page is built: build the open routes again.
+        if (Navigator *n = navigator())
+            n->rebuildAll();
+        Q_EMIT rebuilt();
+    });
+}
+
+MyApp::~MyApp()
+{
+    delete m_window;
+}
+
+Navigator *MyApp::navigator() const
+{
+    return m_window ? m_window->navigator() : nullptr;
+}
+
+void MyApp::show()
+{
+    m_window->show();
+}
+
+void MyApp::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    async::startDetached(authData(), QStringLiteral("Device sign-in"));
+    async::startDetached(initPrefs(), QStringLiteral("First-run preferences"));
+}
+
+bool MyApp::isScaledDevice(const Json &deviceData)
+{
+    if (!deviceData.is_object())
+        return false;
+    const auto it = deviceData.find("info");
+    if (it == deviceData.end() || !it->is_string())
+        return false;
+    return QString::fromStdString(it->get<std::string>()).contains(QLatin1String("Model: P8,"));
+}
+
+void MyApp::rebuild()
+{
+    const bool scaled = isScaledDevice(DataService::instance()->deviceData);
+    const QString key = QStringLiteral("mainApp-") + (scaled ? QStringLiteral("true") : QStringLiteral("false"));
+    ShellState::instance()->setUiScale(scaled ? kScaledDeviceFactor : 1.0);
+    const bool changed = !m_rootKey.isEmpty() && key != m_rootKey;
+    m_rootKey = key;
+    if (changed && navigator())
+        navigator()->pushNamedAndRemoveAll(QStringLiteral("intro"));
+    Q_EMIT rebuilt();
+}
+
+void MyApp::announcePreferencesMovedAside(const QString &path)
+{
+    const QString text = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), path}});
+    qCInfo(lcApp).noquote() << text;
+    if (UiBridge *bridge = UiBridge::instance()) {
+        UiBridge::Alert alert;
+        alert.message = text;
+        alert.title = l10n::tr(QStringLiteral("info"));
+        async::startDetached(bridge->alert(alert), QStringLiteral("Preferences notice"));
+    }
+}
+
+void MyApp::setDeviceSignIn(DeviceSignIn signIn)
+{
+    deviceSignIn() = std::move(signIn);
+}
+
+QCoro::Task<> MyApp::defaultDeviceSignIn()
+{
+    // Until the full sign-in (device data with retries, then the device token) is in
+    // place: the device data once, so the middleware's language and device model count.
+    try {
+        Json device = co_await PosMwUtils::getDevice();
+        if (device.is_object())
+            DataService::instance()->deviceData = std::move(device);
+    } catch (const std::exception &e) {
+        qCDebug(lcApp).noquote() << "Device data not loaded:" << e.what();
+    }
+}
+
+QCoro::Task<> MyApp::authData()
+{
+    QPointer<MyApp> self(this);
+    DataService *data = DataService::instance();
+    std::exception_ptr failure;
+    try {
+        if (!data->authData) {
+            co_await deviceSignIn()();
+            if (self && data->deviceData.is_object() && !data->deviceData.empty()) {
+                const auto it = data->deviceData.find("applicationLanguage");
+                const QString language = it != data->deviceData.end() && it->is_string()
+                                             ? QString::fromStdString(it->get<std::string>())
+                                             : QString();
+                Localization::instance()->setLocale(locales::keyForApplicationLanguage(language));
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        self->rebuild();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> MyApp::initPrefs()
+{
+    DataService *data = DataService::instance();
+    Preferences *prefs = data->prefs;
+    if (!prefs)
+        co_return;
+    if (!prefs->getBool(QStringLiteral("termsOfUseAccepted"))) {
+        qCDebug(lcApp) << "Setting default preferences";
+        prefs->setString(QStringLiteral("maxSizeKeyboard"), QStringLiteral("enabled"));
+        if (isCloud())
+            prefs->setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
+        prefs->setString(QStringLiteral("longPressPrint"), QStringLiteral("disabled"));
+    }
+    if (!prefs->getString(QStringLiteral("homeThemeName"))) {
+        prefs->setString(QStringLiteral("homeThemeName"), QStringLiteral("expandableOnLarge"));
+        prefs->setBool(QStringLiteral("showInputBill"), true);
+    }
+    if (!prefs->getString(QStringLiteral("groupArticlesOnInvoice")))
+        prefs->setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
+    data->reverseReceiptItems = prefs->getString(QStringLiteral("reverseReceiptItems")) == QStringLiteral("enabled");
+    data->postPrintLogout = prefs->getString(QStringLiteral("postPrintLogout")) == QStringLiteral("enabled");
+    co_return;
+}

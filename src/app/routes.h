@@ -1,0 +1,21 @@
+// The route table: every route name of the program and the page it builds, and the shell
+// route "" with its menu argument.
+#pragma once
+
+#include "layouts/navigator.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace routes {
+
+// The named routes, in table order.
+QList<Navigator::Route> table();
+QStringList names();
+// The shell: "" with the argument "selectedIndex" (an integer, or absent for menu 0).
+// Throws std::invalid_argument for another name or a menu that is not an integer.
+QWidget *buildShell(const QString &name, const QVariantMap &arguments);
+// Installs the table and the shell route on a navigator.
+void install(Navigator *navigator);
+
+} // namespace routes

@@ -1,0 +1,221 @@
+#include "startup.h"
+
+#include "error_capture.h"
+#include "esir_application.h"
+#include "layouts/adaptive_layout_route.h"
+#include "layouts/app_ui_bridge.h"
+#include "layouts/flexible_layout.h"
+#include "localization/locales.h"
+#include "localization/localization.h"
+#include "my_app.h"
+#include "services/data_service.h"
+#include "services/file_preferences.h"
+#include "startup_failure_window.h"
+#include "utils/async_utils.h"
+#include "utils/env_config.h"
+#include "utils/http_utils.h"
+#include "utils/time_outs.h"
+#include "utils/ws_utils.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcStartup, "esir.startup")
+
+namespace startup {
+
+namespace {
+
+const QString kCaResource = QStringLiteral(":/assets/ca/lets-encrypt-r3.pem");
+
+// The open store lives as long as the process.
+std::unique_ptr<FilePreferences> &store()
+{
+    static std::unique_ptr<FilePreferences> s;
+    return s;
+}
+
+bool testMode()
+{
+    return qEnvironmentVariable("ESIR_TEST_MODE") == QLatin1String("1");
+}
+
+// Tests and the start-up benchmark may start at another route ("shell" for the shell).
+QString initialRoute()
+{
+    if (!testMode() || !qEnvironmentVariableIsSet("ESIR_INITIAL_ROUTE"))
+        return QStringLiteral("intro");
+    const QString route = qEnvironmentVariable("ESIR_INITIAL_ROUTE");
+    return route == QLatin1String("shell") ? QString() : route;
+}
+
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The benchmark's mark: the first frame of the shell has been drawn; then the program ends.
+void reportFirstFrameAndQuit()
+{
+    FlexibleLayout::setFirstFrameObserver([] {
+        std::printf("FIRST_FRAME rss_kb=%lld\n", static_cast<long long>(residentKilobytes()));
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+}
+
+// The cloud variant's sign-in; on the desktop it succeeds at once.
+QCoro::Task<bool> cloudSignIn()
+{
+    co_return true;
+}
+
+void showStop(const QString &reason)
+{
+    auto *window = new StartupFailureWindow(reason);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+} // namespace
+
+bool addTrustedCertificates(const QByteArray &pem, QString *error)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no PEM certificate could be read");
+        return false;
+    }
+    // Adding certificates to a configuration stops Qt from loading the system's roots on
+    // demand, so they are taken in explicitly: the bundled CA is trusted besides them.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> trusted = configuration.caCertificates();
+    if (trusted.isEmpty())
+        trusted = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate &certificate : certificates)
+        if (!trusted.contains(certificate))
+            trusted.append(certificate);
+    configuration.setCaCertificates(trusted);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
+}
+
+void trustBundledCertificate()
+{
+    QFile file(kCaResource);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+        error = QStringLiteral("%1: %2").arg(kCaResource, file.errorString());
+    else if (addTrustedCertificates(file.readAll(), &error))
+        return;
+    qCDebug(lcStartup).noquote() << "Trusted CA certificate not added:" << error;
+}
+
+QString startLocale()
+{
+    Preferences *prefs = DataService::instance()->prefs;
+    return locales::resolveRemembered(prefs ? prefs->getString(QStringLiteral("locale")) : std::nullopt);
+}
+
+void rememberLocaleChanges()
+{
+    QObject::connect(Localization::instance(), &Localization::localeChanged, Localization::instance(), [] {
+        Preferences *prefs = DataService::instance()->prefs;
+        const auto locale = locales::localeForKey(Localization::instance()->localeKey());
+        if (prefs && locale)
+            prefs->setString(QStringLiteral("locale"), locales::rememberedText(*locale));
+    });
+}
+
+QCoro::Task<> run(std::unique_ptr<MyApp> *app)
+{
+    // 1. The shared objects that exist before anything is read.
+    DataService *data = DataService::instance();
+    AdaptiveLayoutRoute::instance();
+
+    // 2. The configuration; without it no screen can be shown.
+    try {
+        EnvConfig::loadFromResources();
+    } catch (const ConfigError &e) {
+        error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
+        showStop(l10n::tr(QStringLiteral("startupConfigMissing")));
+        co_return;
+    }
+
+    // 3. The CA the middleware's certificate chains to. Reading the system's roots with it
+    // takes a noticeable moment; a middleware reached without TLS does not wait for it.
+    const QString base = EnvConfig::valueOr(QStringLiteral("MW_API_URL"), QString());
+    const bool tls = base.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+                     || base.startsWith(QLatin1String("wss:"), Qt::CaseInsensitive);
+    if (tls)
+        trustBundledCertificate();
+    else
+        QTimer::singleShot(timeouts::scaled(timeouts::kTrustCertificatesLater), qApp, &trustBundledCertificate);
+
+    // 4. The middleware.
+    data->mwApiUrl = EnvConfig::value(QStringLiteral("MW_API_URL"));
+    HttpUtils::setBaseUrl(data->mwApiUrl);
+
+    // 5. The cloud variant signs in first; without success nothing is shown.
+    if (EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == QLatin1String("true")) {
+        if (!co_await cloudSignIn())
+            co_return;
+    }
+
+    // 7. The preferences store. Unreadable content has been moved aside (never deleted);
+    // an I/O failure stops start-up.
+    std::optional<QString> movedAside;
+    try {
+        store() = FilePreferences::open();
+        movedAside = store()->takeMovedAsideNotice();
+        data->prefs = store().get();
+    } catch (const PreferencesError &e) {
+        error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
+        showStop(l10n::tr(QStringLiteral("startupPrefsFailed"), {{QStringLiteral("p"), QString::fromUtf8(e.what())}}));
+        co_return;
+    }
+
+    // 8. The remembered locale (the system's is not used).
+    Localization::instance()->setLocale(startLocale());
+    rememberLocaleChanges();
+
+    // 9. The root, and what core code asks of the user answered on it.
+    AppUiBridge::installForApplication();
+    if (testMode() && qEnvironmentVariable("ESIR_FIRST_FRAME_EXIT") == QLatin1String("1"))
+        reportFirstFrameAndQuit();
+    *app = std::make_unique<MyApp>(nullptr, initialRoute());
+    (*app)->show();
+    (*app)->start();
+    if (movedAside)
+        (*app)->announcePreferencesMovedAside(*movedAside);
+}
+
+int main(int argc, char *argv[])
+{
+    EsirApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("esir"));
+    error_capture::setSink([](const QString &text) { WsUtils::logMessage(text); });
+    error_capture::install();
+
+    std::unique_ptr<MyApp> root;
+    async::startDetached(run(&root), QStringLiteral("Start-up"));
+    const int code = QApplication::exec();
+    // Nothing is done at exit; the window goes with the process.
+    root.release();
+    return code;
+}
+
+} // namespace startup

@@ -1,0 +1,40 @@
+// The start-up body, in its order: the shared objects, the configuration, the trusted CA
+// certificate, the middleware address, the cloud sign-in, the preferences store, the
+// locale, and then the application root.
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class MyApp;
+class QByteArray;
+
+namespace startup {
+
+// Where start-up stopped before the root was shown: the reason shown to the user.
+struct Stop
+{
+    QString reason;
+};
+
+// Adds the PEM certificates to the process-wide TLS trust; false (and the reason) when
+// there are none or they cannot be read.
+bool addTrustedCertificates(const QByteArray &pem, QString *error);
+// Reads the CA resource and adds it; a failure is only written to the local log.
+void trustBundledCertificate();
+
+// The locale to start with, from the remembered text, and the text to remember a locale by.
+QString startLocale();
+// Remembers every later change of the locale in the preferences.
+void rememberLocaleChanges();
+
+// Runs the body; the root is kept in `app`. Fails with Stop when no screen can be shown.
+QCoro::Task<> run(std::unique_ptr<MyApp> *app);
+
+// The process entry's whole work; returns the exit code.
+int main(int argc, char *argv[]);
+
+} // namespace startup

@@ -1,0 +1,62 @@
+#include "models/invoice/payment_type_icons.h"
+
+#include "models/json_rules.h"
+#include "services/data_service.h"
+
+namespace {
+
+// The gateway is set up when its address, terminal and key are in the terminal settings
+// (an empty text counts).
+bool gatewayConfigured(const std::optional<Json> &settings)
+{
+    if (!settings || !settings->is_object())
+        return false;
+    for (const char *key : {"zelpUrl", "zelpTerminalId", "zelpTerminalApiKey"}) {
+        if (!rec::find(*settings, key))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString getIcons(PaymentType type)
+{
+    switch (type) {
+    case PaymentType::Cash:
+        return QStringLiteral(":/assets/images/payment/cash.svg");
+    case PaymentType::Card:
+        return QStringLiteral(":/assets/images/payment/card.svg");
+    case PaymentType::Check:
+        return QStringLiteral(":/assets/images/payment/check.svg");
+    case PaymentType::Voucher:
+        return QStringLiteral(":/assets/images/payment/voucher.svg");
+    case PaymentType::WireTransfer:
+        return QStringLiteral(":/assets/images/payment/wire_transfer.svg");
+    case PaymentType::MobileMoney:
+        return QStringLiteral(":/assets/images/payment/mobile_money.svg");
+    case PaymentType::Other:
+        break;
+    }
+    return QStringLiteral(":/assets/images/payment/other.svg");
+}
+
+std::optional<QString> paymentSuffixImage(PaymentType type, InvoiceType invoiceType,
+                                          TransactionType transactionType,
+                                          bool gatewayConfigured)
+{
+    const bool gatewayType = invoiceType == InvoiceType::Normal
+                             || invoiceType == InvoiceType::Advance;
+    if (type != PaymentType::MobileMoney || !gatewayType
+        || transactionType != TransactionType::Sale || !gatewayConfigured)
+        return std::nullopt;
+    return QStringLiteral(":/assets/images/payment/ips_icon.svg");
+}
+
+std::optional<QString> getSuffixImage(PaymentType type)
+{
+    const DataService *state = DataService::instance();
+    return paymentSuffixImage(type, state->currentInvoice.invoiceType,
+                              state->currentInvoice.transactionType,
+                              gatewayConfigured(state->deviceSettings));
+}

@@ -1,0 +1,19 @@
+// The icon of each payment type, and the instant-payment suffix image.
+#pragma once
+
+#include "models/invoice/fiscal_enums.h"
+
+#include <QString>
+
+#include <optional>
+
+// Resource path of the payment type's icon (":/assets/images/payment/...svg").
+QString getIcons(PaymentType type);
+
+// The suffix image shown beside the instant payment while the gateway can take it: only
+// for MobileMoney on a Normal or Advance sale with the gateway configured.
+std::optional<QString> paymentSuffixImage(PaymentType type, InvoiceType invoiceType,
+                                          TransactionType transactionType,
+                                          bool gatewayConfigured);
+// The same for the bill being rung up in the application state and its terminal settings.
+std::optional<QString> getSuffixImage(PaymentType type);

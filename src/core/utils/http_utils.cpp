@@ -1,0 +1,355 @@
+#include "utils/http_utils.h"
+
+#include "utils/env_config.h"
+#include "utils/time_outs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcHttp, "esir.http")
+
+namespace {
+
+std::optional<QString> g_baseUrl;
+QPointer<QNetworkAccessManager> g_manager;
+
+// A failure on the way; its text follows "Error: " in the 500 reply.
+class TransportError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QString timeStamp()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+QString headersText(const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    QStringList parts;
+    for (const auto &[name, value] : headers) {
+        if (name == "Authorization")
+            continue;
+        parts.append(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value));
+    }
+    return u'{' + parts.join(u", ") + u'}';
+}
+
+// Strict UTF-8: a malformed or cut sequence is a failure, not a replacement character.
+QString decodeUtf8Strictly(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless
+                               | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw TransportError("the response body is not valid UTF-8");
+    return text;
+}
+
+} // namespace
+
+// ---- HttpClient ----
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent) { }
+
+HttpClient::~HttpClient()
+{
+    close();
+}
+
+void HttpClient::close()
+{
+    m_closed = true;
+    // abort() finishes the reply at once, which resumes the request routine awaiting it.
+    const auto replies = std::exchange(m_replies, {});
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}
+
+int HttpClient::runningRequests() const
+{
+    int count = 0;
+    for (const QPointer<QNetworkReply> &reply : m_replies)
+        count += reply && reply->isRunning() ? 1 : 0;
+    return count;
+}
+
+void HttpClient::track(QNetworkReply *reply)
+{
+    m_replies.removeIf([](const QPointer<QNetworkReply> &r) { return !r || r->isFinished(); });
+    m_replies.append(reply);
+}
+
+// ---- HttpUtils ----
+
+QString HttpUtils::baseUrl()
+{
+    if (g_baseUrl)
+        return *g_baseUrl;
+    if (!EnvConfig::isLoaded())
+        return {};
+    return EnvConfig::valueOr(QStringLiteral("MW_API_URL"), {});
+}
+
+void HttpUtils::setBaseUrl(const std::optional<QString> &url)
+{
+    g_baseUrl = url;
+}
+
+QNetworkAccessManager *HttpUtils::networkManager()
+{
+    if (!g_manager)
+        g_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return g_manager;
+}
+
+QString HttpUtils::timeoutBody()
+{
+    return QStringLiteral(R"({"message": "Timeout", "statusCode": 408})");
+}
+
+bool HttpUtils::isSecretKey(QStringView key)
+{
+    static constexpr std::array<QStringView, 5> kWords{u"pin", u"key", u"token", u"secret",
+                                                       u"password"};
+    const QString lower = key.toString().toLower();
+    for (QStringView word : kWords) {
+        if (lower.startsWith(word) || lower.endsWith(word))
+            return true;
+    }
+    // Words of a camelCase, snake_case or kebab-case name: "adminPinCode", "x-api-key".
+    QString current;
+    auto isSecretWord = [&](const QString &w) {
+        for (QStringView word : kWords) {
+            if (w == word)
+                return true;
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        const bool boundary
+            = !c.isLetterOrNumber() || (c.isUpper() && i > 0 && key[i - 1].isLower());
+        if (boundary) {
+            if (isSecretWord(current.toLower()))
+                return true;
+            current.clear();
+        }
+        if (c.isLetterOrNumber())
+            current.append(c);
+    }
+    return isSecretWord(current.toLower());
+}
+
+Json HttpUtils::maskSecrets(const Json &value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(QString::fromStdString(it.key())))
+                out[it.key()] = "***";
+            else
+                out[it.key()] = maskSecrets(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &element : value)
+            out.push_back(maskSecrets(element));
+        return out;
+    }
+    return value;
+}
+
+QString HttpUtils::maskedBodyText(const QString &text)
+{
+    try {
+        const Json json = rec::parse(text.toUtf8());
+        // Re-written only when something was masked, so other bodies log as they came.
+        if (const Json masked = maskSecrets(json); masked != json)
+            return rec::dumpText(masked);
+    } catch (const std::exception &) {
+    }
+    return text;
+}
+
+void HttpUtils::debugLog(const QString &line)
+{
+    qCDebug(lcHttp).noquote() << line;
+}
+
+QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpClient *client,
+                                                 QString url, Timeout timeout, QString method,
+                                                 bool rawBytes)
+{
+    const QPointer<HttpClient> ownClient(client);
+    const bool usesClient = client != nullptr;
+    const QString lowerMethod = method.toLower();
+    const bool isPost = lowerMethod == u"post";
+    const bool isPatch = lowerMethod == u"patch";
+    const bool isDelete = lowerMethod == u"delete";
+    const bool sendsBody = isPost || isPatch;
+    const QByteArray bodyText = rec::dumpBytes(body ? *body : Json(nullptr));
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    try {
+        // 1. Time-out: absent means the default; zero or below waits without limit.
+        const std::chrono::milliseconds limit = timeout.value_or(timeouts::kMwRequestDefault);
+        const std::chrono::milliseconds waitFor
+            = limit.count() <= 0 ? std::chrono::milliseconds(-1) : timeouts::scaled(limit);
+
+        // 3. Headers, in this order.
+        headers.emplaceBack("accept", "application/json, text/plain, */*");
+        headers.emplaceBack("content-type", "application/json;charset=UTF-8");
+        // Present with an empty value is still sent; a null QByteArray would drop it.
+        if (const auto sn = EnvConfig::value(QStringLiteral("SN")))
+            headers.emplaceBack("X-Dunex-SerialNumber",
+                                sn->isEmpty() ? QByteArray("") : sn->toUtf8());
+        if (const auto key = EnvConfig::value(QStringLiteral("API_KEY")))
+            headers.emplaceBack("Authorization", "Bearer " + key->toUtf8());
+        if (isPost)
+            headers.emplaceBack("RequestId", QUuid::createUuid().toByteArray(QUuid::Id128));
+
+        const QUrl qurl(url);
+        if (!qurl.isValid() || qurl.isRelative() || qurl.host().isEmpty())
+            throw TransportError("invalid URL: " + url.toStdString());
+        if (usesClient && (!ownClient || ownClient->isClosed()))
+            throw TransportError("the HTTP client is closed");
+
+        QNetworkRequest request(qurl);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+
+        QNetworkAccessManager *manager = networkManager();
+        ReplyHandle reply;
+        if (isPost)
+            reply.reset(manager->post(request, bodyText));
+        else if (isPatch)
+            reply.reset(manager->sendCustomRequest(request, "PATCH", bodyText));
+        else if (isDelete)
+            reply.reset(manager->deleteResource(request));
+        else
+            reply.reset(manager->get(request));
+        if (!reply)
+            throw TransportError("the request could not be started");
+        if (ownClient)
+            ownClient->track(reply.get());
+
+        // 5. Await under the time-out. The timer aborts the reply, so the one wait below
+        // always ends with "finished"; QCoro's own timed wait leaves its connection behind
+        // when the time runs out, and the abort's "finished" then resumes a coroutine
+        // that has moved on. The abort is queued so that the reply does not finish (and
+        // this coroutine go on) inside the timer's own signal.
+        bool timedOut = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        if (waitFor.count() >= 0) {
+            QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+                timedOut = true;
+                QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+            });
+            timer.start(waitFor);
+        }
+        co_await reply.get();
+        timer.stop();
+
+        HttpResponse response;
+        QString reason;
+        if (timedOut) {
+            // Our own request is abandoned; a caller's client stays open for its others.
+            response.status = 408;
+            const QString text = timeoutBody();
+            if (rawBytes)
+                response.data = text.toUtf8();
+            else
+                response.data = text;
+            reason = QStringLiteral("Request Timeout");
+        } else {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid()) {
+                throw TransportError(reply->error() == QNetworkReply::OperationCanceledError
+                                         ? "the request was aborted: "
+                                             + reply->errorString().toStdString()
+                                         : reply->errorString().toStdString());
+            }
+            response.status = status.toInt();
+            reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            const QByteArray bytes = reply->readAll();
+            // 7. Bytes as received, or text that must be valid UTF-8.
+            if (rawBytes)
+                response.data = bytes;
+            else
+                response.data = decodeUtf8Strictly(bytes);
+        }
+
+        // 6. A failure status: two lines in the debug log, secrets masked.
+        if (response.status < 200 || response.status > 299) {
+            debugLog(timeStamp() + QStringLiteral(" - HTTP CODE: ")
+                     + QString::number(response.status) + u' ' + reason + u' '
+                     + maskedBodyText(response.text()));
+            debugLog(timeStamp() + QStringLiteral(" -  ") + lowerMethod + u' '
+                     + headersText(headers) + QStringLiteral(" ERROR: ") + url + u' '
+                     + (sendsBody ? maskedBodyText(QString::fromUtf8(bodyText))
+                                  : QStringLiteral("null")));
+        }
+        co_return response;
+    } catch (const std::exception &error) {
+        const QString text = QStringLiteral("Error: ") + QString::fromUtf8(error.what());
+        debugLog(timeStamp() + QStringLiteral(" - ") + lowerMethod + u' ' + url + u' ' + text);
+        co_return HttpResponse{500, text};
+    }
+}
+
+QCoro::Task<HttpResponse> HttpUtils::getFromApi(QString url, bool rawBytes)
+{
+    return callFromApi(std::nullopt, nullptr, std::move(url), std::nullopt, QStringLiteral("get"),
+                       rawBytes);
+}
+
+QCoro::Task<HttpResponse> HttpUtils::postFromApi(QString url, std::optional<Json> body,
+                                                 HttpClient *client, Timeout timeout)
+{
+    return callFromApi(std::move(body), client, std::move(url), timeout, QStringLiteral("post"));
+}
+
+QCoro::Task<HttpResponse> HttpUtils::patchFromApi(QString url)
+{
+    return callFromApi(std::nullopt, nullptr, std::move(url), std::nullopt,
+                       QStringLiteral("patch"));
+}
+
+QCoro::Task<HttpResponse> HttpUtils::deleteFromApi(QString url)
+{
+    return callFromApi(std::nullopt, nullptr, std::move(url), std::nullopt,
+                       QStringLiteral("delete"));
+}

@@ -1,0 +1,86 @@
+// The one place where the client speaks HTTP to the middleware. Every outcome, a time-out
+// and a transport failure included, becomes an HttpResponse: the routine never throws, and
+// deciding what a status means is left to the endpoint functions.
+#pragma once
+
+#include "models/api_request/error_response.h"
+#include "models/json_rules.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A caller's own client: requests made through it can be abandoned together (a report
+// overlay closes it when the user aborts). All clients share the program's one network
+// manager; closing one aborts only its own requests. A closed client refuses new requests.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    void close();
+    bool isClosed() const { return m_closed; }
+    int runningRequests() const;
+
+private:
+    friend class HttpUtils;
+    void track(QNetworkReply *reply);
+
+    QList<QPointer<QNetworkReply>> m_replies;
+    bool m_closed = false;
+};
+
+class HttpUtils
+{
+public:
+    // Absent: the default time-out of the table. Zero or below: no limit.
+    using Timeout = std::optional<std::chrono::milliseconds>;
+
+    // The request routine. body: the JSON form of the body object, or none (POST and PATCH
+    // then send the text null). method: "get", "post", "patch" or "delete"; any other name
+    // is sent as a GET. The time-out is scaled by the test setting.
+    static QCoro::Task<HttpResponse> callFromApi(std::optional<Json> body, HttpClient *client,
+                                                 QString url, Timeout timeout, QString method,
+                                                 bool rawBytes = false);
+
+    static QCoro::Task<HttpResponse> getFromApi(QString url, bool rawBytes = false);
+    static QCoro::Task<HttpResponse> postFromApi(QString url, std::optional<Json> body,
+                                                 HttpClient *client = nullptr,
+                                                 Timeout timeout = std::nullopt);
+    static QCoro::Task<HttpResponse> patchFromApi(QString url);
+    static QCoro::Task<HttpResponse> deleteFromApi(QString url);
+
+    // The middleware base URL, ending with "/". Until the application state sets it, the
+    // configuration's MW_API_URL (empty when nothing is loaded).
+    static QString baseUrl();
+    static void setBaseUrl(const std::optional<QString> &url);
+
+    // The program's one network manager, created on first use and parented to the
+    // application object.
+    static QNetworkAccessManager *networkManager();
+
+    // The body of the time-out reply, exactly.
+    static QString timeoutBody();
+
+    // A copy in which the value of every key that names a secret (pin, key, token, secret,
+    // password, in any case, at any depth) is "***".
+    static Json maskSecrets(const Json &value);
+    static bool isSecretKey(QStringView key);
+    // Body text for a log line: JSON text masked, anything else as it stands.
+    static QString maskedBodyText(const QString &text);
+
+    // Writes one line to the local debug log (category "esir.http").
+    static void debugLog(const QString &line);
+};

@@ -1,0 +1,252 @@
+// The issuing request and the fiscal journal.
+#include "utils/pos_mw_utils.h"
+
+#include "services/preferences.h"
+#include "utils/general_utils.h"
+#include "utils/time_outs.h"
+
+namespace PosMwUtils {
+
+namespace {
+
+std::function<IssuingState()> g_issuingStateSource;
+
+std::optional<QString> prefString(const Preferences *prefs, const QString &key)
+{
+    return prefs ? prefs->getString(key) : std::nullopt;
+}
+
+bool printWanted(const Invoice &bill, const IssuingState &state, bool noPrint)
+{
+    if (noPrint)
+        return false;
+    if (bill.email && !bill.email->isEmpty())
+        return false;
+    return prefString(state.prefs, QStringLiteral("prefPrintEnabled")) == QStringLiteral("enabled");
+}
+
+bool carriesAdvanceKeys(InvoiceType type)
+{
+    return type == InvoiceType::Normal || type == InvoiceType::Copy
+        || type == InvoiceType::Training;
+}
+
+Json valueUnder(const Json &map, std::string_view key)
+{
+    const Json *value = map.is_object() ? rec::find(map, key) : nullptr;
+    return value ? *value : Json(nullptr);
+}
+
+} // namespace
+
+void setIssuingStateSource(std::function<IssuingState()> source)
+{
+    g_issuingStateSource = std::move(source);
+}
+
+IssuingState issuingState()
+{
+    return g_issuingStateSource ? g_issuingStateSource() : IssuingState{};
+}
+
+QList<Item> foldedLines(const QList<Item> &lines)
+{
+    QList<Item> folded = lines;
+    for (Item &line : folded) {
+        if (line.discount > 0)
+            line.unitPrice = bringToDecimals(line.unitPrice * (1 - line.discount / 100), 2);
+    }
+    return folded;
+}
+
+std::chrono::milliseconds receiptTimeout(const Invoice &bill,
+                                         const std::optional<Json> &deviceSettings,
+                                         const std::optional<QString> &zelpTransactionId)
+{
+    if (zelpTransactionId)
+        return timeouts::kMwReceiptGateway;
+    const bool card = std::any_of(bill.payment.begin(), bill.payment.end(), [](const Payment &p) {
+        return p.paymentType == PaymentType::Card;
+    });
+    if (card && deviceSettings && deviceSettings->is_object()) {
+        const Json *terminal = rec::find(*deviceSettings, "eftPosDeviceName");
+        if (terminal && terminal->is_string() && !terminal->get_ref<const std::string &>().empty())
+            return timeouts::kMwReceiptCardTerminal;
+    }
+    return timeouts::kMwReceipt;
+}
+
+Json issuingBody(const Invoice &bill, const IssuingState &state,
+                 const std::optional<InvoiceResult> &pendingResult,
+                 const std::optional<Json> &advancePaidMap, bool noPrint,
+                 const std::optional<QString> &receiptImageFormat,
+                 const std::optional<QString> &zelpTransactionId)
+{
+    const Json print = printWanted(bill, state, noPrint);
+    const Json render = receiptImageFormat.has_value();
+    const Json format = rec::out(receiptImageFormat);
+    const Json email = rec::out(bill.email);
+    const Json receiptLayout = bill.email
+        ? rec::out(prefString(state.prefs, QStringLiteral("receiptLayoutEmail")))
+        : Json(nullptr);
+    const Json invoiceLayout = state.prefs
+        ? state.prefs->getInt(QStringLiteral("invoiceLayoutPreview")).value_or(1)
+        : qint64(1);
+    const Json orientation
+        = rec::out(prefString(state.prefs, QStringLiteral("orientationPreview")));
+    const Json zelp = rec::out(zelpTransactionId);
+    const QString trimmedNote = state.invoiceNote.trimmed();
+    const Json note = trimmedNote.isEmpty() ? Json(nullptr) : rec::out(trimmedNote);
+
+    Json body = Json::object();
+    if (state.finalInvoice) {
+        body["print"] = print;
+        body["renderReceiptImage"] = render;
+        body["receiptImageFormat"] = format;
+        body["email"] = email;
+        body["advanceLastInvoiceNumber"] = rec::out(state.advanceLastInvoiceNumber);
+        body["payment"] = rec::out(bill.payment);
+        body["items"] = rec::out(bill.items);
+        body["cashier"] = rec::out(bill.cashier);
+        body["receiptLayout"] = receiptLayout;
+        body["invoiceLayout"] = invoiceLayout;
+        body["invoiceOrientation"] = orientation;
+        body["zelpTransactionId"] = zelp;
+        body["note"] = note;
+        return body;
+    }
+
+    body["language"] = "sr-Cyrl-RS";
+    body["invoiceRequest"] = bill.toJson();
+    body["invoiceResponse"] = rec::out(pendingResult);
+    body["print"] = print;
+    body["renderReceiptImage"] = render;
+    body["receiptImageFormat"] = format;
+    body["email"] = email;
+    body["receiptLayout"] = receiptLayout;
+    body["invoiceLayout"] = invoiceLayout;
+    body["invoiceOrientation"] = orientation;
+    body["zelpTransactionId"] = zelp;
+    body["note"] = note;
+    if (carriesAdvanceKeys(bill.invoiceType)) {
+        if (advancePaidMap) {
+            body["advancePaid"] = valueUnder(*advancePaidMap, "advancePaid");
+            body["advanceTax"] = valueUnder(*advancePaidMap, "advanceTax");
+        }
+        if (state.advanceLastInvoiceNumber && !state.advanceLastInvoiceNumber->isEmpty())
+            body["advanceLastInvoiceNumber"] = rec::out(*state.advanceLastInvoiceNumber);
+        if (state.advanceLastInvoiceDateTime)
+            body["advanceLastInvoiceDateTime"] = rec::out(*state.advanceLastInvoiceDateTime);
+    }
+    if (state.advancePayments && !state.advancePayments->isEmpty())
+        body["advancePayment"] = rec::out(*state.advancePayments);
+    if (bill.nbsIpsQrCodeData)
+        body["nbsIpsQrCodeData"] = bill.nbsIpsQrCodeData->toJson();
+    return body;
+}
+
+QCoro::Task<OrError<InvoiceResult>> printInvoice(Invoice *bill,
+                                                 std::optional<InvoiceResult> pendingResult,
+                                                 std::optional<Json> advancePaidMap, bool noPrint,
+                                                 std::optional<QString> receiptImageFormat,
+                                                 std::optional<QString> zelpTransactionId)
+{
+    if (!bill)
+        co_return ErrorResponse{QStringLiteral("No bill to issue")};
+    const IssuingState state = issuingState();
+    const QList<Item> kept = bill->items;
+    bill->items = foldedLines(kept);
+    const Json body = issuingBody(*bill, state, pendingResult, advancePaidMap, noPrint,
+                                  receiptImageFormat, zelpTransactionId);
+
+    HttpResponse response;
+    if (state.finalInvoice) {
+        response = co_await HttpUtils::postFromApi(url(QStringLiteral("invoices/final")), body);
+        HttpUtils::debugLog(HttpUtils::maskedBodyText(response.text()));
+    } else {
+        response = co_await HttpUtils::postFromApi(
+            url(QStringLiteral("invoices")), body, nullptr,
+            receiptTimeout(*bill, state.deviceSettings, zelpTransactionId));
+    }
+
+    if (isSuccess(response)) {
+        try {
+            co_return invoiceResultFromJson(response.text().toUtf8());
+        } catch (...) {
+            // An unreadable reply must not leave the prices folded, or a second attempt
+            // would take the discount off twice.
+            bill->items = kept;
+            throw;
+        }
+    }
+    bill->items = kept;
+    co_return errorOf(response);
+}
+
+QCoro::Task<TransactionResponse> getTransaction(QString invoiceNumber, TransactionQuery query)
+{
+    QString path
+        = (query.advanced ? QStringLiteral("invoices/advance/") : QStringLiteral("invoices/"))
+        + pathSegment(invoiceNumber);
+    path += QStringLiteral("?includeHeaderAndFooter=")
+        + (query.includeHeaderAndFooter.value_or(false) ? QStringLiteral("true")
+                                                        : QStringLiteral("false"));
+    path += QStringLiteral("&receiptLayout=")
+        + queryValue(query.receiptLayout.value_or(QStringLiteral("Slip")));
+    path += QStringLiteral("&imageFormat=")
+        + queryValue(query.imageFormat.value_or(QStringLiteral("Png")));
+    if (query.orientation)
+        path += QStringLiteral("&orientation=") + queryValue(*query.orientation);
+    if (query.layout)
+        path += QStringLiteral("&layout=") + QString::number(*query.layout);
+
+    const HttpResponse response = co_await HttpUtils::getFromApi(url(path));
+    if (!isSuccess(response))
+        throwError(response);
+    co_return transactionResponseFromJson(response.text().toUtf8());
+}
+
+QCoro::Task<std::optional<TransactionResponse>> getLastTransaction()
+{
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(url(QStringLiteral("invoices/last")));
+    if (!isSuccess(response))
+        co_return std::nullopt;
+    co_return transactionResponseFromJson(response.text().toUtf8());
+}
+
+QStringList journalLines(const QString &reply)
+{
+    QStringList lines = reply.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QCoro::Task<QStringList> searchTransactions(Json filter, QString order)
+{
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        url(QStringLiteral("invoices/search?order=") + queryValue(order)), std::move(filter));
+    if (!isSuccess(response))
+        throwError(response);
+    co_return journalLines(response.text());
+}
+
+QCoro::Task<QByteArray> getDeliveryNote(QString invoiceNumber, QString imageFormat,
+                                        QString receiptLayout, DeliveryNoteOptions options)
+{
+    QString path = QStringLiteral("invoices/") + pathSegment(invoiceNumber)
+        + QStringLiteral("/delivery-note?receiptLayout=") + queryValue(receiptLayout)
+        + QStringLiteral("&imageFormat=") + queryValue(imageFormat);
+    if (options.print)
+        path += QStringLiteral("&print=true");
+    if (options.email && !options.email->isEmpty())
+        path += QStringLiteral("&email=") + queryValue(*options.email);
+
+    const HttpResponse response = co_await HttpUtils::getFromApi(url(path), true);
+    if (!isSuccess(response))
+        throwError(response);
+    co_return response.isBytes() ? std::get<QByteArray>(response.data) : QByteArray();
+}
+
+} // namespace PosMwUtils

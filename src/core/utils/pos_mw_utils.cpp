@@ -1,0 +1,102 @@
+// What every endpoint function shares: URLs, failure conventions, the WebSocket log.
+#include "utils/pos_mw_utils.h"
+
+#include <QUrl>
+
+namespace PosMwUtils {
+
+namespace {
+std::function<void(const QString &)> g_webSocketSender;
+}
+
+QString apiUrl()
+{
+    return HttpUtils::baseUrl();
+}
+
+QString url(const QString &relative)
+{
+    return apiUrl() + relative;
+}
+
+QString pathSegment(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString queryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString propertiesQuery(const QStringList &items)
+{
+    if (items.isEmpty())
+        return {};
+    QStringList encoded;
+    encoded.reserve(items.size());
+    for (const QString &item : items)
+        encoded.append(queryValue(item));
+    return QStringLiteral("?properties=") + encoded.join(u',');
+}
+
+bool isSuccess(const HttpResponse &response)
+{
+    return response.status >= 200 && response.status <= 299;
+}
+
+void throwError(const HttpResponse &response)
+{
+    throw ErrorException(ErrorResponse::fromHttpResponse(response));
+}
+
+ErrorResponse errorOf(const HttpResponse &response)
+{
+    return errorResponseFromJson(response.text());
+}
+
+void logStatus(const QString &requestUrl, const HttpResponse &response)
+{
+    HttpUtils::debugLog(QStringLiteral("Status:") + requestUrl + u' '
+                        + QString::number(response.status) + u' '
+                        + HttpUtils::maskedBodyText(response.text()));
+}
+
+void throwRetry(const QString &requestUrl, const HttpResponse &response)
+{
+    logStatus(requestUrl, response);
+    throw RetrySignal();
+}
+
+void throwHttp(const QString &requestUrl, const HttpResponse &response)
+{
+    logStatus(requestUrl, response);
+    throw HttpException(response);
+}
+
+Json decode(const HttpResponse &response)
+{
+    if (response.isBytes())
+        return rec::parse(std::get<QByteArray>(response.data));
+    return rec::parse(std::get<QString>(response.data).toUtf8());
+}
+
+void postLogMessage(const QString &level, const QString &message)
+{
+    if (!g_webSocketSender)
+        return;
+    Json data = Json::object();
+    data["level"] = rec::out(level);
+    data["message"] = rec::out(message);
+    Json json = Json::object();
+    json["type"] = "Log";
+    json["data"] = std::move(data);
+    g_webSocketSender(rec::dumpText(json));
+}
+
+void setWebSocketSender(std::function<void(const QString &text)> sender)
+{
+    g_webSocketSender = std::move(sender);
+}
+
+} // namespace PosMwUtils

@@ -1,0 +1,144 @@
+#include "layouts/app_ui_bridge.h"
+
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "utils/kit_dialog.h"
+#include "utils/modal_layer.h"
+#include "utils/select_dialog.h"
+#include "widgets/primitives/kit_button.h"
+#include "widgets/primitives/yes_no_dialog.h"
+#include "widgets/shell/toast_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace {
+
+QWidget *rootWindow()
+{
+    return ModalLayer::rootWindow();
+}
+
+// Waits until the page is gone (closed by its route's back button or replaced).
+QCoro::Task<> untilDestroyed(QWidget *page)
+{
+    QPointer<QWidget> guard(page);
+    if (!guard)
+        co_return;
+    co_await qCoro(page, &QObject::destroyed);
+}
+
+} // namespace
+
+void AppUiBridge::toast(QString text, ToastKind kind, int durationMs)
+{
+    ToastHost::Kind k = ToastHost::Kind::Error;
+    switch (kind) {
+    case ToastKind::Success: k = ToastHost::Kind::Success; break;
+    case ToastKind::Warning: k = ToastHost::Kind::Warning; break;
+    case ToastKind::Info: k = ToastHost::Kind::Info; break;
+    case ToastKind::Error: break;
+    }
+    if (ToastHost *host = ToastHost::of(rootWindow()))
+        host->show(text, k, durationMs);
+}
+
+QCoro::Task<bool> AppUiBridge::alert(Alert request)
+{
+    auto *dialog = new KitDialog;
+    dialog->setObjectName(QStringLiteral("alertDialog"));
+    dialog->setTitle(request.title.value_or(l10n::tr(QStringLiteral("error"))));
+    auto *message = new QLabel(request.message);
+    message->setWordWrap(true);
+    message->setObjectName(QStringLiteral("alertMessage"));
+    dialog->body()->addWidget(message);
+    if (request.details) {
+        auto *details = new QLabel(*request.details);
+        details->setWordWrap(true);
+        QFont small = details->font();
+        small.setPixelSize(12);
+        details->setFont(small);
+        QPalette grey = details->palette();
+        grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
+        details->setPalette(grey);
+        dialog->body()->addWidget(details);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto actionChosen = std::make_shared<bool>(false);
+    if (request.actionText) {
+        auto *action = new KitButton(*request.actionText);
+        action->setKind(KitButton::Kind::Text);
+        QObject::connect(action, &QPushButton::clicked, dialog, [dialog, actionChosen] {
+            *actionChosen = true;
+            dialog->accept();
+        });
+        buttons->addWidget(action);
+    }
+    auto *ok = new KitButton(QStringLiteral("OK"));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(ok);
+    dialog->body()->addLayout(buttons);
+    co_await kit::openDialog(rootWindow(), dialog, {.barrierDismissible = request.barrierDismissible});
+    co_return *actionChosen;
+}
+
+QCoro::Task<bool> AppUiBridge::askYesNo(Question question)
+{
+    YesNoDialog::Options options;
+    if (!question.text.isEmpty())
+        options.text = question.text;
+    options.confirmText = question.confirmText;
+    options.cancelText = question.cancelText;
+    auto *dialog = new YesNoDialog(std::move(options));
+    const int result = co_await kit::openDialog(rootWindow(), dialog);
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<int>> AppUiBridge::pick(Picker picker)
+{
+    QList<SelectRow> rows;
+    for (qsizetype i = 0; i < picker.options.size(); ++i)
+        rows.append({picker.options.at(i), picker.subtitles.value(i)});
+    auto chosen = std::make_shared<std::optional<int>>();
+    std::optional<QString> selected;
+    if (picker.selected && *picker.selected >= 0 && *picker.selected < picker.options.size())
+        selected = picker.options.at(*picker.selected);
+    co_await showSelectRows(rootWindow(), rows, [chosen](int index) { *chosen = index; }, selected, picker.title);
+    co_return *chosen;
+}
+
+QCoro::Task<> AppUiBridge::openPage(QString route, QVariantMap arguments)
+{
+    Navigator *navigator = Navigator::root();
+    if (!navigator || !navigator->pushNamed(route, arguments))
+        co_return;
+    co_await untilDestroyed(navigator->top());
+}
+
+namespace {
+
+// Built outside the coroutine: g++ 12 cannot take string literals into a coroutine frame.
+QVariantMap temporaryLoginArguments()
+{
+    return {{QStringLiteral("temporary"), true}};
+}
+
+} // namespace
+
+QCoro::Task<> AppUiBridge::showTemporaryLogin()
+{
+    co_await openPage(QString::fromLatin1("login"), temporaryLoginArguments());
+}
+
+void AppUiBridge::installForApplication()
+{
+    static AppUiBridge bridge;
+    UiBridge::install(&bridge);
+}

@@ -1,0 +1,71 @@
+// The adaptive arrangement of the shell: by the width class of the window a bottom bar
+// (small), a collapsed rail (medium) or an extendable rail with the secondary pane beside
+// the menu's page (large, outside the sales menu).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class MyNavigation;
+class NavigationRail;
+class QHBoxLayout;
+class SecondaryPane;
+
+enum class WidthClass { Small, Medium, Large };
+
+class FlexibleLayout : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMediumFrom = 750;
+    static constexpr int kLargeFrom = 1020;
+    static WidthClass widthClassFor(double logicalWidth);
+
+    explicit FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent = nullptr);
+
+    WidthClass widthClass() const { return m_class; }
+    bool railExtended() const { return m_railExtended; }
+    NavigationRail *rail() const { return m_rail; }
+    MyNavigation *bottomBar() const { return m_bar; }
+    SecondaryPane *pane() const { return m_pane; }
+    QWidget *body() const { return m_body; }
+    bool paneShown() const;
+
+    // A choice in the rail or the bar: only an enabled destination switches the menu.
+    void onDestinationSelected(int index, bool enabled);
+
+    // Called once per process, right after the first frame of the first shell was drawn.
+    static void setFirstFrameObserver(std::function<void()> observer);
+
+    // Tests: whether the once-per-process version check has been started.
+    static bool versionGateScheduled();
+    static void resetVersionGateForTests();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void relayout();
+    void refreshItems();
+    QWidget *buildBody();
+
+    std::optional<int> m_selectedIndex;
+    WidthClass m_class = WidthClass::Small;
+    bool m_railExtended = false;
+    bool m_firstShown = false;
+    bool m_firstPainted = false;
+
+    QHBoxLayout *m_row;
+    NavigationRail *m_rail;
+    QWidget *m_bodyHost;
+    QPointer<QWidget> m_body;
+    int m_bodyMenu = -1;
+    bool m_bodyNarrow = false;
+    SecondaryPane *m_pane;
+    MyNavigation *m_bar;
+};

@@ -1,0 +1,108 @@
+#include "utils/kit_style.h"
+
+#include "utils/app_themes.h"
+#include "utils/env_config.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractItemView>
+#include <QHash>
+#include <QPainter>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QSvgRenderer>
+#include <QWidget>
+
+namespace kit {
+
+QColor primary(const QWidget *w)
+{
+    return w->palette().color(QPalette::Highlight);
+}
+
+QColor tertiary(const QWidget *w)
+{
+    if (EnvConfig::isLoaded()) {
+        if (const auto palette = configuredPalette())
+            return QColor::fromRgba(palette->tertiary);
+    }
+    return w->palette().color(QPalette::Link);
+}
+
+QColor canvas(const QWidget *w)
+{
+    return w->palette().color(QPalette::Window);
+}
+
+QColor surface(const QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+QColor textStrong()
+{
+    return QColor(0, 0, 0, 222);
+}
+
+QColor textMuted(const QWidget *w)
+{
+    return w->palette().color(QPalette::PlaceholderText);
+}
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(color.rgba()).arg(size).arg(dpr);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+
+    const int px = qMax(1, qRound(size * dpr));
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/assets/images/kit/%1.svg").arg(name));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p);
+        // The drawings are black; keep their shape, take the asked colour.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size)
+{
+    QIcon out;
+    out.addPixmap(iconPixmap(name, color, size, 1.0));
+    out.addPixmap(iconPixmap(name, color, size, 2.0));
+    return out;
+}
+
+QFont font(const QWidget *w, qreal pixelSize, int weight)
+{
+    QFont f = w->font();
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+void enableKineticScroll(QAbstractScrollArea *area)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(area)) {
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller *scroller = QScroller::scroller(area->viewport());
+    QScrollerProperties props = scroller->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                          QScrollerProperties::OvershootAlwaysOff);
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                          QScrollerProperties::OvershootAlwaysOff);
+    scroller->setScrollerProperties(props);
+}
+
+} // namespace kit

@@ -1,0 +1,42 @@
+// Colours, icons, fonts and touch metrics that the shared controls draw with. Colours come
+// from the application palette (the shell builds it from the configured theme), so every
+// control follows the theme without a stylesheet of its own.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QAbstractScrollArea;
+class QWidget;
+
+namespace kit {
+
+// The smallest edge of anything a finger has to hit.
+inline constexpr int kMinTouch = 44;
+
+// The theme's primary colour (the palette's highlight).
+QColor primary(const QWidget *w);
+// The theme's tertiary colour: the configured palette's, or the palette's link colour when
+// no palette is configured.
+QColor tertiary(const QWidget *w);
+// The page background ("canvas") and the background of fields and cards.
+QColor canvas(const QWidget *w);
+QColor surface(const QWidget *w);
+// Black at 87 %, the colour of secondary text lines.
+QColor textStrong();
+QColor textMuted(const QWidget *w);
+
+// A monochrome icon of assets/images/kit drawn in one colour; cached.
+QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dpr = 1.0);
+QIcon icon(const QString &name, const QColor &color, int size = 24);
+
+// The widget's font at a pixel size and weight.
+QFont font(const QWidget *w, qreal pixelSize, int weight = QFont::Normal);
+
+// Kinetic scrolling by finger or mouse drag, per-pixel, without overshoot.
+void enableKineticScroll(QAbstractScrollArea *area);
+
+} // namespace kit

@@ -1,0 +1,235 @@
+#include "utils/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QSvgRenderer>
+
+namespace theme {
+
+namespace {
+
+ThemeSpec &state()
+{
+    static ThemeSpec spec = configuredTheme();
+    return spec;
+}
+
+bool &styleInstalled()
+{
+    static bool installed = false;
+    return installed;
+}
+
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+// Written once; only the palette colours are filled in.
+QString styleSheetFor(const ThemeSpec &spec)
+{
+    const QColor primaryColor = QColor::fromRgba(spec.primary);
+    const QColor tonal = QColor::fromRgba(spec.swatch.shade(50));
+    const QColor tonalPressed = QColor::fromRgba(spec.swatch.shade(100));
+    const QColor pressed = QColor::fromRgba(spec.swatch.shade(700));
+    const QColor text = QColor::fromRgba(spec.buttonText);
+    QString css = QStringLiteral(R"(
+QPushButton[variant="primary"] {
+    background: %1; color: %2; border: none; border-radius: 10px;
+    padding: 0 18px; min-height: 44px; font-weight: 600;
+}
+QPushButton[variant="primary"]:pressed { background: %3; }
+QPushButton[variant="primary"]:disabled { background: #d7d7d7; color: #8a8a8a; }
+QPushButton[variant="tonal"] {
+    background: %4; color: %1; border: none; border-radius: 10px;
+    padding: 0 18px; min-height: 44px; font-weight: 600;
+}
+QPushButton[variant="tonal"]:pressed { background: %5; }
+QPushButton[variant="text"] {
+    background: transparent; color: %1; border: none; padding: 0 12px; min-height: 44px;
+    font-weight: 600;
+}
+QPushButton[variant="text"]:pressed { background: %4; border-radius: 10px; }
+QToolButton[variant="nav"] { background: transparent; border: none; }
+)");
+    return css.arg(hex(primaryColor), hex(text), hex(pressed), hex(tonal), hex(tonalPressed));
+}
+
+QPalette paletteFor(const ThemeSpec &spec)
+{
+    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const QColor primaryColor = QColor::fromRgba(spec.primary);
+    const QColor window(0xF6, 0xF6, 0xF7);
+    const QColor text(0x1F, 0x1F, 0x1F);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF2, 0xF2, 0xF2));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, Qt::white);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, primaryColor);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, primaryColor);
+    p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::ToolTipBase, QColor(0x33, 0x33, 0x33));
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    const QColor disabledText(0x9E, 0x9E, 0x9E);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    return p;
+}
+
+} // namespace
+
+void apply(QApplication &app, const ThemeSpec &spec)
+{
+    state() = spec;
+    app.setPalette(paletteFor(spec));
+    if (styleInstalled())
+        return;
+    styleInstalled() = true;
+    app.setStyle(new TouchStyle);
+    QFont font = app.font();
+    font.setPixelSize(15);
+    app.setFont(font);
+    app.setStyleSheet(styleSheetFor(spec));
+}
+
+const ThemeSpec &current()
+{
+    return state();
+}
+
+QColor primary() { return QColor::fromRgba(state().primary); }
+QColor secondary() { return QColor::fromRgba(state().secondary); }
+QColor tertiary() { return QColor::fromRgba(state().tertiary); }
+QColor buttonText() { return QColor::fromRgba(state().buttonText); }
+QColor surface() { return QColor(0xF6, 0xF6, 0xF7); }
+QColor onSurface() { return QColor(0x1F, 0x1F, 0x1F); }
+QColor iconColor() { return QColor(0x5F, 0x63, 0x68); }
+QColor disabledColor() { return QColor(0xC4, 0xC4, 0xC4); }
+QColor errorColor() { return QColor(0xD3, 0x2F, 0x2F); }
+QColor divider() { return QColor(0xE3, 0xE3, 0xE6); }
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString cacheKey =
+        QStringLiteral("shell-icon:%1:%2:%3:%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(cacheKey, &pixmap))
+        return pixmap;
+    QSvgRenderer renderer(QStringLiteral(":/assets/images/shell/%1.svg").arg(name));
+    if (!renderer.isValid())
+        return {};
+    const int side = qRound(size * dpr);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        // Every drawn pixel takes the wanted colour; coverage stays as alpha.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(cacheKey, pixmap);
+    return pixmap;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size)
+{
+    QIcon result;
+    const QPixmap pixmap = iconPixmap(name, color, size);
+    if (!pixmap.isNull())
+        result.addPixmap(pixmap);
+    return result;
+}
+
+TouchStyle::TouchStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+int TouchStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                            const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        return 22;
+    case PM_SmallIconSize:
+    case PM_ButtonIconSize:
+    case PM_ToolBarIconSize:
+        return 24;
+    case PM_ScrollBarExtent:
+        return 10;
+    case PM_ScrollBarSliderMin:
+        return 44;
+    case PM_MenuHMargin:
+        return 6;
+    case PM_MenuVMargin:
+        return 6;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+QSize TouchStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
+                                   const QSize &size, const QWidget *widget) const
+{
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    switch (type) {
+    case CT_PushButton:
+    case CT_ComboBox:
+    case CT_LineEdit:
+    case CT_SpinBox:
+        s.setHeight(qMax(s.height(), kTouchTarget));
+        break;
+    case CT_ToolButton:
+        s = s.expandedTo(QSize(kTouchTarget, kTouchTarget));
+        break;
+    case CT_MenuItem:
+        // Separators stay thin; every choosable item is 48 high.
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            item && item->menuItemType != QStyleOptionMenuItem::Separator) {
+            s.setHeight(qMax(s.height(), 48));
+            s.setWidth(s.width() + 16);
+        }
+        break;
+    case CT_ItemViewItem:
+        s.setHeight(qMax(s.height(), kTouchTarget));
+        break;
+    case CT_TabBarTab:
+        s.setHeight(qMax(s.height(), kTouchTarget));
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+int TouchStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                          QStyleHintReturn *returnData) const
+{
+    switch (hint) {
+    case SH_ItemView_ActivateItemOnSingleClick:
+        return 1;
+    case SH_Menu_Scrollable:
+        return 1;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+} // namespace theme

@@ -1,0 +1,333 @@
+#include "models/auth/cashier.h"
+#include "support/test_support.h"
+#include "utils/default_access_rights.h"
+
+#include <QTest>
+
+using testing_support::canonical;
+
+namespace {
+
+QStringList groupRights(const Json &map)
+{
+    QStringList names;
+    for (const auto &entry : map.items())
+        names << QString::fromStdString(entry.key());
+    return names;
+}
+
+} // namespace
+
+class TestCashier : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultTableListsGroupsAndRightsInOrder();
+    void readWriteRoundTrip_data();
+    void readWriteRoundTrip();
+    void readsWithoutRightsTakeTheDefaultTable_data();
+    void readsWithoutRightsTakeTheDefaultTable();
+    void badReadsFail_data();
+    void badReadsFail();
+    void hasRightsAnswers_data();
+    void hasRightsAnswers();
+    void inheritedRightFollowsParentOnlyWhenMissing_data();
+    void inheritedRightFollowsParentOnlyWhenMissing();
+    void invoiceRightFallsBackToDefaultOnlyInsideGroup_data();
+    void invoiceRightFallsBackToDefaultOnlyInsideGroup();
+    void defaultRightsCopyDoesNotChangeTable();
+    void toStringShowsNulls();
+};
+
+void TestCashier::defaultTableListsGroupsAndRightsInOrder()
+{
+    const AccessRights &table = defaultAccessRights();
+    QCOMPARE(groupRights(table),
+             QStringList({"invoice", "transactions", "info", "reports", "settings"}));
+    QCOMPARE(groupRights(table["invoice"]),
+             QStringList({"invoiceCreate", "Normal", "Proforma", "Copy", "Training", "Advance",
+                          "Sale", "Refund", "eInvoice", "order", "discount", "removeItems",
+                          "changePrice"}));
+    QCOMPARE(table["transactions"].size(), 3u);
+    QCOMPARE(table["info"].size(), 1u);
+    QCOMPARE(groupRights(table["reports"]).first(), QStringLiteral("reports"));
+    QCOMPARE(groupRights(table["reports"]).last(), QStringLiteral("invoiceToEmail"));
+    QCOMPARE(table["reports"].size(), 17u);
+    QCOMPARE(groupRights(table["settings"]),
+             QStringList({"generalSettings", "print", "articles", "pfrSettings", "eInvoice",
+                          "clients", "order", "customerDisplay", "scale", "paymentTerminal",
+                          "backup", "salesman", "quantity"}));
+
+    int total = 0;
+    for (const auto &group : table.items()) {
+        const bool expected = group.key() != "settings";
+        for (const auto &right : group.value().items()) {
+            QVERIFY2(right.value().is_boolean() && right.value().get<bool>() == expected,
+                     right.key().c_str());
+            ++total;
+        }
+    }
+    QCOMPARE(total, 47);
+    // The text form keeps the order too.
+    QVERIFY(rec::dump(table).starts_with(R"({"invoice":{"invoiceCreate":true,"Normal":true,)"));
+}
+
+void TestCashier::readWriteRoundTrip_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("keys reordered, rights kept as decoded")
+        << R"({"accessRights":"{\"info\":{\"infoView\":true},\"custom\":{\"x\":1}}","isAdmin":false,)"
+           R"("name":"Ана","pin":"1234","id":3})"
+        << R"({"id":3,"pin":"1234","name":"Ана","isAdmin":false,)"
+           R"("accessRights":"{\"info\":{\"infoView\":true},\"custom\":{\"x\":1}}"})";
+    QTest::newRow("rights text with blanks is written compactly")
+        << R"({"id":1,"accessRights":"{ \"info\" : { \"infoView\" : true } }"})"
+        << R"({"id":1,"pin":null,"name":null,"isAdmin":null,)"
+           R"("accessRights":"{\"info\":{\"infoView\":true}}"})";
+    QTest::newRow("empty rights object")
+        << R"({"accessRights":"{}"})"
+        << R"({"id":null,"pin":null,"name":null,"isAdmin":null,"accessRights":"{}"})";
+}
+
+void TestCashier::readWriteRoundTrip()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    const Cashier c = cashierFromJson(json.toUtf8());
+    QCOMPARE(rec::dumpText(c.toJson()), canonical(expected));
+}
+
+void TestCashier::readsWithoutRightsTakeTheDefaultTable_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::newRow("absent") << R"({"id":1})";
+    QTest::newRow("JSON null") << R"({"id":1,"accessRights":null})";
+    QTest::newRow("the text null") << R"({"id":1,"accessRights":"null"})";
+}
+
+void TestCashier::readsWithoutRightsTakeTheDefaultTable()
+{
+    QFETCH(QString, json);
+    const Cashier c = cashierFromJson(json.toUtf8());
+    QVERIFY(c.accessRights.has_value());
+    QCOMPARE(*c.accessRights, defaultAccessRights());
+    QVERIFY(c.hasRights("invoice", QStringLiteral("Refund")));
+    QVERIFY(!c.hasRights("settings"));
+}
+
+void TestCashier::badReadsFail_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::newRow("rights as an object, not a text")
+        << R"({"accessRights":{"info":{"infoView":true}}})";
+    QTest::newRow("rights text that is no JSON") << R"({"accessRights":"{info"})";
+    QTest::newRow("rights text holding an array") << R"({"accessRights":"[1]"})";
+    QTest::newRow("rights text holding a truth value") << R"({"accessRights":"true"})";
+    QTest::newRow("id as text") << R"({"id":"1"})";
+    QTest::newRow("id with fraction") << R"({"id":1.5})";
+    QTest::newRow("admin flag as 1") << R"({"isAdmin":1})";
+    QTest::newRow("pin as number") << R"({"pin":1234})";
+    QTest::newRow("not an object") << R"(["a"])";
+}
+
+void TestCashier::badReadsFail()
+{
+    QFETCH(QString, json);
+    QVERIFY_THROWS_EXCEPTION(JsonReadError, cashierFromJson(json.toUtf8()));
+}
+
+void TestCashier::hasRightsAnswers_data()
+{
+    QTest::addColumn<QString>("rights"); // JSON of the map; empty = no map
+    QTest::addColumn<bool>("isAdmin");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("right"); // empty = no particular right
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("admin without map, whole group") << "" << true << "settings" << "" << true;
+    QTest::newRow("admin without map, one right")
+        << "" << true << "settings" << "backup" << true;
+    QTest::newRow("admin with false right")
+        << R"({"settings":{"backup":false}})" << true << "settings" << "backup" << true;
+    QTest::newRow("no map") << "" << false << "info" << "" << false;
+    QTest::newRow("group missing, whole group")
+        << R"({"info":{"infoView":true}})" << false << "settings" << "" << false;
+    QTest::newRow("group missing, one right")
+        << R"({"info":{"infoView":true}})" << false << "settings" << "backup" << false;
+    QTest::newRow("group null") << R"({"settings":null})" << false << "settings" << "" << false;
+    QTest::newRow("group not a map") << R"({"settings":true})" << false << "settings" << ""
+                                     << false;
+    QTest::newRow("right true") << R"({"info":{"infoView":true}})" << false << "info"
+                                << "infoView" << true;
+    QTest::newRow("right false") << R"({"info":{"infoView":false}})" << false << "info"
+                                 << "infoView" << false;
+    QTest::newRow("right absent, even with default true")
+        << R"({"invoice":{"Sale":true}})" << false << "invoice" << "Refund" << false;
+    QTest::newRow("right null") << R"({"info":{"infoView":null}})" << false << "info"
+                                << "infoView" << false;
+    QTest::newRow("right as 1 counts false")
+        << R"({"info":{"infoView":1}})" << false << "info" << "infoView" << false;
+    QTest::newRow("right as text true counts false")
+        << R"({"info":{"infoView":"true"}})" << false << "info" << "infoView" << false;
+    QTest::newRow("whole group, one true among false")
+        << R"({"reports":{"a":false,"b":true}})" << false << "reports" << "" << true;
+    QTest::newRow("whole group, none true")
+        << R"({"reports":{"a":false,"b":false}})" << false << "reports" << "" << false;
+    QTest::newRow("whole group, empty") << R"({"reports":{}})" << false << "reports" << ""
+                                        << false;
+    QTest::newRow("whole group, first true before a non truth value")
+        << R"({"reports":{"a":true,"b":"x"}})" << false << "reports" << "" << true;
+    QTest::newRow("whole group, non truth value before a true")
+        << R"({"reports":{"a":"x","b":true}})" << false << "reports" << "" << true;
+    QTest::newRow("whole group, only non truth values")
+        << R"({"reports":{"a":"x","b":1}})" << false << "reports" << "" << false;
+}
+
+void TestCashier::hasRightsAnswers()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, isAdmin);
+    QFETCH(QString, group);
+    QFETCH(QString, right);
+    QFETCH(bool, expected);
+
+    Cashier c;
+    c.isAdmin = isAdmin;
+    if (!rights.isEmpty())
+        c.accessRights = rec::parse(rights.toUtf8());
+    const std::optional<QString> r = right.isEmpty() ? std::nullopt : std::optional(right);
+    QCOMPARE(c.hasRights(group, r), expected);
+}
+
+void TestCashier::inheritedRightFollowsParentOnlyWhenMissing_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("inherited");
+    QTest::addColumn<bool>("own");
+
+    QTest::newRow("sent e-mails follow transactions")
+        << R"({"reports":{"transactions":true}})" << "reports" << "sentEmails" << true << false;
+    QTest::newRow("sent e-mails stored false wins")
+        << R"({"reports":{"transactions":true,"sentEmails":false}})" << "reports"
+        << "sentEmails" << false << false;
+    QTest::newRow("sent e-mails stored null is present")
+        << R"({"reports":{"transactions":true,"sentEmails":null}})" << "reports"
+        << "sentEmails" << false << false;
+    QTest::newRow("despatch follows e-invoice false")
+        << R"({"transactions":{"eInvoiceOverview":false}})" << "transactions"
+        << "eDespatchOverview" << false << false;
+    QTest::newRow("despatch follows e-invoice true")
+        << R"({"transactions":{"eInvoiceOverview":true}})" << "transactions"
+        << "eDespatchOverview" << true << false;
+    QTest::newRow("open advances follow advances")
+        << R"({"reports":{"advanceReceiptsReport":true}})" << "reports"
+        << "advanceReceiptsReportOpen" << true << false;
+    QTest::newRow("closed advances follow advances")
+        << R"({"reports":{"advanceReceiptsReport":true}})" << "reports"
+        << "advanceReceiptsReportClosed" << true << false;
+    QTest::newRow("inventory with quantities follows inventory")
+        << R"({"reports":{"inventoryReport":true}})" << "reports" << "inventoryReportWithQty"
+        << true << false;
+    QTest::newRow("inventory all follows inventory")
+        << R"({"reports":{"inventoryReport":true}})" << "reports" << "inventoryReportAll"
+        << true << false;
+    QTest::newRow("group missing: no inheritance")
+        << R"({"info":{"infoView":true}})" << "reports" << "sentEmails" << false << false;
+    QTest::newRow("right outside the table is its own")
+        << R"({"reports":{"reports":true}})" << "reports" << "dailyReport" << false << false;
+    QTest::newRow("one level only: parent of parent not followed")
+        << R"({"reports":{"inventoryReport":false,"reports":true}})" << "reports"
+        << "inventoryReportAll" << false << false;
+    QTest::newRow("table pair in another group is not inherited")
+        << R"({"transactions":{"transactions":true}})" << "transactions" << "sentEmails"
+        << false << false;
+}
+
+void TestCashier::inheritedRightFollowsParentOnlyWhenMissing()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, group);
+    QFETCH(QString, right);
+    QFETCH(bool, inherited);
+    QFETCH(bool, own);
+
+    Cashier c;
+    c.isAdmin = false;
+    c.accessRights = rec::parse(rights.toUtf8());
+    QCOMPARE(c.hasRightsInherited(group, right), inherited);
+    QCOMPARE(c.hasRights(group, right), own);
+}
+
+void TestCashier::invoiceRightFallsBackToDefaultOnlyInsideGroup_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<bool>("isAdmin");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("missing in group takes default")
+        << R"({"invoice":{"Sale":true}})" << false << "removeItems" << true;
+    QTest::newRow("stored false wins")
+        << R"({"invoice":{"removeItems":false}})" << false << "removeItems" << false;
+    QTest::newRow("stored true") << R"({"invoice":{"changePrice":true}})" << false
+                                 << "changePrice" << true;
+    QTest::newRow("no invoice group at all")
+        << R"({"info":{"infoView":true}})" << false << "removeItems" << false;
+    QTest::newRow("right not in default table")
+        << R"({"invoice":{}})" << false << "unknownRight" << false;
+    QTest::newRow("admin with right missing in group")
+        << R"({"invoice":{}})" << true << "removeItems" << true;
+    QTest::newRow("admin with stored false") << R"({"invoice":{"removeItems":false}})" << true
+                                             << "removeItems" << true;
+    QTest::newRow("stored non truth value counts false")
+        << R"({"invoice":{"removeItems":"yes"}})" << false << "removeItems" << false;
+}
+
+void TestCashier::invoiceRightFallsBackToDefaultOnlyInsideGroup()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, isAdmin);
+    QFETCH(QString, right);
+    QFETCH(bool, expected);
+
+    Cashier c;
+    c.isAdmin = isAdmin;
+    c.accessRights = rec::parse(rights.toUtf8());
+    QCOMPARE(c.hasRightsOrDefault(right), expected);
+}
+
+void TestCashier::defaultRightsCopyDoesNotChangeTable()
+{
+    AccessRights copy = Cashier::getDefaultAccessRights();
+    QCOMPARE(copy, defaultAccessRights());
+    copy["settings"]["backup"] = true;
+    copy.erase("info");
+    QCOMPARE(defaultAccessRights()["settings"]["backup"], Json(false));
+    QVERIFY(defaultAccessRights().contains("info"));
+
+    // A cashier read without rights holds its own value: editing it leaves the table alone.
+    Cashier c = cashierFromJson(R"({"accessRights":"null"})");
+    (*c.accessRights)["invoice"]["Refund"] = false;
+    QCOMPARE(defaultAccessRights()["invoice"]["Refund"], Json(true));
+}
+
+void TestCashier::toStringShowsNulls()
+{
+    QCOMPARE(Cashier().toString(), QStringLiteral("Cashier {id: null, name: null, admin null}"));
+    Cashier c;
+    c.id = 7;
+    c.name = QStringLiteral("Марко");
+    c.isAdmin = true;
+    QCOMPARE(c.toString(), QStringLiteral("Cashier {id: 7, name: Марко, admin true}"));
+    // A cashier built empty writes every key as null; its rights as the text null.
+    QCOMPARE(rec::dumpText(Cashier().toJson()),
+             canonical(R"({"id":null,"pin":null,"name":null,"isAdmin":null,"accessRights":"null"})"));
+}
+
+QTEST_GUILESS_MAIN(TestCashier)
+#include "tst_cashier.moc"

@@ -1,0 +1,500 @@
+// The request routine over real loopback HTTP, against a minimal server that records
+// exactly what arrived and answers as each test tells it.
+#include "utils/env_config.h"
+#include "utils/http_utils.h"
+#include "utils/time_outs.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Received
+{
+    QByteArray method;
+    QByteArray target; // path and query
+    QList<std::pair<QByteArray, QByteArray>> headers; // as sent, in order
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray &name) const
+    {
+        for (const auto &[n, v] : headers) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+        }
+        return std::nullopt;
+    }
+    qsizetype indexOf(const QByteArray &name) const
+    {
+        for (qsizetype i = 0; i < headers.size(); ++i) {
+            if (headers[i].first.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+struct Answer
+{
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    int delayMs = 0;
+    bool never = false; // keeps the connection open without answering
+};
+
+// One request per connection; answers with "Connection: close".
+class TinyHttpServer : public QObject
+{
+public:
+    TinyHttpServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QString url(const QString &path = QStringLiteral("x")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path);
+    }
+
+    std::function<Answer(const Received &)> answer = [](const Received &) {
+        return Answer{};
+    };
+    QList<Received> received;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        Received request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i];
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed();
+            // Values keep a trailing blank out; an empty value stays empty.
+            QByteArray value = line.mid(colon + 1);
+            if (value.endsWith('\r'))
+                value.chop(1);
+            if (value.startsWith(' '))
+                value.remove(0, 1);
+            request.headers.append({name, value});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
+        m_buffers.remove(socket);
+        received.append(request);
+
+        const Answer a = answer(request);
+        if (a.never)
+            return;
+        QPointer<QTcpSocket> guard(socket);
+        auto send = [guard, a] {
+            if (!guard)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
+            out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+            out += "Connection: close\r\n\r\n" + a.body;
+            guard->write(out);
+            guard->disconnectFromHost();
+        };
+        if (a.delayMs > 0)
+            QTimer::singleShot(a.delayMs, this, send);
+        else
+            send();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+HttpResponse run(QCoro::Task<HttpResponse> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Collects the lines of the "esir.http" category while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (s_lines && QByteArrayView(context.category) == "esir.http")
+                    s_lines->append(message);
+            });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+EnvConfig::Map config(std::optional<QString> apiKey, std::optional<QString> sn)
+{
+    EnvConfig::Map map{{QStringLiteral("MW_API_URL"), QStringLiteral("http://127.0.0.1:1/")}};
+    if (apiKey)
+        map.insert(QStringLiteral("API_KEY"), *apiKey);
+    if (sn)
+        map.insert(QStringLiteral("SN"), *sn);
+    return map;
+}
+
+} // namespace
+
+class TstHttpUtils : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { timeouts::setScaleForTests(0.01); } // 60 s becomes 600 ms
+    void init() { EnvConfig::setForTests(config(QStringLiteral("k-123"), QStringLiteral("SN-7"))); }
+
+    void headersFollowTheConfiguration_data()
+    {
+        QTest::addColumn<std::optional<QString>>("apiKey");
+        QTest::addColumn<std::optional<QString>>("sn");
+        QTest::newRow("both") << std::optional<QString>(QStringLiteral("k-123"))
+                              << std::optional<QString>(QStringLiteral("SN-7"));
+        QTest::newRow("no key") << std::optional<QString>()
+                                << std::optional<QString>(QStringLiteral("SN-7"));
+        QTest::newRow("no serial")
+            << std::optional<QString>(QStringLiteral("k-123")) << std::optional<QString>();
+        QTest::newRow("empty serial")
+            << std::optional<QString>(QStringLiteral("k-123")) << std::optional<QString>(QString());
+        QTest::newRow("empty key") << std::optional<QString>(QString()) << std::optional<QString>();
+    }
+    void headersFollowTheConfiguration()
+    {
+        QFETCH(std::optional<QString>, apiKey);
+        QFETCH(std::optional<QString>, sn);
+        EnvConfig::setForTests(config(apiKey, sn));
+        TinyHttpServer server;
+        QCOMPARE(run(HttpUtils::getFromApi(server.url())).status, 200);
+        QCOMPARE(server.received.size(), 1);
+        const Received &r = server.received.first();
+
+        QCOMPARE(r.header("accept"), QByteArray("application/json, text/plain, */*"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json;charset=UTF-8"));
+        QCOMPARE(r.header("X-Dunex-SerialNumber"),
+                 sn ? std::optional<QByteArray>(sn->toUtf8()) : std::nullopt);
+        QCOMPARE(r.header("Authorization"),
+                 apiKey ? std::optional<QByteArray>("Bearer " + apiKey->toUtf8()) : std::nullopt);
+        // Our headers in their order.
+        QList<qsizetype> order;
+        for (const QByteArray &name :
+             {QByteArray("accept"), QByteArray("content-type"), QByteArray("X-Dunex-SerialNumber"),
+              QByteArray("Authorization")}) {
+            if (r.indexOf(name) >= 0)
+                order.append(r.indexOf(name));
+        }
+        QVERIFY(std::is_sorted(order.begin(), order.end()));
+    }
+
+    void requestIdAndBodyByMethod_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<std::optional<Json>>("body");
+        QTest::addColumn<QByteArray>("wireMethod");
+        QTest::addColumn<bool>("hasRequestId");
+        QTest::addColumn<QByteArray>("wireBody");
+        QTest::newRow("post, no body")
+            << "post" << std::optional<Json>() << QByteArray("POST") << true << QByteArray("null");
+        QTest::newRow("post, map")
+            << "post" << std::optional<Json>(Json{{"amount", 12.0}, {"cashier", "Ana"}})
+            << QByteArray("POST") << true << QByteArray(R"({"amount":12.0,"cashier":"Ana"})");
+        QTest::newRow("patch, no body") << "patch" << std::optional<Json>() << QByteArray("PATCH")
+                                        << false << QByteArray("null");
+        QTest::newRow("get ignores a body") << "get" << std::optional<Json>(Json{{"a", 1}})
+                                            << QByteArray("GET") << false << QByteArray();
+        QTest::newRow("delete") << "delete" << std::optional<Json>() << QByteArray("DELETE")
+                                << false << QByteArray();
+        QTest::newRow("unknown method is a GET") << "put" << std::optional<Json>(Json{{"a", 1}})
+                                                 << QByteArray("GET") << false << QByteArray();
+    }
+    void requestIdAndBodyByMethod()
+    {
+        QFETCH(QString, method);
+        QFETCH(std::optional<Json>, body);
+        QFETCH(QByteArray, wireMethod);
+        QFETCH(bool, hasRequestId);
+        QFETCH(QByteArray, wireBody);
+        TinyHttpServer server;
+        QCOMPARE(
+            run(HttpUtils::callFromApi(body, nullptr, server.url(), std::nullopt, method)).status,
+            200);
+        const Received &r = server.received.first();
+        QCOMPARE(r.method, wireMethod);
+        QCOMPARE(r.body, wireBody);
+        QCOMPARE(r.header("RequestId").has_value(), hasRequestId);
+        QCOMPARE(r.header("content-type"), QByteArray("application/json;charset=UTF-8"));
+    }
+
+    void everyPostCarriesAFreshRequestId()
+    {
+        TinyHttpServer server;
+        run(HttpUtils::postFromApi(server.url(), std::nullopt));
+        run(HttpUtils::postFromApi(server.url(), std::nullopt));
+        QCOMPARE(server.received.size(), 2);
+        const QRegularExpression format(QStringLiteral("^[0-9a-f]{32}$"));
+        const QByteArray first = server.received[0].header("RequestId").value_or("");
+        const QByteArray second = server.received[1].header("RequestId").value_or("");
+        QVERIFY2(format.match(QString::fromLatin1(first)).hasMatch(), first.constData());
+        QVERIFY2(format.match(QString::fromLatin1(second)).hasMatch(), second.constData());
+        QVERIFY(first != second);
+    }
+
+    void replyBodies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("rawBytes");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::addColumn<bool>("expectBytes");
+        QTest::addColumn<QByteArray>("expectedData"); // UTF-8 of the text, or the bytes
+        const QByteArray utf8 = "{\"name\":\"\xd0\x96\xd0\xb8\xd1\x82\xd0\xbe\"}"; // Жито
+        const QByteArray invalid = "ab\xff\xfe";
+        const QByteArray cut = "ab\xd0";
+        QTest::newRow("text") << 200 << utf8 << false << 200 << false << utf8;
+        QTest::newRow("bytes") << 200 << utf8 << true << 200 << true << utf8;
+        QTest::newRow("204 text") << 204 << QByteArray() << false << 204 << false << QByteArray();
+        QTest::newRow("204 bytes") << 204 << QByteArray() << true << 204 << true << QByteArray();
+        QTest::newRow("failure status keeps its body")
+            << 404 << QByteArray("<html>no</html>") << false << 404 << false
+            << QByteArray("<html>no</html>");
+        QTest::newRow("invalid UTF-8 as text")
+            << 200 << invalid << false << 500 << false << QByteArray("Error: ");
+        QTest::newRow("cut UTF-8 as text")
+            << 200 << cut << false << 500 << false << QByteArray("Error: ");
+        QTest::newRow("invalid UTF-8 as bytes") << 200 << invalid << true << 200 << true << invalid;
+    }
+    void replyBodies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, rawBytes);
+        QFETCH(int, expectedStatus);
+        QFETCH(bool, expectBytes);
+        QFETCH(QByteArray, expectedData);
+        TinyHttpServer server;
+        server.answer = [&](const Received &) {
+            return Answer{status, "X", body};
+        };
+        const HttpResponse response = run(HttpUtils::getFromApi(server.url(), rawBytes));
+        QCOMPARE(response.status, expectedStatus);
+        QCOMPARE(response.isBytes(), expectBytes);
+        if (expectedStatus == 500)
+            QVERIFY(response.text().startsWith(QString::fromUtf8(expectedData)));
+        else if (expectBytes)
+            QCOMPARE(std::get<QByteArray>(response.data), expectedData);
+        else
+            QCOMPARE(std::get<QString>(response.data), QString::fromUtf8(expectedData));
+    }
+
+    void timeOutGivesTheMadeUpReply_data()
+    {
+        QTest::addColumn<bool>("rawBytes");
+        QTest::addColumn<HttpUtils::Timeout>("timeout");
+        QTest::newRow("default, text") << false << HttpUtils::Timeout();
+        QTest::newRow("default, bytes") << true << HttpUtils::Timeout();
+        QTest::newRow("given, text") << false << HttpUtils::Timeout(5s);
+    }
+    void timeOutGivesTheMadeUpReply()
+    {
+        QFETCH(bool, rawBytes);
+        QFETCH(HttpUtils::Timeout, timeout);
+        TinyHttpServer server;
+        server.answer = [](const Received &) {
+            return Answer{.never = true};
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(HttpUtils::callFromApi(
+            std::nullopt, nullptr, server.url(), timeout, QStringLiteral("get"), rawBytes));
+        QCOMPARE(response.status, 408);
+        const QByteArray exact = R"({"message": "Timeout", "statusCode": 408})";
+        if (rawBytes)
+            QCOMPARE(std::get<QByteArray>(response.data), exact);
+        else
+            QCOMPARE(std::get<QString>(response.data), QString::fromLatin1(exact));
+        const auto expected = timeouts::scaled(timeout.value_or(timeouts::kMwRequestDefault));
+        QVERIFY(clock.elapsed() >= expected.count() - 5);
+        QVERIFY(clock.elapsed() < expected.count() + 2000);
+    }
+
+    void zeroTimeOutWaitsAsLongAsNeeded()
+    {
+        TinyHttpServer server;
+        // Longer than the scaled default of 600 ms.
+        server.answer = [](const Received &) {
+            return Answer{200, "OK", "late", 900};
+        };
+        const HttpResponse response = run(HttpUtils::callFromApi(
+            std::nullopt, nullptr, server.url(), 0ms, QStringLiteral("post")));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.text(), QStringLiteral("late"));
+    }
+
+    void transportFailuresGiveAnErrorText_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("rawBytes");
+        QTest::addColumn<bool>("loadConfig");
+        // A port that was free a moment ago: nobody listens.
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const QString refused
+            = QStringLiteral("http://127.0.0.1:%1/device").arg(probe.serverPort());
+        probe.close();
+        QTest::newRow("refused, text") << refused << false << true;
+        QTest::newRow("refused, bytes") << refused << true << true;
+        QTest::newRow("relative URL") << QStringLiteral("device") << false << true;
+        QTest::newRow("configuration not loaded") << refused << false << false;
+    }
+    void transportFailuresGiveAnErrorText()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, rawBytes);
+        QFETCH(bool, loadConfig);
+        if (!loadConfig)
+            EnvConfig::unloadForTests();
+        LogCapture log;
+        const HttpResponse response = run(HttpUtils::getFromApi(url, rawBytes));
+        QCOMPARE(response.status, 500);
+        QVERIFY(!response.isBytes()); // text even when bytes were asked for
+        QVERIFY2(response.text().startsWith(QStringLiteral("Error: ")),
+                 qPrintable(response.text()));
+        QVERIFY(response.text().size() > 7);
+        QCOMPARE(log.lines.size(), 1);
+    }
+
+    void failureStatusIsLoggedWithoutSecrets()
+    {
+        TinyHttpServer server;
+        server.answer = [](const Received &) {
+            return Answer{400, "Bad Request", R"({"message":"no","accessToken":"tok-9"})"};
+        };
+        LogCapture log;
+        const Json body{
+            {"pin", "1234"},
+            {"name", "Ana"},
+            {"device", {{"apiKey", "k-1"}, {"list", Json::array({{{"Password", "pw"}}})}}}};
+        const HttpResponse response = run(HttpUtils::postFromApi(server.url(), body));
+        QCOMPARE(response.status, 400);
+        QCOMPARE(log.lines.size(), 2);
+        const QString all = log.lines.join(u'\n');
+        for (const char *secret : {"1234", "k-1", "pw", "tok-9", "k-123"})
+            QVERIFY2(!all.contains(QLatin1String(secret)), secret);
+        QVERIFY(!all.contains(QLatin1String("Authorization")));
+        QVERIFY(log.lines[0].contains(QLatin1String(" - HTTP CODE: 400 Bad Request {")));
+        QVERIFY(log.lines[0].contains(QLatin1String(R"("accessToken":"***")")));
+        QVERIFY(log.lines[1].contains(QLatin1String(" -  post {accept: ")));
+        QVERIFY(log.lines[1].contains(QLatin1String("X-Dunex-SerialNumber: SN-7")));
+        QVERIFY(log.lines[1].contains(QStringLiteral(" ERROR: ") + server.url() + u' '));
+        QVERIFY(log.lines[1].endsWith(QLatin1String(
+            R"({"pin":"***","name":"Ana","device":{"apiKey":"***","list":[{"Password":"***"}]}})")));
+        // Stamped with the local date and time.
+        QVERIFY(QDateTime::fromString(log.lines[0].section(QStringLiteral(" - "), 0, 0),
+                                      Qt::ISODateWithMs)
+                    .isValid());
+    }
+
+    void successIsNotLogged()
+    {
+        TinyHttpServer server;
+        LogCapture log;
+        QCOMPARE(run(HttpUtils::getFromApi(server.url())).status, 200);
+        QVERIFY(log.lines.isEmpty());
+    }
+
+    void closingAClientAbandonsItsRequests()
+    {
+        TinyHttpServer server;
+        server.answer = [](const Received &r) {
+            return r.target.endsWith("slow") ? Answer{.never = true} : Answer{};
+        };
+        HttpClient client;
+        QTimer::singleShot(100, &client, &HttpClient::close);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse aborted
+            = run(HttpUtils::callFromApi(std::nullopt, &client, server.url(QStringLiteral("slow")),
+                                         0ms, QStringLiteral("post")));
+        QCOMPARE(aborted.status, 500);
+        QVERIFY(aborted.text().startsWith(QStringLiteral("Error: ")));
+        QVERIFY(clock.elapsed() < 2000);
+        // A closed client refuses; requests without it go on.
+        QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt, &client)).status, 500);
+        QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt)).status, 200);
+    }
+
+    void aClientStaysOpenAfterItsRequests()
+    {
+        TinyHttpServer server;
+        HttpClient client;
+        QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt, &client)).status, 200);
+        QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt, &client)).status, 200);
+        QVERIFY(!client.isClosed());
+        QCOMPARE(client.runningRequests(), 0);
+    }
+
+    void secretKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("secret");
+        for (const char *k :
+             {"pin", "PIN", "adminPin", "pinCode", "apiKey", "x-api-key", "key", "accessToken",
+              "client_secret", "SECRET", "password", "newPasswordHash"})
+            QTest::newRow(k) << QString::fromLatin1(k) << true;
+        for (const char *k :
+             {"name", "amount", "shippingAddress", "spinner", "articleUuid", "message"})
+            QTest::newRow(k) << QString::fromLatin1(k) << false;
+    }
+    void secretKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, secret);
+        QCOMPARE(HttpUtils::isSecretKey(key), secret);
+    }
+
+    void cleanupTestCase() { EnvConfig::unloadForTests(); }
+};
+
+QTEST_GUILESS_MAIN(TstHttpUtils)
+#include "tst_http_utils.moc"

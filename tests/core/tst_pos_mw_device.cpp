@@ -1,0 +1,233 @@
+// Device, terminal settings and users against the stand-in.
+#include "pos_mw_test_support.h"
+#include "utils/pos_mw_utils.h"
+
+#include <QTest>
+
+using namespace pos_mw_testing;
+namespace mw = PosMwUtils;
+
+namespace {
+
+int requestsTo(const MwStandin &standin, const QString &path)
+{
+    int count = 0;
+    for (const StandinRequest &r : standin.receivedRequests())
+        count += r.path == path ? 1 : 0;
+    return count;
+}
+
+bool succeeded(const mw::OrError<bool> &result)
+{
+    return std::holds_alternative<bool>(result) && std::get<bool>(result);
+}
+
+} // namespace
+
+class TstPosMwDevice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinSession> m_session;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_session = std::make_unique<StandinSession>();
+        mw::resetDeviceStatusCacheForTests();
+    }
+    void cleanup() { m_session.reset(); }
+
+    void deviceReads()
+    {
+        StandinSession &s = *m_session;
+        const Json status = valueOf(mw::getStatus());
+        QCOMPARE(status.at("printerStatus").at("status").get<int>(), 0);
+        QCOMPARE(s.last().path, QStringLiteral("device/")); // with the final "/"
+
+        QCOMPARE(rec::text(valueOf(mw::getDevice()), "serialNumber"), QStringLiteral("DEMO0001"));
+        QCOMPARE(valueOf(mw::getDebugInfo()).at("journalSize").get<int>(), 0);
+
+        const AuthData auth = valueOf(mw::getDeviceToken());
+        QCOMPARE(auth.profile.deviceName, QStringLiteral("Каса 1"));
+        QVERIFY(!s.last().query.hasQueryItem(QStringLiteral("forceFetch")));
+        valueOf(mw::getDeviceToken(true));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("forceFetch")), QStringLiteral("true"));
+
+        const std::optional<DeviceData> data = valueOf(mw::getDeviceData());
+        QVERIFY(data);
+        QCOMPARE(data->deviceModel, QStringLiteral("ESIR-PC"));
+
+        QVERIFY(!outcome(mw::fetchDeviceDataFromServer()).error);
+        QCOMPARE(s.last().method, QByteArray("PATCH"));
+        QCOMPARE(s.last().body, QByteArray("null"));
+    }
+
+    void deviceDataIsReadOnlyForStatus200()
+    {
+        m_session->fault(QStringLiteral("device/data"), "GET", 201, rec::dumpBytes(m_session->standin.state().deviceData));
+        QVERIFY(!valueOf(mw::getDeviceData()));
+    }
+
+    void fetchDeviceDataFailureThrows()
+    {
+        m_session->fault(QStringLiteral("device/data"), "PATCH", 503, R"({"message":"server away"})");
+        const auto r = outcome(mw::fetchDeviceDataFromServer());
+        QVERIFY(r.errorAs<ErrorException>());
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message, QStringLiteral("server away"));
+    }
+
+    void hasCameraAsksOnceAfterItsFirstSuccess()
+    {
+        StandinSession &s = *m_session;
+        s.standin.state().deviceStatus["hasCamera"] = true;
+        s.pointAtNothing();
+        QCOMPARE(valueOf(mw::hasCamera()), false); // nothing kept
+        s.pointAtStandin();
+        QCOMPARE(valueOf(mw::hasCamera()), true);
+        s.standin.state().deviceStatus["hasCamera"] = false;
+        QCOMPARE(valueOf(mw::hasCamera()), true);
+        QCOMPARE(requestsTo(s.standin, QStringLiteral("device/")), 1);
+        // The printer status is always read afresh.
+        s.standin.state().deviceStatus["printerStatus"]["status"] = 3;
+        QCOMPARE(valueOf(mw::getStatus()).at("printerStatus").at("status").get<int>(), 3);
+    }
+
+    void hasCameraIsFalseWithoutTheKey()
+    {
+        m_session->standin.state().deviceStatus.erase("hasCamera");
+        QCOMPARE(valueOf(mw::hasCamera()), false);
+    }
+
+    void settingsChangeOnlyTheKeysSent()
+    {
+        StandinSession &s = *m_session;
+        const auto before = valueOf(mw::getSettings());
+        QVERIFY(std::holds_alternative<Json>(before));
+        QVERIFY(succeeded(valueOf(mw::setPosName(QStringLiteral("Каса 2")))));
+        QCOMPARE(s.lastBody(), Json::parse(R"({"posName":"Каса 2"})"));
+        QVERIFY(succeeded(valueOf(mw::setLpfrUrl(QStringLiteral("http://127.0.0.1:7556/api/v3/")))));
+        QVERIFY(succeeded(valueOf(mw::setSettingsFromMap(Json{{"pinLength", 6}}))));
+
+        Json expected = std::get<Json>(before);
+        expected["posName"] = "Каса 2";
+        expected["lpfrUrl"] = "http://127.0.0.1:7556/api/v3/";
+        expected["pinLength"] = 6;
+        QCOMPARE(std::get<Json>(valueOf(mw::getSettings())), expected);
+    }
+
+    void refusedSettingsGiveTheErrorRecord()
+    {
+        const auto r = valueOf(mw::setSettingsFromMap(Json::array()));
+        QVERIFY(std::holds_alternative<ErrorResponse>(r));
+        QCOMPARE(std::get<ErrorResponse>(r).message, QStringLiteral("The settings must be a JSON object"));
+    }
+
+    void printSettingsBody_data()
+    {
+        QTest::addColumn<std::optional<DeviceData>>("data");
+        QTest::addColumn<std::optional<bool>>("afterHeader");
+        QTest::addColumn<std::optional<bool>>("beforeFooter");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("no print data")
+            << std::optional<DeviceData>() << std::optional<bool>() << std::optional<bool>()
+            << R"({"receiptHeaderImage":"","receiptHeaderTextLines":[],"receiptFooterImage":"",)"
+               R"("receiptFooterTextLines":[],"receiptDiscountText":"","invoiceMemorandumImageBase64":null})";
+        DeviceData data;
+        data.headerImage = QStringLiteral("SA==");
+        data.headerText = QStringLiteral("Прва\nДруга");
+        data.footerText = QString();
+        data.receiptDiscountText = QStringLiteral("Попуст");
+        data.memoImage = QStringLiteral("TQ==");
+        QTest::newRow("lines split, cut keys when given")
+            << std::optional<DeviceData>(data) << std::optional<bool>(true) << std::optional<bool>(false)
+            << R"({"receiptHeaderImage":"SA==","receiptHeaderTextLines":["Прва","Друга"],)"
+               R"("receiptFooterImage":"","receiptFooterTextLines":[],"receiptDiscountText":"Попуст",)"
+               R"("invoiceMemorandumImageBase64":"TQ==","receiptCutPaperAfterHeader":true,)"
+               R"("receiptCutPaperBeforeFooter":false})";
+    }
+    void printSettingsBody()
+    {
+        QFETCH(std::optional<DeviceData>, data);
+        QFETCH(std::optional<bool>, afterHeader);
+        QFETCH(std::optional<bool>, beforeFooter);
+        QFETCH(QString, body);
+        QVERIFY(succeeded(valueOf(mw::setSettings(data, afterHeader, beforeFooter))));
+        QCOMPARE(rec::dumpText(m_session->lastBody()), body);
+    }
+
+    void printDataTravelsBackAndForthUnchanged()
+    {
+        DeviceData data;
+        data.headerImage = QStringLiteral("SA==");
+        data.headerText = QStringLiteral("Продавница\nНови Сад");
+        data.footerImage = QStringLiteral("Rg==");
+        data.footerText = QStringLiteral("Хвала!");
+        data.receiptDiscountText = QStringLiteral("Попуст");
+        data.memoImage = QStringLiteral("TQ==");
+        valueOf(mw::setSettings(data));
+        const auto read = valueOf(mw::getPrintSettings());
+        QVERIFY(std::holds_alternative<DeviceData>(read));
+        QCOMPARE(rec::dumpText(std::get<DeviceData>(read).toJson()), rec::dumpText(data.toJson()));
+    }
+
+    void printSettingsWhenTheMiddlewareIsDown()
+    {
+        m_session->pointAtNothing();
+        const auto read = valueOf(mw::getPrintSettings());
+        QVERIFY(std::holds_alternative<ErrorResponse>(read));
+        QVERIFY(std::get<ErrorResponse>(read).message.startsWith(QStringLiteral("Error: ")));
+        QVERIFY(!std::get<ErrorResponse>(read).statusCode);
+    }
+
+    void users()
+    {
+        StandinSession &s = *m_session;
+        const std::optional<Cashier> first = valueOf(mw::getUser());
+        QVERIFY(first);
+        QCOMPARE(first->id, qint64(1));
+        const int count = int(valueOf(mw::getUsers()).size());
+        QVERIFY(count >= 2);
+
+        Cashier added;
+        added.name = QStringLiteral("Нови Касир");
+        added.pin = QStringLiteral("9876");
+        added.isAdmin = false;
+        const std::optional<Cashier> stored = valueOf(mw::addUser(added));
+        QVERIFY(stored && stored->id);
+        QCOMPARE(valueOf(mw::getUsers()).size(), count + 1);
+
+        // Only the named field changes.
+        Cashier changed = *stored;
+        changed.name = QStringLiteral("Преименован");
+        changed.pin = QStringLiteral("1111");
+        const std::optional<Cashier> renamed = valueOf(mw::updateUser(changed, {QStringLiteral("name")}));
+        QCOMPARE(s.last().path, QStringLiteral("users/%1").arg(*stored->id));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")), QStringLiteral("name"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->name, QStringLiteral("Преименован"));
+        QCOMPARE(renamed->pin, QStringLiteral("9876"));
+        // No list: the whole cashier, no query.
+        QVERIFY(valueOf(mw::updateUser(changed)));
+        QVERIFY(s.last().query.isEmpty());
+        QCOMPARE(valueOf(mw::getUsers()).last().pin, QStringLiteral("1111"));
+
+        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), true);
+        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), false);
+        QCOMPARE(valueOf(mw::getUsers()).size(), count);
+    }
+
+    void refusedUsersGiveNothing()
+    {
+        Cashier bad;
+        bad.name = QStringLiteral("Без ПИН-а");
+        bad.pin = QStringLiteral("12ab");
+        QVERIFY(!valueOf(mw::addUser(bad)));
+        m_session->pointAtNothing();
+        QVERIFY(!valueOf(mw::getUser()));
+        QVERIFY(valueOf(mw::getUsers()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPosMwDevice)
+#include "tst_pos_mw_device.moc"

@@ -1,0 +1,471 @@
+// The issuing request and the fiscal journal against the stand-in.
+#include "pos_mw_test_support.h"
+#include "services/preferences.h"
+#include "utils/general_utils.h"
+#include "utils/pos_mw_utils.h"
+
+#include <QTest>
+
+using namespace pos_mw_testing;
+using namespace std::chrono_literals;
+namespace mw = PosMwUtils;
+
+namespace {
+
+Item line(const QString &name, double unitPrice, double discount, QString label = QStringLiteral("Ђ"))
+{
+    Item item;
+    item.name = name;
+    item.quantity = 1;
+    item.unitPrice = unitPrice;
+    item.discount = discount;
+    item.labels = {std::move(label)};
+    item.totalAmount = bringToDecimals(unitPrice * (1 - discount / 100), 2);
+    return item;
+}
+
+// 99.99 at 15 % off and 65.00 without a discount, paid in cash.
+Invoice discountedBill()
+{
+    Invoice bill = Invoice::newBill();
+    bill.cashier = QStringLiteral("Марко");
+    bill.items = {line(QStringLiteral("Кајмак 250 г"), 99.99, 15),
+                  line(QStringLiteral("Хлеб бели 500 г"), 65, 0, QStringLiteral("Е"))};
+    bill.payment = {Payment{200, PaymentType::Cash}};
+    return bill;
+}
+
+QList<double> unitPrices(const QList<Item> &items)
+{
+    QList<double> prices;
+    for (const Item &item : items)
+        prices.append(item.unitPrice);
+    return prices;
+}
+
+QList<double> sentUnitPrices(const Json &items)
+{
+    QList<double> prices;
+    for (const Json &item : items)
+        prices.append(item.at("unitPrice").get<double>());
+    return prices;
+}
+
+QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    return keys;
+}
+
+const QStringList kNormalKeys = {"language", "invoiceRequest", "invoiceResponse", "print",
+                                 "renderReceiptImage", "receiptImageFormat", "email",
+                                 "receiptLayout", "invoiceLayout", "invoiceOrientation",
+                                 "zelpTransactionId", "note"};
+const QStringList kFinalKeys = {"print", "renderReceiptImage", "receiptImageFormat", "email",
+                                "advanceLastInvoiceNumber", "payment", "items", "cashier",
+                                "receiptLayout", "invoiceLayout", "invoiceOrientation",
+                                "zelpTransactionId", "note"};
+
+mw::OrError<InvoiceResult> issue(Invoice *bill, bool noPrint = false)
+{
+    return valueOf(mw::printInvoice(bill, std::nullopt, std::nullopt, noPrint, std::nullopt,
+                                    std::nullopt));
+}
+
+QString issuedNumber(const mw::OrError<InvoiceResult> &result)
+{
+    if (const auto *ok = std::get_if<InvoiceResult>(&result))
+        return ok->invoiceNumber.value_or(QString());
+    qWarning() << "refused:" << std::get<ErrorResponse>(result).message
+               << std::get<ErrorResponse>(result).details.value_or(QString());
+    return {};
+}
+
+} // namespace
+
+class TstPosMwInvoices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinSession> m_session;
+    MemoryPreferences m_prefs;
+    mw::IssuingState m_state;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_session = std::make_unique<StandinSession>();
+        for (const QString &key : m_prefs.keys())
+            m_prefs.remove(key);
+        m_state = mw::IssuingState{};
+        m_state.prefs = &m_prefs;
+        mw::setIssuingStateSource([this] { return m_state; });
+    }
+    void cleanup()
+    {
+        mw::setIssuingStateSource({});
+        m_session.reset();
+    }
+
+    void issuingFoldsDiscountsIntoUnitPrices()
+    {
+        StandinSession &s = *m_session;
+        Invoice bill = discountedBill();
+        const auto result = issue(&bill);
+        QVERIFY(!issuedNumber(result).isEmpty());
+        QCOMPARE(s.last().path, QStringLiteral("invoices"));
+        const Json body = s.lastBody();
+        QCOMPARE(keysOf(body), kNormalKeys);
+        QCOMPARE(rec::text(body, "language"), QStringLiteral("sr-Cyrl-RS"));
+        const Json &items = body.at("invoiceRequest").at("items");
+        QCOMPARE(sentUnitPrices(items), (QList<double>{84.99, 65}));
+        QCOMPARE(items[0].at("discount").get<double>(), 15.0); // the percentage goes along
+        // After a success the folded prices stay; the issuing routine clears the bill.
+        QCOMPARE(unitPrices(bill.items), (QList<double>{84.99, 65}));
+    }
+
+    void failureRestoresTheLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("finalVariant");
+        for (const bool final : {false, true}) {
+            for (const char *kind : {"refused", "timeout", "down"})
+                QTest::addRow("%s%s", kind, final ? ", final" : "") << QString::fromLatin1(kind) << final;
+        }
+    }
+    void failureRestoresTheLines()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, finalVariant);
+        StandinSession &s = *m_session;
+        m_state.finalInvoice = finalVariant;
+        m_state.advanceLastInvoiceNumber = QStringLiteral("none");
+        const QString path = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
+        if (kind == u"refused")
+            s.fault(path, "POST", 500, R"({"message":"printer on fire","statusCode":null})");
+        else if (kind == u"timeout") // beyond 70 s (and 60 s for the final receipt), scaled
+            s.fault(path, "POST", std::nullopt, std::nullopt, 1500);
+        else
+            s.pointAtNothing();
+
+        Invoice bill = discountedBill();
+        const auto result = issue(&bill);
+        QVERIFY(std::holds_alternative<ErrorResponse>(result));
+        const ErrorResponse &error = std::get<ErrorResponse>(result);
+        if (kind == u"refused")
+            QCOMPARE(error.message, QStringLiteral("printer on fire"));
+        else if (kind == u"timeout")
+            QCOMPARE(error.statusCode, std::optional<qint64>(408));
+        else
+            QVERIFY(error.message.startsWith(QStringLiteral("Error: ")) && !error.statusCode);
+        QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
+
+        // A second attempt folds once, as the first did.
+        s.pointAtStandin();
+        s.standin.clearFaults();
+        s.standin.clearReceived();
+        issue(&bill);
+        const Json body = s.lastBody();
+        const Json &items = finalVariant ? body.at("items") : body.at("invoiceRequest").at("items");
+        QCOMPARE(sentUnitPrices(items), (QList<double>{84.99, 65}));
+    }
+
+    void unreadableSuccessReplyRestoresTheLines()
+    {
+        m_session->fault(QStringLiteral("invoices"), "POST", std::nullopt, "{}");
+        Invoice bill = discountedBill();
+        const auto r = outcome(mw::printInvoice(&bill, std::nullopt, std::nullopt, false,
+                                                std::nullopt, std::nullopt));
+        QVERIFY(r.errorAs<JsonReadError>());
+        QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
+    }
+
+    void issuingBody_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Json>("expected"); // the keys that must hold these values
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("print preference") << "printPref" << Json{{"print", true}, {"invoiceLayout", 1}}
+                                          << QStringList{"advancePaid", "advancePayment"};
+        QTest::newRow("no-print flag wins") << "printPref,noPrint" << Json{{"print", false}}
+                                            << QStringList();
+        QTest::newRow("e-mail wins, takes its layout")
+            << "printPref,email" << Json{{"print", false}, {"email", "a@b.rs"}, {"receiptLayout", "A4"}}
+            << QStringList();
+        QTest::newRow("empty e-mail still takes the layout")
+            << "printPref,emptyEmail" << Json{{"print", true}, {"email", ""}, {"receiptLayout", "A4"}}
+            << QStringList();
+        QTest::newRow("preview preferences and image format")
+            << "preview,format"
+            << Json{{"invoiceLayout", 3}, {"invoiceOrientation", "landscape"},
+                    {"renderReceiptImage", true}, {"receiptImageFormat", "Png"},
+                    {"receiptLayout", nullptr}, {"print", false}}
+            << QStringList();
+        QTest::newRow("note trimmed") << "note" << Json{{"note", "за сто 4"}} << QStringList();
+        QTest::newRow("blank note is null") << "blankNote" << Json{{"note", nullptr}} << QStringList();
+        QTest::newRow("advance keys on a normal bill")
+            << "advance"
+            << Json{{"advancePaid", 100.0}, {"advanceTax", nullptr},
+                    {"advanceLastInvoiceNumber", "A-1"},
+                    {"advanceLastInvoiceDateTime", "2024-03-01T10:00:00.000"},
+                    {"advancePayment", Json::array({{{"label", "Ђ"}, {"amount", 100.0}}})}}
+            << QStringList();
+        QTest::newRow("proforma: only the advance payments")
+            << "advance,proforma"
+            << Json{{"advancePayment", Json::array({{{"label", "Ђ"}, {"amount", 100.0}}})}}
+            << QStringList{"advancePaid", "advanceTax", "advanceLastInvoiceNumber",
+                           "advanceLastInvoiceDateTime"};
+        QTest::newRow("empty advance number is left out")
+            << "emptyAdvanceNumber" << Json::object() << QStringList{"advanceLastInvoiceNumber"};
+        QTest::newRow("instant-payment data") << "qr"
+                                              << Json{{"nbsIpsQrCodeData", {{"accountNumber", 160000000012345678},
+                                                                            {"businessName", "Мика"},
+                                                                            {"address", nullptr},
+                                                                            {"city", nullptr},
+                                                                            {"paymentCode", "221"},
+                                                                            {"paymentPurpose", nullptr},
+                                                                            {"referenceNumber", nullptr}}}}
+                                              << QStringList();
+    }
+    void issuingBody()
+    {
+        QFETCH(QString, setup);
+        QFETCH(Json, expected);
+        QFETCH(QStringList, absent);
+        const QStringList parts = setup.split(u',');
+        Invoice bill = discountedBill();
+        bool noPrint = false;
+        std::optional<QString> format;
+        std::optional<Json> advanceMap;
+        if (parts.contains(u"printPref"_qs))
+            m_prefs.setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
+        if (parts.contains(u"noPrint"_qs))
+            noPrint = true;
+        if (parts.contains(u"email"_qs) || parts.contains(u"emptyEmail"_qs)) {
+            bill.email = parts.contains(u"email"_qs) ? QStringLiteral("a@b.rs") : QString();
+            m_prefs.setString(QStringLiteral("receiptLayoutEmail"), QStringLiteral("A4"));
+        }
+        if (parts.contains(u"preview"_qs)) {
+            m_prefs.setInt(QStringLiteral("invoiceLayoutPreview"), 3);
+            m_prefs.setString(QStringLiteral("orientationPreview"), QStringLiteral("landscape"));
+        }
+        if (parts.contains(u"format"_qs))
+            format = QStringLiteral("Png");
+        if (parts.contains(u"note"_qs))
+            m_state.invoiceNote = QStringLiteral("  за сто 4 \n");
+        if (parts.contains(u"blankNote"_qs))
+            m_state.invoiceNote = QStringLiteral("   ");
+        if (parts.contains(u"advance"_qs)) {
+            advanceMap = Json{{"advancePaid", 100.0}};
+            m_state.advanceLastInvoiceNumber = QStringLiteral("A-1");
+            m_state.advanceLastInvoiceDateTime =
+                Timestamp::parseIso(u"2024-03-01T10:00:00.000");
+            m_state.advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 100}};
+        }
+        if (parts.contains(u"emptyAdvanceNumber"_qs))
+            m_state.advanceLastInvoiceNumber = QString();
+        if (parts.contains(u"proforma"_qs))
+            bill.invoiceType = InvoiceType::Proforma;
+        if (parts.contains(u"qr"_qs)) {
+            NbsIpsQrCodeData qr;
+            qr.accountNumber = 160000000012345678;
+            qr.businessName = QStringLiteral("Мика");
+            qr.paymentCode = QStringLiteral("221");
+            bill.nbsIpsQrCodeData = qr;
+        }
+
+        const Json body = mw::issuingBody(bill, mw::issuingState(), std::nullopt, advanceMap,
+                                          noPrint, format, std::nullopt);
+        QCOMPARE(keysOf(body).mid(0, kNormalKeys.size()), kNormalKeys);
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(body.value(it.key(), Json("<absent>")), it.value());
+        for (const QString &key : absent)
+            QVERIFY2(!body.contains(key.toStdString()), qPrintable(key));
+    }
+
+    void receiptTimeout_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<std::optional<Json>>("settings");
+        QTest::addColumn<bool>("gateway");
+        QTest::addColumn<int>("seconds");
+        const Json terminal{{"eftPosDeviceName", "Ingenico"}};
+        const Json noTerminal{{"eftPosDeviceName", ""}};
+        QTest::newRow("cash") << false << std::optional<Json>(terminal) << false << 70;
+        QTest::newRow("card with terminal") << true << std::optional<Json>(terminal) << false << 190;
+        QTest::newRow("card, empty terminal") << true << std::optional<Json>(noTerminal) << false << 70;
+        QTest::newRow("card, settings not loaded") << true << std::optional<Json>() << false << 70;
+        QTest::newRow("gateway wins over card") << true << std::optional<Json>(terminal) << true << 480;
+    }
+    void receiptTimeout()
+    {
+        QFETCH(bool, card);
+        QFETCH(std::optional<Json>, settings);
+        QFETCH(bool, gateway);
+        QFETCH(int, seconds);
+        Invoice bill = discountedBill();
+        if (card)
+            bill.payment.append(Payment{10, PaymentType::Card});
+        const auto zelp = gateway ? std::optional<QString>(QStringLiteral("tx-1")) : std::nullopt;
+        QCOMPARE(mw::receiptTimeout(bill, settings, zelp), std::chrono::milliseconds(seconds * 1000));
+    }
+
+    void finalReceiptClosesTheAdvance()
+    {
+        StandinSession &s = *m_session;
+        Invoice advance = discountedBill();
+        advance.invoiceType = InvoiceType::Advance;
+        advance.payment = {Payment{50, PaymentType::Cash}};
+        const QString advanceNumber = issuedNumber(issue(&advance));
+        QVERIFY(!advanceNumber.isEmpty());
+        QCOMPARE(valueOf(mw::getTransaction(advanceNumber, {.advanced = true})).invoiceRequest.invoiceType,
+                 InvoiceType::Advance);
+        QCOMPARE(s.last().path, QStringLiteral("invoices/advance/") + advanceNumber);
+
+        m_state.finalInvoice = true;
+        m_state.advanceLastInvoiceNumber = advanceNumber;
+        m_state.invoiceNote = QStringLiteral("коначни");
+        Invoice bill = discountedBill();
+        const QString finalNumber = issuedNumber(issue(&bill));
+        QVERIFY(!finalNumber.isEmpty());
+        QCOMPARE(s.last().path, QStringLiteral("invoices/final"));
+        const Json body = s.lastBody();
+        QCOMPARE(keysOf(body), kFinalKeys);
+        QCOMPARE(rec::text(body, "advanceLastInvoiceNumber"), advanceNumber);
+        QCOMPARE(rec::text(body, "cashier"), QStringLiteral("Марко"));
+        QCOMPARE(sentUnitPrices(body.at("items")), (QList<double>{84.99, 65}));
+
+        const TransactionResponse closing = valueOf(mw::getTransaction(finalNumber));
+        QCOMPARE(closing.invoiceRequest.referentDocumentNumber, advanceNumber);
+        QCOMPARE(closing.note, QStringLiteral("коначни"));
+    }
+
+    void transactionQuery_data()
+    {
+        QTest::addColumn<mw::TransactionQuery>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("defaults") << mw::TransactionQuery{}
+                                  << "includeHeaderAndFooter=false&receiptLayout=Slip&imageFormat=Png";
+        QTest::newRow("all given")
+            << mw::TransactionQuery{false, true, QStringLiteral("Invoice"), QStringLiteral("Pdf"),
+                                    QStringLiteral("landscape"), 2}
+            << "includeHeaderAndFooter=true&receiptLayout=Invoice&imageFormat=Pdf"
+               "&orientation=landscape&layout=2";
+    }
+    void transactionQuery()
+    {
+        QFETCH(mw::TransactionQuery, query);
+        QFETCH(QString, expected);
+        Invoice bill = discountedBill();
+        const QString number = issuedNumber(issue(&bill));
+        const TransactionResponse entry = valueOf(mw::getTransaction(number, query));
+        QCOMPARE(entry.invoiceResponse.invoiceNumber, number);
+        QCOMPARE(m_session->last().query.toString(QUrl::FullyEncoded), expected);
+    }
+
+    void unknownTransactionThrows()
+    {
+        const auto r = outcome(mw::getTransaction(QStringLiteral("K7MQ2X9D-K7MQ2X9D-999")));
+        QVERIFY(r.errorAs<ErrorException>());
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().statusCode, std::optional<qint64>(404));
+    }
+
+    void lastTransaction()
+    {
+        QVERIFY(!valueOf(mw::getLastTransaction()));
+        Invoice bill = discountedBill();
+        const QString number = issuedNumber(issue(&bill));
+        const auto last = valueOf(mw::getLastTransaction());
+        QVERIFY(last);
+        QCOMPARE(last->invoiceResponse.invoiceNumber, number);
+    }
+
+    void searchFiltersAndOrders()
+    {
+        Invoice sale = discountedBill();
+        const QString first = issuedNumber(issue(&sale));
+        Invoice training = discountedBill();
+        training.invoiceType = InvoiceType::Training;
+        const QString second = issuedNumber(issue(&training));
+
+        const QStringList all = valueOf(mw::searchTransactions(Json::object()));
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all[0].startsWith(second + u',')); // newest first
+        const QStringList fields = all[1].split(u',');
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields[0], first);
+        QCOMPARE(fields[1], QStringLiteral("0"));
+        QCOMPARE(fields[2], QStringLiteral("0"));
+        QVERIFY(Timestamp::parseIso(fields[3]));
+        QCOMPARE(fields[4], QStringLiteral("149.99"));
+        QCOMPARE(m_session->last().query.queryItemValue(QStringLiteral("order")), QStringLiteral("desc"));
+
+        QCOMPARE(valueOf(mw::searchTransactions(Json::object(), QStringLiteral("asc"))).first(), all[1]);
+        const QStringList normal = valueOf(mw::searchTransactions(
+            Json{{"invoiceTypes", {"Normal"}}, {"amountFrom", 100}, {"amountTo", nullptr}}));
+        QCOMPARE(normal, QStringList{all[1]});
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+        QVERIFY(valueOf(mw::searchTransactions(Json{{"fromDate", tomorrow.toStdString()}})).isEmpty());
+
+        const auto bad = outcome(mw::searchTransactions(Json{{"fromDate", "1.3.2024"}}));
+        QVERIFY(bad.errorAs<ErrorException>());
+    }
+
+    void journalLines_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("lines");
+        const QString a = QStringLiteral("N-1,0,0,2024-03-01T10:00:00.000+01:00,100.00");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("one, line feed") << a + u'\n' << QStringList{a};
+        QTest::newRow("one, none") << a << QStringList{a};
+        QTest::newRow("two") << a + u'\n' + a + u'\n' << QStringList{a, a};
+    }
+    void journalLines()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, lines);
+        QCOMPARE(mw::journalLines(reply), lines);
+    }
+
+    void deliveryNote_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::newRow("png") << "Png" << QByteArray("\x89PNG");
+        QTest::newRow("pdf") << "Pdf" << QByteArray("%PDF");
+    }
+    void deliveryNote()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, signature);
+        StandinSession &s = *m_session;
+        Invoice bill = discountedBill();
+        const QString number = issuedNumber(issue(&bill));
+        const QString email = QStringLiteral("kupac+racun&co@primer.rs");
+        const QByteArray bytes = valueOf(mw::getDeliveryNote(number, format, QStringLiteral("Slip"),
+                                                             {.email = email, .print = true}));
+        QVERIFY(bytes.startsWith(signature));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded), email);
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("print")), QStringLiteral("true"));
+        QCOMPARE(s.standin.state().operations.at("emailLog").back().at("recipient").get<std::string>(),
+                 email.toStdString());
+
+        valueOf(mw::getDeliveryNote(number, format, QStringLiteral("Slip")));
+        QCOMPARE(s.last().query.toString(QUrl::FullyEncoded),
+                 QStringLiteral("receiptLayout=Slip&imageFormat=") + format);
+    }
+
+    void deliveryNoteOfAnUnknownInvoiceThrows()
+    {
+        const auto r = outcome(mw::getDeliveryNote(QStringLiteral("nope"), QStringLiteral("Png"),
+                                                   QStringLiteral("Slip")));
+        QVERIFY(r.errorAs<ErrorException>());
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message, QStringLiteral("No invoice nope"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPosMwInvoices)
+#include "tst_pos_mw_invoices.moc"

@@ -1,0 +1,342 @@
+#include "error_capture.h"
+#include "esir_application.h"
+#include "layouts/adaptive_layout_route.h"
+#include "layouts/flexible_layout.h"
+#include "layouts/home_layout.h"
+#include "layouts/navigator.h"
+#include "layouts/shell_state.h"
+#include "localization/localization.h"
+#include "my_app.h"
+#include "routes.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "startup.h"
+#include "utils/async_utils.h"
+#include "utils/env_config.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSslConfiguration>
+#include <QTest>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcTestLocal, "esir.test")
+
+namespace {
+
+QStringList &forwarded()
+{
+    static QStringList list;
+    return list;
+}
+
+class Thrower : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("handler failed");
+        return QObject::event(e);
+    }
+};
+
+QCoro::Task<> failingTask()
+{
+    throw std::runtime_error("nobody awaited this");
+    co_return;
+}
+
+} // namespace
+
+class TstAppRoot : public QObject
+{
+    Q_OBJECT
+
+    MemoryPreferences *m_prefs = nullptr;
+
+    void freshPrefs()
+    {
+        delete m_prefs;
+        m_prefs = new MemoryPreferences;
+        DataService::instance()->prefs = m_prefs;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        error_capture::setSink([](const QString &text) { forwarded() << text; });
+        startup::rememberLocaleChanges();
+    }
+    void init()
+    {
+        forwarded().clear();
+        freshPrefs();
+        DataService::instance()->deviceData = Json::object();
+        DataService::instance()->authData.reset();
+    }
+
+    // --- error capture
+
+    void capturedErrorsCarryTheirPrefixAndStack()
+    {
+        error_capture::handle(error_capture::kToolkitPrefix, "layout failed", QStringLiteral("#0 build()"));
+        QCOMPARE(forwarded(), (QStringList{"QtError: layout failed", "QtError: #0 build()"}));
+        forwarded().clear();
+        error_capture::handle(std::nullopt, "a printed line");
+        QCOMPARE(forwarded(), QStringList{"a printed line"});
+        forwarded().clear();
+        error_capture::handleRuntimeReport({"boom"}); // no stack element: an empty stack text
+        QCOMPARE(forwarded(), (QStringList{"UncaughtError: boom", "UncaughtError: "}));
+        forwarded().clear();
+        error_capture::handleRuntimeReport({});
+        QCOMPARE(forwarded().size(), 2);
+    }
+
+    void messagesAreRoutedByKindAndCategory_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<int>("route");
+        using R = error_capture::Route;
+        QTest::newRow("printed line") << int(QtDebugMsg) << QByteArray("default") << int(R::PrintedLine);
+        QTest::newRow("info line") << int(QtInfoMsg) << QByteArray("default") << int(R::PrintedLine);
+        QTest::newRow("toolkit warning") << int(QtWarningMsg) << QByteArray("qt.widgets") << int(R::ToolkitError);
+        QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray("default") << int(R::ToolkitError);
+        QTest::newRow("local debug log") << int(QtDebugMsg) << QByteArray("esir.http") << int(R::LocalLog);
+        QTest::newRow("local warning") << int(QtWarningMsg) << QByteArray("esir.ws") << int(R::LocalLog);
+    }
+    void messagesAreRoutedByKindAndCategory()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, category);
+        QFETCH(int, route);
+        QCOMPARE(int(error_capture::routeFor(QtMsgType(type), category.constData())), route);
+    }
+
+    void installedCaptureForwardsPrintsWarningsAndDetachedFailures()
+    {
+        error_capture::install();
+        qDebug().noquote() << "printed after sign-in";
+        qCDebug(lcTestLocal) << "kept local";
+        qWarning("something the toolkit said");
+        async::startDetached(failingTask(), QStringLiteral("Loading"));
+        error_capture::uninstall();
+        QCOMPARE(forwarded().value(0), QStringLiteral("printed after sign-in"));
+        QVERIFY(forwarded().value(1).startsWith("QtError: something the toolkit said"));
+        QVERIFY(forwarded().contains("Exception: Loading: nobody awaited this"));
+        QVERIFY(!forwarded().join('\n').contains("kept local"));
+    }
+
+    void exceptionFromAnEventHandlerIsCapturedAndTheProgramGoesOn()
+    {
+        Thrower thrower;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        QVERIFY(forwarded().contains("Exception: handler failed"));
+    }
+
+    // --- routes
+
+    void everyRouteNameHasARoute()
+    {
+        QCOMPARE(routes::names(), (QStringList{"loading", "login", "intro", "info", "reports", "transactions",
+                                               "settings", "articles", "articleForm", "help", "clients",
+                                               "clientsForm", "cardPin"}));
+        Navigator nav;
+        routes::install(&nav);
+        for (const QString &name : routes::names()) {
+            QVERIFY2(nav.pushNamed(name, {{"isNewClient", true}}), qPrintable(name));
+        }
+        QVERIFY(!nav.pushNamed("noSuchRoute"));
+    }
+
+    void shellRouteTakesTheMenuArgument_data()
+    {
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<int>("menu"); // -1: the route fails
+        QTest::newRow("menu 4") << QVariantMap{{"selectedIndex", 4}} << 4;
+        QTest::newRow("no arguments: menu 0") << QVariantMap{} << 0;
+        QTest::newRow("text index fails") << QVariantMap{{"selectedIndex", "4"}} << -1;
+        QTest::newRow("real index fails") << QVariantMap{{"selectedIndex", 1.5}} << -1;
+    }
+    void shellRouteTakesTheMenuArgument()
+    {
+        QFETCH(QVariantMap, arguments);
+        QFETCH(int, menu);
+        Navigator nav;
+        routes::install(&nav);
+        AdaptiveLayoutRoute::setSelectedMenu(2);
+        const bool opened = nav.pushNamed(QString(), arguments);
+        QCOMPARE(opened, menu >= 0);
+        if (!opened)
+            return;
+        nav.resize(900, 600);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
+    }
+
+    void buyerFormInThePaneNeedsItsFlag()
+    {
+        Navigator nav;
+        routes::install(&nav);
+        const Navigator::Route *route = nav.route("clientsForm");
+        QVERIFY(route && route->buildForPane);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, route->buildForPane({}));
+        delete route->buildForPane({{"isNewClient", false}});
+    }
+
+    // --- first-run defaults
+
+    void firstStartWritesTheDefaults()
+    {
+        QCoro::waitFor(MyApp::initPrefs());
+        QCOMPARE(m_prefs->getString("maxSizeKeyboard"), std::optional<QString>("enabled"));
+        QCOMPARE(m_prefs->getString("longPressPrint"), std::optional<QString>("disabled"));
+        QCOMPARE(m_prefs->getString("homeThemeName"), std::optional<QString>("expandableOnLarge"));
+        QCOMPARE(m_prefs->getBool("showInputBill"), std::optional<bool>(true));
+        QCOMPARE(m_prefs->getString("groupArticlesOnInvoice"), std::optional<QString>("enabled"));
+        QVERIFY(!m_prefs->containsKey("prefPrintEnabled")); // cloud only
+    }
+
+    void acceptedTermsKeepTheUsersChoices()
+    {
+        m_prefs->setBool("termsOfUseAccepted", true);
+        m_prefs->setString("longPressPrint", "enabled");
+        m_prefs->setString("homeThemeName", "standard");
+        m_prefs->setString("reverseReceiptItems", "enabled");
+        QCoro::waitFor(MyApp::initPrefs());
+        QCOMPARE(m_prefs->getString("longPressPrint"), std::optional<QString>("enabled"));
+        QVERIFY(!m_prefs->containsKey("showInputBill")); // untouched when the theme is set
+        QVERIFY(DataService::instance()->reverseReceiptItems);
+        QVERIFY(!DataService::instance()->postPrintLogout);
+    }
+
+    void beforeTheTermsEveryStartResetsLongPressPrint()
+    {
+        m_prefs->setString("longPressPrint", "enabled");
+        EnvConfig::setForTests({{"CLOUD", "true"}});
+        QCoro::waitFor(MyApp::initPrefs());
+        QCOMPARE(m_prefs->getString("longPressPrint"), std::optional<QString>("disabled"));
+        QCOMPARE(m_prefs->getString("prefPrintEnabled"), std::optional<QString>("enabled"));
+        EnvConfig::setForTests({{"THEME", "orange"}});
+    }
+
+    // --- device model and language
+
+    void scaledDeviceModel_data()
+    {
+        QTest::addColumn<QString>("info"); // "-": no info
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("P8") << "Android, Model: P8, 11" << true;
+        QTest::newRow("P80 is another model") << "Android, Model: P80, 11" << false;
+        QTest::newRow("no info") << "-" << false;
+        QTest::newRow("desktop") << "Model: ESIR-PC, Linux" << false;
+    }
+    void scaledDeviceModel()
+    {
+        QFETCH(QString, info);
+        QFETCH(bool, scaled);
+        Json device = Json::object();
+        if (info != "-")
+            device["info"] = info.toStdString();
+        QCOMPARE(MyApp::isScaledDevice(device), scaled);
+    }
+
+    void scaledDeviceRestartsTheScreensAndWidensTheWindow()
+    {
+        MyApp app;
+        QCOMPARE(app.rootKey(), QStringLiteral("mainApp-false"));
+        app.navigator()->pushNamed("login");
+        QCOMPARE(app.navigator()->depth(), 2);
+        DataService::instance()->deviceData = Json{{"info", "Model: P8, x"}};
+        app.rebuild();
+        QCOMPARE(app.rootKey(), QStringLiteral("mainApp-true"));
+        QCOMPARE(app.navigator()->names(), QStringList{"intro"});
+        QCOMPARE(ShellState::instance()->uiScale(), 1.2);
+        QCOMPARE(FlexibleLayout::widthClassFor(800 * ShellState::instance()->uiScale()), WidthClass::Medium);
+        DataService::instance()->deviceData = Json::object();
+        app.rebuild();
+        QCOMPARE(ShellState::instance()->uiScale(), 1.0);
+    }
+
+    void middlewareLanguageReplacesTheRemembered_data()
+    {
+        QTest::addColumn<QString>("language"); // "-": absent, "!": the sign-in fails
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("english") << "en-US" << "en-US";
+        QTest::newRow("russian") << "ru-RU" << "ru-RU";
+        QTest::newRow("absent") << "-" << "sr-Cyrl-RS";
+        QTest::newRow("unknown") << "xx-XX" << "sr-Cyrl-RS";
+        QTest::newRow("unreachable keeps the locale") << "!" << "hu-HU";
+    }
+    void middlewareLanguageReplacesTheRemembered()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        Localization::instance()->setLocale("hu-HU");
+        static QString s_language;
+        s_language = language;
+        MyApp::setDeviceSignIn([]() -> QCoro::Task<> {
+            if (s_language == "!")
+                throw std::runtime_error("middleware unreachable");
+            Json device{{"info", "desktop"}};
+            if (s_language != "-")
+                device["applicationLanguage"] = s_language.toStdString();
+            DataService::instance()->deviceData = device;
+            co_return;
+        });
+        MyApp app;
+        QSignalSpy rebuilt(&app, &MyApp::rebuilt);
+        bool failed = false;
+        QCoro::waitFor([](MyApp *a, bool *f) -> QCoro::Task<> {
+            try {
+                co_await a->authData();
+            } catch (const std::exception &) {
+                *f = true;
+            }
+        }(&app, &failed));
+        QCOMPARE(failed, language == "!");
+        QVERIFY(rebuilt.count() >= 1); // rebuilt also after a failure
+        QCOMPARE(Localization::instance()->localeKey(), locale);
+        if (language != "!") {
+            // Remembered as language, script and country joined by "_".
+            QCOMPARE(m_prefs->getString("locale"), std::optional<QString>(QString(locale).replace('-', '_')));
+        }
+        MyApp::setDeviceSignIn(&MyApp::defaultDeviceSignIn);
+    }
+
+    void rememberedLocaleStartsTheProgram()
+    {
+        m_prefs->setString("locale", "sr_Latn_RS");
+        QCOMPARE(startup::startLocale(), QStringLiteral("sr-RS"));
+        m_prefs->remove("locale");
+        QCOMPARE(startup::startLocale(), QStringLiteral("sr-Cyrl-RS"));
+    }
+
+    // --- trusted certificate
+
+    void bundledCertificateIsTrusted()
+    {
+        QFile file(":/assets/ca/lets-encrypt-r3.pem");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pem = file.readAll();
+        QString error;
+        QVERIFY(startup::addTrustedCertificates(pem, &error));
+        const auto added = QSslCertificate::fromData(pem, QSsl::Pem).value(0);
+        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(added));
+        QVERIFY(!startup::addTrustedCertificates("not a certificate", &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    EsirApplication app(argc, argv);
+    TstAppRoot test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_app_root.moc"

@@ -1,0 +1,624 @@
+// Layers, dialogs, sheets and overlays as a cashier meets them: what opens, what it shows,
+// what a press does, and that nothing underneath can be touched meanwhile.
+#include "layouts/adaptive_layout_route.h"
+#include "localization/localization.h"
+#include "utils/env_config.h"
+#include "utils/file_format_dialog.h"
+#include "utils/help_navigation.h"
+#include "utils/loading_overlay.h"
+#include "utils/modal_layer.h"
+#include "utils/my_modal.h"
+#include "utils/select_dialog.h"
+#include "utils/time_outs.h"
+#include "widgets/primitives/checkbox_list.h"
+#include "widgets/primitives/circular_progress.h"
+#include "widgets/primitives/close_indicator.h"
+#include "widgets/primitives/help_icon.h"
+#include "widgets/primitives/kit_button.h"
+#include "widgets/primitives/modal_sheet.h"
+#include "widgets/primitives/report_progress_dialog.h"
+#include "widgets/primitives/select_field.h"
+#include "widgets/primitives/yes_no_dialog.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
+
+// Records the addresses handed to the system instead of opening a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class TstKitDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QPushButton *m_under = nullptr;
+
+    void freshWindow(QSize size = {800, 600})
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        m_under = new QPushButton(QStringLiteral("under"), m_window.get());
+        m_under->setGeometry(10, 10, 120, 44);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        ModalLayer::setRootWindow(m_window.get());
+    }
+
+    template<typename T>
+    T *only()
+    {
+        const auto found = m_window->findChildren<T *>();
+        return found.size() == 1 ? found.first() : nullptr;
+    }
+
+    static QCoro::Task<> openYesNo(QWidget *context, YesNoDialog *dialog, int *result, bool *done)
+    {
+        *result = co_await kit::openDialog(context, dialog);
+        *done = true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        timeouts::setScaleForTests(0.01);
+        EnvConfig::setForTests({{QStringLiteral("MW_DOC_URL"), QStringLiteral("https://docs.example/esir/")}});
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        AdaptiveLayoutRoute::setLarge(false);
+        AdaptiveLayoutRoute::setSelectedMenu(0);
+    }
+
+    // --- the layer underneath everything
+    void layerKeepsInputFromWhatLiesBelow()
+    {
+        freshWindow();
+        QSignalSpy underClicks(m_under, &QPushButton::clicked);
+        auto *dialog = new YesNoDialog({});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), dialog, &result, &done);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(m_under, Qt::LeftButton);
+        QTest::keyClick(m_under, Qt::Key_Space);
+        QCOMPARE(underClicks.count(), 0);
+        // Even the focus that code below takes comes back to the dialog.
+        m_under->setFocus();
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        // Escape closes a dialog as going back does.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(done);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+        QTest::mouseClick(m_under, Qt::LeftButton);
+        QCOMPARE(underClicks.count(), 1);
+    }
+
+    void closingTheTopmostLayerUncoversTheOneBelow()
+    {
+        freshWindow();
+        auto *lower = new YesNoDialog({.text = QStringLiteral("lower")});
+        auto *upper = new YesNoDialog({.text = QStringLiteral("upper")});
+        int r1 = -1, r2 = -1;
+        bool d1 = false, d2 = false;
+        openYesNo(m_window.get(), lower, &r1, &d1);
+        openYesNo(nullptr, upper, &r2, &d2); // no context: the root window
+        QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 2);
+        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton); // covered: nothing
+        QVERIFY(!lower->isPressed());
+        QVERIFY(ModalLayer::closeTopmost(m_window.get()));
+        QTRY_VERIFY(d2);
+        QVERIFY(!d1);
+        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(d1);
+        QCOMPARE(r1, int(QDialog::Accepted));
+    }
+
+    // --- yes/no
+    void yesNoDefaults()
+    {
+        freshWindow();
+        auto *dialog = new YesNoDialog({});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), dialog, &result, &done);
+        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("areYouSure")));
+        const auto buttons = dialog->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0]->text(), l10n::tr(QStringLiteral("confirm")));
+        QCOMPARE(buttons[1]->text(), l10n::tr(QStringLiteral("back")));
+        for (KitButton *b : buttons)
+            QCOMPARE(b->size(), QSize(220, 44));
+        QCOMPARE(buttons[0]->iconName(), QStringLiteral("check"));
+        // Side by side on a wide window.
+        QCOMPARE(buttons[0]->y(), buttons[1]->y());
+        dialog->reject();
+        QTRY_VERIFY(done);
+    }
+
+    void yesNoButtonsRunOnce_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("keepOpen");
+        QTest::addColumn<QString>("ran");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("confirm closes, then runs") << "confirm" << false << "confirm" << true;
+        QTest::newRow("confirm kept open") << "confirm" << true << "confirm" << false;
+        QTest::newRow("extra does not close") << "extra" << false << "extra" << false;
+        QTest::newRow("cancel runs, then closes") << "cancel" << false << "cancel" << true;
+    }
+    void yesNoButtonsRunOnce()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, keepOpen);
+        QFETCH(QString, ran);
+        QFETCH(bool, closed);
+        freshWindow();
+        QStringList runs;
+        bool visibleWhenConfirmRan = true;
+        YesNoDialog *dialog = nullptr;
+        dialog = new YesNoDialog(
+            {.onConfirm =
+                 [&] {
+                     runs << QStringLiteral("confirm");
+                     visibleWhenConfirmRan = dialog->isVisible();
+                 },
+             .keepOpenOnConfirm = keepOpen,
+             .extraActions = {{QStringLiteral("Print"), {}, [&] { runs << QStringLiteral("extra"); }}},
+             .onCancel = [&] { runs << QStringLiteral("cancel"); }});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), dialog, &result, &done);
+        KitButton *button = press == QLatin1String("confirm") ? dialog->confirmButton()
+                            : press == QLatin1String("extra") ? dialog->extraButtons().first()
+                                                              : dialog->cancelButton();
+        // A double press: the second one meets disabled buttons.
+        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, QStringList{ran});
+        if (press == QLatin1String("confirm") && !keepOpen)
+            QVERIFY(!visibleWhenConfirmRan);
+        for (KitButton *b : dialog->buttons())
+            QVERIFY(!b->isEnabled());
+        QTest::qWait(10);
+        QCOMPARE(done, closed);
+        if (!closed)
+            QVERIFY(dialog->isVisible());
+        else
+            dialog = nullptr;
+        if (dialog)
+            dialog->reject();
+        QTRY_VERIFY(done);
+    }
+
+    void yesNoWithoutCancelAndNarrowWindowWraps()
+    {
+        freshWindow({420, 600});
+        auto *lone = new YesNoDialog({.hideCancel = true});
+        QCOMPARE(lone->buttons().size(), 1);
+        delete lone;
+        auto *dialog = new YesNoDialog({.extraActions = {{QStringLiteral("XML"), {}, {}}}});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), dialog, &result, &done);
+        const auto buttons = dialog->buttons();
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(buttons[1]->y() > buttons[0]->y());
+        QVERIFY(dialog->geometry().right() < 420);
+        dialog->reject();
+        QTRY_VERIFY(done);
+    }
+
+    void fileFormatChoice_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<std::optional<QString>>("result");
+        QTest::newRow("pdf") << "pdf" << std::optional<QString>(QStringLiteral("pdf"));
+        QTest::newRow("xml") << "xml" << std::optional<QString>(QStringLiteral("xml"));
+        QTest::newRow("back") << "back" << std::optional<QString>();
+        QTest::newRow("tap beside") << "beside" << std::optional<QString>();
+    }
+    void fileFormatChoice()
+    {
+        QFETCH(QString, how);
+        QFETCH(std::optional<QString>, result);
+        freshWindow();
+        std::optional<QString> got = QStringLiteral("unset");
+        bool done = false;
+        auto run = [](QWidget *w, std::optional<QString> *out, bool *d) -> QCoro::Task<> {
+            *out = co_await showFileFormatDialog(w);
+            *d = true;
+        };
+        run(m_window.get(), &got, &done);
+        auto *dialog = only<YesNoDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("selectFileFormat")));
+        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("PDF"));
+        QCOMPARE(dialog->extraButtons().first()->text(), QStringLiteral("XML"));
+        if (how == QLatin1String("pdf"))
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        else if (how == QLatin1String("xml"))
+            QTest::mouseClick(dialog->extraButtons().first(), Qt::LeftButton);
+        else if (how == QLatin1String("back"))
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(ModalLayer::topmost(m_window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(done);
+        QCOMPARE(got, result);
+    }
+
+    // --- selection
+    void selectDialogOutlinesTheSelectedKey_data()
+    {
+        QTest::addColumn<std::optional<QString>>("selected");
+        QTest::addColumn<QList<int>>("outlined");
+        QTest::newRow("a key") << std::optional<QString>(QStringLiteral("PDV-RS-11")) << QList<int>{1};
+        QTest::newRow("a key nobody has") << std::optional<QString>(QStringLiteral("nope")) << QList<int>{};
+        QTest::newRow("nothing selected: rows without a key") << std::optional<QString>() << QList<int>{0};
+    }
+    void selectDialogOutlinesTheSelectedKey()
+    {
+        QFETCH(std::optional<QString>, selected);
+        QFETCH(QList<int>, outlined);
+        freshWindow({600, 500});
+        QList<SelectRow> rows = {{std::nullopt, QStringLiteral("none")},
+                                 {QStringLiteral("PDV-RS-11"), QStringLiteral("Article 11")},
+                                 {QStringLiteral("PDV-RS-24"), std::nullopt}};
+        int picked = -1;
+        bool done = false;
+        auto run = [](QWidget *w, QList<SelectRow> r, int *p, std::optional<QString> s, bool *d) -> QCoro::Task<> {
+            co_await showSelectRows(w, r, [p](int i) { *p = i; }, s, QStringLiteral("Reason"));
+            *d = true;
+        };
+        run(m_window.get(), rows, &picked, selected, &done);
+        auto *dialog = only<SelectDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->outlinedRows(), outlined);
+        QCOMPARE(dialog->list()->model()->index(0, 0).data(Qt::UserRole + 1).toString(),
+                 QStringLiteral("Izaberi"));
+        // A 600-pixel window: the list is 80 % of it.
+        QCOMPARE(dialog->list()->width(), 480);
+        QCOMPARE(dialog->list()->height(), 375);
+        const QRect second = dialog->list()->visualRect(dialog->list()->model()->index(2, 0));
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(done);
+        QCOMPARE(picked, 2);
+    }
+
+    void selectDialogWidthForWideWindows()
+    {
+        QCOMPARE(SelectDialog::listSizeFor({1200, 800}), QSize(500, 600));
+        QCOMPARE(SelectDialog::listSizeFor({749, 400}), QSize(599, 300));
+        QCOMPARE(SelectDialog::listSizeFor({750, 400}), QSize(500, 300));
+    }
+
+    void selectFieldShowsAddOrEditAndOpensTheDialog()
+    {
+        freshWindow();
+        std::optional<QString> chosen;
+        SelectField *field = nullptr;
+        field = new SelectField({.items = {{QStringLiteral("A"), QStringLiteral("first")},
+                                           {QStringLiteral("B"), QStringLiteral("second")}},
+                                 .onSelect = [&](int i) {
+                                     chosen = i == 0 ? QStringLiteral("A") : QStringLiteral("B");
+                                     field->setSelected(chosen);
+                                 },
+                                 .selected = std::nullopt,
+                                 .title = QStringLiteral("Pick"),
+                                 .addLabel = QStringLiteral("Add"),
+                                 .editLabel = QStringLiteral("Change")},
+                                m_window.get());
+        field->setGeometry(0, 100, 500, 80);
+        field->show();
+        QCOMPARE(field->button()->text(), QStringLiteral("Add"));
+        QCOMPARE(field->selectedLabel()->text(), QString());
+        QTest::mouseClick(field->button(), Qt::LeftButton);
+        auto *dialog = only<SelectDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), QStringLiteral("Pick"));
+        const QRect row = dialog->list()->visualRect(dialog->list()->model()->index(1, 0));
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(chosen, std::optional<QString>(QStringLiteral("B")));
+        QCOMPARE(field->button()->text(), QStringLiteral("Change"));
+        QCOMPARE(field->selectedLabel()->text(), QStringLiteral("B"));
+        QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+    }
+
+    void checkboxListChangesTheCallersMapsInPlace()
+    {
+        freshWindow();
+        auto a = std::make_shared<QVariantMap>(QVariantMap{{"label", "Cash"}, {"isChecked", false}});
+        auto b = std::make_shared<QVariantMap>(QVariantMap{{"label", 42}});
+        QList<CheckboxList::Items> calls;
+        auto *list = new CheckboxList({a, b}, [&](const CheckboxList::Items &items) { calls << items; },
+                                      Qt::Vertical, m_window.get());
+        list->setGeometry(0, 100, 400, 200);
+        list->show();
+        QCOMPARE(list->checkBoxes()[1]->text(), QStringLiteral("42"));
+        QVERIFY(!list->checkBoxes()[1]->isChecked());
+        QTest::mouseClick(list->checkBoxes()[0], Qt::LeftButton);
+        QCOMPARE(a->value("isChecked").toBool(), true);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].size(), 2);
+        QCOMPARE(calls[0][0].get(), a.get());
+        QVERIFY(list->checkBoxes()[0]->isChecked());
+        QTest::mouseClick(list->checkBoxes()[1], Qt::LeftButton);
+        QCOMPARE(b->value("isChecked").toBool(), true);
+        QCOMPARE(calls.size(), 2);
+    }
+
+    // --- sheets and the pane
+    void myModalChoosesPaneOrSheet_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<bool>("asModalOnLarge");
+        QTest::addColumn<bool>("pane");
+        QTest::newRow("large, sales menu: sheet") << true << 0 << false << false;
+        QTest::newRow("large, reports: pane") << true << 2 << false << true;
+        QTest::newRow("large, reports, asked modal: sheet") << true << 2 << true << false;
+        QTest::newRow("small, reports: sheet") << false << 2 << false << false;
+    }
+    void myModalChoosesPaneOrSheet()
+    {
+        QFETCH(bool, large);
+        QFETCH(int, menu);
+        QFETCH(bool, asModalOnLarge);
+        QFETCH(bool, pane);
+        freshWindow();
+        AdaptiveLayoutRoute::setLarge(large);
+        AdaptiveLayoutRoute::setSelectedMenu(menu);
+        const auto before = AdaptiveLayoutRoute::history().size();
+        int closes = 0;
+        bool done = false;
+        auto run = [](QWidget *w, QWidget *page, MyModalOptions o, bool *d) -> QCoro::Task<> {
+            co_await myModal(w, page, std::move(o));
+            *d = true;
+        };
+        auto *page = new QLabel(QStringLiteral("page"));
+        run(m_window.get(), page, {.asModalOnLarge = asModalOnLarge, .onClose = [&] { ++closes; }}, &done);
+        if (pane) {
+            QVERIFY(done);
+            QCOMPARE(AdaptiveLayoutRoute::history().size(), before + 1);
+            QCOMPARE(AdaptiveLayoutRoute::history().last().page.data(), page);
+            QVERIFY(!only<ModalSheet>());
+            delete page;
+        } else {
+            auto *sheet = only<ModalSheet>();
+            QVERIFY(sheet);
+            QVERIFY(!done);
+            QTRY_COMPARE(sheet->geometry(), m_window->rect());
+            QVERIFY(sheet->isAncestorOf(page));
+            QTest::mouseClick(sheet->closeIndicator(), Qt::LeftButton, {},
+                              sheet->closeIndicator()->barRect().center());
+            QTRY_VERIFY(done);
+        }
+        QCOMPARE(closes, pane ? 0 : 1);
+    }
+
+    void sheetClosesByEscapeAndRunsOnCloseOnce()
+    {
+        freshWindow();
+        int closes = 0;
+        bool done = false;
+        auto run = [](QWidget *w, int *c, bool *d) -> QCoro::Task<> {
+            co_await myModal(w, new QLabel(QStringLiteral("form")), {.onClose = [c] { ++*c; }});
+            *d = true;
+        };
+        run(m_window.get(), &closes, &done);
+        QVERIFY(only<ModalSheet>());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
+                        Qt::Key_Escape);
+        QTRY_VERIFY(done);
+        QCOMPARE(closes, 1);
+    }
+
+    void sheetHeaderWithAndWithoutHelp()
+    {
+        freshWindow();
+        auto run = [](QWidget *w, MyModalOptions o) -> QCoro::Task<> {
+            co_await myModal(w, new QLabel(QStringLiteral("page")), std::move(o));
+        };
+        run(m_window.get(), {.anchor = QStringLiteral("lager")});
+        auto *sheet = only<ModalSheet>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->y(), 0);
+        QVERIFY(sheet->helpIcon());
+        QCOMPARE(sheet->helpIcon()->width(), 54);
+        QCOMPARE(sheet->closeIndicator()->helpInset(), 54);
+        // The handle stays centred across the sheet; the help button sits at the right.
+        const QRect bar = sheet->closeIndicator()->barRect().translated(sheet->closeIndicator()->pos());
+        QCOMPARE(bar.center().x(), sheet->width() / 2 - (sheet->width() % 2 ? 0 : 1));
+        QCOMPARE(sheet->helpIcon()->geometry().right(), sheet->width() - 1);
+        QVERIFY(sheet->scrollArea());
+        ModalLayer::closeTopmost(m_window.get());
+        QTRY_VERIFY(!only<ModalSheet>());
+
+        run(m_window.get(), {.isScrollable = false});
+        sheet = only<ModalSheet>();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->helpIcon());
+        QVERIFY(!sheet->scrollArea());
+        QCOMPARE(sheet->closeIndicator()->helpInset(), 0);
+        ModalLayer::closeTopmost(m_window.get());
+    }
+
+    // --- help
+    void helpAddresses_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("anchor") << "lager" << "https://docs.example/esir/index.html#lager";
+        QTest::newRow("https address") << "https://example.org/a" << "https://example.org/a";
+        QTest::newRow("http address") << "http://example.org/a" << "http://example.org/a";
+        QTest::newRow("capital prefix is an anchor")
+            << "HTTPS://x" << "https://docs.example/esir/index.html#HTTPS://x";
+    }
+    void helpAddresses()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, address);
+        QCOMPARE(helpAddress(value), QUrl(address));
+    }
+
+    void helpIconHandsTheManualToTheSystem()
+    {
+        freshWindow();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        auto *icon = new HelpIcon(QStringLiteral("kase"), m_window.get());
+        icon->show();
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first(), QUrl(QStringLiteral("https://docs.example/esir/index.html#kase")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    void helpWithoutConfigurationFails()
+    {
+        EnvConfig::unloadForTests();
+        QVERIFY_THROWS_EXCEPTION(ConfigError, helpAddress(QStringLiteral("lager")));
+        EnvConfig::setForTests({{QStringLiteral("MW_DOC_URL"), QStringLiteral("https://docs.example/esir/")}});
+    }
+
+    // --- the loading overlay
+    void overlayShowTwiceHideOnce()
+    {
+        freshWindow();
+        auto overlay = LoadingOverlay::of(m_window.get());
+        overlay.show();
+        overlay.show();
+        QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 1);
+        QVERIFY(only<CircularProgress>());
+        QSignalSpy clicks(m_under, &QPushButton::clicked);
+        QTest::mouseClick(m_under, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(overlay.isShown());
+        overlay.hide();
+        QVERIFY(!overlay.isShown());
+        QVERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+        overlay.hide();
+    }
+
+    void overlayDuringHidesOnSuccessAndFailure_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("success") << false;
+        QTest::newRow("failure") << true;
+    }
+    void overlayDuringHidesOnSuccessAndFailure()
+    {
+        QFETCH(bool, fails);
+        freshWindow();
+        auto call = [](bool f) -> QCoro::Task<int> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(30);
+            co_await timer;
+            if (f)
+                throw std::runtime_error("middleware gone");
+            co_return 7;
+        };
+        int value = 0;
+        QString failure;
+        bool done = false;
+        bool shownWhileRunning = false;
+        auto run = [](QWidget *w, QCoro::Task<int> t, int *v, QString *f, bool *d) -> QCoro::Task<> {
+            auto overlay = LoadingOverlay::of(w, QStringLiteral("Saving…"));
+            try {
+                *v = co_await overlay.during(std::move(t));
+            } catch (const std::runtime_error &e) {
+                *f = QString::fromUtf8(e.what());
+            }
+            *d = true;
+        };
+        run(m_window.get(), call(fails), &value, &failure, &done);
+        shownWhileRunning = ModalLayer::layersOf(m_window.get()).size() == 1;
+        QVERIFY(shownWhileRunning);
+        auto *message = m_window->findChild<QLabel *>(QStringLiteral("loaderMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), QStringLiteral("Saving…"));
+        QTRY_VERIFY(done);
+        QVERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+        QCOMPARE(value, fails ? 0 : 7);
+        QCOMPARE(failure, fails ? QStringLiteral("middleware gone") : QString());
+    }
+
+    void overlayHideClosesItsOwnLayerNotADialogAboveIt()
+    {
+        freshWindow();
+        auto overlay = LoadingOverlay::of(m_window.get());
+        overlay.show();
+        auto *alert = new YesNoDialog({.text = QStringLiteral("printer offline")});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), alert, &result, &done);
+        overlay.hide();
+        QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 1);
+        QVERIFY(alert->isVisible());
+        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(done);
+    }
+
+    // --- report progress
+    void reportProgressFollowsItsOwnId_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("a quarter") << R"({"id":"r1","total":4,"current":1})" << true << 0.25 << "25 %";
+        QTest::newRow("beyond the total") << R"({"id":"r1","total":4,"current":5})" << true << 1.0 << "125 %";
+        QTest::newRow("fractions are cut") << R"({"id":"r1","total":3.9,"current":1.7})" << true << 1.0 / 3 << "33 %";
+        QTest::newRow("another report") << R"({"id":"r2","total":4,"current":1})" << false << 0.0 << "";
+        QTest::newRow("no total yet") << R"({"id":"r1","current":1})" << false << 0.0 << "";
+        QTest::newRow("not a map") << R"([1,2])" << false << 0.0 << "";
+    }
+    void reportProgressFollowsItsOwnId()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, bar);
+        QFETCH(double, share);
+        QFETCH(QString, percent);
+        freshWindow();
+        auto *dialog = new ReportProgressDialog(QStringLiteral("r1"), {});
+        ModalLayer::open(m_window.get(), dialog, {});
+        QVERIFY(dialog->spinner()->isVisible());
+        dialog->setProgress(rec::parse(json.toUtf8()));
+        QCOMPARE(dialog->bar()->isVisible(), bar);
+        QCOMPARE(dialog->spinner()->isVisible(), !bar);
+        QCOMPARE(dialog->progress().share(), share);
+        QCOMPARE(dialog->percentLabel()->isVisible(), bar);
+        QCOMPARE(dialog->percentLabel()->text(), percent);
+        QCOMPARE(dialog->abortButton()->text(), l10n::tr(QStringLiteral("abort")));
+        // Not to be closed by the user.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        ModalLayer::closeTopmost(m_window.get());
+    }
+};
+
+QTEST_MAIN(TstKitDialogs)
+#include "tst_kit_dialogs.moc"

@@ -1,0 +1,565 @@
+// The keypad, the shift-in amount rule and the shared entry fields, driven by real clicks
+// and keys.
+#include "localization/localization.h"
+#include "utils/async_utils.h"
+#include "utils/time_outs.h"
+#include "widgets/primitives/action_buttons.h"
+#include "widgets/primitives/decimal_text_input_formatter.h"
+#include "widgets/primitives/keyboard_button.h"
+#include "widgets/primitives/kit_button.h"
+#include "widgets/primitives/main_input.h"
+#include "widgets/primitives/numeric_keyboard.h"
+#include "widgets/primitives/quantity_item.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+class TstKitInput : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QVBoxLayout *m_column = nullptr;
+
+    QWidget *freshWindow()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(800, 600);
+        m_column = new QVBoxLayout(m_window.get());
+        return m_window.get();
+    }
+    void showWindow()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { timeouts::setScaleForTests(0.01); }
+    void cleanup()
+    {
+        m_window.reset();
+        QuantityItem::setScaleReader({});
+        async::setErrorSink({});
+    }
+
+    // --- the shift-in rule, without a widget
+    void formatterShiftsDigitsInFromTheRight_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("money 1") << 2 << "1" << "0,01";
+        QTest::newRow("money 0,012") << 2 << "0,012" << "0,12";
+        QTest::newRow("money 0,125") << 2 << "0,125" << "1,25";
+        QTest::newRow("money backspace") << 2 << "1,2" << "0,12";
+        QTest::newRow("money zero") << 2 << "0" << "0,00";
+        QTest::newRow("money grouping") << 2 << "123456" << "1.234,56";
+        QTest::newRow("money letter") << 2 << "0,12a" << "";
+        QTest::newRow("money minus after digits") << 2 << "0,12-" << "";
+        QTest::newRow("money emptied") << 2 << "" << "";
+        QTest::newRow("money lone sign") << 2 << "-" << "";
+        QTest::newRow("quantity 1") << 3 << "1" << "0,001";
+        QTest::newRow("quantity 0,0015") << 3 << "0,0015" << "0,015";
+        QTest::newRow("quantity 0,1500") << 3 << "0,1500" << "1,500";
+        QTest::newRow("quantity 0,1507") << 3 << "0,1507" << "1,507";
+        QTest::newRow("other decimals mean quantity") << 4 << "1" << "0,001";
+    }
+    void formatterShiftsDigitsInFromTheRight()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, proposed);
+        QFETCH(QString, shown);
+        const DecimalTextInputFormatter formatter(decimals);
+        const EditValue out = formatter.formatEditUpdate({QStringLiteral("9,99"), 1}, {proposed, 0});
+        QCOMPARE(out.text, shown);
+        QCOMPARE(out.cursor, int(shown.size()));
+    }
+
+    // --- typed into a real field: keys → text → value
+    void typedKeysShowShiftedAmount_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("keys"); // "<" is Backspace, "^" empties the field
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1 2 5") << 2 << "125" << "1,25";
+        QTest::newRow("1 2 5 backspace") << 2 << "125<" << "0,12";
+        QTest::newRow("0") << 2 << "0" << "0,00";
+        QTest::newRow("six digits") << 2 << "123456" << "1.234,56";
+        QTest::newRow("letter empties") << 2 << "12x" << "";
+        QTest::newRow("minus empties") << 2 << "12-" << "";
+        QTest::newRow("select all and delete") << 2 << "12^" << "";
+        QTest::newRow("quantity 1 5 0 0") << 3 << "1500" << "1,500";
+        QTest::newRow("quantity then 7") << 3 << "1507" << "1,507";
+    }
+    void typedKeysShowShiftedAmount()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        freshWindow();
+        auto *field = new QLineEdit;
+        m_column->addWidget(field);
+        attachInputFormatters(field, {std::make_shared<DecimalTextInputFormatter>(decimals)});
+        showWindow();
+        field->setFocus();
+        for (const QChar c : keys) {
+            if (c == u'<') {
+                QTest::keyClick(field, Qt::Key_Backspace);
+            } else if (c == u'^') {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(field, QString(c));
+            }
+            QCOMPARE(field->cursorPosition(), int(field->text().size()));
+        }
+        QCOMPARE(field->text(), shown);
+    }
+
+    void programWrittenTextIsNotReformatted()
+    {
+        freshWindow();
+        auto *field = new QLineEdit;
+        m_column->addWidget(field);
+        attachInputFormatters(field, {std::make_shared<DecimalTextInputFormatter>(3)});
+        field->setText(QStringLiteral("\u22121,000"));
+        QCOMPARE(field->text(), QStringLiteral("\u22121,000"));
+    }
+
+    // --- the keypad
+    void keypadDigitsAppendAndReport()
+    {
+        freshWindow();
+        auto *field = new QLineEdit;
+        QStringList changes;
+        QStringList submits;
+        auto *pad = new NumericKeyboard({.keyWidth = 90,
+                                         .keyHeight = 60,
+                                         .controller = field,
+                                         .onChange = [&](const QString &t) { changes << t; },
+                                         .onSubmit = [&](const QString &t) { submits << t; }});
+        m_column->addWidget(field);
+        m_column->addWidget(pad);
+        showWindow();
+        field->setText(QStringLiteral("12"));
+        field->setCursorPosition(0); // appended at the end whatever the caret
+        QTest::mouseClick(pad->digitKey(3), Qt::LeftButton);
+        QTest::mouseClick(pad->digitKey(0), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("1230"));
+        QCOMPARE(changes, QStringList({"123", "1230"}));
+        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("123"));
+        QTest::mouseClick(pad->rightKey(), Qt::LeftButton);
+        QCOMPARE(submits, QStringList({"123"}));
+        QCOMPARE(changes.size(), 3);
+    }
+
+    void keypadStopsAtMaxLengthButBackspaceStillWorks()
+    {
+        freshWindow();
+        auto *field = new QLineEdit(QStringLiteral("1234"));
+        int changes = 0;
+        auto *pad = new NumericKeyboard({.keyWidth = 90,
+                                         .keyHeight = 60,
+                                         .controller = field,
+                                         .onChange = [&](const QString &) { ++changes; },
+                                         .maxLength = 4,
+                                         .hardwareKeys = true});
+        m_column->addWidget(field);
+        m_column->addWidget(pad);
+        showWindow();
+        QTest::mouseClick(pad->digitKey(5), Qt::LeftButton);
+        QTest::keyClick(pad, Qt::Key_6);
+        QCOMPARE(field->text(), QStringLiteral("1234"));
+        QCOMPARE(changes, 0);
+        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("123"));
+        QCOMPARE(changes, 1);
+    }
+
+    void backspaceOnEmptyField()
+    {
+        // The on-screen key always reports; the physical key on an empty field does not.
+        freshWindow();
+        auto *field = new QLineEdit;
+        QStringList changes;
+        auto *pad = new NumericKeyboard({.keyWidth = 90,
+                                         .keyHeight = 60,
+                                         .controller = field,
+                                         .onChange = [&](const QString &t) { changes << t; },
+                                         .hardwareKeys = true});
+        m_column->addWidget(field);
+        m_column->addWidget(pad);
+        showWindow();
+        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QCOMPARE(changes, QStringList({""}));
+        QTest::keyClick(pad, Qt::Key_Backspace);
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void longPressOnBackspaceEmptiesWithoutReport()
+    {
+        freshWindow();
+        auto *field = new QLineEdit(QStringLiteral("987"));
+        int changes = 0;
+        auto *pad = new NumericKeyboard({.keyWidth = 90,
+                                         .keyHeight = 60,
+                                         .controller = field,
+                                         .onChange = [&](const QString &) { ++changes; }});
+        m_column->addWidget(field);
+        m_column->addWidget(pad);
+        showWindow();
+        QTest::mousePress(pad->leftKey(), Qt::LeftButton);
+        QTest::qWait(60);
+        QTest::mouseRelease(pad->leftKey(), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(changes, 0);
+    }
+
+    void physicalKeys_data()
+    {
+        QTest::addColumn<bool>("hardwareKeys");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("delete") << true << int(Qt::Key_Delete) << 0 << "" << QStringList{""};
+        QTest::newRow("escape") << true << int(Qt::Key_Escape) << 0 << "" << QStringList{""};
+        QTest::newRow("number row digit") << true << int(Qt::Key_7) << 0 << "427" << QStringList{"427"};
+        QTest::newRow("numeric pad digit")
+            << true << int(Qt::Key_8) << int(Qt::KeypadModifier) << "428" << QStringList{"428"};
+        QTest::newRow("backspace") << true << int(Qt::Key_Backspace) << 0 << "4" << QStringList{"4"};
+        QTest::newRow("letter") << true << int(Qt::Key_A) << 0 << "42" << QStringList{};
+        QTest::newRow("escape without hardware keys")
+            << false << int(Qt::Key_Escape) << 0 << "42" << QStringList{};
+    }
+    void physicalKeys()
+    {
+        QFETCH(bool, hardwareKeys);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QStringList, changes);
+        freshWindow();
+        auto *field = new QLineEdit(QStringLiteral("42"));
+        QStringList seen;
+        auto *pad = new NumericKeyboard({.keyWidth = 90,
+                                         .keyHeight = 60,
+                                         .controller = field,
+                                         .onChange = [&](const QString &t) { seen << t; },
+                                         .hardwareKeys = hardwareKeys});
+        m_column->addWidget(field);
+        m_column->addWidget(pad);
+        showWindow();
+        if (hardwareKeys)
+            QCOMPARE(QApplication::focusWidget(), pad);
+        QTest::keyClick(pad, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(field->text(), text);
+        QCOMPARE(seen, changes);
+    }
+
+    void keyLooks_data()
+    {
+        QTest::addColumn<bool>("circular");
+        QTest::addColumn<int>("keyHeight");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("labelPx");
+        QTest::newRow("circular ignores the key size") << true << 40 << QSize(80, 80) << 36;
+        QTest::newRow("rectangular 40") << false << 40 << QSize(100, 40) << 24;
+        QTest::newRow("rectangular 70") << false << 70 << QSize(100, 70) << 35;
+    }
+    void keyLooks()
+    {
+        QFETCH(bool, circular);
+        QFETCH(int, keyHeight);
+        QFETCH(QSize, size);
+        QFETCH(int, labelPx);
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *pad = new NumericKeyboard({.keyWidth = 100,
+                                         .keyHeight = qreal(keyHeight),
+                                         .controller = field,
+                                         .circular = circular});
+        m_column->addWidget(pad);
+        showWindow();
+        for (KeyboardButton *key : pad->keys()) {
+            QCOMPARE(key->size(), size);
+            QCOMPARE(key->labelPixelSize(), labelPx);
+        }
+        QCOMPARE(pad->digitKey(5)->background(), pad->palette().color(QPalette::Highlight));
+        QVERIFY(pad->leftKey()->isIconKey());
+    }
+
+    void phoneLettersOnlyWhenAsked()
+    {
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *plain = new NumericKeyboard({.keyWidth = 80, .keyHeight = 50, .controller = field});
+        auto *lettered = new NumericKeyboard(
+            {.keyWidth = 80, .keyHeight = 50, .controller = field, .showLetters = true});
+        m_column->addWidget(plain);
+        m_column->addWidget(lettered);
+        for (KeyboardButton *key : plain->keys())
+            QVERIFY(key->subLabel().isEmpty());
+        QCOMPARE(lettered->digitKey(7)->subLabel(), QStringLiteral("PRQS"));
+        QCOMPARE(lettered->digitKey(2)->subLabel(), QStringLiteral("ABC"));
+        QVERIFY(lettered->digitKey(1)->subLabel().isEmpty());
+        QVERIFY(lettered->digitKey(0)->subLabel().isEmpty());
+    }
+
+    void cornerKeysArePlacedAsGiven()
+    {
+        freshWindow();
+        auto *field = new QLineEdit(QStringLiteral("5"));
+        int plu = 0;
+        auto *pluKey = new KeyboardButton(
+            {.onPressed = [&](std::optional<QString> t) { plu += t ? 100 : 1; },
+             .label = QStringLiteral("PLU"),
+             .width = 90,
+             .height = 60});
+        auto *pad = new NumericKeyboard(
+            {.keyWidth = 90, .keyHeight = 60, .controller = field, .rightKey = pluKey});
+        m_column->addWidget(pad);
+        showWindow();
+        QCOMPARE(pad->rightKey(), pluKey);
+        QTest::mouseClick(pluKey, Qt::LeftButton);
+        // Without a field of its own it reports the press without text and types nothing.
+        QCOMPARE(plu, 1);
+        QCOMPARE(field->text(), QStringLiteral("5"));
+    }
+
+    // --- the quantity field
+    void quantitySteps_data()
+    {
+        QTest::addColumn<bool>("digitsOnly");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty plus") << false << "" << "plus" << "1,000";
+        QTest::newRow("empty plus whole") << true << "" << "plus" << "1";
+        QTest::newRow("empty minus") << false << "" << "minus" << "";
+        QTest::newRow("one minus is empty, not zero") << false << "1,000" << "minus" << "";
+        QTest::newRow("2,500 minus") << false << "2,500" << "minus" << "1,500";
+        QTest::newRow("whole 3 plus") << true << "3" << "plus" << "4";
+        QTest::newRow("numeric pad plus") << false << "1,000" << "padPlus" << "2,000";
+        QTest::newRow("numeric pad minus") << false << "3,000" << "padMinus" << "2,000";
+        QTest::newRow("delete") << false << "3,000" << "delete" << "";
+        QTest::newRow("grouped thousands") << false << "1.234,500" << "plus" << "1.235,500";
+    }
+    void quantitySteps()
+    {
+        QFETCH(bool, digitsOnly);
+        QFETCH(QString, start);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *item = new QuantityItem(field, {.width = 200, .digitsOnly = digitsOnly});
+        m_column->addWidget(item);
+        showWindow();
+        field->setText(start);
+        if (action == QLatin1String("plus"))
+            QTest::mouseClick(item->plusButton(), Qt::LeftButton);
+        else if (action == QLatin1String("minus"))
+            QTest::mouseClick(item->minusButton(), Qt::LeftButton);
+        else if (action == QLatin1String("padPlus"))
+            QTest::keyClick(field, Qt::Key_Plus, Qt::KeypadModifier);
+        else if (action == QLatin1String("padMinus"))
+            QTest::keyClick(field, Qt::Key_Minus, Qt::KeypadModifier);
+        else if (action == QLatin1String("delete"))
+            QTest::keyClick(field, Qt::Key_Delete);
+        QTest::qWait(20); // nothing may rewrite the field afterwards
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(field->cursorPosition(), int(field->text().size()));
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    void quantityFieldShiftsTypedDigits()
+    {
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *item = new QuantityItem(field, {.width = 200});
+        auto *whole = new QLineEdit;
+        auto *wholeItem = new QuantityItem(whole, {.width = 200, .digitsOnly = true});
+        m_column->addWidget(item);
+        m_column->addWidget(wholeItem);
+        showWindow();
+        QTest::keyClicks(field, QStringLiteral("1500"));
+        QCOMPARE(field->text(), QStringLiteral("1,500"));
+        QTest::keyClicks(whole, QStringLiteral("1,5x0"));
+        QCOMPARE(whole->text(), QStringLiteral("150"));
+        QCOMPARE(item->input()->field()->placeholderText(), l10n::tr(QStringLiteral("quantity")));
+    }
+
+    void scaleWeightIsWrittenWithThreeDecimals_data()
+    {
+        QTest::addColumn<bool>("scaleEnabled");
+        QTest::addColumn<bool>("digitsOnly");
+        QTest::addColumn<std::optional<double>>("weight");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("weight") << true << false << std::optional<double>(0.754) << "0,754" << 1;
+        QTest::newRow("whole quantities too") << true << true << std::optional<double>(1.25) << "1,250" << 1;
+        QTest::newRow("error reply leaves the field") << true << false << std::optional<double>() << "2,000" << 1;
+        QTest::newRow("no scale, no reading") << false << false << std::optional<double>(0.5) << "2,000" << 0;
+    }
+    void scaleWeightIsWrittenWithThreeDecimals()
+    {
+        QFETCH(bool, scaleEnabled);
+        QFETCH(bool, digitsOnly);
+        QFETCH(std::optional<double>, weight);
+        QFETCH(QString, shown);
+        QFETCH(int, reads);
+        static int s_reads;
+        static std::optional<double> s_weight;
+        s_reads = 0;
+        s_weight = weight;
+        QuantityItem::setScaleReader([]() -> QCoro::Task<std::optional<double>> {
+            ++s_reads;
+            co_return s_weight;
+        });
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *item = new QuantityItem(field, {.width = 200, .digitsOnly = digitsOnly,
+                                              .scaleEnabled = scaleEnabled});
+        m_column->addWidget(item);
+        showWindow();
+        QCOMPARE(item->scaleButton() != nullptr, scaleEnabled);
+        field->setText(digitsOnly ? QStringLiteral("2") : QStringLiteral("2,000"));
+        if (digitsOnly)
+            shown = weight ? shown : QStringLiteral("2");
+        field->setFocus();
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QTRY_COMPARE(s_reads, reads);
+        QTest::qWait(10);
+        QCOMPARE(field->text(), shown);
+        if (reads)
+            QCOMPARE(field->cursorPosition(), int(field->text().size()));
+        if (digitsOnly && weight) {
+            QTest::mouseClick(item->plusButton(), Qt::LeftButton);
+            QCOMPARE(field->text(), QStringLiteral("2"));
+        }
+    }
+
+    void quantityKeysMoveBetweenFields()
+    {
+        freshWindow();
+        auto *before = new QLineEdit;
+        auto *field = new QLineEdit;
+        auto *after = new QLineEdit;
+        auto *lonely = new QLineEdit;
+        m_column->addWidget(before);
+        m_column->addWidget(new QuantityItem(field, {.width = 200, .nextFocus = after,
+                                                     .previousFocus = before}));
+        m_column->addWidget(after);
+        m_column->addWidget(new QuantityItem(lonely, {.width = 200}));
+        showWindow();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), after);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), before);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), before);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), after);
+        // Without neighbours the arrows leave the focus where it is.
+        lonely->setFocus();
+        QTest::keyClick(lonely, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), lonely);
+    }
+
+    void unreadableQuantityReachesErrorCapture()
+    {
+        QStringList errors;
+        async::setErrorSink([&](const QString &what, const QString &) { errors << what; });
+        freshWindow();
+        auto *field = new QLineEdit;
+        auto *item = new QuantityItem(field, {.width = 200});
+        m_column->addWidget(item);
+        showWindow();
+        field->setText(QStringLiteral("abc"));
+        QTest::mouseClick(item->plusButton(), Qt::LeftButton);
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // --- the main input and the action buttons
+    void mainInputEnterSubmitsOrMovesOn()
+    {
+        freshWindow();
+        auto *first = new QLineEdit;
+        auto *second = new QLineEdit;
+        auto *third = new QLineEdit;
+        int submitted = 0;
+        m_column->addWidget(new MainInput(first, {.width = 300}));
+        m_column->addWidget(new MainInput(second, {.onSubmit = [&] { ++submitted; }, .width = 300}));
+        m_column->addWidget(third);
+        showWindow();
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QTest::keyClick(second, Qt::Key_Return);
+        QCOMPARE(submitted, 1);
+        QCOMPARE(QApplication::focusWidget(), second);
+    }
+
+    void mainInputClearAndReadOnly()
+    {
+        freshWindow();
+        auto *field = new QLineEdit(QStringLiteral("4711"));
+        auto *locked = new QLineEdit(QStringLiteral("12"));
+        int cleared = 0;
+        auto *input = new MainInput(field, {.onClear = [&] { ++cleared; }, .hint = QStringLiteral("code"),
+                                            .width = 320});
+        auto *labelled = new MainInput(new QLineEdit, {.label = QStringLiteral("Price"), .width = 320});
+        auto *readOnly = new MainInput(locked, {.width = 320, .readOnly = true});
+        m_column->addWidget(input);
+        m_column->addWidget(labelled);
+        m_column->addWidget(readOnly);
+        showWindow();
+        QCOMPARE(input->height(), 54);
+        QCOMPARE(input->width(), 320);
+        QVERIFY(labelled->height() > 54);
+        QCOMPARE(input->clearButton()->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(input->clearButton(), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(cleared, 1);
+        QVERIFY(!locked->isEnabled());
+        QVERIFY(!readOnly->clearButton()->isEnabled());
+        QTest::mouseClick(readOnly->clearButton(), Qt::LeftButton);
+        QCOMPARE(locked->text(), QStringLiteral("12"));
+    }
+
+    void actionButtonsShareTheRow()
+    {
+        freshWindow();
+        int confirmed = 0;
+        auto *buttons = new ActionButtons({.onConfirm = [&] { ++confirmed; }});
+        buttons->setParent(m_window.get());
+        buttons->setGeometry(0, 0, 400, 44);
+        showWindow();
+        QCOMPARE(buttons->confirmButton()->text(), QStringLiteral("OK"));
+        QCOMPARE(buttons->cancelButton()->text(), l10n::tr(QStringLiteral("cancel")));
+        QCOMPARE(buttons->confirmButton()->geometry(), QRect(0, 0, 195, 44));
+        QCOMPARE(buttons->cancelButton()->geometry(), QRect(205, 0, 195, 44));
+        QVERIFY(buttons->cancelButton()->isEnabled());
+        QTest::mouseClick(buttons->cancelButton(), Qt::LeftButton);
+        QCOMPARE(confirmed, 0);
+        QTest::mouseClick(buttons->confirmButton(), Qt::LeftButton);
+        QCOMPARE(confirmed, 1);
+    }
+};
+
+QTEST_MAIN(TstKitInput)
+#include "tst_kit_input.moc"

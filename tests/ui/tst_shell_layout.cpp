@@ -1,0 +1,486 @@
+#include "layouts/adaptive_layout_route.h"
+#include "layouts/flexible_layout.h"
+#include "layouts/home_layout.h"
+#include "layouts/navigator.h"
+#include "layouts/secondary_pane.h"
+#include "layouts/shell_state.h"
+#include "screens/screen_factories.h"
+#include "utils/env_config.h"
+#include "utils/theme.h"
+#include "utils/time_outs.h"
+#include "widgets/shell/my_navigation.h"
+#include "widgets/shell/nav_item_button.h"
+#include "widgets/shell/navigation_items.h"
+#include "widgets/shell/navigation_rail.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+ShellFacts adminFacts()
+{
+    ShellFacts f;
+    f.cashierSignedIn = true;
+    f.holdsInvoice = f.holdsTransactions = f.holdsReports = true;
+    f.holdsEInvoiceOverview = f.hasEDespatchOverviewRight = true;
+    return f;
+}
+
+QWidget *namedPage(const QString &name)
+{
+    auto *page = new QLabel(name);
+    page->setObjectName(name);
+    return page;
+}
+
+} // namespace
+
+class TstShellLayout : public QObject
+{
+    Q_OBJECT
+
+    Navigator *m_navigator = nullptr;
+    QStringList m_sent;
+    int m_connects = 0;
+
+    // A shell as the route "" shows it, in a window of the given width.
+    HomeLayout *openShell(int width, std::optional<int> menu)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_navigator->pushNamedAndRemoveAll(QString(), menu ? QVariantMap{{"selectedIndex", *menu}} : QVariantMap{});
+        m_navigator->window()->resize(width, 700);
+        auto *shell = qobject_cast<HomeLayout *>(m_navigator->top());
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(m_navigator->window())); }();
+        QCoreApplication::processEvents();
+        return shell;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        timeouts::setScaleForTests(0.01);
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        m_navigator = new Navigator;
+        Navigator::setRoot(m_navigator);
+        m_navigator->setGeneratedRoute([](const QString &name, const QVariantMap &args) -> QWidget * {
+            if (!name.isEmpty())
+                return nullptr;
+            std::optional<int> index;
+            if (args.contains("selectedIndex"))
+                index = args.value("selectedIndex").toInt();
+            return new HomeLayout(index);
+        });
+        m_navigator->setRoutes({
+            {"settings", [](const QVariantMap &) { return namedPage("settingsRoute"); }, {}},
+            {"info", [](const QVariantMap &) { return namedPage("infoRoute"); }, {}},
+            {"articleForm", [](const QVariantMap &) { return namedPage("articleEditRoute"); },
+             [](const QVariantMap &) { return namedPage("articleFormBare"); }},
+        });
+        m_navigator->show();
+        ShellState::instance()->setLinkForTests([this] { ++m_connects; },
+                                                [this](const QString &text) { m_sent << text; });
+        AdaptiveLayoutRoute::setSalesMenuAllowed([] { return ShellState::instance()->facts().holdsInvoice; });
+    }
+
+    void init()
+    {
+        ShellState::instance()->setFactsForTests(adminFacts());
+        ShellState::instance()->setUiScale(1.0);
+        AdaptiveLayoutRoute::setSelectedMenu(0);
+        m_sent.clear();
+        m_connects = 0;
+    }
+
+    void widthClassesShowBarRailOrExtendedRailWithPane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<bool>("rail");
+        QTest::addColumn<bool>("extendable");
+        QTest::addColumn<bool>("pane");
+        QTest::newRow("700 small") << 700 << 1 << true << false << false << false;
+        QTest::newRow("749 small") << 749 << 1 << true << false << false << false;
+        QTest::newRow("750 medium") << 750 << 1 << false << true << false << false;
+        QTest::newRow("900 medium") << 900 << 1 << false << true << false << false;
+        QTest::newRow("1019 medium") << 1019 << 1 << false << true << false << false;
+        QTest::newRow("1020 large") << 1020 << 1 << false << true << true << true;
+        QTest::newRow("1300 large") << 1300 << 3 << false << true << true << true;
+        QTest::newRow("1300 large, sales: no pane") << 1300 << 0 << false << true << true << false;
+    }
+    void widthClassesShowBarRailOrExtendedRailWithPane()
+    {
+        QFETCH(int, width);
+        QFETCH(int, menu);
+        QFETCH(bool, bar);
+        QFETCH(bool, rail);
+        QFETCH(bool, extendable);
+        QFETCH(bool, pane);
+        HomeLayout *shell = openShell(width, menu);
+        QVERIFY(shell);
+        FlexibleLayout *layout = shell->layoutWidget();
+        QCOMPARE(layout->bottomBar()->isVisible(), bar);
+        QCOMPARE(layout->rail()->isVisible(), rail);
+        QCOMPARE(layout->rail()->isExtendable(), extendable);
+        QCOMPARE(layout->paneShown(), pane);
+        QCOMPARE(AdaptiveLayoutRoute::isLarge(), width >= 1020);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
+        if (pane) {
+            // Body 40 %, pane 60 % of the width beside the rail.
+            const int beside = width - layout->rail()->width();
+            QVERIFY(qAbs(layout->pane()->width() - beside * 0.6) <= 2);
+        }
+    }
+
+    void scaledDeviceSeesAWiderWindow()
+    {
+        ShellState::instance()->setUiScale(1.2);
+        HomeLayout *shell = openShell(800, 1); // 960 seen: still medium
+        QCOMPARE(shell->layoutWidget()->widthClass(), WidthClass::Medium);
+        m_navigator->window()->resize(860, 700); // 1032 seen: large
+        QCoreApplication::processEvents();
+        QCOMPARE(shell->layoutWidget()->widthClass(), WidthClass::Large);
+        ShellState::instance()->setUiScale(1.0);
+    }
+
+    void railExtendsOnlyInTheLargeClass()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        NavigationRail *rail = shell->layoutWidget()->rail();
+        QCOMPARE(rail->width(), NavigationRail::kCollapsedWidth);
+        QTest::mouseClick(rail->extendButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(rail->width(), NavigationRail::kExtendedWidth);
+        m_navigator->window()->resize(900, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(rail->width(), NavigationRail::kCollapsedWidth);
+        QVERIFY(!rail->extendButton()->isVisible());
+    }
+
+    void railAndBarSwitchMenusOnlyWhenEnabled()
+    {
+        ShellFacts f = adminFacts();
+        f.holdsReports = false;
+        ShellState::instance()->setFactsForTests(f);
+        HomeLayout *shell = openShell(900, 0);
+        NavigationRail *rail = shell->layoutWidget()->rail();
+        QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
+        QTest::mouseClick(rail->itemButton(2), Qt::LeftButton);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 0); // no reports right
+        QTest::mouseClick(rail->itemButton(4), Qt::LeftButton);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 4);
+        QCOMPARE(notified.count(), 0); // only the shell changes
+        QCOMPARE(shell->layoutWidget()->body()->objectName(), QStringLiteral("placeholder-Settings"));
+
+        m_navigator->window()->resize(700, 700);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(shell->layoutWidget()->bottomBar()->itemButton(1), Qt::LeftButton);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 1);
+        QCOMPARE(m_navigator->depth(), 1); // the shell's bar does not push routes
+    }
+
+    void selectedMenuChangedNeedsAnInvoiceRightForSales()
+    {
+        HomeLayout *shell = openShell(1300, 2);
+        ShellFacts f = adminFacts();
+        f.holdsInvoice = false;
+        ShellState::instance()->setFactsForTests(f);
+        QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
+        AdaptiveLayoutRoute::selectedMenuChanged(0);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 2);
+        QCOMPARE(notified.count(), 0);
+        AdaptiveLayoutRoute::largePush(nullptr, namedPage("a"));
+        ShellState::instance()->setFactsForTests(adminFacts());
+        AdaptiveLayoutRoute::selectedMenuChanged(0);
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 0);
+        QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!shell->layoutWidget()->paneShown());
+    }
+
+    void paneHistoryStacksFromInsideAndRestartsFromOutside()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        SecondaryPane *pane = shell->layoutWidget()->pane();
+        QToolButton *leading = pane->findChild<QToolButton *>();
+        QVERIFY(leading);
+        QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("close"));
+        QVERIFY(!AdaptiveLayoutRoute::current());
+
+        QWidget *first = namedPage("first");
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), first);
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->shownPage(), first);
+        QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("close"));
+
+        QWidget *second = namedPage("second");
+        AdaptiveLayoutRoute::push(first, second); // from inside the pane: stacks
+        QCoreApplication::processEvents();
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 2);
+        QCOMPARE(pane->shownPage(), second);
+        QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("back"));
+
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("third"), false, true);
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 3); // isSecond stacks too
+
+        QTest::mouseClick(leading, Qt::LeftButton); // back
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->shownPage(), second);
+        QTest::mouseClick(leading, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->shownPage(), first);
+        QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("close"));
+
+        AdaptiveLayoutRoute::push(first, namedPage("again"));
+        QWidget *fresh = namedPage("fresh");
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), fresh); // from the body: restarts
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
+        QCOMPARE(AdaptiveLayoutRoute::current()->page.data(), fresh);
+
+        QTest::mouseClick(leading, Qt::LeftButton); // close
+        QCoreApplication::processEvents();
+        QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
+        QVERIFY(!pane->shownPage());
+    }
+
+    void popOnAnEmptyPaneStillNotifies()
+    {
+        openShell(1300, 1);
+        QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
+        AdaptiveLayoutRoute::pop();
+        QCOMPARE(notified.count(), 1);
+        QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
+    }
+
+    void sameMenuKeepsThePaneAnotherEmptiesIt()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("kept"));
+        shell->layoutWidget()->onDestinationSelected(1, true);
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
+        shell->layoutWidget()->onDestinationSelected(2, true);
+        QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
+    }
+
+    void fullPageFillsThePaneWithoutTitleBar()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        QWidget *page = namedPage("full");
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), page, true);
+        QCoreApplication::processEvents();
+        QVERIFY(!shell->layoutWidget()->pane()->showsTitleBar());
+        QCOMPARE(shell->layoutWidget()->pane()->shownPage(), page);
+    }
+
+    void shrinkingToSmallPushesRoutesAndKeepsPanePages()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("paneKept"));
+        m_navigator->window()->resize(700, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!AdaptiveLayoutRoute::isLarge());
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
+        AdaptiveLayoutRoute::push(shell, namedPage("asRoute"));
+        QCOMPARE(m_navigator->depth(), 2);
+        QCOMPARE(m_navigator->top()->objectName(), QStringLiteral("asRoute"));
+        AdaptiveLayoutRoute::pop();
+        QCOMPARE(m_navigator->depth(), 1);
+    }
+
+    void pushNamedByWidthClass()
+    {
+        HomeLayout *shell = openShell(1300, 1);
+        QVERIFY(AdaptiveLayoutRoute::pushNamed(shell, "settings"));
+        QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 4); // a menu route switches the menu
+        QCOMPARE(m_navigator->depth(), 1);
+        QVERIFY(AdaptiveLayoutRoute::pushNamed(shell, "articleForm", {{"title", "x"}}));
+        QCOMPARE(AdaptiveLayoutRoute::current()->page->objectName(), QStringLiteral("articleFormBare"));
+        QVERIFY(!AdaptiveLayoutRoute::pushNamed(shell, "noSuchRoute"));
+        QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
+
+        m_navigator->window()->resize(900, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(AdaptiveLayoutRoute::pushNamed(shell, "settings"));
+        QCOMPARE(m_navigator->topName(), QStringLiteral("settings"));
+        QVERIFY(AdaptiveLayoutRoute::pushNamed(shell, "articleForm"));
+        QCOMPARE(m_navigator->top()->objectName(), QStringLiteral("articleEditRoute"));
+    }
+
+    void firstShowConnectsAndAsksForAlertsAndQueueSize()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_sent.clear();
+        openShell(1300, 1);
+        QVERIFY(m_connects >= 1);
+        QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetAlerts"})"));
+        QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetEfiQueueSize"})"));
+    }
+
+    void ownBarAsksForEDocumentsWhenConfigured()
+    {
+        ShellFacts f = adminFacts();
+        f.hasEfakturaAndApi = true;
+        ShellState::instance()->setFactsForTests(f);
+        MyNavigation bar(3);
+        bar.show();
+        QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetEFakturaUpdate"})"));
+        QVERIFY(m_sent.contains(R"({"type":"Request","data":"GetAlerts"})"));
+        QVERIFY(!m_sent.contains(R"({"type":"Request","data":"GetEOtpremnicaUpdate"})"));
+    }
+
+    void ownBarOpensRoutesByRight()
+    {
+        openShell(900, 3);
+        ShellFacts f = adminFacts();
+        f.holdsTransactions = false;
+        ShellState::instance()->setFactsForTests(f);
+        MyNavigation bar(3);
+        bar.show();
+        QTest::mouseClick(bar.itemButton(1), Qt::LeftButton);
+        QCOMPARE(m_navigator->depth(), 1); // no right: nothing
+        QTest::mouseClick(bar.itemButton(4), Qt::LeftButton);
+        QCOMPARE(m_navigator->topName(), QStringLiteral("settings"));
+        m_navigator->pop();
+    }
+
+    void printKeyOnRelease()
+    {
+        HomeLayout *shell = openShell(900, 0);
+        QSignalSpy print(ShellState::instance(), &ShellState::printKeyReleasedInShell);
+        QTest::keyPress(shell, Qt::Key_F10);
+        QCOMPARE(print.count(), 0);
+        QTest::keyRelease(shell, Qt::Key_F10);
+        QCOMPARE(print.count(), 1);
+        QTest::keyRelease(shell, Qt::Key_F12);
+        QCOMPARE(print.count(), 2);
+        QTest::keyRelease(shell, Qt::Key_F9);
+        QCOMPARE(print.count(), 2);
+    }
+
+    void navigationItems_data()
+    {
+        QTest::addColumn<int>("tax");
+        QTest::addColumn<int>("purchase");
+        QTest::addColumn<int>("despatch");
+        QTest::addColumn<int>("criticals");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<int>("informations");
+        QTest::addColumn<QStringList>("texts"); // badge text per item, "-" none
+        QTest::addColumn<QStringList>("colors");
+        QTest::newRow("none") << 0 << 0 << 0 << 0 << 0 << 0 << QStringList{"-", "-", "-", "-", "-"}
+                              << QStringList{"", "", "", "", ""};
+        QTest::newRow("counts capped") << 10 << 12 << 3 << 0 << 0 << 9
+                                       << QStringList{"10+", "10+", "-", "9", "-"}
+                                       << QStringList{"#f44336", "#4caf50", "", "#03a9f4", ""};
+        QTest::newRow("ten alerts") << 1 << 0 << 0 << 1 << 2 << 7 << QStringList{"1", "-", "-", "9+", "-"}
+                                    << QStringList{"#f44336", "", "", "#d32f2f", ""};
+        QTest::newRow("warnings only") << 0 << 0 << 0 << 0 << 2 << 0 << QStringList{"-", "-", "-", "2", "-"}
+                                       << QStringList{"", "", "", "#ffab40", ""};
+    }
+    void navigationItems()
+    {
+        QFETCH(int, tax);
+        QFETCH(int, purchase);
+        QFETCH(int, despatch);
+        QFETCH(int, criticals);
+        QFETCH(int, warnings);
+        QFETCH(int, informations);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, colors);
+        ShellFacts f = adminFacts();
+        f.hasEfakturaAndApi = f.hasEOtpremnicaAndApi = true;
+        f.taxCoreQueueSize = tax;
+        f.purchaseInvoicesUnreadCount = purchase;
+        f.despatchAdvicesUnreadCount = despatch;
+        f.criticalsCount = criticals;
+        f.warningsCount = warnings;
+        f.informationsCount = informations;
+        const auto items = navigation::navigationItems(f, 0);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(items[i].badge ? items[i].badge->text : QStringLiteral("-"), texts[i]);
+            QCOMPARE(items[i].badge ? items[i].badge->color.name() : QString(), colors[i]);
+        }
+    }
+
+    void unreadCountsNeedTheirRightsAndConfiguration()
+    {
+        ShellFacts f = adminFacts();
+        f.purchaseInvoicesUnreadCount = 4;
+        f.despatchAdvicesUnreadCount = 3;
+        f.hasEfakturaAndApi = true; // despatch advices not configured
+        QCOMPARE(navigation::navigationItems(f, 0)[1].badge->text, QStringLiteral("4"));
+        f.holdsEInvoiceOverview = false;
+        QVERIFY(!navigation::navigationItems(f, 0)[1].badge);
+        f.holdsInvoice = false;
+        f.taxCoreQueueSize = 5;
+        QVERIFY(!navigation::navigationItems(f, 1)[0].badge);
+    }
+
+    void rightsColourAndEnableItems()
+    {
+        ShellFacts none; // nobody signed in
+        const auto items = navigation::navigationItems(none, 3);
+        QVERIFY(!items[0].enabled && !items[1].enabled && !items[2].enabled);
+        QVERIFY(items[4].enabled);
+        QVERIFY(!items[3].color); // selected: the bar colours it
+        QVERIFY(items[3].enabled);
+        QCOMPARE(items[0].color, std::optional<QColor>(theme::disabledColor()));
+    }
+
+    void settingsBadgeFollowsTheFiscalProcessor_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("vpfr");
+        QTest::addColumn<QString>("color"); // empty: no badge
+        QTest::newRow("pin required") << "PinRequired" << false << false << "#ffab40";
+        QTest::newRow("stopped") << "Stopped" << false << false << "#9e9e9e";
+        QTest::newRow("failed") << "Failed" << false << false << "#000000";
+        QTest::newRow("no card") << "SmartCardNotPresent" << false << false << "#f44336";
+        QTest::newRow("offline") << "RunningOffline" << false << false << "#448aff";
+        QTest::newRow("running") << "Running" << false << false << "";
+        QTest::newRow("cloud") << "PinRequired" << true << false << "";
+        QTest::newRow("virtual processor") << "PinRequired" << false << true << "";
+    }
+    void settingsBadgeFollowsTheFiscalProcessor()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, cloud);
+        QFETCH(bool, vpfr);
+        QFETCH(QString, color);
+        ShellFacts f = adminFacts();
+        f.lpfrState = state;
+        f.isCloud = cloud;
+        f.vpfrEnabled = vpfr;
+        const auto badge = navigation::navigationItems(f, 0)[4].badge;
+        QCOMPARE(badge ? badge->color.name() : QString(), color);
+        if (badge)
+            QCOMPARE(badge->text, QStringLiteral(" "));
+    }
+
+    void badgesFollowTheState()
+    {
+        HomeLayout *shell = openShell(900, 1);
+        NavItemButton *info = shell->layoutWidget()->rail()->itemButton(3);
+        QVERIFY(!info->shownBadge());
+        ShellFacts f = adminFacts();
+        f.warningsCount = 3;
+        ShellState::instance()->setFactsForTests(f);
+        QCOMPARE(info->shownBadge()->text, QStringLiteral("3"));
+    }
+
+    void placeholdersCoverEveryLaterScreen()
+    {
+        QVERIFY(screens::placeholders().contains(screens::kTransactions));
+        QWidget *page = screens::create(screens::kReports, ScreenArgs{2, true, {}});
+        QVERIFY(page->findChild<MyNavigation *>());
+        delete page;
+    }
+};
+
+QTEST_MAIN(TstShellLayout)
+#include "tst_shell_layout.moc"

@@ -1,0 +1,65 @@
+// The control endpoint that only the stand-in has: faults, reset, WebSocket drops and pushes.
+#include "mw_standin.h"
+
+std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *error)
+{
+    const auto failWith = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (!object.is_object())
+        return failWith(QStringLiteral("A fault is a JSON object"));
+    try {
+        StandinFault fault;
+        fault.path = rec::text(object, "path");
+        while (fault.path.startsWith(QLatin1Char('/')))
+            fault.path.remove(0, 1);
+        fault.method = rec::textOr(object, "method").toUpper().toLatin1();
+        fault.delayMs = int(rec::optInteger(object, "delayMs").value_or(0));
+        if (const auto status = rec::optInteger(object, "status"))
+            fault.status = int(*status);
+        if (const auto body = rec::optText(object, "body"))
+            fault.body = body->toUtf8();
+        fault.times = int(rec::optInteger(object, "times").value_or(1));
+        if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599)))
+            return failWith(QStringLiteral("delayMs must be 0 or more, times 1 or more, status 100 to 599"));
+        if (!fault.status && !fault.body && fault.delayMs == 0)
+            return failWith(QStringLiteral("A fault needs a status, a body or a delay"));
+        return fault;
+    } catch (const JsonReadError &e) {
+        return failWith(QString::fromUtf8(e.what()));
+    }
+}
+
+void MwStandin::addControlRoutes()
+{
+    m_control.add("POST", QStringLiteral("__control/fault"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      QString reason = QStringLiteral("A fault is a JSON object");
+                      const std::optional<Json> body = objectBody(request);
+                      const std::optional<StandinFault> fault =
+                          body ? StandinFault::fromJson(*body, &reason) : std::nullopt;
+                      if (!fault)
+                          return StandinReply::error(400, reason);
+                      addFault(*fault);
+                      return StandinReply::json(Json{{"faults", qint64(m_faults.size())}});
+                  });
+    m_control.add("POST", QStringLiteral("__control/reset"), [this](const StandinRequest &, const QStringList &) {
+        reset();
+        return StandinReply::json(Json::object());
+    });
+    m_control.add("POST", QStringLiteral("__control/ws/drop"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      return StandinReply::json(Json{{"dropped", qint64(dropWebSockets())}});
+                  });
+    // The body goes out as it came, one frame to every link.
+    m_control.add("POST", QStringLiteral("__control/ws/push"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      if (!objectBody(request))
+                          return StandinReply::error(400, QStringLiteral("A message is a JSON object"));
+                      const qint64 links = webSocketCount();
+                      pushToAll(request.body);
+                      return StandinReply::json(Json{{"sent", links}});
+                  });
+}

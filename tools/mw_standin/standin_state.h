@@ -1,0 +1,65 @@
+// The stand-in's shop in memory: what the fixture seeds, and what requests change.
+#pragma once
+
+#include "models/json_rules.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One tax label as the fiscal processor reports it.
+struct StandinTaxRate
+{
+    QString label;
+    double rate = 0;
+    QString categoryName;
+    qint64 categoryType = 0;
+    qint64 orderId = 0;
+};
+
+struct StandinState
+{
+    // The parts of the fixture, in the shapes the endpoints answer with.
+    Json device;          // GET device
+    Json deviceStatus;    // GET device/
+    Json deviceToken;     // GET device/token
+    Json deviceData;      // GET device/data
+    Json settings;        // GET settings
+    Json users;           // cashiers; "accessRights" as JSON text, as on the wire
+    Json fiscal;          // the fiscal processor's identity and where its counters start
+    Json currentTaxRates; // the tax rates in force
+    Json allTaxRates;
+    Json messaging;       // what the WebSocket reports
+    Json categories;
+    Json articles;
+    Json clients;
+    // The catalogue's own parts (tiles, company register, images, server copies);
+    // standin_catalogue.cpp seeds it from the fixture's "catalogue" on first use.
+    Json catalogue;
+    // Positions, promotions, cash summary, e-mail log, device actions (standin_transport.cpp),
+    // seeded from the fixture's "operations".
+    Json operations;
+
+    // Counters of the fiscal processor: all receipts, and per "<invoice type>/<transaction type>".
+    qint64 totalCounter = 0;
+    QHash<QString, qint64> typeCounters;
+    // Fiscalised receipts, oldest first, as journal entries.
+    QList<Json> journal;
+
+    // Builds the state from a fixture; throws JsonReadError when a required part is missing
+    // or has the wrong shape.
+    static StandinState fromFixture(const Json &fixture);
+
+    // The current tax rates by label, in the fiscal processor's order.
+    QList<StandinTaxRate> taxRates() const;
+    std::optional<StandinTaxRate> taxRate(const QString &label) const;
+
+    // The journal entry whose receipt has this number, or null.
+    const Json *journalEntry(const QString &invoiceNumber) const;
+
+    // The cashier with this id, or null.
+    Json *user(qint64 id);
+    qint64 nextUserId() const;
+};
