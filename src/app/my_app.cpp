@@ -9,7 +9,6 @@
 #include "services/data_service.h"
 #include "services/preferences.h"
 #include "ui_bridge.h"
-#include "utils/pos_mw_utils.h"
 #include "utils/async_utils.h"
 #include "utils/env_config.h"
 #include "utils/modal_layer.h"
@@ -27,11 +26,6 @@ MyApp::DeviceSignIn &deviceSignIn()
 {
     static MyApp::DeviceSignIn signIn = &MyApp::defaultDeviceSignIn;
     return signIn;
-}
-
-bool isCloud()
-{
-    return EnvConfig::isLoaded() && EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == QLatin1String("true");
 }
 
 constexpr double kScaledDeviceFactor = 1.2;
@@ -107,13 +101,13 @@ void MyApp::rebuild()
     Q_EMIT rebuilt();
 }
 
-void MyApp::announcePreferencesMovedAside(const QString &path)
+void MyApp::announcePreferencesMovedAside(const QString &notice)
 {
-    const QString text = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), path}});
-    qCInfo(lcApp).noquote() << text;
+    qCInfo(lcApp).noquote() << notice;
     if (UiBridge *bridge = UiBridge::instance()) {
         UiBridge::Alert alert;
-        alert.message = text;
+        alert.message = notice;
+        alert.barrierDismissible = true;
         alert.title = l10n::tr(QStringLiteral("info"));
         async::startDetached(bridge->alert(alert), QStringLiteral("Preferences notice"));
     }
@@ -126,15 +120,7 @@ void MyApp::setDeviceSignIn(DeviceSignIn signIn)
 
 QCoro::Task<> MyApp::defaultDeviceSignIn()
 {
-    // Until the full sign-in (device data with retries, then the device token) is in
-    // place: the device data once, so the middleware's language and device model count.
-    try {
-        Json device = co_await PosMwUtils::getDevice();
-        if (device.is_object())
-            DataService::instance()->deviceData = std::move(device);
-    } catch (const std::exception &e) {
-        qCDebug(lcApp).noquote() << "Device data not loaded:" << e.what();
-    }
+    co_await DataService::instance()->getAuthData(false);
 }
 
 QCoro::Task<> MyApp::authData()
@@ -145,14 +131,19 @@ QCoro::Task<> MyApp::authData()
     try {
         if (!data->authData) {
             co_await deviceSignIn()();
+            // The middleware's language replaces the remembered one (and is remembered).
             if (self && data->deviceData.is_object() && !data->deviceData.empty()) {
-                const auto it = data->deviceData.find("applicationLanguage");
-                const QString language = it != data->deviceData.end() && it->is_string()
-                                             ? QString::fromStdString(it->get<std::string>())
-                                             : QString();
-                Localization::instance()->setLocale(locales::keyForApplicationLanguage(language));
+                std::optional<QString> language;
+                try {
+                    language = data->applicationLanguage();
+                } catch (const JsonReadError &) {
+                    // Not a text: as good as absent.
+                }
+                Localization::instance()->setLocale(locales::keyForApplicationLanguage(language.value_or(QString())));
             }
         }
+        if (data->deviceData.is_null())
+            co_await data->getDeviceData();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -165,13 +156,14 @@ QCoro::Task<> MyApp::authData()
 QCoro::Task<> MyApp::initPrefs()
 {
     DataService *data = DataService::instance();
+    co_await data->ensureInitialized();
     Preferences *prefs = data->prefs;
     if (!prefs)
         co_return;
     if (!prefs->getBool(QStringLiteral("termsOfUseAccepted"))) {
         qCDebug(lcApp) << "Setting default preferences";
         prefs->setString(QStringLiteral("maxSizeKeyboard"), QStringLiteral("enabled"));
-        if (isCloud())
+        if (DataService::isCloud())
             prefs->setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
         prefs->setString(QStringLiteral("longPressPrint"), QStringLiteral("disabled"));
     }
@@ -183,5 +175,5 @@ QCoro::Task<> MyApp::initPrefs()
         prefs->setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
     data->reverseReceiptItems = prefs->getString(QStringLiteral("reverseReceiptItems")) == QStringLiteral("enabled");
     data->postPrintLogout = prefs->getString(QStringLiteral("postPrintLogout")) == QStringLiteral("enabled");
-    co_return;
+    co_await data->selectDefaultPosition();
 }

@@ -42,9 +42,9 @@ public:
     // Repeats the device model test; a changed result starts the screens again at "intro".
     void rebuild();
 
-    // Tells the user once that the unreadable preferences were moved aside to the path and
-    // the program started from defaults.
-    void announcePreferencesMovedAside(const QString &path);
+    // Tells the user once that the unreadable preferences were moved aside and the program
+    // started from defaults (the translated notice).
+    void announcePreferencesMovedAside(const QString &notice);
 
     static void setDeviceSignIn(DeviceSignIn signIn);
     static QCoro::Task<> defaultDeviceSignIn();

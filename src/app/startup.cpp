@@ -34,13 +34,6 @@ namespace {
 
 const QString kCaResource = QStringLiteral(":/assets/ca/lets-encrypt-r3.pem");
 
-// The open store lives as long as the process.
-std::unique_ptr<FilePreferences> &store()
-{
-    static std::unique_ptr<FilePreferences> s;
-    return s;
-}
-
 bool testMode()
 {
     return qEnvironmentVariable("ESIR_TEST_MODE") == QLatin1String("1");
@@ -175,13 +168,10 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
             co_return;
     }
 
-    // 7. The preferences store. Unreadable content has been moved aside (never deleted);
-    // an I/O failure stops start-up.
-    std::optional<QString> movedAside;
+    // 7. The preferences store and the first bill. Unreadable content has been moved aside
+    // (never deleted), and the notice waits for the root; an I/O failure stops start-up.
     try {
-        store() = FilePreferences::open();
-        movedAside = store()->takeMovedAsideNotice();
-        data->prefs = store().get();
+        co_await data->ensureInitialized();
     } catch (const PreferencesError &e) {
         error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
         showStop(l10n::tr(QStringLiteral("startupPrefsFailed"), {{QStringLiteral("p"), QString::fromUtf8(e.what())}}));
@@ -199,8 +189,8 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     *app = std::make_unique<MyApp>(nullptr, initialRoute());
     (*app)->show();
     (*app)->start();
-    if (movedAside)
-        (*app)->announcePreferencesMovedAside(*movedAside);
+    if (const std::optional<QString> notice = data->takePreferencesNotice())
+        (*app)->announcePreferencesMovedAside(*notice);
 }
 
 int main(int argc, char *argv[])

@@ -13,3 +13,9 @@ target_sources(esir_core PRIVATE
     utils/pos_mw_catalogue.h utils/pos_mw_catalogue.cpp
     models/catalogue_lookups.h models/catalogue_lookups.cpp
 )
+
+# Bill editing: lines, refund/copy/duplicate, whole-bill discount, table positions.
+target_sources(esir_core PRIVATE
+    services/data_service_lines.cpp
+    services/data_service_positions.cpp
+)

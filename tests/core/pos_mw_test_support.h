@@ -92,7 +92,7 @@ class StandinSession
 public:
     StandinSession()
     {
-        timeouts::setScaleForTests(0.01); // 60 s becomes 600 ms
+        timeouts::setScaleForTests(0.02); // 60 s becomes 1.2 s
         if (!standin.listen())
             qFatal("the stand-in does not listen");
         standin.setApiKey(kApiKey);

@@ -20,11 +20,11 @@ public:
     LogCapture()
     {
         s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context,
-                                               const QString &message) {
-            if (s_lines && QByteArrayView(context.category) == "esir.http")
-                s_lines->append(message);
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (s_lines && QByteArrayView(context.category) == "esir.http")
+                    s_lines->append(message);
+            });
     }
     ~LogCapture()
     {
@@ -56,7 +56,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         for (const QChar letter : QStringLiteral("TEBNRHU")) {
             for (const char *kind : {"json", "html", "timeout", "down"})
-                QTest::addRow("%c %s", letter.toLatin1(), kind) << letter << QString::fromLatin1(kind);
+                QTest::addRow("%c %s", letter.toLatin1(), kind)
+                    << letter << QString::fromLatin1(kind);
         }
     }
     void failureConventions()
@@ -82,7 +83,7 @@ private Q_SLOTS:
             s.fault(path, method, 502, kHtml);
             httpStatus = 502;
         } else if (kind == u"timeout") {
-            s.fault(path, method, std::nullopt, std::nullopt, 1500); // beyond the scaled 600 ms
+            s.fault(path, method, std::nullopt, std::nullopt, 2500); // beyond the scaled 1.2 s
             httpStatus = 408;
         } else {
             s.pointAtNothing();
@@ -156,8 +157,9 @@ private Q_SLOTS:
             } else {
                 const Json &printer = status.at("printerStatus");
                 QCOMPARE(printer.at("status").get<int>(), httpStatus);
-                QVERIFY(rec::text(printer, "description").startsWith(
-                    kind == u"html" ? QString::fromLatin1(kHtml) : QStringLiteral("Error: ")));
+                QVERIFY(rec::text(printer, "description")
+                            .startsWith(kind == u"html" ? QString::fromLatin1(kHtml)
+                                                        : QStringLiteral("Error: ")));
             }
             break;
         }
@@ -192,8 +194,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::newRow("none") << QStringList() << QString();
         QTest::newRow("one") << QStringList{"invoice"} << QStringLiteral("?properties=invoice");
-        QTest::newRow("two, no blanks") << QStringList{"price", "qty"}
-                                        << QStringLiteral("?properties=price,qty");
+        QTest::newRow("two, no blanks")
+            << QStringList{"price", "qty"} << QStringLiteral("?properties=price,qty");
     }
     void propertiesQuery()
     {

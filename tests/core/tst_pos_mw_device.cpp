@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(auth.profile.deviceName, QStringLiteral("Каса 1"));
         QVERIFY(!s.last().query.hasQueryItem(QStringLiteral("forceFetch")));
         valueOf(mw::getDeviceToken(true));
-        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("forceFetch")), QStringLiteral("true"));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("forceFetch")),
+                 QStringLiteral("true"));
 
         const std::optional<DeviceData> data = valueOf(mw::getDeviceData());
         QVERIFY(data);
@@ -65,16 +66,19 @@ private Q_SLOTS:
 
     void deviceDataIsReadOnlyForStatus200()
     {
-        m_session->fault(QStringLiteral("device/data"), "GET", 201, rec::dumpBytes(m_session->standin.state().deviceData));
+        m_session->fault(QStringLiteral("device/data"), "GET", 201,
+                         rec::dumpBytes(m_session->standin.state().deviceData));
         QVERIFY(!valueOf(mw::getDeviceData()));
     }
 
     void fetchDeviceDataFailureThrows()
     {
-        m_session->fault(QStringLiteral("device/data"), "PATCH", 503, R"({"message":"server away"})");
+        m_session->fault(QStringLiteral("device/data"), "PATCH", 503,
+                         R"({"message":"server away"})");
         const auto r = outcome(mw::fetchDeviceDataFromServer());
         QVERIFY(r.errorAs<ErrorException>());
-        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message, QStringLiteral("server away"));
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message,
+                 QStringLiteral("server away"));
     }
 
     void hasCameraAsksOnceAfterItsFirstSuccess()
@@ -106,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<Json>(before));
         QVERIFY(succeeded(valueOf(mw::setPosName(QStringLiteral("Каса 2")))));
         QCOMPARE(s.lastBody(), Json::parse(R"({"posName":"Каса 2"})"));
-        QVERIFY(succeeded(valueOf(mw::setLpfrUrl(QStringLiteral("http://127.0.0.1:7556/api/v3/")))));
+        QVERIFY(
+            succeeded(valueOf(mw::setLpfrUrl(QStringLiteral("http://127.0.0.1:7556/api/v3/")))));
         QVERIFY(succeeded(valueOf(mw::setSettingsFromMap(Json{{"pinLength", 6}}))));
 
         Json expected = std::get<Json>(before);
@@ -120,7 +125,8 @@ private Q_SLOTS:
     {
         const auto r = valueOf(mw::setSettingsFromMap(Json::array()));
         QVERIFY(std::holds_alternative<ErrorResponse>(r));
-        QCOMPARE(std::get<ErrorResponse>(r).message, QStringLiteral("The settings must be a JSON object"));
+        QCOMPARE(std::get<ErrorResponse>(r).message,
+                 QStringLiteral("The settings must be a JSON object"));
     }
 
     void printSettingsBody_data()
@@ -140,7 +146,8 @@ private Q_SLOTS:
         data.receiptDiscountText = QStringLiteral("Попуст");
         data.memoImage = QStringLiteral("TQ==");
         QTest::newRow("lines split, cut keys when given")
-            << std::optional<DeviceData>(data) << std::optional<bool>(true) << std::optional<bool>(false)
+            << std::optional<DeviceData>(data) << std::optional<bool>(true)
+            << std::optional<bool>(false)
             << R"({"receiptHeaderImage":"SA==","receiptHeaderTextLines":["Прва","Друга"],)"
                R"("receiptFooterImage":"","receiptFooterTextLines":[],"receiptDiscountText":"Попуст",)"
                R"("invoiceMemorandumImageBase64":"TQ==","receiptCutPaperAfterHeader":true,)"
@@ -201,9 +208,11 @@ private Q_SLOTS:
         Cashier changed = *stored;
         changed.name = QStringLiteral("Преименован");
         changed.pin = QStringLiteral("1111");
-        const std::optional<Cashier> renamed = valueOf(mw::updateUser(changed, {QStringLiteral("name")}));
+        const std::optional<Cashier> renamed
+            = valueOf(mw::updateUser(changed, {QStringLiteral("name")}));
         QCOMPARE(s.last().path, QStringLiteral("users/%1").arg(*stored->id));
-        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")), QStringLiteral("name"));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")),
+                 QStringLiteral("name"));
         QVERIFY(renamed);
         QCOMPARE(renamed->name, QStringLiteral("Преименован"));
         QCOMPARE(renamed->pin, QStringLiteral("9876"));

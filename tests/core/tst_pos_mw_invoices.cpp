@@ -12,7 +12,8 @@ namespace mw = PosMwUtils;
 
 namespace {
 
-Item line(const QString &name, double unitPrice, double discount, QString label = QStringLiteral("Ђ"))
+Item line(const QString &name, double unitPrice, double discount,
+          QString label = QStringLiteral("Ђ"))
 {
     Item item;
     item.name = name;
@@ -59,19 +60,36 @@ QStringList keysOf(const Json &object)
     return keys;
 }
 
-const QStringList kNormalKeys = {"language", "invoiceRequest", "invoiceResponse", "print",
-                                 "renderReceiptImage", "receiptImageFormat", "email",
-                                 "receiptLayout", "invoiceLayout", "invoiceOrientation",
-                                 "zelpTransactionId", "note"};
-const QStringList kFinalKeys = {"print", "renderReceiptImage", "receiptImageFormat", "email",
-                                "advanceLastInvoiceNumber", "payment", "items", "cashier",
-                                "receiptLayout", "invoiceLayout", "invoiceOrientation",
-                                "zelpTransactionId", "note"};
+const QStringList kNormalKeys = {"language",
+                                 "invoiceRequest",
+                                 "invoiceResponse",
+                                 "print",
+                                 "renderReceiptImage",
+                                 "receiptImageFormat",
+                                 "email",
+                                 "receiptLayout",
+                                 "invoiceLayout",
+                                 "invoiceOrientation",
+                                 "zelpTransactionId",
+                                 "note"};
+const QStringList kFinalKeys = {"print",
+                                "renderReceiptImage",
+                                "receiptImageFormat",
+                                "email",
+                                "advanceLastInvoiceNumber",
+                                "payment",
+                                "items",
+                                "cashier",
+                                "receiptLayout",
+                                "invoiceLayout",
+                                "invoiceOrientation",
+                                "zelpTransactionId",
+                                "note"};
 
 mw::OrError<InvoiceResult> issue(Invoice *bill, bool noPrint = false)
 {
-    return valueOf(mw::printInvoice(bill, std::nullopt, std::nullopt, noPrint, std::nullopt,
-                                    std::nullopt));
+    return valueOf(
+        mw::printInvoice(bill, std::nullopt, std::nullopt, noPrint, std::nullopt, std::nullopt));
 }
 
 QString issuedNumber(const mw::OrError<InvoiceResult> &result)
@@ -132,7 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("finalVariant");
         for (const bool final : {false, true}) {
             for (const char *kind : {"refused", "timeout", "down"})
-                QTest::addRow("%s%s", kind, final ? ", final" : "") << QString::fromLatin1(kind) << final;
+                QTest::addRow("%s%s", kind, final ? ", final" : "")
+                    << QString::fromLatin1(kind) << final;
         }
     }
     void failureRestoresTheLines()
@@ -142,11 +161,12 @@ private Q_SLOTS:
         StandinSession &s = *m_session;
         m_state.finalInvoice = finalVariant;
         m_state.advanceLastInvoiceNumber = QStringLiteral("none");
-        const QString path = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
+        const QString path
+            = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
         if (kind == u"refused")
             s.fault(path, "POST", 500, R"({"message":"printer on fire","statusCode":null})");
         else if (kind == u"timeout") // beyond 70 s (and 60 s for the final receipt), scaled
-            s.fault(path, "POST", std::nullopt, std::nullopt, 1500);
+            s.fault(path, "POST", std::nullopt, std::nullopt, 2500);
         else
             s.pointAtNothing();
 
@@ -176,8 +196,8 @@ private Q_SLOTS:
     {
         m_session->fault(QStringLiteral("invoices"), "POST", std::nullopt, "{}");
         Invoice bill = discountedBill();
-        const auto r = outcome(mw::printInvoice(&bill, std::nullopt, std::nullopt, false,
-                                                std::nullopt, std::nullopt));
+        const auto r = outcome(
+            mw::printInvoice(&bill, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt));
         QVERIFY(r.errorAs<JsonReadError>());
         QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
     }
@@ -187,27 +207,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<Json>("expected"); // the keys that must hold these values
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("print preference") << "printPref" << Json{{"print", true}, {"invoiceLayout", 1}}
-                                          << QStringList{"advancePaid", "advancePayment"};
-        QTest::newRow("no-print flag wins") << "printPref,noPrint" << Json{{"print", false}}
-                                            << QStringList();
+        QTest::newRow("print preference")
+            << "printPref" << Json{{"print", true}, {"invoiceLayout", 1}}
+            << QStringList{"advancePaid", "advancePayment"};
+        QTest::newRow("no-print flag wins")
+            << "printPref,noPrint" << Json{{"print", false}} << QStringList();
         QTest::newRow("e-mail wins, takes its layout")
-            << "printPref,email" << Json{{"print", false}, {"email", "a@b.rs"}, {"receiptLayout", "A4"}}
+            << "printPref,email"
+            << Json{{"print", false}, {"email", "a@b.rs"}, {"receiptLayout", "A4"}}
             << QStringList();
         QTest::newRow("empty e-mail still takes the layout")
-            << "printPref,emptyEmail" << Json{{"print", true}, {"email", ""}, {"receiptLayout", "A4"}}
-            << QStringList();
+            << "printPref,emptyEmail"
+            << Json{{"print", true}, {"email", ""}, {"receiptLayout", "A4"}} << QStringList();
         QTest::newRow("preview preferences and image format")
             << "preview,format"
-            << Json{{"invoiceLayout", 3}, {"invoiceOrientation", "landscape"},
+            << Json{{"invoiceLayout", 3},         {"invoiceOrientation", "landscape"},
                     {"renderReceiptImage", true}, {"receiptImageFormat", "Png"},
-                    {"receiptLayout", nullptr}, {"print", false}}
+                    {"receiptLayout", nullptr},   {"print", false}}
             << QStringList();
         QTest::newRow("note trimmed") << "note" << Json{{"note", "за сто 4"}} << QStringList();
-        QTest::newRow("blank note is null") << "blankNote" << Json{{"note", nullptr}} << QStringList();
+        QTest::newRow("blank note is null")
+            << "blankNote" << Json{{"note", nullptr}} << QStringList();
         QTest::newRow("advance keys on a normal bill")
             << "advance"
-            << Json{{"advancePaid", 100.0}, {"advanceTax", nullptr},
+            << Json{{"advancePaid", 100.0},
+                    {"advanceTax", nullptr},
                     {"advanceLastInvoiceNumber", "A-1"},
                     {"advanceLastInvoiceDateTime", "2024-03-01T10:00:00.000"},
                     {"advancePayment", Json::array({{{"label", "Ђ"}, {"amount", 100.0}}})}}
@@ -220,13 +244,14 @@ private Q_SLOTS:
         QTest::newRow("empty advance number is left out")
             << "emptyAdvanceNumber" << Json::object() << QStringList{"advanceLastInvoiceNumber"};
         QTest::newRow("instant-payment data") << "qr"
-                                              << Json{{"nbsIpsQrCodeData", {{"accountNumber", 160000000012345678},
-                                                                            {"businessName", "Мика"},
-                                                                            {"address", nullptr},
-                                                                            {"city", nullptr},
-                                                                            {"paymentCode", "221"},
-                                                                            {"paymentPurpose", nullptr},
-                                                                            {"referenceNumber", nullptr}}}}
+                                              << Json{{"nbsIpsQrCodeData",
+                                                       {{"accountNumber", 160000000012345678},
+                                                        {"businessName", "Мика"},
+                                                        {"address", nullptr},
+                                                        {"city", nullptr},
+                                                        {"paymentCode", "221"},
+                                                        {"paymentPurpose", nullptr},
+                                                        {"referenceNumber", nullptr}}}}
                                               << QStringList();
     }
     void issuingBody()
@@ -238,7 +263,7 @@ private Q_SLOTS:
         Invoice bill = discountedBill();
         bool noPrint = false;
         std::optional<QString> format;
-        std::optional<Json> advanceMap;
+        std::optional<mw::AdvancePaidMap> advanceMap;
         if (parts.contains(u"printPref"_qs))
             m_prefs.setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
         if (parts.contains(u"noPrint"_qs))
@@ -258,10 +283,9 @@ private Q_SLOTS:
         if (parts.contains(u"blankNote"_qs))
             m_state.invoiceNote = QStringLiteral("   ");
         if (parts.contains(u"advance"_qs)) {
-            advanceMap = Json{{"advancePaid", 100.0}};
+            advanceMap = mw::AdvancePaidMap{{QStringLiteral("advancePaid"), 100.0}};
             m_state.advanceLastInvoiceNumber = QStringLiteral("A-1");
-            m_state.advanceLastInvoiceDateTime =
-                Timestamp::parseIso(u"2024-03-01T10:00:00.000");
+            m_state.advanceLastInvoiceDateTime = Timestamp::parseIso(u"2024-03-01T10:00:00.000");
             m_state.advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 100}};
         }
         if (parts.contains(u"emptyAdvanceNumber"_qs))
@@ -294,10 +318,13 @@ private Q_SLOTS:
         const Json terminal{{"eftPosDeviceName", "Ingenico"}};
         const Json noTerminal{{"eftPosDeviceName", ""}};
         QTest::newRow("cash") << false << std::optional<Json>(terminal) << false << 70;
-        QTest::newRow("card with terminal") << true << std::optional<Json>(terminal) << false << 190;
-        QTest::newRow("card, empty terminal") << true << std::optional<Json>(noTerminal) << false << 70;
+        QTest::newRow("card with terminal")
+            << true << std::optional<Json>(terminal) << false << 190;
+        QTest::newRow("card, empty terminal")
+            << true << std::optional<Json>(noTerminal) << false << 70;
         QTest::newRow("card, settings not loaded") << true << std::optional<Json>() << false << 70;
-        QTest::newRow("gateway wins over card") << true << std::optional<Json>(terminal) << true << 480;
+        QTest::newRow("gateway wins over card")
+            << true << std::optional<Json>(terminal) << true << 480;
     }
     void receiptTimeout()
     {
@@ -309,7 +336,8 @@ private Q_SLOTS:
         if (card)
             bill.payment.append(Payment{10, PaymentType::Card});
         const auto zelp = gateway ? std::optional<QString>(QStringLiteral("tx-1")) : std::nullopt;
-        QCOMPARE(mw::receiptTimeout(bill, settings, zelp), std::chrono::milliseconds(seconds * 1000));
+        QCOMPARE(mw::receiptTimeout(bill, settings, zelp),
+                 std::chrono::milliseconds(seconds * 1000));
     }
 
     void finalReceiptClosesTheAdvance()
@@ -320,7 +348,8 @@ private Q_SLOTS:
         advance.payment = {Payment{50, PaymentType::Cash}};
         const QString advanceNumber = issuedNumber(issue(&advance));
         QVERIFY(!advanceNumber.isEmpty());
-        QCOMPARE(valueOf(mw::getTransaction(advanceNumber, {.advanced = true})).invoiceRequest.invoiceType,
+        QCOMPARE(valueOf(mw::getTransaction(advanceNumber, {.advanced = true}))
+                     .invoiceRequest.invoiceType,
                  InvoiceType::Advance);
         QCOMPARE(s.last().path, QStringLiteral("invoices/advance/") + advanceNumber);
 
@@ -346,11 +375,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<mw::TransactionQuery>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("defaults") << mw::TransactionQuery{}
-                                  << "includeHeaderAndFooter=false&receiptLayout=Slip&imageFormat=Png";
+        QTest::newRow("defaults")
+            << mw::TransactionQuery{}
+            << "includeHeaderAndFooter=false&receiptLayout=Slip&imageFormat=Png";
         QTest::newRow("all given")
-            << mw::TransactionQuery{false, true, QStringLiteral("Invoice"), QStringLiteral("Pdf"),
-                                    QStringLiteral("landscape"), 2}
+            << mw::TransactionQuery{false,
+                                    true,
+                                    QStringLiteral("Invoice"),
+                                    QStringLiteral("Pdf"),
+                                    QStringLiteral("landscape"),
+                                    2}
             << "includeHeaderAndFooter=true&receiptLayout=Invoice&imageFormat=Pdf"
                "&orientation=landscape&layout=2";
     }
@@ -369,7 +403,8 @@ private Q_SLOTS:
     {
         const auto r = outcome(mw::getTransaction(QStringLiteral("K7MQ2X9D-K7MQ2X9D-999")));
         QVERIFY(r.errorAs<ErrorException>());
-        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().statusCode, std::optional<qint64>(404));
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().statusCode,
+                 std::optional<qint64>(404));
     }
 
     void lastTransaction()
@@ -400,14 +435,17 @@ private Q_SLOTS:
         QCOMPARE(fields[2], QStringLiteral("0"));
         QVERIFY(Timestamp::parseIso(fields[3]));
         QCOMPARE(fields[4], QStringLiteral("149.99"));
-        QCOMPARE(m_session->last().query.queryItemValue(QStringLiteral("order")), QStringLiteral("desc"));
+        QCOMPARE(m_session->last().query.queryItemValue(QStringLiteral("order")),
+                 QStringLiteral("desc"));
 
-        QCOMPARE(valueOf(mw::searchTransactions(Json::object(), QStringLiteral("asc"))).first(), all[1]);
+        QCOMPARE(valueOf(mw::searchTransactions(Json::object(), QStringLiteral("asc"))).first(),
+                 all[1]);
         const QStringList normal = valueOf(mw::searchTransactions(
             Json{{"invoiceTypes", {"Normal"}}, {"amountFrom", 100}, {"amountTo", nullptr}}));
         QCOMPARE(normal, QStringList{all[1]});
         const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
-        QVERIFY(valueOf(mw::searchTransactions(Json{{"fromDate", tomorrow.toStdString()}})).isEmpty());
+        QVERIFY(
+            valueOf(mw::searchTransactions(Json{{"fromDate", tomorrow.toStdString()}})).isEmpty());
 
         const auto bad = outcome(mw::searchTransactions(Json{{"fromDate", "1.3.2024"}}));
         QVERIFY(bad.errorAs<ErrorException>());
@@ -450,8 +488,9 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith(signature));
         QCOMPARE(s.last().query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded), email);
         QCOMPARE(s.last().query.queryItemValue(QStringLiteral("print")), QStringLiteral("true"));
-        QCOMPARE(s.standin.state().operations.at("emailLog").back().at("recipient").get<std::string>(),
-                 email.toStdString());
+        QCOMPARE(
+            s.standin.state().operations.at("emailLog").back().at("recipient").get<std::string>(),
+            email.toStdString());
 
         valueOf(mw::getDeliveryNote(number, format, QStringLiteral("Slip")));
         QCOMPARE(s.last().query.toString(QUrl::FullyEncoded),
@@ -463,7 +502,8 @@ private Q_SLOTS:
         const auto r = outcome(mw::getDeliveryNote(QStringLiteral("nope"), QStringLiteral("Png"),
                                                    QStringLiteral("Slip")));
         QVERIFY(r.errorAs<ErrorException>());
-        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message, QStringLiteral("No invoice nope"));
+        QCOMPARE(r.errorAs<ErrorException>()->errorResponse().message,
+                 QStringLiteral("No invoice nope"));
     }
 };
 

@@ -12,13 +12,13 @@ using testing_support::canonical;
 
 namespace {
 
-const char kSummary[] =
-    R"({"startOfPeriod":"2024-03-01T08:00:00.000","total":1500,)"
-    R"("totalByArticle":[{"amount":120,"articleName":"Хлеб","gtin":42,"quantity":2,"taxLabel":"Ђ"},)"
-    R"({"amount":3.5,"articleName":"Со","gtin":null,"quantity":1.5,"taxLabel":"Е"}],)"
-    R"("totalByCashier":[{"amount":1500,"name":"Ана"}],)"
-    R"("totalByPaymentType":[{"amount":1500,"paymentType":"Cash"}],)"
-    R"("totalByTax":[{"amount":250,"category":"ECAL","label":"Ђ","rate":20}],"totalCash":900.25})";
+const char kSummary[]
+    = R"({"startOfPeriod":"2024-03-01T08:00:00.000","total":1500,)"
+      R"("totalByArticle":[{"amount":120,"articleName":"Хлеб","gtin":42,"quantity":2,"taxLabel":"Ђ"},)"
+      R"({"amount":3.5,"articleName":"Со","gtin":null,"quantity":1.5,"taxLabel":"Е"}],)"
+      R"("totalByCashier":[{"amount":1500,"name":"Ана"}],)"
+      R"("totalByPaymentType":[{"amount":1500,"paymentType":"Cash"}],)"
+      R"("totalByTax":[{"amount":250,"category":"ECAL","label":"Ђ","rate":20}],"totalCash":900.25})";
 
 QByteArray summaryWith(const char *key, const Json &value)
 {
@@ -77,8 +77,8 @@ private Q_SLOTS:
 
     void emptyTotalsReadAsEmptyLists()
     {
-        const SummaryStatus summary =
-            summaryStatusFromJson(summaryWith("totalByTax", Json::array()));
+        const SummaryStatus summary
+            = summaryStatusFromJson(summaryWith("totalByTax", Json::array()));
         QVERIFY(summary.totalByTax.isEmpty());
     }
 

@@ -15,6 +15,7 @@
 #include "utils/env_config.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QSslConfiguration>
 #include <QTest>
@@ -307,6 +308,19 @@ private Q_SLOTS:
             QCOMPARE(m_prefs->getString("locale"), std::optional<QString>(QString(locale).replace('-', '_')));
         }
         MyApp::setDeviceSignIn(&MyApp::defaultDeviceSignIn);
+    }
+
+    void aNewLocaleRebuildsTheOpenPages()
+    {
+        Localization::instance()->setLocale("sr-Cyrl-RS");
+        MyApp app;
+        QWidget *before = app.navigator()->top();
+        Localization::instance()->setLocale("en-US");
+        QWidget *after = app.navigator()->top();
+        QVERIFY(after != before);
+        QCOMPARE(app.navigator()->names(), QStringList{"intro"});
+        QCOMPARE(after->findChild<QLabel *>("appBarTitle")->text(), QStringLiteral("Welcome"));
+        QCOMPARE(m_prefs->getString("locale"), std::optional<QString>("en_US"));
     }
 
     void rememberedLocaleStartsTheProgram()

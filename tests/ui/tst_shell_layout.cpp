@@ -315,7 +315,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sent.clear();
         openShell(1300, 1);
-        QVERIFY(m_connects >= 1);
+        QTRY_VERIFY(m_connects >= 1); // right after the first frame
         QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetAlerts"})"));
         QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetEfiQueueSize"})"));
     }

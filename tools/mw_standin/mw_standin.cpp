@@ -69,6 +69,7 @@ MwStandin::MwStandin(QObject *parent)
     addCatalogueRoutes();
     addTransportRoutes();
     addShellRoutes();
+    addLpfrRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);
 }

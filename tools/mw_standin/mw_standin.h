@@ -87,6 +87,8 @@ public:
     void clearReceived();
 
     StandinState &state() { return m_state; }
+    // The security element's PIN state (standin_lpfr.cpp), seeded from the fixture.
+    Json &lpfrState();
     const StandinState &state() const { return m_state; }
 
 Q_SIGNALS:
@@ -111,6 +113,7 @@ private:
     void addCatalogueRoutes();
     void addTransportRoutes();
     void addShellRoutes();
+    void addLpfrRoutes();
 
     // standin_invoices.cpp
     StandinReply fiscalise(const StandinRequest &request);

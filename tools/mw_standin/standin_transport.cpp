@@ -146,7 +146,7 @@ QByteArray renderPdf(const QStringList &lines)
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-           + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -270,8 +270,7 @@ QString journalLine(const Json &entry)
     const QString transaction = textAt(request, "transactionType");
     const int typeCode = invoiceTypeCode(type);
     const int transactionCode = transactionTypeCode(transaction);
-    return QStringList{entryNumber(entry),
-                       typeCode >= 0 ? QString::number(typeCode) : type,
+    return QStringList{entryNumber(entry), typeCode >= 0 ? QString::number(typeCode) : type,
                        transactionCode >= 0 ? QString::number(transactionCode) : transaction,
                        textAt(result, "sdcDateTime"),
                        toFixedDecimals(numberAt(result, "totalAmount"), 2)}
@@ -282,8 +281,8 @@ QStringList documentLines(const Json &entry, const QString &title)
 {
     QStringList lines{title, entryNumber(entry), textAt(resultOf(entry), "sdcDateTime")};
     for (const Json &item : requestOf(entry).value("items", Json::array())) {
-        lines.append(QStringLiteral("%1 x %2")
-                         .arg(toFixedDecimals(numberAt(item, "quantity"), 3), textAt(item, "name")));
+        lines.append(QStringLiteral("%1 x %2").arg(toFixedDecimals(numberAt(item, "quantity"), 3),
+                                                   textAt(item, "name")));
     }
     return lines;
 }
@@ -321,8 +320,8 @@ struct Totals
 Json summaryOf(StandinState &state)
 {
     Json &ops = operations(state);
-    const qsizetype from = std::clamp<qsizetype>(ops["periodFrom"].get<qint64>(), 0,
-                                                 state.journal.size());
+    const qsizetype from
+        = std::clamp<qsizetype>(ops["periodFrom"].get<qint64>(), 0, state.journal.size());
     Json byArticle = Json::array();
     QList<std::pair<QString, double>> byCashier;
     QList<std::pair<QString, double>> byPayment;
@@ -370,8 +369,10 @@ Json summaryOf(StandinState &state)
             bool merged = false;
             for (Json &row : byArticle) {
                 if (textAt(row, "articleName") == name && textAt(row, "taxLabel") == label) {
-                    row["amount"] = row["amount"].get<double>() + sign * numberAt(item, "totalAmount");
-                    row["quantity"] = row["quantity"].get<double>() + sign * numberAt(item, "quantity");
+                    row["amount"]
+                        = row["amount"].get<double>() + sign * numberAt(item, "totalAmount");
+                    row["quantity"]
+                        = row["quantity"].get<double>() + sign * numberAt(item, "quantity");
                     merged = true;
                 }
             }
@@ -489,8 +490,7 @@ StandinReply noPosition(const QString &id)
 
 // ---- work orders ----
 
-std::optional<QStringList> orderLines(const Json &body, const char *key,
-                                      StandinFieldErrors &errors)
+std::optional<QStringList> orderLines(const Json &body, const char *key, StandinFieldErrors &errors)
 {
     const Json *list = rec::find(body, key);
     if (!list)
@@ -510,7 +510,8 @@ std::optional<QStringList> orderLines(const Json &body, const char *key,
         if (!quantity || !quantity->is_number() || quantity->get<double>() <= 0)
             errors.add(at + QStringLiteral(".quantity"), QStringLiteral("2805"));
         else
-            lines.append(QStringLiteral("%1 x %2").arg(standin_fiscal::quantityText(quantity->get<double>()), name));
+            lines.append(QStringLiteral("%1 x %2").arg(
+                standin_fiscal::quantityText(quantity->get<double>()), name));
     }
     return lines;
 }
@@ -523,43 +524,45 @@ void MwStandin::addTransportRoutes()
 
     // The receipt that closes an advance: a Normal sale of the ordered lines, referring to
     // the last advance receipt.
-    m_routes.add("POST", QStringLiteral("invoices/final"),
-                 [this](const StandinRequest &request, const QStringList &) {
-                     const std::optional<Json> body = objectBody(request);
-                     if (!body)
-                         return notAnObject(QStringLiteral("The final receipt request"));
-                     const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
-                     const Json *advance = m_state.journalEntry(advanceNumber);
-                     if (!advance || textAt(requestOf(*advance), "invoiceType") != u"Advance") {
-                         StandinFieldErrors errors;
-                         errors.add(QStringLiteral("advanceLastInvoiceNumber"),
-                                    advanceNumber.isEmpty() ? QStringLiteral("2800")
-                                                            : QStringLiteral("2805"));
-                         return fieldErrorReply(QStringLiteral("No advance receipt to close"), errors);
-                     }
-                     Json invoice = Json::object();
-                     invoice["dateAndTimeOfIssue"] = nullptr;
-                     invoice["invoiceType"] = "Normal";
-                     invoice["transactionType"] = "Sale";
-                     invoice["payment"] = body->value("payment", Json(nullptr));
-                     invoice["cashier"] = body->value("cashier", Json(nullptr));
-                     invoice["buyerId"] = requestOf(*advance).value("buyerId", Json(nullptr));
-                     invoice["email"] = body->value("email", Json(nullptr));
-                     invoice["referentDocumentNumber"] = advanceNumber.toStdString();
-                     invoice["referentDocumentDT"] = resultOf(*advance).value("sdcDateTime", Json(nullptr));
-                     invoice["items"] = body->value("items", Json(nullptr));
-                     invoice["options"] = Json{{"omitQRCodeGen", 1}, {"omitTextualRepresentation", 0}};
-                     StandinRequest issuing = request;
-                     issuing.body = rec::dumpBytes(
-                         Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}});
-                     return fiscalise(issuing);
-                 });
+    m_routes.add(
+        "POST", QStringLiteral("invoices/final"),
+        [this](const StandinRequest &request, const QStringList &) {
+            const std::optional<Json> body = objectBody(request);
+            if (!body)
+                return notAnObject(QStringLiteral("The final receipt request"));
+            const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
+            const Json *advance = m_state.journalEntry(advanceNumber);
+            if (!advance || textAt(requestOf(*advance), "invoiceType") != u"Advance") {
+                StandinFieldErrors errors;
+                errors.add(QStringLiteral("advanceLastInvoiceNumber"),
+                           advanceNumber.isEmpty() ? QStringLiteral("2800")
+                                                   : QStringLiteral("2805"));
+                return fieldErrorReply(QStringLiteral("No advance receipt to close"), errors);
+            }
+            Json invoice = Json::object();
+            invoice["dateAndTimeOfIssue"] = nullptr;
+            invoice["invoiceType"] = "Normal";
+            invoice["transactionType"] = "Sale";
+            invoice["payment"] = body->value("payment", Json(nullptr));
+            invoice["cashier"] = body->value("cashier", Json(nullptr));
+            invoice["buyerId"] = requestOf(*advance).value("buyerId", Json(nullptr));
+            invoice["email"] = body->value("email", Json(nullptr));
+            invoice["referentDocumentNumber"] = advanceNumber.toStdString();
+            invoice["referentDocumentDT"] = resultOf(*advance).value("sdcDateTime", Json(nullptr));
+            invoice["items"] = body->value("items", Json(nullptr));
+            invoice["options"] = Json{{"omitQRCodeGen", 1}, {"omitTextualRepresentation", 0}};
+            StandinRequest issuing = request;
+            issuing.body = rec::dumpBytes(
+                Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}});
+            return fiscalise(issuing);
+        });
 
     m_routes.add("GET", QStringLiteral("invoices/advance/{}"),
                  [this](const StandinRequest &, const QStringList &args) {
                      const Json *entry = m_state.journalEntry(args[0]);
                      if (!entry || textAt(requestOf(*entry), "invoiceType") != u"Advance")
-                         return StandinReply::error(404, QStringLiteral("No advance invoice %1").arg(args[0]));
+                         return StandinReply::error(
+                             404, QStringLiteral("No advance invoice %1").arg(args[0]));
                      return StandinReply::json(*entry);
                  });
 
@@ -568,7 +571,8 @@ void MwStandin::addTransportRoutes()
                  [this](const StandinRequest &request, const QStringList &) {
                      const QString order = request.query.queryItemValue(QStringLiteral("order"));
                      if (order != u"asc" && order != u"desc")
-                         return StandinReply::error(400, QStringLiteral("order must be asc or desc"));
+                         return StandinReply::error(400,
+                                                    QStringLiteral("order must be asc or desc"));
                      Json filter = Json::object();
                      if (request.body.trimmed() != "null") {
                          const std::optional<Json> body = objectBody(request);
@@ -594,33 +598,37 @@ void MwStandin::addTransportRoutes()
                      return StandinReply{200, text, "text/plain; charset=utf-8"};
                  });
 
-    m_routes.add("GET", QStringLiteral("invoices/{}/delivery-note"),
-                 [this](const StandinRequest &request, const QStringList &args) {
-                     const Json *entry = m_state.journalEntry(args[0]);
-                     if (!entry)
-                         return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
-                     const QString format = request.query.queryItemValue(QStringLiteral("imageFormat"));
-                     const QString layout = request.query.queryItemValue(QStringLiteral("receiptLayout"));
-                     if (format != u"Png" && format != u"Pdf")
-                         return StandinReply::error(400, QStringLiteral("Unsupported image format %1").arg(format));
-                     const QStringList lines =
-                         documentLines(*entry, QStringLiteral("DELIVERY NOTE (%1)").arg(layout));
-                     Json &ops = operations(m_state);
-                     const QString email =
-                         request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
-                     if (!email.isEmpty())
-                         emailLogEntry(ops, QStringLiteral("DELIVERY_NOTE"), args[0], email, format);
-                     if (request.query.queryItemValue(QStringLiteral("print")) == u"true")
-                         keepLast(ops["printed"], Json{{"kind", "deliveryNote"}, {"number", args[0].toStdString()}});
-                     return format == u"Pdf" ? StandinReply{200, renderPdf(lines), "application/pdf"}
-                                             : StandinReply{200, renderPng(lines), "image/png"};
-                 });
+    m_routes.add(
+        "GET", QStringLiteral("invoices/{}/delivery-note"),
+        [this](const StandinRequest &request, const QStringList &args) {
+            const Json *entry = m_state.journalEntry(args[0]);
+            if (!entry)
+                return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
+            const QString format = request.query.queryItemValue(QStringLiteral("imageFormat"));
+            const QString layout = request.query.queryItemValue(QStringLiteral("receiptLayout"));
+            if (format != u"Png" && format != u"Pdf")
+                return StandinReply::error(
+                    400, QStringLiteral("Unsupported image format %1").arg(format));
+            const QStringList lines
+                = documentLines(*entry, QStringLiteral("DELIVERY NOTE (%1)").arg(layout));
+            Json &ops = operations(m_state);
+            const QString email
+                = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
+            if (!email.isEmpty())
+                emailLogEntry(ops, QStringLiteral("DELIVERY_NOTE"), args[0], email, format);
+            if (request.query.queryItemValue(QStringLiteral("print")) == u"true")
+                keepLast(ops["printed"],
+                         Json{{"kind", "deliveryNote"}, {"number", args[0].toStdString()}});
+            return format == u"Pdf" ? StandinReply{200, renderPdf(lines), "application/pdf"}
+                                    : StandinReply{200, renderPng(lines), "image/png"};
+        });
 
     // ---- table positions ----
 
-    m_routes.add("GET", QStringLiteral("positions"), [this](const StandinRequest &, const QStringList &) {
-        return StandinReply::json(operations(m_state)["positions"]);
-    });
+    m_routes.add("GET", QStringLiteral("positions"),
+                 [this](const StandinRequest &, const QStringList &) {
+                     return StandinReply::json(operations(m_state)["positions"]);
+                 });
     m_routes.add("GET", QStringLiteral("positions/{}"),
                  [this](const StandinRequest &, const QStringList &args) {
                      const auto id = idFrom(args[0]);
@@ -643,7 +651,8 @@ void MwStandin::addTransportRoutes()
                      Json position = Json::object();
                      position["id"] = id + 1;
                      for (const QString &field : kPositionFields)
-                         position[field.toStdString()] = body->value(field.toStdString(), Json(nullptr));
+                         position[field.toStdString()]
+                             = body->value(field.toStdString(), Json(nullptr));
                      ops["positions"].push_back(position);
                      return StandinReply::json(position);
                  });
@@ -671,7 +680,8 @@ void MwStandin::addTransportRoutes()
                      if (!errors.isEmpty())
                          return fieldErrorReply(QStringLiteral("Invalid position"), errors);
                      for (const QString &field : fields)
-                         (*position)[field.toStdString()] = body->value(field.toStdString(), Json(nullptr));
+                         (*position)[field.toStdString()]
+                             = body->value(field.toStdString(), Json(nullptr));
                      return StandinReply::json(*position);
                  });
     m_routes.add("DELETE", QStringLiteral("positions/{}"),
@@ -689,99 +699,109 @@ void MwStandin::addTransportRoutes()
 
     // ---- work orders and promotions ----
 
-    m_routes.add("POST", QStringLiteral("orders"), [this](const StandinRequest &request, const QStringList &) {
-        const std::optional<Json> body = objectBody(request);
-        if (!body)
-            return notAnObject(QStringLiteral("A work order"));
-        StandinFieldErrors errors;
-        const auto kitchen = orderLines(*body, "articlesForKitchen", errors);
-        const auto bar = orderLines(*body, "articlesForBar", errors);
-        static const QStringList formats = {"Pdf", "EscPos", "Cpcl", "StarGraphic"};
-        const Json *format = rec::find(*body, "receiptImageFormat");
-        if (format && (!format->is_string() || !formats.contains(textOf(*format))))
-            errors.add(QStringLiteral("receiptImageFormat"), QStringLiteral("2805"));
-        const Json *print = rec::find(*body, "print");
-        if (print && !print->is_boolean())
-            errors.add(QStringLiteral("print"), QStringLiteral("2806"));
-        if (!errors.isEmpty())
-            return fieldErrorReply(QStringLiteral("Invalid work order"), errors);
-        if ((!kitchen || kitchen->isEmpty()) && (!bar || bar->isEmpty()))
-            return StandinReply::error(400, QStringLiteral("The work order has no lines"));
+    m_routes.add(
+        "POST", QStringLiteral("orders"),
+        [this](const StandinRequest &request, const QStringList &) {
+            const std::optional<Json> body = objectBody(request);
+            if (!body)
+                return notAnObject(QStringLiteral("A work order"));
+            StandinFieldErrors errors;
+            const auto kitchen = orderLines(*body, "articlesForKitchen", errors);
+            const auto bar = orderLines(*body, "articlesForBar", errors);
+            static const QStringList formats = {"Pdf", "EscPos", "Cpcl", "StarGraphic"};
+            const Json *format = rec::find(*body, "receiptImageFormat");
+            if (format && (!format->is_string() || !formats.contains(textOf(*format))))
+                errors.add(QStringLiteral("receiptImageFormat"), QStringLiteral("2805"));
+            const Json *print = rec::find(*body, "print");
+            if (print && !print->is_boolean())
+                errors.add(QStringLiteral("print"), QStringLiteral("2806"));
+            if (!errors.isEmpty())
+                return fieldErrorReply(QStringLiteral("Invalid work order"), errors);
+            if ((!kitchen || kitchen->isEmpty()) && (!bar || bar->isEmpty()))
+                return StandinReply::error(400, QStringLiteral("The work order has no lines"));
 
-        const QString header = QStringLiteral("%1 / %2").arg(textAt(*body, "position"), textAt(*body, "cashier"));
-        Json png = Json::array();
-        Json pdf = Json::array();
-        Json escPos = Json::array();
-        for (const auto &[title, lines] : {std::pair{QStringLiteral("KITCHEN"), kitchen},
-                                           std::pair{QStringLiteral("BAR"), bar}}) {
-            if (!lines || lines->isEmpty())
-                continue;
-            const QStringList document = QStringList{title, header} + *lines;
-            png.push_back(base64(renderPng(document)));
-            if (format && textOf(*format) == u"Pdf")
-                pdf.push_back(base64(renderPdf(document)));
-            if (format && textOf(*format) == u"EscPos")
-                escPos.push_back(base64("\x1b@" + document.join(u'\n').toUtf8() + "\n\x1dV\x00"));
-        }
-        Json &ops = operations(m_state);
-        keepLast(ops["orders"], *body);
-        if (!print || print->get<bool>())
-            keepLast(ops["printed"], Json{{"kind", "order"}, {"position", textAt(*body, "position").toStdString()}});
-        Json reply = Json::object();
-        reply["imagesPngBase64"] = png;
-        reply["imagesPdfBase64"] = pdf.empty() ? Json(nullptr) : pdf;
-        reply["imagesEscPosBase64"] = escPos.empty() ? Json(nullptr) : escPos;
-        reply["imagesCpclBase64"] = nullptr;
-        reply["imagesStarGraphicBase64"] = nullptr;
-        return StandinReply::json(reply);
-    });
+            const QString header = QStringLiteral("%1 / %2").arg(textAt(*body, "position"),
+                                                                 textAt(*body, "cashier"));
+            Json png = Json::array();
+            Json pdf = Json::array();
+            Json escPos = Json::array();
+            for (const auto &[title, lines] : {std::pair{QStringLiteral("KITCHEN"), kitchen},
+                                               std::pair{QStringLiteral("BAR"), bar}}) {
+                if (!lines || lines->isEmpty())
+                    continue;
+                const QStringList document = QStringList{title, header} + *lines;
+                png.push_back(base64(renderPng(document)));
+                if (format && textOf(*format) == u"Pdf")
+                    pdf.push_back(base64(renderPdf(document)));
+                if (format && textOf(*format) == u"EscPos")
+                    escPos.push_back(
+                        base64("\x1b@" + document.join(u'\n').toUtf8() + "\n\x1dV\x00"));
+            }
+            Json &ops = operations(m_state);
+            keepLast(ops["orders"], *body);
+            if (!print || print->get<bool>())
+                keepLast(
+                    ops["printed"],
+                    Json{{"kind", "order"}, {"position", textAt(*body, "position").toStdString()}});
+            Json reply = Json::object();
+            reply["imagesPngBase64"] = png;
+            reply["imagesPdfBase64"] = pdf.empty() ? Json(nullptr) : pdf;
+            reply["imagesEscPosBase64"] = escPos.empty() ? Json(nullptr) : escPos;
+            reply["imagesCpclBase64"] = nullptr;
+            reply["imagesStarGraphicBase64"] = nullptr;
+            return StandinReply::json(reply);
+        });
 
     // The promotions of the fixture for that article, worked out on the given unit price.
-    m_routes.add("POST", QStringLiteral("promotions/for-article"),
-                 [this](const StandinRequest &request, const QStringList &) {
-                     const std::optional<Json> body = objectBody(request);
-                     if (!body)
-                         return notAnObject(QStringLiteral("The promotion request"));
-                     StandinFieldErrors errors;
-                     const QString uuid = textAt(*body, "articleUuid");
-                     if (uuid.isEmpty())
-                         errors.add(QStringLiteral("articleUuid"), QStringLiteral("2800"));
-                     const Json *price = rec::find(*body, "unitPrice");
-                     if (!price || !price->is_number() || price->get<double>() < 0)
-                         errors.add(QStringLiteral("unitPrice"), QStringLiteral("2805"));
-                     if (!errors.isEmpty())
-                         return fieldErrorReply(QStringLiteral("Invalid promotion request"), errors);
-                     const double unitPrice = price->get<double>();
-                     Json out = Json::array();
-                     for (const Json &promotion : operations(m_state)["promotions"]) {
-                         if (textAt(promotion, "articleUuid") != uuid)
-                             continue;
-                         const bool amount = textAt(promotion, "discountType") == u"AMOUNT";
-                         const double value = numberAt(promotion, "discountValue");
-                         const double off = bringToDecimals(amount ? value : unitPrice * value / 100, 2);
-                         Json row = Json::object();
-                         row["uuid"] = promotion.value("uuid", Json(""));
-                         row["name"] = promotion.value("name", Json(""));
-                         row["discountType"] = promotion.value("discountType", Json("PERCENT"));
-                         row["discountValue"] = value;
-                         row["discountPercent"] =
-                             unitPrice > 0 ? bringToDecimals(off * 100 / unitPrice, 2) : 0.0;
-                         row["discountAmount"] = off;
-                         row["targetPrice"] = bringToDecimals(unitPrice - off, 2);
-                         row["valid"] = unitPrice > 0 && off <= unitPrice;
-                         out.push_back(std::move(row));
-                     }
-                     return StandinReply::json(out);
-                 });
+    m_routes.add(
+        "POST", QStringLiteral("promotions/for-article"),
+        [this](const StandinRequest &request, const QStringList &) {
+            const std::optional<Json> body = objectBody(request);
+            if (!body)
+                return notAnObject(QStringLiteral("The promotion request"));
+            StandinFieldErrors errors;
+            const QString uuid = textAt(*body, "articleUuid");
+            if (uuid.isEmpty())
+                errors.add(QStringLiteral("articleUuid"), QStringLiteral("2800"));
+            const Json *price = rec::find(*body, "unitPrice");
+            if (!price || !price->is_number() || price->get<double>() < 0)
+                errors.add(QStringLiteral("unitPrice"), QStringLiteral("2805"));
+            if (!errors.isEmpty())
+                return fieldErrorReply(QStringLiteral("Invalid promotion request"), errors);
+            const double unitPrice = price->get<double>();
+            Json out = Json::array();
+            for (const Json &promotion : operations(m_state)["promotions"]) {
+                if (textAt(promotion, "articleUuid") != uuid)
+                    continue;
+                const bool amount = textAt(promotion, "discountType") == u"AMOUNT";
+                const double value = numberAt(promotion, "discountValue");
+                const double off = bringToDecimals(amount ? value : unitPrice * value / 100, 2);
+                Json row = Json::object();
+                row["uuid"] = promotion.value("uuid", Json(""));
+                row["name"] = promotion.value("name", Json(""));
+                row["discountType"] = promotion.value("discountType", Json("PERCENT"));
+                row["discountValue"] = value;
+                row["discountPercent"]
+                    = unitPrice > 0 ? bringToDecimals(off * 100 / unitPrice, 2) : 0.0;
+                row["discountAmount"] = off;
+                row["targetPrice"] = bringToDecimals(unitPrice - off, 2);
+                row["valid"] = unitPrice > 0 && off <= unitPrice;
+                out.push_back(std::move(row));
+            }
+            return StandinReply::json(out);
+        });
 
     // ---- cash summary and reports ----
 
     m_routes.add("GET", QStringLiteral("financial/summary"),
-                 [this](const StandinRequest &, const QStringList &) { return StandinReply::json(summaryOf(m_state)); });
+                 [this](const StandinRequest &, const QStringList &) {
+                     return StandinReply::json(summaryOf(m_state));
+                 });
     // A new period; with resetCash the register starts from no cash, else it keeps it.
     m_routes.add("DELETE", QStringLiteral("financial/summary"),
                  [this](const StandinRequest &request, const QStringList &) {
-                     const bool resetCash = request.query.queryItemValue(QStringLiteral("resetCash")) == u"true";
+                     const bool resetCash
+                         = request.query.queryItemValue(QStringLiteral("resetCash")) == u"true";
                      const double cash = summaryOf(m_state)["totalCash"].get<double>();
                      Json &ops = operations(m_state);
                      ops["cashInRegister"] = resetCash ? 0.0 : cash;
@@ -806,11 +826,13 @@ void MwStandin::addTransportRoutes()
                          if (cashier && !cashier->is_string())
                              errors.add(QStringLiteral("cashier"), QStringLiteral("2806"));
                          if (!errors.isEmpty())
-                             return fieldErrorReply(QStringLiteral("Invalid cash movement"), errors);
+                             return fieldErrorReply(QStringLiteral("Invalid cash movement"),
+                                                    errors);
                          const double value = bringToDecimals(amount->get<double>(), 2);
                          if (QLatin1String(kind) == u"withdraw"
                              && value > summaryOf(m_state)["totalCash"].get<double>())
-                             return StandinReply::error(400, QStringLiteral("Not enough cash in the register"));
+                             return StandinReply::error(
+                                 400, QStringLiteral("Not enough cash in the register"));
                          Json movement = Json::object();
                          movement["kind"] = kind;
                          movement["cashier"] = cashier ? *cashier : Json(nullptr);
@@ -820,168 +842,190 @@ void MwStandin::addTransportRoutes()
                          return StandinReply::json(summaryOf(m_state));
                      });
     }
-    m_routes.add("POST", QStringLiteral("financial/report/{}"),
-                 [this](const StandinRequest &request, const QStringList &args) {
-                     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]+$"));
-                     if (!name.match(args[0]).hasMatch())
-                         return StandinReply::error(404, QStringLiteral("No report %1").arg(args[0]));
-                     Json parameters = Json::object();
-                     if (request.body.trimmed() != "null") {
-                         const std::optional<Json> body = objectBody(request);
-                         if (!body)
-                             return notAnObject(QStringLiteral("The report parameters"));
-                         parameters = *body;
-                     }
-                     const QString format = textAt(parameters, "format").isEmpty()
-                                                ? QStringLiteral("Png")
-                                                : textAt(parameters, "format");
-                     if (format != u"Png" && format != u"Pdf")
-                         return StandinReply::error(400, QStringLiteral("Unsupported format %1").arg(format));
-                     const Json summary = summaryOf(m_state);
-                     QStringList lines{args[0].toUpper(), textAt(summary, "startOfPeriod"),
-                                       QStringLiteral("TOTAL %1").arg(toFixedDecimals(numberAt(summary, "total"), 2)),
-                                       QStringLiteral("CASH %1").arg(toFixedDecimals(numberAt(summary, "totalCash"), 2))};
-                     for (const Json &row : summary["totalByPaymentType"])
-                         lines.append(QStringLiteral("%1 %2").arg(textAt(row, "paymentType"),
-                                                                 toFixedDecimals(numberAt(row, "amount"), 2)));
-                     // Progress for the overlay of the request that named an id.
-                     const QString progressId = textAt(parameters, "progressId");
-                     if (!progressId.isEmpty()) {
-                         for (int step = 1; step <= 3; ++step) {
-                             pushToAll(rec::dumpBytes(Json{
-                                 {"type", "ProgressUpdate"},
-                                 {"data", {{"id", progressId.toStdString()}, {"total", 3}, {"current", step}}}}));
-                         }
-                     }
-                     Json &ops = operations(m_state);
-                     const QString email = textAt(parameters, "email");
-                     if (!email.isEmpty())
-                         emailLogEntry(ops, QStringLiteral("REPORT"), args[0], email, format);
-                     if (parameters.value("print", Json(false)) == Json(true))
-                         keepLast(ops["printed"], Json{{"kind", "report"}, {"name", args[0].toStdString()}});
-                     Json reply = Json::object();
-                     reply["reportName"] = args[0].toStdString();
-                     reply["reportText"] = lines.join(u'\n').toStdString();
-                     reply["reportImagePngBase64"] = format == u"Png" ? Json(base64(renderPng(lines))) : Json(nullptr);
-                     reply["reportPdfBase64"] = format == u"Pdf" ? Json(base64(renderPdf(lines))) : Json(nullptr);
-                     return StandinReply::json(reply);
-                 });
+    m_routes.add(
+        "POST", QStringLiteral("financial/report/{}"),
+        [this](const StandinRequest &request, const QStringList &args) {
+            static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]+$"));
+            if (!name.match(args[0]).hasMatch())
+                return StandinReply::error(404, QStringLiteral("No report %1").arg(args[0]));
+            Json parameters = Json::object();
+            if (request.body.trimmed() != "null") {
+                const std::optional<Json> body = objectBody(request);
+                if (!body)
+                    return notAnObject(QStringLiteral("The report parameters"));
+                parameters = *body;
+            }
+            const QString format = textAt(parameters, "format").isEmpty()
+                ? QStringLiteral("Png")
+                : textAt(parameters, "format");
+            if (format != u"Png" && format != u"Pdf")
+                return StandinReply::error(400,
+                                           QStringLiteral("Unsupported format %1").arg(format));
+            const Json summary = summaryOf(m_state);
+            QStringList lines{
+                args[0].toUpper(), textAt(summary, "startOfPeriod"),
+                QStringLiteral("TOTAL %1").arg(toFixedDecimals(numberAt(summary, "total"), 2)),
+                QStringLiteral("CASH %1").arg(toFixedDecimals(numberAt(summary, "totalCash"), 2))};
+            for (const Json &row : summary["totalByPaymentType"])
+                lines.append(QStringLiteral("%1 %2").arg(
+                    textAt(row, "paymentType"), toFixedDecimals(numberAt(row, "amount"), 2)));
+            // Progress for the overlay of the request that named an id.
+            const QString progressId = textAt(parameters, "progressId");
+            if (!progressId.isEmpty()) {
+                for (int step = 1; step <= 3; ++step) {
+                    pushToAll(rec::dumpBytes(Json{
+                        {"type", "ProgressUpdate"},
+                        {"data",
+                         {{"id", progressId.toStdString()}, {"total", 3}, {"current", step}}}}));
+                }
+            }
+            Json &ops = operations(m_state);
+            const QString email = textAt(parameters, "email");
+            if (!email.isEmpty())
+                emailLogEntry(ops, QStringLiteral("REPORT"), args[0], email, format);
+            if (parameters.value("print", Json(false)) == Json(true))
+                keepLast(ops["printed"], Json{{"kind", "report"}, {"name", args[0].toStdString()}});
+            Json reply = Json::object();
+            reply["reportName"] = args[0].toStdString();
+            reply["reportText"] = lines.join(u'\n').toStdString();
+            reply["reportImagePngBase64"]
+                = format == u"Png" ? Json(base64(renderPng(lines))) : Json(nullptr);
+            reply["reportPdfBase64"]
+                = format == u"Pdf" ? Json(base64(renderPdf(lines))) : Json(nullptr);
+            return StandinReply::json(reply);
+        });
 
     // ---- sent e-mails ----
 
-    m_routes.add("GET", QStringLiteral("email-log"), [this](const StandinRequest &request, const QStringList &) {
-        const QUrlQuery &query = request.query;
-        const QString order = query.queryItemValue(QStringLiteral("order"));
-        if (order != u"asc" && order != u"desc")
-            return StandinReply::error(400, QStringLiteral("order must be asc or desc"));
-        std::optional<QDate> from, to;
-        for (const auto &[key, date] : {std::pair{QStringLiteral("fromDate"), &from},
-                                        std::pair{QStringLiteral("toDate"), &to}}) {
-            if (!query.hasQueryItem(key))
-                continue;
-            *date = QDate::fromString(query.queryItemValue(key), Qt::ISODate);
-            if (!(*date)->isValid())
-                return StandinReply::error(400, QStringLiteral("%1 is yyyy-MM-dd").arg(key));
-        }
-        const QString email = query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
-        const QString number = query.queryItemValue(QStringLiteral("documentNumber"), QUrl::FullyDecoded);
-        QList<Json> rows;
-        for (const Json &row : operations(m_state)["emailLog"]) {
-            const QDate sent = QDateTime::fromString(textAt(row, "sentAt"), Qt::ISODateWithMs).date();
-            if ((from && sent < *from) || (to && sent > *to))
-                continue;
-            if (!email.isEmpty() && !textAt(row, "recipient").contains(email, Qt::CaseInsensitive))
-                continue;
-            if (!number.isEmpty() && !textAt(row, "documentNumber").contains(number, Qt::CaseInsensitive))
-                continue;
-            rows.append(row);
-        }
-        std::stable_sort(rows.begin(), rows.end(), [&order](const Json &a, const Json &b) {
-            return order == u"asc" ? textAt(a, "sentAt") < textAt(b, "sentAt")
-                                   : textAt(a, "sentAt") > textAt(b, "sentAt");
+    m_routes.add(
+        "GET", QStringLiteral("email-log"),
+        [this](const StandinRequest &request, const QStringList &) {
+            const QUrlQuery &query = request.query;
+            const QString order = query.queryItemValue(QStringLiteral("order"));
+            if (order != u"asc" && order != u"desc")
+                return StandinReply::error(400, QStringLiteral("order must be asc or desc"));
+            std::optional<QDate> from, to;
+            for (const auto &[key, date] : {std::pair{QStringLiteral("fromDate"), &from},
+                                            std::pair{QStringLiteral("toDate"), &to}}) {
+                if (!query.hasQueryItem(key))
+                    continue;
+                *date = QDate::fromString(query.queryItemValue(key), Qt::ISODate);
+                if (!(*date)->isValid())
+                    return StandinReply::error(400, QStringLiteral("%1 is yyyy-MM-dd").arg(key));
+            }
+            const QString email = query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
+            const QString number
+                = query.queryItemValue(QStringLiteral("documentNumber"), QUrl::FullyDecoded);
+            QList<Json> rows;
+            for (const Json &row : operations(m_state)["emailLog"]) {
+                const QDate sent
+                    = QDateTime::fromString(textAt(row, "sentAt"), Qt::ISODateWithMs).date();
+                if ((from && sent < *from) || (to && sent > *to))
+                    continue;
+                if (!email.isEmpty()
+                    && !textAt(row, "recipient").contains(email, Qt::CaseInsensitive))
+                    continue;
+                if (!number.isEmpty()
+                    && !textAt(row, "documentNumber").contains(number, Qt::CaseInsensitive))
+                    continue;
+                rows.append(row);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [&order](const Json &a, const Json &b) {
+                return order == u"asc" ? textAt(a, "sentAt") < textAt(b, "sentAt")
+                                       : textAt(a, "sentAt") > textAt(b, "sentAt");
+            });
+            Json out = Json::array();
+            for (Json &row : rows)
+                out.push_back(std::move(row));
+            return StandinReply::json(out);
         });
-        Json out = Json::array();
-        for (Json &row : rows)
-            out.push_back(std::move(row));
-        return StandinReply::json(out);
-    });
 
     // ---- device actions ----
 
-    m_routes.add("GET", QStringLiteral("device/drawer/open"), [this](const StandinRequest &, const QStringList &) {
-        Json &ops = operations(m_state);
-        ops["drawerOpened"] = ops["drawerOpened"].get<qint64>() + 1;
-        return StandinReply::json(Json{{"opened", ops["drawerOpened"]}});
-    });
-    m_routes.add("GET", QStringLiteral("scale"), [this](const StandinRequest &, const QStringList &) {
-        if (textAt(m_state.settings, "scaleDeviceName").isEmpty())
-            return StandinReply::error(404, QStringLiteral("No scale is configured"));
-        return StandinReply::json(operations(m_state)["scale"]);
-    });
-    m_routes.add("POST", QStringLiteral("display/event"), [this](const StandinRequest &request, const QStringList &) {
-        const Json *enabled = rec::find(m_state.settings, "displayEnabled");
-        if (!enabled || *enabled != Json(true))
-            return StandinReply::error(409, QStringLiteral("The customer display is off"));
-        const std::optional<Json> body = objectBody(request);
-        if (!body)
-            return notAnObject(QStringLiteral("A display event"));
-        keepLast(operations(m_state)["displayEvents"], *body);
-        return StandinReply::noContent();
-    });
-    m_routes.add("POST", QStringLiteral("device/print"), [this](const StandinRequest &request, const QStringList &) {
-        const std::optional<Json> body = objectBody(request);
-        if (!body)
-            return notAnObject(QStringLiteral("A print request"));
-        const QByteArray image = QByteArray::fromBase64(textAt(*body, "imagePngBase64").toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-        if (!image.startsWith("\x89PNG\r\n\x1a\n")) {
-            StandinFieldErrors errors;
-            errors.add(QStringLiteral("imagePngBase64"), QStringLiteral("2806"));
-            return fieldErrorReply(QStringLiteral("The image is no PNG"), errors);
-        }
-        keepLast(operations(m_state)["printed"], Json{{"kind", "image"}, {"bytes", image.size()}});
-        return StandinReply::json(Json{{"printed", true}});
-    });
+    m_routes.add("GET", QStringLiteral("device/drawer/open"),
+                 [this](const StandinRequest &, const QStringList &) {
+                     Json &ops = operations(m_state);
+                     ops["drawerOpened"] = ops["drawerOpened"].get<qint64>() + 1;
+                     return StandinReply::json(Json{{"opened", ops["drawerOpened"]}});
+                 });
+    m_routes.add("GET", QStringLiteral("scale"),
+                 [this](const StandinRequest &, const QStringList &) {
+                     if (textAt(m_state.settings, "scaleDeviceName").isEmpty())
+                         return StandinReply::error(404, QStringLiteral("No scale is configured"));
+                     return StandinReply::json(operations(m_state)["scale"]);
+                 });
+    m_routes.add("POST", QStringLiteral("display/event"),
+                 [this](const StandinRequest &request, const QStringList &) {
+                     const Json *enabled = rec::find(m_state.settings, "displayEnabled");
+                     if (!enabled || *enabled != Json(true))
+                         return StandinReply::error(409,
+                                                    QStringLiteral("The customer display is off"));
+                     const std::optional<Json> body = objectBody(request);
+                     if (!body)
+                         return notAnObject(QStringLiteral("A display event"));
+                     keepLast(operations(m_state)["displayEvents"], *body);
+                     return StandinReply::noContent();
+                 });
+    m_routes.add("POST", QStringLiteral("device/print"),
+                 [this](const StandinRequest &request, const QStringList &) {
+                     const std::optional<Json> body = objectBody(request);
+                     if (!body)
+                         return notAnObject(QStringLiteral("A print request"));
+                     const QByteArray image
+                         = QByteArray::fromBase64(textAt(*body, "imagePngBase64").toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+                     if (!image.startsWith("\x89PNG\r\n\x1a\n")) {
+                         StandinFieldErrors errors;
+                         errors.add(QStringLiteral("imagePngBase64"), QStringLiteral("2806"));
+                         return fieldErrorReply(QStringLiteral("The image is no PNG"), errors);
+                     }
+                     keepLast(operations(m_state)["printed"],
+                              Json{{"kind", "image"}, {"bytes", image.size()}});
+                     return StandinReply::json(Json{{"printed", true}});
+                 });
 
     // ---- e-invoice status changes ----
 
     for (const auto &[kind, actions] :
          {std::pair{QStringLiteral("sales-invoice"), QStringList{"storno", "cancel"}},
           std::pair{QStringLiteral("purchase-invoice"), QStringList{"accept", "reject"}}}) {
-        m_routes.add("POST", QStringLiteral("efaktura/%1/{}/{}").arg(kind),
-                     [this, kind, actions](const StandinRequest &request, const QStringList &args) {
-                         const auto id = idFrom(args[0]);
-                         if (!id || *id <= 0)
-                             return StandinReply::error(404, QStringLiteral("No e-invoice %1").arg(args[0]));
-                         if (!actions.contains(args[1]))
-                             return StandinReply::error(400, QStringLiteral("Unknown action %1").arg(args[1]));
-                         const std::optional<Json> body = objectBody(request);
-                         if (!body)
-                             return notAnObject(QStringLiteral("The status change"));
-                         const Json *comment = rec::find(*body, "comment");
-                         if (comment && !comment->is_string())
-                             return StandinReply::error(400, QStringLiteral("comment must be a text"));
-                         Json change = Json::object();
-                         change["kind"] = kind.toStdString();
-                         change["invoiceId"] = *id;
-                         change["action"] = args[1].toStdString();
-                         change["comment"] = comment ? *comment : Json(nullptr);
-                         keepLast(operations(m_state)["eInvoiceActions"], change);
-                         return StandinReply::json(change);
-                     });
+        m_routes.add(
+            "POST", QStringLiteral("efaktura/%1/{}/{}").arg(kind),
+            [this, kind, actions](const StandinRequest &request, const QStringList &args) {
+                const auto id = idFrom(args[0]);
+                if (!id || *id <= 0)
+                    return StandinReply::error(404, QStringLiteral("No e-invoice %1").arg(args[0]));
+                if (!actions.contains(args[1]))
+                    return StandinReply::error(400,
+                                               QStringLiteral("Unknown action %1").arg(args[1]));
+                const std::optional<Json> body = objectBody(request);
+                if (!body)
+                    return notAnObject(QStringLiteral("The status change"));
+                const Json *comment = rec::find(*body, "comment");
+                if (comment && !comment->is_string())
+                    return StandinReply::error(400, QStringLiteral("comment must be a text"));
+                Json change = Json::object();
+                change["kind"] = kind.toStdString();
+                change["invoiceId"] = *id;
+                change["action"] = args[1].toStdString();
+                change["comment"] = comment ? *comment : Json(nullptr);
+                keepLast(operations(m_state)["eInvoiceActions"], change);
+                return StandinReply::json(change);
+            });
     }
 
     // ---- diagnostics ----
 
-    m_routes.add("GET", QStringLiteral("debug/info"), [this](const StandinRequest &, const QStringList &) {
-        Json info = Json::object();
-        info["middleware"] = "mw_standin";
-        info["serialNumber"] = m_state.device.value("serialNumber", Json(nullptr));
-        info["lpfrUrl"] = m_state.settings.value("lpfrUrl", Json(nullptr));
-        info["journalSize"] = qint64(m_state.journal.size());
-        info["totalCounter"] = m_state.totalCounter;
-        info["fisQueueSize"] = m_state.messaging.value("fisQueueSize", Json(0));
-        info["taxCoreQueueSize"] = m_state.messaging.value("taxCoreQueueSize", Json(0));
-        return StandinReply::json(info);
-    });
+    m_routes.add(
+        "GET", QStringLiteral("debug/info"), [this](const StandinRequest &, const QStringList &) {
+            Json info = Json::object();
+            info["middleware"] = "mw_standin";
+            info["serialNumber"] = m_state.device.value("serialNumber", Json(nullptr));
+            info["lpfrUrl"] = m_state.settings.value("lpfrUrl", Json(nullptr));
+            info["journalSize"] = qint64(m_state.journal.size());
+            info["totalCounter"] = m_state.totalCounter;
+            info["fisQueueSize"] = m_state.messaging.value("fisQueueSize", Json(0));
+            info["taxCoreQueueSize"] = m_state.messaging.value("taxCoreQueueSize", Json(0));
+            return StandinReply::json(info);
+        });
 }

@@ -1,6 +1,7 @@
 // The issuing request and the fiscal journal.
 #include "utils/pos_mw_utils.h"
 
+#include "services/data_service.h"
 #include "services/preferences.h"
 #include "utils/general_utils.h"
 #include "utils/time_outs.h"
@@ -31,10 +32,11 @@ bool carriesAdvanceKeys(InvoiceType type)
         || type == InvoiceType::Training;
 }
 
-Json valueUnder(const Json &map, std::string_view key)
+// Null for a key the map lacks or holds without a value.
+Json valueUnder(const AdvancePaidMap &map, const QString &key)
 {
-    const Json *value = map.is_object() ? rec::find(map, key) : nullptr;
-    return value ? *value : Json(nullptr);
+    const auto value = map.value(key);
+    return value ? Json(*value) : Json(nullptr);
 }
 
 } // namespace
@@ -46,7 +48,18 @@ void setIssuingStateSource(std::function<IssuingState()> source)
 
 IssuingState issuingState()
 {
-    return g_issuingStateSource ? g_issuingStateSource() : IssuingState{};
+    if (g_issuingStateSource)
+        return g_issuingStateSource();
+    const DataService *data = DataService::instance();
+    IssuingState state;
+    state.finalInvoice = data->finalInvoice;
+    state.invoiceNote = data->invoiceNote;
+    state.advanceLastInvoiceNumber = data->advanceLastInvoiceNumber;
+    state.advanceLastInvoiceDateTime = data->advanceLastInvoiceDateTime;
+    state.advancePayments = data->advancePayments;
+    state.deviceSettings = data->deviceSettings;
+    state.prefs = data->prefs;
+    return state;
 }
 
 QList<Item> foldedLines(const QList<Item> &lines)
@@ -78,7 +91,7 @@ std::chrono::milliseconds receiptTimeout(const Invoice &bill,
 
 Json issuingBody(const Invoice &bill, const IssuingState &state,
                  const std::optional<InvoiceResult> &pendingResult,
-                 const std::optional<Json> &advancePaidMap, bool noPrint,
+                 const std::optional<AdvancePaidMap> &advancePaidMap, bool noPrint,
                  const std::optional<QString> &receiptImageFormat,
                  const std::optional<QString> &zelpTransactionId)
 {
@@ -130,8 +143,8 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
     body["note"] = note;
     if (carriesAdvanceKeys(bill.invoiceType)) {
         if (advancePaidMap) {
-            body["advancePaid"] = valueUnder(*advancePaidMap, "advancePaid");
-            body["advanceTax"] = valueUnder(*advancePaidMap, "advanceTax");
+            body["advancePaid"] = valueUnder(*advancePaidMap, QStringLiteral("advancePaid"));
+            body["advanceTax"] = valueUnder(*advancePaidMap, QStringLiteral("advanceTax"));
         }
         if (state.advanceLastInvoiceNumber && !state.advanceLastInvoiceNumber->isEmpty())
             body["advanceLastInvoiceNumber"] = rec::out(*state.advanceLastInvoiceNumber);
@@ -145,11 +158,10 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
     return body;
 }
 
-QCoro::Task<OrError<InvoiceResult>> printInvoice(Invoice *bill,
-                                                 std::optional<InvoiceResult> pendingResult,
-                                                 std::optional<Json> advancePaidMap, bool noPrint,
-                                                 std::optional<QString> receiptImageFormat,
-                                                 std::optional<QString> zelpTransactionId)
+QCoro::Task<OrError<InvoiceResult>>
+printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
+             std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
+             std::optional<QString> receiptImageFormat, std::optional<QString> zelpTransactionId)
 {
     if (!bill)
         co_return ErrorResponse{QStringLiteral("No bill to issue")};

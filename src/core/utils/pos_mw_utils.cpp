@@ -1,6 +1,8 @@
 // What every endpoint function shares: URLs, failure conventions, the WebSocket log.
 #include "utils/pos_mw_utils.h"
 
+#include "utils/ws_utils.h"
+
 #include <QUrl>
 
 namespace PosMwUtils {
@@ -83,15 +85,17 @@ Json decode(const HttpResponse &response)
 
 void postLogMessage(const QString &level, const QString &message)
 {
-    if (!g_webSocketSender)
-        return;
     Json data = Json::object();
     data["level"] = rec::out(level);
     data["message"] = rec::out(message);
     Json json = Json::object();
     json["type"] = "Log";
     json["data"] = std::move(data);
-    g_webSocketSender(rec::dumpText(json));
+    const QString text = rec::dumpText(json);
+    if (g_webSocketSender)
+        g_webSocketSender(text);
+    else
+        WsUtils::sendMessage(text);
 }
 
 void setWebSocketSender(std::function<void(const QString &text)> sender)

@@ -29,6 +29,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -130,8 +131,12 @@ QCoro::Task<bool> deleteUser(qint64 id);
 
 // ---- invoices ----
 
-// What the issuing request reads of the application state. The application state feeds
-// it through setIssuingStateSource; without a source every field has its initial value.
+// {"advancePaid", "advanceTax"}: what earlier advance receipts paid.
+using AdvancePaidMap = QMap<QString, std::optional<double>>;
+
+// What the issuing request reads of the application state: DataService's fields, unless
+// a test installs a source of its own with setIssuingStateSource (an empty function goes
+// back to DataService).
 struct IssuingState
 {
     bool finalInvoice = false;
@@ -149,16 +154,15 @@ IssuingState issuingState();
 // line discounts are folded into their unit prices in place; after a failure reply the
 // lines are put back as they were, so a second attempt sends the same prices. The bill
 // must outlive the call (the application state's current bill does).
-QCoro::Task<OrError<InvoiceResult>> printInvoice(Invoice *bill,
-                                                 std::optional<InvoiceResult> pendingResult,
-                                                 std::optional<Json> advancePaidMap, bool noPrint,
-                                                 std::optional<QString> receiptImageFormat,
-                                                 std::optional<QString> zelpTransactionId);
+QCoro::Task<OrError<InvoiceResult>>
+printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
+             std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
+             std::optional<QString> receiptImageFormat, std::optional<QString> zelpTransactionId);
 
 // The body of printInvoice after folding, for a bill whose lines are already folded.
 Json issuingBody(const Invoice &bill, const IssuingState &state,
                  const std::optional<InvoiceResult> &pendingResult,
-                 const std::optional<Json> &advancePaidMap, bool noPrint,
+                 const std::optional<AdvancePaidMap> &advancePaidMap, bool noPrint,
                  const std::optional<QString> &receiptImageFormat,
                  const std::optional<QString> &zelpTransactionId);
 // The lines with each discount above 0 folded into the unit price (2 decimals).
@@ -255,8 +259,9 @@ QCoro::Task<> changePurchaseInvoiceStatus(std::optional<qint64> invoiceId, QStri
 
 // ---- log messages over the WebSocket ----
 
-// {"type":"Log","data":{"level","message"}} handed to the WebSocket link; dropped while
-// no link is open. The link installs its sender with setWebSocketSender.
+// {"type":"Log","data":{"level","message"}} handed to WsUtils::sendMessage, which drops it
+// while no link is open. Tests install a sender of their own (an empty function goes back
+// to WsUtils).
 void postLogMessage(const QString &level, const QString &message);
 void setWebSocketSender(std::function<void(const QString &text)> sender);
 

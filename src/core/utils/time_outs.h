@@ -32,6 +32,12 @@ inline constexpr milliseconds kWsKeepAlive{60'000};
 // The N-th loss in a row waits N times this before the link is opened again.
 inline constexpr milliseconds kWsReconnectStep{2'000};
 // --- Device sign-in and start-up
+// A middleware that is still starting: GET device is asked this many times, this far apart.
+inline constexpr int kDeviceDataAttempts = 150;
+inline constexpr milliseconds kDeviceDataRetryDelay{1'000};
+// The device token: few attempts, a little further apart.
+inline constexpr int kDeviceTokenAttempts = 3;
+inline constexpr milliseconds kDeviceTokenRetryDelay{2'000};
 // --- Screens and dialogs
 // The shell and each bottom bar ask for alerts and queue sizes a moment after they show,
 // and for unread e-documents a little later.

@@ -25,13 +25,12 @@ QWidget *rootWindow()
     return ModalLayer::rootWindow();
 }
 
-// Waits until the page is gone (closed by its route's back button or replaced).
-QCoro::Task<> untilDestroyed(QWidget *page)
+// Waits until the page has left the stack (closed by its back button or replaced).
+QCoro::Task<> untilClosed(Navigator *navigator, QWidget *page)
 {
     QPointer<QWidget> guard(page);
-    if (!guard)
-        co_return;
-    co_await qCoro(page, &QObject::destroyed);
+    while (guard && navigator->contains(guard))
+        co_await qCoro(navigator, &Navigator::stackChanged);
 }
 
 } // namespace
@@ -119,7 +118,7 @@ QCoro::Task<> AppUiBridge::openPage(QString route, QVariantMap arguments)
     Navigator *navigator = Navigator::root();
     if (!navigator || !navigator->pushNamed(route, arguments))
         co_return;
-    co_await untilDestroyed(navigator->top());
+    co_await untilClosed(navigator, navigator->top());
 }
 
 namespace {

@@ -109,7 +109,6 @@ void FlexibleLayout::showEvent(QShowEvent *event)
     if (m_firstShown)
         return;
     m_firstShown = true;
-    shell::sendFirstRequests(this, true);
     AdaptiveLayoutRoute::setSelectedMenu(m_selectedIndex.value_or(0));
     relayout();
 }
@@ -123,6 +122,9 @@ void FlexibleLayout::paintEvent(QPaintEvent *)
     m_firstPainted = true;
     if (auto observer = std::exchange(firstFrameObserver(), {}))
         QTimer::singleShot(0, this, observer);
+    // The link is opened right after the first frame: making it loads the TLS library,
+    // which the cashier should not wait for before seeing the shell.
+    QTimer::singleShot(0, this, [this] { shell::sendFirstRequests(this, true); });
     if (gateScheduled())
         return;
     gateScheduled() = true;

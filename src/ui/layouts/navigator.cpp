@@ -83,6 +83,14 @@ QString Navigator::topName() const
     return m_entries.isEmpty() ? QString() : m_entries.last().name;
 }
 
+bool Navigator::contains(const QWidget *page) const
+{
+    for (const Entry &e : m_entries)
+        if (page && e.page.data() == page)
+            return true;
+    return false;
+}
+
 QStringList Navigator::names() const
 {
     QStringList out;

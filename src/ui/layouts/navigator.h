@@ -59,6 +59,8 @@ public:
     QWidget *top() const;
     QString topName() const;
     QStringList names() const;
+    // Whether the page is one of the routes on the stack.
+    bool contains(const QWidget *page) const;
 
 Q_SIGNALS:
     void stackChanged();

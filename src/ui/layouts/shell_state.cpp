@@ -7,15 +7,6 @@
 
 namespace {
 
-// A middleware setting holding a non-empty text: the e-documents are configured.
-bool settingFilled(const std::optional<Json> &settings, const char *key)
-{
-    if (!settings || !settings->is_object())
-        return false;
-    const auto it = settings->find(key);
-    return it != settings->end() && it->is_string() && !it->get_ref<const std::string &>().empty();
-}
-
 bool settingTrue(const std::optional<Json> &settings, const char *key)
 {
     if (!settings || !settings->is_object())
@@ -50,11 +41,10 @@ ShellFacts ShellState::facts() const
     f.holdsTransactions = data->cashierHasRights(QStringLiteral("transactions"));
     f.holdsReports = data->cashierHasRights(QStringLiteral("reports"));
     f.holdsEInvoiceOverview = data->cashierHasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"));
-    f.hasEDespatchOverviewRight =
-        cashier && cashier->hasRightsInherited(QStringLiteral("transactions"), QStringLiteral("eDespatchOverview"));
-    f.hasEfakturaAndApi = settingFilled(data->deviceSettings, "eFakturaApiKey");
-    f.hasEOtpremnicaAndApi = settingFilled(data->deviceSettings, "eOtpremnicaApiKey");
-    f.isCloud = EnvConfig::isLoaded() && EnvConfig::valueOr(QStringLiteral("CLOUD"), QString()) == QLatin1String("true");
+    f.hasEDespatchOverviewRight = data->hasEDespatchOverviewRight();
+    f.hasEfakturaAndApi = data->hasEfakturaAndApi();
+    f.hasEOtpremnicaAndApi = data->hasEOtpremnicaAndApi();
+    f.isCloud = EnvConfig::isLoaded() && DataService::isCloud();
     f.vpfrEnabled = settingTrue(data->deviceSettings, "vpfrEnabled");
     if (m_linkWatched) {
         const WsUtils *ws = WsUtils::instance();
@@ -100,9 +90,7 @@ void ShellState::sendWsMessage(const QString &text)
 
 void ShellState::printKeyReleased()
 {
-    DataService *data = DataService::instance();
-    data->f10Pressed = true;
-    data->notifyListeners();
+    DataService::instance()->f10IsPressed();
     Q_EMIT printKeyReleasedInShell();
 }
 

@@ -5,6 +5,8 @@
 #include "utils/theme.h"
 #include "widgets/shell/nav_item_button.h"
 
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -17,11 +19,14 @@ QPixmap logoPixmap()
 {
     const QString name = EnvConfig::isLoaded() ? EnvConfig::valueOr(QStringLiteral("THEME"), QString())
                                                : QString();
-    QPixmap logo(QStringLiteral(":/assets/images/%1.png").arg(name));
+    // Read as PNG outright: probing the image plugins would load every one of them.
+    QImageReader reader(QStringLiteral(":/assets/images/%1.png").arg(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage logo = reader.read();
     if (logo.isNull())
         return {};
-    const qreal dpr = logo.devicePixelRatio();
-    QPixmap scaled = logo.scaledToWidth(qRound(50 * dpr), Qt::SmoothTransformation);
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap scaled = QPixmap::fromImage(logo.scaledToWidth(qRound(50 * dpr), Qt::SmoothTransformation));
     scaled.setDevicePixelRatio(dpr);
     return scaled;
 }

@@ -1,0 +1,397 @@
+// Device sign-in, device data and settings getters, the customer-display feed.
+#include "services/data_service.h"
+
+#include "models/api_request/error_response.h"
+#include "services/preferences.h"
+#include "utils/async_utils.h"
+#include "utils/env_config.h"
+#include "utils/general_utils.h"
+#include "utils/http_utils.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/retry.h"
+#include "utils/time_outs.h"
+
+#include <QPointer>
+
+namespace {
+
+const Json &settingsOrEmpty(const std::optional<Json> &settings)
+{
+    static const Json empty = Json::object();
+    return settings && settings->is_object() ? *settings : empty;
+}
+
+// Present and not empty (a text); any other present value counts as set.
+bool hasNonEmpty(const std::optional<Json> &settings, std::string_view key)
+{
+    const Json *value = rec::find(settingsOrEmpty(settings), key);
+    if (!value)
+        return false;
+    if (value->is_string())
+        return !value->get_ref<const std::string &>().empty();
+    return true;
+}
+
+QStringList textForms(const Json &settings, std::string_view key)
+{
+    return rec::optTextFormList(settings, key).value_or(QStringList());
+}
+
+QString errorKeyOf(int status)
+{
+    if (status == 401 || status == 403)
+        return QStringLiteral("deviceRegisteredErrorAuthFailed");
+    if (status == 409)
+        return QStringLiteral("deviceRegisteredErrorConflict");
+    return QStringLiteral("deviceRegisteredErrorOther");
+}
+
+} // namespace
+
+// ---- device sign-in ----
+
+QCoro::Task<> DataService::getAuthData(bool forceFetch)
+{
+    deviceRegistered.reset();
+    deviceRegisteredError.reset();
+    QString errorKey;
+    try {
+        co_await getDeviceData();
+        AuthData auth = co_await getTokenRetry(forceFetch);
+        authData = std::move(auth);
+        deviceRegistered = true;
+    } catch (const HttpException &failure) {
+        errorKey = errorKeyOf(failure.response().status);
+    } catch (const std::exception &failure) {
+        HttpUtils::debugLog(QStringLiteral("getAuthData failed: ") + QString::fromUtf8(failure.what()));
+        errorKey = QStringLiteral("deviceRegisteredErrorOther");
+    } catch (...) {
+        HttpUtils::debugLog(QStringLiteral("getAuthData failed: unknown failure"));
+        errorKey = QStringLiteral("deviceRegisteredErrorOther");
+    }
+    if (!errorKey.isEmpty()) {
+        deviceRegisteredError = errorKey;
+        deviceRegistered = false;
+        authData.reset();
+    }
+    notifyListeners();
+}
+
+QCoro::Task<> DataService::getDeviceData()
+{
+    Json device = co_await retry(
+        timeouts::kDeviceDataAttempts, []() { return PosMwUtils::getDevice(); },
+        timeouts::scaled(timeouts::kDeviceDataRetryDelay));
+    deviceData = std::move(device);
+}
+
+QCoro::Task<AuthData> DataService::getTokenRetry(bool forceFetch)
+{
+    // Only the first attempt may force the middleware to fetch the token anew.
+    auto first = std::make_shared<bool>(forceFetch);
+    auto attempt = [first]() {
+        const bool force = *first;
+        *first = false;
+        return PosMwUtils::getDeviceToken(force);
+    };
+    AuthData auth = co_await retry(timeouts::kDeviceTokenAttempts, attempt,
+                                   timeouts::scaled(timeouts::kDeviceTokenRetryDelay));
+    co_return auth;
+}
+
+QCoro::Task<> DataService::loadDeviceSettings()
+{
+    PosMwUtils::OrError<Json> reply = co_await PosMwUtils::getSettings();
+    if (Json *settings = std::get_if<Json>(&reply))
+        deviceSettings = std::move(*settings);
+}
+
+// ---- device data ----
+
+std::optional<QString> DataService::serialNumber() const
+{
+    return rec::optText(deviceData, "serialNumber");
+}
+
+qint64 DataService::versionCode() const
+{
+    return rec::optInteger(deviceData, "versionCode").value_or(1);
+}
+
+std::optional<QString> DataService::branch() const
+{
+    return rec::optText(deviceData, "branch");
+}
+
+std::optional<QString> DataService::esirNr() const
+{
+    return rec::optText(deviceData, "posId");
+}
+
+QString DataService::model() const
+{
+    const QString info = rec::textOr(deviceData, "info");
+    const QLatin1String marker("Model:");
+    const qsizetype at = info.indexOf(marker);
+    if (at < 0)
+        return info;
+    const qsizetype start = at + marker.size();
+    const qsizetype comma = info.indexOf(u',', start);
+    return info.mid(start, comma < 0 ? -1 : comma - start).trimmed();
+}
+
+std::optional<QString> DataService::applicationLanguage() const
+{
+    return rec::optText(deviceData, "applicationLanguage");
+}
+
+// ---- cloud mode and printers ----
+
+bool DataService::isCloud()
+{
+    return EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == u"true";
+}
+
+bool DataService::isCloudPdfPrinter() const
+{
+    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings), "printerName") == u"PDF";
+}
+
+bool DataService::isCloudUsbPrinter() const
+{
+    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings), "printerName") == u"USB";
+}
+
+QString DataService::cloudUsbPrinterType() const
+{
+    return rec::textOr(settingsOrEmpty(deviceSettings), "printerType", QStringLiteral("EscPos"));
+}
+
+QStringList DataService::getAvailablePrinters() const
+{
+    if (isCloud())
+        return {QStringLiteral("PDF"), QStringLiteral("USB")};
+    return textForms(settingsOrEmpty(deviceSettings), "availablePrinters");
+}
+
+QStringList DataService::getAvailablePrinterTypes() const
+{
+    return textForms(settingsOrEmpty(deviceSettings), "availablePrinterTypes");
+}
+
+// ---- transactions screen ----
+
+QStringList DataService::transactionTabKinds() const
+{
+    QStringList kinds;
+    if (m_cashier && m_cashier->hasRights(QStringLiteral("transactions"), QStringLiteral("invoiceOverview")))
+        kinds << QStringLiteral("fiscal");
+    if (m_cashier
+        && m_cashier->hasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"))
+        && hasEfakturaAndApi())
+        kinds << QStringLiteral("purchase") << QStringLiteral("sales");
+    if (hasEOtpremnicaAndApi() && hasEDespatchOverviewRight())
+        kinds << QStringLiteral("despatch");
+    return kinds;
+}
+
+bool DataService::hasEDespatchOverviewRight() const
+{
+    return m_cashier
+           && m_cashier->hasRightsInherited(QStringLiteral("transactions"),
+                                            QStringLiteral("eDespatchOverview"));
+}
+
+void DataService::setTabLength()
+{
+    tabLength = int(transactionTabKinds().size());
+}
+
+// ---- feature switches ----
+
+bool DataService::hasEfakturaAndApi() const
+{
+    return hasNonEmpty(deviceSettings, "eFakturaApiKey");
+}
+
+bool DataService::hasEOtpremnicaAndApi() const
+{
+    return hasNonEmpty(deviceSettings, "eOtpremnicaApiKey");
+}
+
+bool DataService::isZelpEnabled() const
+{
+    const Json &settings = settingsOrEmpty(deviceSettings);
+    return rec::find(settings, "zelpUrl") && rec::find(settings, "zelpTerminalId")
+           && rec::find(settings, "zelpTerminalApiKey");
+}
+
+// ---- instant payment and card terminal ----
+
+double DataService::instantPaymentAmount() const
+{
+    for (const Payment &payment : currentInvoice.payment) {
+        if (payment.paymentType == PaymentType::MobileMoney)
+            return payment.amount;
+    }
+    if (!currentInvoice.payment.isEmpty() || !prefs
+        || prefs->getInt(QStringLiteral("defaultPaymentType")) != 6)
+        return 0;
+    if (currentInvoice.invoiceType == InvoiceType::Normal) {
+        double paid = 0;
+        if (advancePaidMap) {
+            const auto it = advancePaidMap->constFind(QStringLiteral("advancePaid"));
+            if (it != advancePaidMap->cend() && *it)
+                paid = **it;
+        }
+        return bringToDecimals(currentSum() - paid, 2);
+    }
+    if (currentInvoice.invoiceType == InvoiceType::Advance) {
+        double sum = 0;
+        if (advancePayments) {
+            for (const AdvancePayment &part : *advancePayments)
+                sum += part.amount;
+        }
+        return sum;
+    }
+    return 0;
+}
+
+bool DataService::hasInstantPaymentForIps() const
+{
+    const InvoiceType type = currentInvoice.invoiceType;
+    return (type == InvoiceType::Normal || type == InvoiceType::Advance)
+           && currentInvoice.transactionType == TransactionType::Sale
+           && instantPaymentAmount() > 0;
+}
+
+bool DataService::isCardTerminalInvoice() const
+{
+    for (const Payment &payment : currentInvoice.payment) {
+        if (payment.paymentType == PaymentType::Card)
+            return true;
+    }
+    return false;
+}
+
+// ---- small setters ----
+
+void DataService::f10IsPressed()
+{
+    f10Pressed = true;
+    notifyListeners();
+}
+
+void DataService::setLegacyInputFocus(bool value)
+{
+    const std::optional<QString> inputType
+        = prefs ? prefs->getString(QStringLiteral("billInputType")) : std::nullopt;
+    if (!inputType || inputType->isEmpty() || *inputType == u"standard")
+        return;
+    legacyInputFocus = value;
+    notifyListeners();
+}
+
+bool DataService::isExtendedBarcode27() const
+{
+    return prefs && prefs->getBool(QStringLiteral("extendedBarcode27")).value_or(false);
+}
+
+void DataService::setExtendedBarcode27(bool value)
+{
+    if (prefs)
+        prefs->setBool(QStringLiteral("extendedBarcode27"), value);
+}
+
+// ---- customer display ----
+
+namespace {
+
+// "Juice /l" gives "Juice " and "l"; a name without "/" is all unit.
+std::pair<QString, QString> splitNameAndUnit(const QString &name)
+{
+    QStringList pieces = name.split(u'/');
+    const QString unit = pieces.takeLast();
+    return {pieces.join(u'/'), unit};
+}
+
+bool displayEnabled(const std::optional<Json> &settings)
+{
+    return rec::equalsTrue(settingsOrEmpty(settings), "displayEnabled");
+}
+
+void postToDisplay(Json event)
+{
+    // The display is a courtesy to the buyer: its answer and its failures change nothing.
+    async::startDetached(
+        [](Json sent) -> QCoro::Task<> {
+            try {
+                co_await PosMwUtils::postDisplayEvent(std::move(sent));
+            } catch (...) {
+            }
+        }(std::move(event)),
+        QStringLiteral("postDisplayEvent"));
+}
+
+} // namespace
+
+Json DataService::receiptUpdatedEvent(const Item &item) const
+{
+    double quantity = item.quantity;
+    for (const Item &line : currentInvoice.items) {
+        if (line.name == item.name && line.unitPrice == item.unitPrice) {
+            quantity = line.quantity;
+            break;
+        }
+    }
+    const auto [name, unit] = splitNameAndUnit(item.name);
+    Json event = Json::object();
+    event["event"] = "ReceiptUpdated";
+    event["itemName"] = name.toStdString();
+    event["itemUnit"] = unit.toStdString();
+    event["itemQuantity"] = quantity;
+    event["itemAmount"] = quantity * item.unitPrice;
+    event["totalAmount"] = currentSum();
+    return event;
+}
+
+Json DataService::receiptRemovedEvent(const Item &item, double totalAmount)
+{
+    const auto [name, unit] = splitNameAndUnit(item.name);
+    Json event = Json::object();
+    event["event"] = "ReceiptUpdated";
+    event["itemName"] = name.toStdString();
+    event["itemUnit"] = unit.toStdString();
+    event["itemQuantity"] = 0.0;
+    event["itemAmount"] = 0;
+    event["totalAmount"] = totalAmount;
+    return event;
+}
+
+void DataService::sendToExternal(const Item &item)
+{
+    if (!displayEnabled(deviceSettings))
+        return;
+    postToDisplay(receiptUpdatedEvent(item));
+}
+
+void DataService::sendRemoveExternal(const Item &item)
+{
+    if (!displayEnabled(deviceSettings))
+        return;
+    postToDisplay(receiptRemovedEvent(item, currentSum()));
+}
+
+void DataService::cleanExternal()
+{
+    if (!displayEnabled(deviceSettings))
+        return;
+    Json event = Json::object();
+    event["event"] = "Welcome";
+    postToDisplay(std::move(event));
+}
+
+QCoro::Task<> DataService::checkExternalApps()
+{
+    co_return;
+}

@@ -1,0 +1,495 @@
+// Adding and removing bill lines with the sale's rules and the bill-editing rights;
+// refund, copy and duplicate of a journal entry; whole-bill discount and tax removal.
+#include "services/data_service.h"
+
+#include "localization/localization.h"
+#include "models/article.h"
+#include "services/preferences.h"
+#include "ui_bridge.h"
+#include "utils/async_utils.h"
+#include "utils/builders.h"
+#include "utils/general_utils.h"
+#include "utils/lpfr_utils.h"
+#include "utils/pos_mw_catalogue.h"
+#include "utils/promotion_utils.h"
+
+#include <exception>
+
+namespace {
+
+const QString kRemoveItems = QLatin1String("removeItems");
+const QString kChangePrice = QLatin1String("changePrice");
+
+// Outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
+QString trWithName(const QString &key, const QString &p)
+{
+    return l10n::tr(key, {{QLatin1String("p"), p}});
+}
+
+QString trKey(const QString &key)
+{
+    return l10n::tr(key);
+}
+
+void toast(const QString &text, UiBridge::ToastKind kind)
+{
+    if (UiBridge *ui = UiBridge::instance())
+        ui->toast(text, kind, UiBridge::kDefaultToastMs);
+}
+
+// An alert nobody waits for: the check that shows it has already answered.
+void alertDetached(const QString &message)
+{
+    UiBridge *ui = UiBridge::instance();
+    if (!ui)
+        return;
+    UiBridge::Alert alert;
+    alert.message = message;
+    async::startDetached(ui->alert(std::move(alert)), QLatin1String("alert"));
+}
+
+// The refusal of a bill-editing right offers the sign-in of an authorised person.
+QCoro::Task<> missingRightDialog(QString message)
+{
+    UiBridge *ui = UiBridge::instance();
+    if (!ui)
+        co_return;
+    UiBridge::Alert alert;
+    alert.message = message;
+    alert.actionText = trKey(QLatin1String("authorizedPersonLogin"));
+    const bool signIn = co_await ui->alert(std::move(alert));
+    // The bridge may have been replaced meanwhile (tests); ask the one installed now.
+    if (signIn && UiBridge::instance())
+        co_await UiBridge::instance()->showTemporaryLogin();
+}
+
+void showMissingRightDialog(const QString &message)
+{
+    async::startDetached(missingRightDialog(message), QLatin1String("missing right dialog"));
+}
+
+bool samePromotion(const std::optional<ItemPromotion> &a, const std::optional<ItemPromotion> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->uuid == b->uuid;
+}
+
+// Lines that take the same merge: quantity, barcode, PLU and tax category do not count.
+bool isEqualLine(const Item &line, const Item &item)
+{
+    return line.name == item.name && line.unitPrice == item.unitPrice
+        && line.discount == item.discount && samePromotion(line.promotion, item.promotion)
+        && line.labels == item.labels;
+}
+
+std::optional<qsizetype> findEqualLine(const QList<Item> &lines, const Item &item)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isEqualLine(lines.at(i), item))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void recomputeLine(Item &line)
+{
+    line.discountAmount = line.discountValue();
+    line.totalAmount = bringToDecimals(line.quantity * line.unitPriceMinusDiscount(), 2);
+}
+
+// The issuing request folded each line's discount into its unit price; undo that. A
+// discount of 100 % or more cannot be undone and leaves the price.
+void unfoldDiscounts(QList<Item> &lines)
+{
+    for (Item &line : lines) {
+        if (line.discount > 0 && line.discount < 100)
+            line.unitPrice = bringToDecimals(line.unitPrice / (1 - line.discount / 100), 2);
+    }
+}
+
+QStringList textsOf(const Json &list)
+{
+    QStringList out;
+    if (!list.is_array())
+        return out;
+    for (const Json &entry : list) {
+        if (entry.is_string())
+            out.append(QString::fromStdString(entry.get<std::string>()));
+        else if (entry.is_number_integer())
+            out.append(QString::number(entry.get<qint64>()));
+        else if (entry.is_number())
+            out.append(QString::number(entry.get<double>()));
+    }
+    return out;
+}
+
+QMap<QString, std::optional<double>> advancePaidOf(const TransactionResponse &entry)
+{
+    QMap<QString, std::optional<double>> map;
+    map.insert(QLatin1String("advancePaid"), entry.advancePaid);
+    map.insert(QLatin1String("advanceTax"), entry.advanceTax);
+    return map;
+}
+
+// The customer display's feed of added and removed lines belongs to the device part of
+// the state; these are the two points where the bill editing hands a line to it.
+void sendLineToDisplay(const Item &)
+{
+}
+
+void sendRemovalToDisplay(const Item &)
+{
+}
+
+} // namespace
+
+// ---- adding and removing lines ----
+
+QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
+{
+    if (readOnlyInvoice) {
+        toast(trKey(QLatin1String("readOnlyInvoice")), UiBridge::ToastKind::Warning);
+        co_return false;
+    }
+    if (!replaceQuantity && !checkSellable(item.name, item.sellable))
+        co_return false;
+    if (eInvoiceMode && (!item.taxCategory || item.taxCategory->isEmpty())) {
+        toast(trWithName(QLatin1String("eInvoice_articleCategory"), item.name),
+              UiBridge::ToastKind::Error);
+        co_return false;
+    }
+    if (!replaceQuantity && currentInvoice.transactionType != TransactionType::Refund && !eInvoiceMode
+        && item.articleUuid && item.discount == 0 && !item.promotion) {
+        std::optional<Item> promoted = co_await promotion_utils::applyPromotion(item, defaultDiscount);
+        if (!promoted)
+            co_return false;
+        item = std::move(*promoted);
+    }
+    if (defaultDiscount > 0 && !item.promotion && !replaceQuantity) {
+        item.discount = defaultDiscount;
+        item.discountAmount = item.discountValue();
+    }
+
+    if (inventoryCheck() && item.articleUuid) {
+        std::optional<Article> article;
+        try {
+            article = co_await PosMwUtils::getArticleByUuid(*item.articleUuid);
+        } catch (const std::exception &) {
+            // An unreadable answer counts like no article: no stock.
+        }
+        const double stock = article && article->qty ? *article->qty : 0;
+        // Counted on the bill as it is now: it may have changed during the look-up.
+        double needed = item.quantity;
+        for (const Item &line : std::as_const(currentInvoice.items)) {
+            if (line.articleUuid == item.articleUuid)
+                needed += line.quantity;
+        }
+        if (replaceQuantity) {
+            if (const auto equal = findEqualLine(currentInvoice.items, item))
+                needed -= currentInvoice.items.at(*equal).quantity;
+        }
+        if (bringToDecimals(needed, 3) > stock) {
+            co_await showArticleError(trWithName(QLatin1String("inventoryError"),
+                                                 getDoubleInQuantityNoDecimalsFormat(stock)));
+            co_return false;
+        }
+    }
+
+    // Looked up only now, after every wait, so the merged line is one still on the bill.
+    const std::optional<qsizetype> equal
+        = groupArticlesOnInvoice() ? findEqualLine(currentInvoice.items, item) : std::nullopt;
+    if (!equal) {
+        recomputeLine(item);
+        if (reverseReceiptItems)
+            currentInvoice.items.prepend(item);
+        else
+            currentInvoice.items.append(item);
+    } else {
+        Item &line = currentInvoice.items[*equal];
+        line.quantity = bringToDecimals(replaceQuantity ? item.quantity : line.quantity + item.quantity, 3);
+        line.unitPrice = item.unitPrice;
+        line.discount = item.discount;
+        line.discountAmount = line.discountValue();
+        line.totalAmount = bringToDecimals(line.quantity * item.unitPriceMinusDiscount(), 2);
+        if (reverseReceiptItems && *equal > 0)
+            currentInvoice.items.move(*equal, 0);
+    }
+    updatePaymentAmount();
+    sendLineToDisplay(item);
+    notifyListeners();
+    co_return true;
+}
+
+void DataService::removeItemFromInvoice(qsizetype index)
+{
+    if (index < 0 || index >= currentInvoice.items.size())
+        return;
+    const Item removed = currentInvoice.items.takeAt(index);
+    updatePaymentAmount();
+    if (currentInvoice.items.isEmpty() && currentInvoice.transactionType != TransactionType::Refund
+        && !finalInvoice)
+        clearInvoice();
+    sendRemovalToDisplay(removed);
+    notifyListeners();
+}
+
+// ---- checks ----
+
+bool DataService::checkSellable(const QString &name, bool sellable)
+{
+    if (sellable || currentInvoice.transactionType == TransactionType::Refund)
+        return true;
+    alertDetached(l10n::tr(QLatin1String("articleNotSellable"), {{QLatin1String("p"), name}}));
+    return false;
+}
+
+bool DataService::checkCanSwitchToSale()
+{
+    for (const Item &line : std::as_const(currentInvoice.items)) {
+        if (!line.sellable) {
+            alertDetached(l10n::tr(QLatin1String("cannotSwitchToSaleNotSellable")));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataService::checkArticlePrice(const Article &article, double price)
+{
+    if (toFixedDecimals(article.price, 2) == toFixedDecimals(price, 2))
+        return true;
+    if (article.priceLocked) {
+        alertDetached(l10n::tr(QLatin1String("priceLockedError")));
+        return false;
+    }
+    return checkPriceChange(article.price, price);
+}
+
+bool DataService::checkPriceChange(double oldPrice, double newPrice)
+{
+    const QString old = toFixedDecimals(oldPrice, 2);
+    if (old == u"0.00" || old == toFixedDecimals(newPrice, 2))
+        return true;
+    return checkCanChangePrice();
+}
+
+bool DataService::checkCanChangePrice()
+{
+    if (canChangePrice())
+        return true;
+    showMissingRightDialog(l10n::tr(QLatin1String("priceChangeNotAllowed")));
+    return false;
+}
+
+bool DataService::checkCanRemoveItems()
+{
+    if (canRemoveItems())
+        return true;
+    showMissingRightDialog(l10n::tr(QLatin1String("removeItemsNotAllowed")));
+    return false;
+}
+
+bool DataService::checkCanDiscardInvoice()
+{
+    if (canDiscardInvoice())
+        return true;
+    showMissingRightDialog(l10n::tr(QLatin1String("discardInvoiceNotAllowed")));
+    return false;
+}
+
+// ---- rights ----
+
+bool DataService::hasInvoiceEditRight(const QString &right) const
+{
+    if (m_temporaryCashier && m_temporaryCashier->hasRightsOrDefault(right))
+        return true;
+    // Fails closed: with nobody signed in the right does not hold.
+    return m_cashier && m_cashier->hasRightsOrDefault(right);
+}
+
+bool DataService::canChangePrice() const
+{
+    return hasInvoiceEditRight(kChangePrice);
+}
+
+bool DataService::canRemoveItems() const
+{
+    return hasInvoiceEditRight(kRemoveItems);
+}
+
+bool DataService::canDiscardInvoice() const
+{
+    return currentInvoice.items.isEmpty() || canRemoveItems();
+}
+
+bool DataService::canRequestInvoiceEdit() const
+{
+    if (currentInvoice.items.isEmpty())
+        return false;
+    if (!hasInvoiceEditRight(kRemoveItems))
+        return true;
+    if (!hasInvoiceEditRight(kChangePrice))
+        return !readOnlyInvoice;
+    return false;
+}
+
+QStringList DataService::missingInvoiceEditRights() const
+{
+    QStringList missing;
+    if (!m_cashier)
+        return missing;
+    for (const QString &right : {kRemoveItems, kChangePrice}) {
+        if (!m_cashier->hasRightsOrDefault(right))
+            missing.append(right);
+    }
+    return missing;
+}
+
+QCoro::Task<> DataService::showArticleError(QString message, int durationMs)
+{
+    UiBridge *ui = UiBridge::instance();
+    if (!ui)
+        co_return;
+    if (showArticleErrorDialog()) {
+        UiBridge::Alert alert;
+        alert.message = std::move(message);
+        co_await ui->alert(std::move(alert));
+    } else {
+        ui->toast(std::move(message), UiBridge::ToastKind::Error, durationMs);
+    }
+}
+
+// ---- refund, copy, duplicate ----
+
+void DataService::refundInvoice(const TransactionResponse &entry)
+{
+    // A copy: editing the bill never changes the journal entry.
+    currentInvoice = entry.invoiceRequest;
+    unfoldDiscounts(currentInvoice.items);
+    currentInvoice.transactionType = TransactionType::Refund;
+    currentInvoice.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
+    currentInvoice.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
+    if (currentInvoice.invoiceType != InvoiceType::Advance
+        && !(prefs && prefs->getString(QLatin1String("refundCopyPaymentType")) == u"enabled")) {
+        std::optional<QStringList> allowed
+            = prefs ? prefs->getStringList(QLatin1String("allowedPaymentTypes")) : std::nullopt;
+        if (!allowed && deviceSettings) {
+            if (const Json *list = rec::find(*deviceSettings, "allowedPaymentTypes"))
+                allowed = textsOf(*list);
+        }
+        // Without any list every type is allowed, cash among them.
+        PaymentType type = PaymentType::Cash;
+        if (allowed && !allowed->contains(QLatin1String("1"))) {
+            const std::optional<qint64> number
+                = prefs ? prefs->getInt(QLatin1String("defaultPaymentType")) : std::nullopt;
+            type = paymentTypeFromInt(int(number.value_or(1)));
+        }
+        currentInvoice.payment = {Payment{currentSum(), type}};
+    }
+    currentInvoice.dateAndTimeOfIssue.reset();
+    advancePayments = entry.advancePayment;
+    if (entry.originalItems && !entry.originalItems->isEmpty())
+        currentInvoice.items = *entry.originalItems;
+    advanceLastInvoiceNumber = entry.advanceLastInvoiceNumber;
+    advanceLastInvoiceDateTime = entry.advanceLastInvoiceDateTime;
+}
+
+void DataService::copyInvoice(const TransactionResponse &entry)
+{
+    currentInvoice = entry.invoiceRequest;
+    unfoldDiscounts(currentInvoice.items);
+    currentInvoice.invoiceType = InvoiceType::Copy;
+    currentInvoice.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
+    currentInvoice.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
+    advancePaidMap = advancePaidOf(entry);
+    advancePayments = entry.advancePayment;
+    if (entry.originalItems && !entry.originalItems->isEmpty())
+        currentInvoice.items = *entry.originalItems;
+    advanceLastInvoiceNumber.reset();
+    advanceLastInvoiceDateTime.reset();
+}
+
+QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
+{
+    currentInvoice = entry.invoiceRequest;
+    QList<Item> lines;
+    lines.reserve(entry.invoiceRequest.items.size());
+    for (const Item &line : std::as_const(entry.invoiceRequest.items)) {
+        std::optional<Article> article;
+        if (line.articleUuid) {
+            try {
+                article = co_await PosMwUtils::getArticleByUuid(*line.articleUuid);
+            } catch (const std::exception &) {
+                // The line stays as stored.
+            }
+        }
+        lines.append(article ? line.copyWith(std::nullopt, article->taxCategory, article->taxReason) : line);
+    }
+    currentInvoice.items = lines;
+    unfoldDiscounts(currentInvoice.items);
+    advancePaidMap = advancePaidOf(entry);
+    advancePayments = entry.advancePayment;
+    if (entry.originalItems && !entry.originalItems->isEmpty())
+        currentInvoice.items = *entry.originalItems;
+    advanceLastInvoiceNumber = entry.advanceLastInvoiceNumber;
+    advanceLastInvoiceDateTime = entry.advanceLastInvoiceDateTime;
+}
+
+// ---- whole-bill discount and tax removal ----
+
+void DataService::calculateDiscount(double percent)
+{
+    defaultDiscount = percent;
+    for (Item &line : currentInvoice.items) {
+        line.discount = percent > 0 ? percent : 0;
+        line.promotion.reset();
+        recomputeLine(line);
+    }
+    // The single payment follows the new amount to pay, as after any change of the lines.
+    updatePaymentAmount();
+    notifyListeners();
+}
+
+void DataService::removeTaxFromArticles()
+{
+    const std::optional<Status> &status = LpfrUtils::currentStatus;
+    if (!status || !status->currentTaxRates)
+        return;
+    QList<TaxRate> rates;
+    for (const TaxCategory &category : status->currentTaxRates->taxCategories)
+        rates.append(category.taxRates);
+    std::optional<QString> zeroLabel;
+    for (const TaxRate &rate : std::as_const(rates)) {
+        if (rate.rate == 0) {
+            zeroLabel = rate.label;
+            break;
+        }
+    }
+    if (!zeroLabel)
+        return;
+
+    bool changed = false;
+    for (Item &line : currentInvoice.items) {
+        if (line.labels.isEmpty())
+            continue;
+        const TaxRate *found = nullptr;
+        for (const TaxRate &rate : std::as_const(rates)) {
+            if (line.labels.contains(rate.label)) {
+                found = &rate;
+                break;
+            }
+        }
+        if (!found)
+            continue;
+        line.unitPrice = bringToDecimals(line.unitPrice / (1 + found->rate / 100), 2);
+        line.labels = {*zeroLabel};
+        // The total keeps the line's discount.
+        recomputeLine(line);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    updatePaymentAmount();
+    notifyListeners();
+}

@@ -1,0 +1,213 @@
+// HoReCa table positions: the selected position, its stored bill, closing it after a
+// receipt and the default position.
+#include "services/data_service.h"
+
+#include "localization/localization.h"
+#include "models/article.h"
+#include "services/preferences.h"
+#include "ui_bridge.h"
+#include "utils/http_utils.h"
+#include "utils/pos_mw_catalogue.h"
+#include "utils/pos_mw_utils.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+const QString kNewPositionColor = QLatin1String("ffaaaaaa");
+const QString kDefaultPositionKey = QLatin1String("defaultHorecaPosition");
+
+// Outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
+QStringList invoiceOnly()
+{
+    return {QLatin1String("invoice")};
+}
+
+void toastKey(const QString &key)
+{
+    if (UiBridge *ui = UiBridge::instance())
+        ui->toast(l10n::tr(key));
+}
+
+// The stored-bill update, answered with the HTTP status so that "no such position" (404)
+// is told apart from a failure to reach the middleware: only the first may create a new
+// position, or a table would get a second one.
+QCoro::Task<int> storeInvoiceOfPosition(qint64 id, QString invoice)
+{
+    Position update;
+    update.id = id;
+    update.invoice = std::move(invoice);
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        PosMwUtils::url(QLatin1String("positions/") + PosMwUtils::pathSegment(QString::number(id))
+                        + PosMwUtils::propertiesQuery(invoiceOnly())),
+        update.toJson());
+    co_return response.status;
+}
+
+} // namespace
+
+QCoro::Task<> DataService::selectDefaultPosition()
+{
+    if (!isHorecaEnabled())
+        co_return;
+    std::optional<qint64> chosen;
+    if (const std::optional<qint64> stored = prefs->getInt(kDefaultPositionKey)) {
+        if (const std::optional<Position> position = co_await PosMwUtils::getPosition(*stored))
+            chosen = position->id;
+    }
+    if (!chosen) {
+        const QList<Position> positions = co_await PosMwUtils::getPositions();
+        if (!positions.isEmpty()) {
+            chosen = positions.first().id;
+        } else {
+            Position fresh;
+            fresh.position = 1;
+            fresh.color = kNewPositionColor;
+            if (const std::optional<Position> created = co_await PosMwUtils::addPosition(fresh))
+                chosen = created->id;
+        }
+        if (prefs)
+            prefs->setInt(kDefaultPositionKey, chosen.value_or(-1));
+        if (!chosen)
+            co_return;
+    }
+    co_await selectPosition(chosen);
+}
+
+QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
+{
+    std::optional<Position> position;
+    if (id)
+        position = co_await PosMwUtils::getPosition(*id);
+    currentPosition = position;
+    savedPositionId = position ? position->id : std::nullopt;
+    savedPositionInvoice = position ? position->invoice : std::nullopt;
+    if (!position || !position->invoice || position->invoice->isEmpty()) {
+        clearInvoice();
+    } else {
+        initInvoice();
+        try {
+            currentInvoice = invoiceFromJson(position->invoice->toUtf8());
+            co_await restoreLineDetails();
+        } catch (const std::exception &) {
+            // An unreadable stored bill is left at the middleware as it is; the cashier
+            // starts from an empty bill and is told.
+            toastKey(QLatin1String("positionInvoiceUnreadable"));
+        }
+    }
+    notifyListeners();
+}
+
+QCoro::Task<> DataService::restoreLineDetails()
+{
+    QStringList uuids;
+    for (const Item &line : std::as_const(currentInvoice.items)) {
+        if (line.articleUuid && !uuids.contains(*line.articleUuid))
+            uuids.append(*line.articleUuid);
+    }
+    QHash<QString, Article> articles;
+    for (const QString &uuid : std::as_const(uuids)) {
+        try {
+            if (std::optional<Article> article = co_await PosMwUtils::getArticleByUuid(uuid))
+                articles.insert(uuid, std::move(*article));
+        } catch (const std::exception &) {
+            // The line keeps what it has.
+        }
+    }
+    // Applied to the bill as it is now: it may have changed during the look-ups.
+    for (Item &line : currentInvoice.items) {
+        if (!line.articleUuid)
+            continue;
+        const auto found = articles.constFind(*line.articleUuid);
+        if (found == articles.constEnd())
+            continue;
+        line.priceLocked = found->priceLocked;
+        line.sellable = found->sellable;
+        if (!line.taxCategory)
+            line.taxCategory = found->taxCategory;
+        if (!line.taxReason)
+            line.taxReason = found->taxReason;
+        if (!line.uom)
+            line.uom = found->uom;
+    }
+}
+
+QCoro::Task<> DataService::updatePositionInvoice()
+{
+    if (!isHorecaEnabled() || !currentPosition || !currentPosition->id)
+        co_return;
+    const qint64 id = *currentPosition->id;
+    const QString text = QString::fromUtf8(invoiceToJson(currentInvoice));
+    if (savedPositionId.value_or(-1) == id && savedPositionInvoice.value_or(QString()) == text)
+        co_return;
+    savedPositionId = id;
+    savedPositionInvoice = text;
+
+    const int status = co_await storeInvoiceOfPosition(id, text);
+    if (status >= 200 && status < 300)
+        co_return;
+    if (status == 404) {
+        Position fresh;
+        fresh.position = currentPosition ? currentPosition->position : std::nullopt;
+        fresh.color = kNewPositionColor;
+        fresh.invoice = text;
+        if (const std::optional<Position> created = co_await PosMwUtils::addPosition(fresh)) {
+            // Later saves go to the new position, so a table is not created again.
+            if (currentPosition && currentPosition->id == id) {
+                currentPosition = *created;
+                savedPositionId = created->id;
+            }
+            co_return;
+        }
+    }
+    // Not stored: forget what was sent, so the next change tries again.
+    if (savedPositionId == id && savedPositionInvoice == text) {
+        savedPositionId.reset();
+        savedPositionInvoice.reset();
+    }
+}
+
+QCoro::Task<> DataService::updatePosition(Position position)
+{
+    const std::optional<Position> stored = co_await PosMwUtils::updatePosition(position);
+    if (!stored) {
+        toastKey(QLatin1String("positionSaveFailed"));
+        co_return;
+    }
+    if (currentPosition && stored->id == currentPosition->id) {
+        currentPosition = position;
+        notifyListeners();
+    }
+}
+
+QCoro::Task<bool> DataService::closePosition()
+{
+    if (!isHorecaEnabled() || !currentPosition) {
+        clearInvoice();
+        co_return false;
+    }
+    const Position closing = *currentPosition;
+    if (closing.name && !closing.name->isEmpty()) {
+        Position emptied;
+        emptied.id = closing.id;
+        // A failure leaves the old bill stored; the cleared save state below makes the next
+        // store send the new bill.
+        co_await PosMwUtils::updatePosition(emptied, invoiceOnly());
+    } else {
+        if (closing.id)
+            co_await PosMwUtils::deletePosition(*closing.id);
+        if (currentPosition && currentPosition->id == closing.id)
+            currentPosition.reset();
+    }
+    savedPositionId.reset();
+    savedPositionInvoice.reset();
+    initInvoice();
+    clearLastPrintedOrder(closing.id);
+    if (!currentPosition)
+        co_await selectDefaultPosition();
+    notifyListeners();
+    co_return true;
+}

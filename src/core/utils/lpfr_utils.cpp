@@ -1,0 +1,67 @@
+#include "utils/lpfr_utils.h"
+
+#include "services/data_service.h"
+#include "utils/http_utils.h"
+#include "utils/pos_mw_utils.h"
+
+QString LpfrUtils::apiUrl()
+{
+    if (!s_apiUrl) {
+        const std::optional<QString> &configured = DataService::instance()->mwApiUrl;
+        const QString base = configured && !configured->isEmpty() ? *configured
+                                                                  : HttpUtils::baseUrl();
+        // Start-up sets the address before any call; until it has, nothing is fixed.
+        if (base.isEmpty())
+            return base;
+        s_apiUrl = base;
+    }
+    return *s_apiUrl;
+}
+
+void LpfrUtils::resetApiUrlForTests()
+{
+    s_apiUrl.reset();
+}
+
+QCoro::Task<Status> LpfrUtils::getStatus()
+{
+    const HttpResponse response = co_await HttpUtils::getFromApi(apiUrl() + QStringLiteral("status"));
+    if (!PosMwUtils::isSuccess(response))
+        PosMwUtils::throwError(response);
+    co_return statusFromJson(response.text().toUtf8());
+}
+
+QCoro::Task<std::optional<InternalStatus>> LpfrUtils::getInternalStatus()
+{
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(apiUrl() + QStringLiteral("status/internal"));
+    if (!PosMwUtils::isSuccess(response))
+        co_return std::nullopt;
+    try {
+        co_return internalStatusFromJson(response.text().toUtf8());
+    } catch (const JsonReadError &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<VerifyPinResponse> LpfrUtils::verifyPin(QString pin)
+{
+    Json body = Json::object();
+    body["pin"] = pin.toStdString();
+    // The request routine masks "pin" in anything it logs.
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        apiUrl() + QStringLiteral("pin/internal"), std::move(body));
+    if (response.status == 200)
+        co_return verifyPinResponseFromJson(response.text().toUtf8());
+    VerifyPinResponse failed;
+    failed.statusCode = QStringLiteral("9999");
+    failed.secureElementStatusCode = QString::number(response.status);
+    co_return failed;
+}
+
+QCoro::Task<bool> LpfrUtils::getAttention()
+{
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(apiUrl() + QStringLiteral("attention"));
+    co_return response.status == 200;
+}

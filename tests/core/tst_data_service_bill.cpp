@@ -1,0 +1,325 @@
+// The bill's lifecycle, its payments and sums, and the last printed orders, on the one
+// application-state object with an in-memory preferences store.
+#include "services/data_service.h"
+#include "services/file_preferences.h"
+#include "services/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<double>)
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+Item lineOf(double total)
+{
+    Item item;
+    item.name = QStringLiteral("Artikal /kom");
+    item.quantity = 1;
+    item.unitPrice = total;
+    item.labels = {QStringLiteral("Ђ")};
+    item.totalAmount = total;
+    return item;
+}
+
+} // namespace
+
+class TstDataServiceBill : public QObject
+{
+    Q_OBJECT
+
+    DataService *ds = DataService::instance();
+    std::unique_ptr<MemoryPreferences> m_prefs;
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_prefs = std::make_unique<MemoryPreferences>();
+        ds->prefs = m_prefs.get();
+        ds->currentPosition.reset();
+        ds->lastPrintedOrders.clear();
+        ds->initInvoice();
+    }
+    void cleanup() { ds->prefs = nullptr; }
+
+    // Rounding each term first would give another answer in every row.
+    void sumsRoundOnceAfterAdding_data()
+    {
+        QTest::addColumn<QList<double>>("lines");
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<double>("advancePaid");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<double>("toBePaid");
+        QTest::addColumn<double>("paid");
+
+        QTest::newRow("three halves of a para") << QList<double>{0.005, 0.005, 0.005}
+                                                << QList<double>{0.005, 0.005} << 0.0 << 0.01
+                                                << 0.01 << 0.01;
+        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << QList<double>{0.1, 0.2} << 0.0
+                                   << 0.3 << 0.3 << 0.3;
+        QTest::newRow("thirds") << QList<double>{10.0 / 3, 10.0 / 3, 10.0 / 3}
+                                << QList<double>{10.0 / 3, 20.0 / 3} << 0.0 << 10.0 << 10.0
+                                << 10.0;
+        QTest::newRow("advance paid unrounded") << QList<double>{1.004, 1.004}
+                                                << QList<double>{1.004} << 0.004 << 2.01 << 2.0
+                                                << 1.01;
+    }
+    void sumsRoundOnceAfterAdding()
+    {
+        QFETCH(QList<double>, lines);
+        QFETCH(QList<double>, payments);
+        QFETCH(double, advancePaid);
+        for (double total : lines)
+            ds->currentInvoice.items.append(lineOf(total));
+        ds->currentInvoice.payment.clear();
+        for (double amount : payments)
+            ds->currentInvoice.payment.append(Payment{amount, PaymentType::Card});
+        if (advancePaid != 0)
+            ds->advancePaidMap = QMap<QString, std::optional<double>>{
+                {QStringLiteral("advancePaid"), advancePaid}};
+        QTEST(ds->currentSum(), "sum");
+        QTEST(ds->currentToBePaidSum(), "toBePaid");
+        QTEST(ds->currentPaymentSum(), "paid");
+    }
+
+    void advancePaidCountsOnlyWhenHeld()
+    {
+        ds->currentInvoice.items = {lineOf(60), lineOf(40)};
+        ds->currentInvoice.payment = {Payment{70, PaymentType::Cash}};
+        ds->advancePaidMap = QMap<QString, std::optional<double>>{
+            {QStringLiteral("advancePaid"), 30.0}, {QStringLiteral("advanceTax"), 5.0}};
+        QCOMPARE(ds->currentToBePaidSum(), 70.0);
+        QCOMPARE(ds->currentPaymentSum(), 100.0);
+
+        ds->advancePaidMap = QMap<QString, std::optional<double>>{
+            {QStringLiteral("advancePaid"), std::nullopt}};
+        QCOMPARE(ds->currentToBePaidSum(), 100.0);
+        QCOMPARE(ds->currentPaymentSum(), 70.0);
+        ds->advancePaidMap = QMap<QString, std::optional<double>>{};
+        QCOMPARE(ds->currentToBePaidSum(), 100.0);
+    }
+
+    void cashIsTheFirstCashPayment()
+    {
+        ds->currentInvoice.payment = {Payment{50, PaymentType::Card}, Payment{20, PaymentType::Cash},
+                                      Payment{5, PaymentType::Cash}};
+        QCOMPARE(ds->currentCash(), 20.0);
+        ds->currentInvoice.payment = {Payment{50, PaymentType::Card}};
+        QCOMPARE(ds->currentCash(), 0.0);
+    }
+
+    void allowedTypes_data()
+    {
+        QTest::addColumn<std::optional<QStringList>>("stored");
+        QTest::addColumn<QList<int>>("allowed");
+        QTest::addColumn<int>("firstType");
+
+        QTest::newRow("absent") << std::optional<QStringList>() << QList<int>{0, 1, 2, 3, 4}
+                                << int(InvoiceType::Normal);
+        QTest::newRow("empty") << std::optional<QStringList>(QStringList{}) << QList<int>{0}
+                               << int(InvoiceType::Normal);
+        QTest::newRow("duplicates, unsorted")
+            << std::optional<QStringList>(QStringList{"4", "1", "4"}) << QList<int>{1, 4}
+            << int(InvoiceType::Proforma);
+        QTest::newRow("advance only") << std::optional<QStringList>(QStringList{"4"})
+                                      << QList<int>{4} << int(InvoiceType::Advance);
+    }
+    void allowedTypes()
+    {
+        QFETCH(std::optional<QStringList>, stored);
+        if (stored)
+            m_prefs->setStringList(QStringLiteral("allowedInvoiceTypes"), *stored);
+        QTEST(ds->getAllowedInvoiceTypes(false), "allowed");
+        QTEST(int(ds->getFirstAvailableInvoiceType()), "firstType");
+        ds->initInvoice();
+        QTEST(int(ds->currentInvoice.invoiceType), "firstType");
+    }
+
+    void allowedTypesIncludeTheCurrentOne()
+    {
+        m_prefs->setStringList(QStringLiteral("allowedTransactionTypes"), {QStringLiteral("0")});
+        ds->currentInvoice.transactionType = TransactionType::Refund;
+        QCOMPARE(ds->getAllowedTransactionTypes(true), (QList<int>{0, 1}));
+        QCOMPARE(ds->getAllowedTransactionTypes(false), (QList<int>{0}));
+
+        m_prefs->setStringList(QStringLiteral("allowedTransactionTypes"), {QStringLiteral("1")});
+        QCOMPARE(ds->getFirstAvailableTransactionType(), TransactionType::Refund);
+
+        m_prefs->setStringList(QStringLiteral("allowedInvoiceTypes"), {QStringLiteral("x")});
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ds->getAllowedInvoiceTypes(false));
+    }
+
+    void defaultPaymentType_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::addColumn<PaymentType>("type");
+        QTest::newRow("absent") << std::optional<qint64>() << PaymentType::Cash;
+        QTest::newRow("0 other") << std::optional<qint64>(0) << PaymentType::Other;
+        QTest::newRow("2 card") << std::optional<qint64>(2) << PaymentType::Card;
+        QTest::newRow("6 instant") << std::optional<qint64>(6) << PaymentType::MobileMoney;
+        QTest::newRow("9 unknown") << std::optional<qint64>(9) << PaymentType::Cash;
+        QTest::newRow("-1 unknown") << std::optional<qint64>(-1) << PaymentType::Cash;
+    }
+    void defaultPaymentType()
+    {
+        QFETCH(std::optional<qint64>, stored);
+        QFETCH(PaymentType, type);
+        if (stored)
+            m_prefs->setInt(QStringLiteral("defaultPaymentType"), *stored);
+        ds->initInvoice();
+        QCOMPARE(ds->currentInvoice.payment.size(), 1);
+        QCOMPARE(ds->currentInvoice.payment.first().paymentType, type);
+        QCOMPARE(ds->currentInvoice.payment.first().amount, 0.0);
+    }
+
+    void initInvoiceResetsTheBillButKeepsCashierAndOptions()
+    {
+        Invoice &bill = ds->currentInvoice;
+        bill.cashier = QStringLiteral("Јелена");
+        bill.options = Options{0, 1};
+        bill.items = {lineOf(10)};
+        bill.buyerId = QStringLiteral("10:108592775");
+        bill.referentDocumentNumber = QStringLiteral("AB12CD34-AB12CD34-1");
+        bill.invoiceType = InvoiceType::Copy;
+        bill.email = QStringLiteral("a@b.rs");
+        ds->readOnlyInvoice = true;
+        ds->finalInvoice = true;
+        ds->eInvoiceMode = true;
+        ds->defaultDiscount = 10;
+        ds->invoiceNote = QStringLiteral("note");
+        ds->advanceLastInvoiceNumber = QStringLiteral("X");
+        ds->currentItem.name = QStringLiteral("typed");
+        ds->saveLastPrintedOrder(std::nullopt, {{QStringLiteral("k"), 1}});
+        ds->saveLastPrintedOrder(7, {{QStringLiteral("k"), 2}});
+
+        QSignalSpy changed(ds, &DataService::changed);
+        ds->initInvoice();
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(bill.items.isEmpty());
+        QCOMPARE(bill.cashier, std::optional(QStringLiteral("Јелена")));
+        QVERIFY(bill.options && bill.options->omitQRCodeGen == 0);
+        QVERIFY(!bill.buyerId && !bill.referentDocumentNumber && !bill.email);
+        QCOMPARE(bill.invoiceType, InvoiceType::Normal);
+        QVERIFY(!ds->readOnlyInvoice && !ds->finalInvoice && !ds->eInvoiceMode);
+        QCOMPARE(ds->defaultDiscount, 0.0);
+        QVERIFY(ds->invoiceNote.isEmpty());
+        QVERIFY(!ds->advanceLastInvoiceNumber);
+        QVERIFY(ds->currentItem.name.isEmpty());
+        // A new bill forgets only what was printed without a position.
+        QVERIFY(!ds->getLastPrintedOrder(std::nullopt));
+        QCOMPARE(ds->getLastPrintedOrder(7)->value(QStringLiteral("k")), 2.0);
+    }
+
+    void paymentsFollowTheAmountToPay()
+    {
+        ds->currentInvoice.items = {lineOf(100)};
+        QSignalSpy changed(ds, &DataService::changed);
+
+        ds->updatePaymentAmount();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ds->currentInvoice.payment.first().amount, 100.0);
+        QCOMPARE(ds->currentInvoice.payment.first().paymentType, PaymentType::Cash);
+
+        ds->setPaymentType(PaymentType::Card);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(ds->isAnyPaymentType({PaymentType::Card, PaymentType::Check}));
+        QVERIFY(!ds->isAnyPaymentType({PaymentType::Cash}));
+
+        ds->setPayments({Payment{60, PaymentType::Cash}, Payment{40, PaymentType::Card}});
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(!ds->isAnyPaymentType({PaymentType::Cash, PaymentType::Card}));
+        ds->currentInvoice.items.append(lineOf(5));
+        ds->updatePaymentAmount(); // several payments: the cashier's split stays
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(ds->currentPaymentSum(), 100.0);
+
+        ds->setPayments(ds->currentInvoice.payment); // its own list
+        QCOMPARE(ds->currentInvoice.payment.size(), 2);
+    }
+
+    void maxInvoiceAmount()
+    {
+        QCOMPARE(ds->getMaxInvoiceAmount(), 1000000.0);
+        m_prefs->setDouble(QStringLiteral("maxInvoiceAmount"), 2500.5);
+        QCOMPARE(ds->getMaxInvoiceAmount(), 2500.5);
+    }
+
+    void clearInvoiceNotifiesAndSkipsPositionsWithoutHoreca()
+    {
+        ds->currentInvoice.items = {lineOf(1)};
+        Position position;
+        position.id = 3;
+        ds->currentPosition = position;
+        ds->savedPositionId = 3;
+        ds->saveLastPrintedOrder(3, {{QStringLiteral("k"), 1}});
+        QSignalSpy changed(ds, &DataService::changed);
+        ds->clearInvoice();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(ds->currentInvoice.items.isEmpty());
+        QTest::qWait(20);
+        // HoReCa off: the position's stored bill is left alone.
+        QCOMPARE(ds->savedPositionId, std::optional<qint64>(3));
+        QVERIFY(ds->getLastPrintedOrder(3));
+    }
+
+    void lastPrintedOrdersAreCopies()
+    {
+        QMap<QString, double> order{{QStringLiteral("a"), 1}};
+        ds->saveLastPrintedOrder(std::nullopt, order);
+        order[QStringLiteral("a")] = 5;
+        QCOMPARE(ds->getLastPrintedOrder(0)->value(QStringLiteral("a")), 1.0);
+        ds->saveLastPrintedOrder(0, order);
+        QCOMPARE(ds->getLastPrintedOrder(std::nullopt)->value(QStringLiteral("a")), 5.0);
+        ds->clearLastPrintedOrder(0);
+        QVERIFY(!ds->getLastPrintedOrder(std::nullopt));
+    }
+
+    // The store is never deleted: unreadable content is kept aside and the program starts
+    // with defaults; a second call changes nothing.
+    void ensureInitializedKeepsUnreadableStoreAside()
+    {
+        ds->prefs = nullptr;
+        const QString path = FilePreferences::defaultFilePath();
+        QDir folder = QFileInfo(path).absoluteDir();
+        folder.mkpath(QStringLiteral("."));
+        for (const QString &name : folder.entryList({QStringLiteral("preferences.json*")}, QDir::Files))
+            QFile::remove(folder.filePath(name));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ not json");
+        file.close();
+
+        QSignalSpy changed(ds, &DataService::changed);
+        QCoro::waitFor(ds->ensureInitialized());
+        QVERIFY(ds->prefs);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ds->currentInvoice.payment.size(), 1);
+        const std::optional<QString> notice = ds->takePreferencesNotice();
+        QVERIFY(notice);
+        QVERIFY(!notice->contains(u"preferencesMovedAside")); // translated
+        QVERIFY(!ds->takePreferencesNotice());
+        const QStringList aside = QFileInfo(path).absoluteDir().entryList(QDir::Files);
+        QCOMPARE(aside.filter(QStringLiteral("preferences.json.")).size(), 1); // kept aside
+
+        ds->currentInvoice.items = {lineOf(3)};
+        QCoro::waitFor(ds->ensureInitialized());
+        QCOMPARE(ds->currentInvoice.items.size(), 1);
+        QCOMPARE(changed.count(), 1);
+
+        for (const QString &name : aside)
+            QFile::remove(QFileInfo(path).absoluteDir().filePath(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataServiceBill)
+#include "tst_data_service_bill.moc"

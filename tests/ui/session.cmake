@@ -1,0 +1,1 @@
+# esir_add_test(<name> SOURCES <dir>/<file>.cpp)

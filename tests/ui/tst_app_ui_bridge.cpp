@@ -1,0 +1,134 @@
+// What core code asks of the user, answered by the program's own screens.
+#include "layouts/app_ui_bridge.h"
+#include "layouts/navigator.h"
+#include "utils/modal_layer.h"
+#include "widgets/primitives/kit_button.h"
+#include "widgets/primitives/yes_no_dialog.h"
+#include "widgets/shell/toast_host.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+template<typename T>
+struct Result
+{
+    bool done = false;
+    T value{};
+};
+
+} // namespace
+
+class TstAppUiBridge : public QObject
+{
+    Q_OBJECT
+
+    QWidget *m_window = nullptr;
+    Navigator *m_navigator = nullptr;
+    AppUiBridge m_bridge;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_window = new QWidget;
+        m_navigator = new Navigator(m_window);
+        m_navigator->setGeometry(0, 0, 800, 600);
+        m_navigator->setRoutes({{"page", [](const QVariantMap &args) {
+                                     auto *l = new QLabel(args.value("text").toString());
+                                     l->setObjectName("routePage");
+                                     return static_cast<QWidget *>(l);
+                                 }, {}}});
+        m_navigator->push(new QLabel("root"), "root");
+        Navigator::setRoot(m_navigator);
+        ModalLayer::setRootWindow(m_window);
+        m_window->resize(800, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void init() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void toastsFollowEachOtherInOrder()
+    {
+        m_bridge.toast("first", UiBridge::ToastKind::Success, 30);
+        m_bridge.toast("second", UiBridge::ToastKind::Error, 30);
+        ToastHost *host = ToastHost::of(m_window);
+        QCOMPARE(host->currentText(), QStringLiteral("first"));
+        QCOMPARE(host->pending(), 1);
+        QTRY_COMPARE(host->currentText(), QStringLiteral("second"));
+        QTRY_COMPARE(host->currentText(), QString());
+    }
+
+    void alertTellsWhetherTheActionWasChosen_data()
+    {
+        QTest::addColumn<bool>("pressAction");
+        QTest::newRow("OK") << false;
+        QTest::newRow("action") << true;
+    }
+    void alertTellsWhetherTheActionWasChosen()
+    {
+        QFETCH(bool, pressAction);
+        auto result = std::make_shared<Result<bool>>();
+        UiBridge::Alert alert;
+        alert.message = QStringLiteral("Printer not ready");
+        alert.details = QStringLiteral("status 3");
+        alert.actionText = QStringLiteral("Sign in");
+        [](AppUiBridge *b, UiBridge::Alert a, std::shared_ptr<Result<bool>> r) -> QCoro::Task<> {
+            r->value = co_await b->alert(a);
+            r->done = true;
+        }(&m_bridge, alert, result);
+        QTRY_VERIFY(m_window->findChild<KitDialog *>("alertDialog"));
+        auto *dialog = m_window->findChild<KitDialog *>("alertDialog");
+        QCOMPARE(dialog->findChild<QLabel *>("alertMessage")->text(), QStringLiteral("Printer not ready"));
+        QList<KitButton *> buttons = dialog->findChildren<KitButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QTest::mouseClick(pressAction ? buttons[0] : buttons[1], Qt::LeftButton);
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, pressAction);
+    }
+
+    void yesNoAnswersByTheButton()
+    {
+        auto result = std::make_shared<Result<bool>>();
+        // Values are made outside the coroutines: g++ 12 cannot take literals into their frame.
+        UiBridge::Question question{QStringLiteral("Delete the line?"), std::nullopt, std::nullopt};
+        [](AppUiBridge *b, UiBridge::Question q, std::shared_ptr<Result<bool>> r) -> QCoro::Task<> {
+            r->value = co_await b->askYesNo(q);
+            r->done = true;
+        }(&m_bridge, question, result);
+        QTRY_VERIFY(m_window->findChild<YesNoDialog *>());
+        QTest::mouseClick(m_window->findChild<YesNoDialog *>()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(result->done);
+        QVERIFY(result->value);
+    }
+
+    void openPageCompletesWhenThePageCloses()
+    {
+        auto result = std::make_shared<Result<bool>>();
+        const QVariantMap arguments{{QStringLiteral("text"), QStringLiteral("hello")}};
+        [](AppUiBridge *b, QString route, QVariantMap args, std::shared_ptr<Result<bool>> r) -> QCoro::Task<> {
+            co_await b->openPage(route, args);
+            r->done = true;
+        }(&m_bridge, QStringLiteral("page"), arguments, result);
+        QCOMPARE(m_navigator->topName(), QStringLiteral("page"));
+        QVERIFY(!result->done);
+        m_navigator->pop();
+        QTRY_VERIFY(result->done);
+        QCOMPARE(m_navigator->topName(), QStringLiteral("root"));
+    }
+
+    void unknownPageCompletesAtOnce()
+    {
+        auto result = std::make_shared<Result<bool>>();
+        [](AppUiBridge *b, QString route, std::shared_ptr<Result<bool>> r) -> QCoro::Task<> {
+            co_await b->openPage(route);
+            r->done = true;
+        }(&m_bridge, QStringLiteral("noSuchRoute"), result);
+        QVERIFY(result->done);
+    }
+};
+
+QTEST_MAIN(TstAppUiBridge)
+#include "tst_app_ui_bridge.moc"
