@@ -61,12 +61,20 @@ int main(int argc, char **argv)
     QCoro::waitFor(routineGets(url, 50));
     QCoro::waitFor(bareGets(&bare, QUrl(url), 50));
 
+    // Alternating blocks, so that a change of machine load meanwhile hits both alike.
+    constexpr int kBlocks = 10;
     QElapsedTimer timer;
-    timer.start();
-    const int routineOk = QCoro::waitFor(routineGets(url, kRequests));
-    const qint64 routineMs = timer.restart();
-    const int bareOk = QCoro::waitFor(bareGets(&bare, QUrl(url), kRequests));
-    const qint64 bareMs = timer.elapsed();
+    qint64 routineMs = 0;
+    qint64 bareMs = 0;
+    int routineOk = 0;
+    int bareOk = 0;
+    for (int block = 0; block < kBlocks; ++block) {
+        timer.start();
+        routineOk += QCoro::waitFor(routineGets(url, kRequests / kBlocks));
+        routineMs += timer.restart();
+        bareOk += QCoro::waitFor(bareGets(&bare, QUrl(url), kRequests / kBlocks));
+        bareMs += timer.elapsed();
+    }
 
     const double ratio = bareMs > 0 ? double(routineMs) / double(bareMs) : 0.0;
     std::printf("getFromApi:               %d requests in %lld ms (%d ok)\n", kRequests,

@@ -14,6 +14,8 @@
 #include "utils/async_utils.h"
 #include "utils/env_config.h"
 #include "utils/http_utils.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/promotion_utils.h"
 #include "utils/time_outs.h"
 #include "utils/ws_utils.h"
 
@@ -161,6 +163,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     // 4. The middleware.
     data->mwApiUrl = EnvConfig::value(QStringLiteral("MW_API_URL"));
     HttpUtils::setBaseUrl(data->mwApiUrl);
+    promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
 
     // 5. The cloud variant signs in first; without success nothing is shown.
     if (EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == QLatin1String("true")) {

@@ -39,4 +39,5 @@ target_sources(esir_ui PRIVATE
     widgets/primitives/article_avatar.h widgets/primitives/article_avatar.cpp
     widgets/primitives/article_description.h widgets/primitives/article_description.cpp
     widgets/primitives/custom_list_item_two.h widgets/primitives/custom_list_item_two.cpp
+    utils/report_loading_overlay.h utils/report_loading_overlay.cpp
 )

@@ -1,2 +1,8 @@
 target_sources(esir_ui PRIVATE
+    screens/session/pin_dots.h screens/session/pin_dots.cpp
+    screens/session/intro_page.h screens/session/intro_page.cpp
+    screens/session/login.h screens/session/login.cpp
+    screens/session/loader.h screens/session/loader.cpp
+    screens/session/card_pin.h screens/session/card_pin.cpp
+    screens/session/session_screens.h screens/session/session_screens.cpp
 )

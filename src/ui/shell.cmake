@@ -1,8 +1,6 @@
 target_sources(esir_ui PRIVATE
     # The locale table lives with the lookup in core; it is compiled here because only the
     # screens use it.
-    ${CMAKE_CURRENT_LIST_DIR}/../core/localization/locales.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/localization/locales.cpp
     utils/theme.h utils/theme.cpp
     utils/app_version_gate.h utils/app_version_gate.cpp
     layouts/navigator.h layouts/navigator.cpp

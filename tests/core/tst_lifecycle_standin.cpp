@@ -312,6 +312,26 @@ private Q_SLOTS:
         QVERIFY(ds->validateInvoice());
     }
 
+    void newBillEmptiesTheHorecaPosition()
+    {
+        m_prefs->setString(QStringLiteral("openAccounts"), QStringLiteral("enabled"));
+        Position table;
+        table.id = 2;
+        ds->currentPosition = table;
+        ds->savedPositionId = 2;
+        ds->savedPositionInvoice = QStringLiteral("{}");
+        ds->saveLastPrintedOrder(2, {{QStringLiteral("k"), 1}});
+        ds->clearInvoice();
+        QTRY_VERIFY(!ds->savedPositionId);
+        QVERIFY(!ds->savedPositionInvoice);
+        QVERIFY(!ds->getLastPrintedOrder(2));
+        const QList<StandinRequest> sent = requestsTo(QStringLiteral("positions/2"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].method, QByteArray("POST"));
+        QCOMPARE(sent[0].query.queryItemValue(QStringLiteral("properties")), QStringLiteral("invoice"));
+        ds->currentPosition.reset();
+    }
+
     // ---- customer display ----
 
     void displayFollowsTheBill()

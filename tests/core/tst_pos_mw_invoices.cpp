@@ -1,5 +1,6 @@
 // The issuing request and the fiscal journal against the stand-in.
 #include "pos_mw_test_support.h"
+#include "services/data_service.h"
 #include "services/preferences.h"
 #include "utils/general_utils.h"
 #include "utils/pos_mw_utils.h"
@@ -307,6 +308,28 @@ private Q_SLOTS:
             QCOMPARE(body.value(it.key(), Json("<absent>")), it.value());
         for (const QString &key : absent)
             QVERIFY2(!body.contains(key.toStdString()), qPrintable(key));
+    }
+
+    void withoutASourceTheApplicationStateIsRead()
+    {
+        mw::setIssuingStateSource({});
+        DataService *data = DataService::instance();
+        const bool finalBefore = data->finalInvoice;
+        const QString noteBefore = data->invoiceNote;
+        Preferences *prefsBefore = data->prefs;
+        data->finalInvoice = true;
+        data->invoiceNote = QStringLiteral("сто 4");
+        data->advanceLastInvoiceNumber = QStringLiteral("A-9");
+        data->prefs = &m_prefs;
+        const mw::IssuingState state = mw::issuingState();
+        QVERIFY(state.finalInvoice);
+        QCOMPARE(state.invoiceNote, QStringLiteral("сто 4"));
+        QCOMPARE(state.advanceLastInvoiceNumber, QStringLiteral("A-9"));
+        QCOMPARE(state.prefs, &m_prefs);
+        data->finalInvoice = finalBefore;
+        data->invoiceNote = noteBefore;
+        data->advanceLastInvoiceNumber.reset();
+        data->prefs = prefsBefore;
     }
 
     void receiptTimeout_data()

@@ -381,12 +381,18 @@ void TestWsUtils::logMessagesHeldWhileOpeningDroppedWhileClosed()
     QCOMPARE(m_standin->receivedWebSocketMessages().last(),
              QByteArray(R"({"type":"Log","data":{"level":"Info","message":"stock changed"}})"));
 
+    // A body carrying a secret goes out masked.
+    WsUtils::sendLog("Debug", R"({"user":"Марко","pin":"1234"})");
+    QTRY_COMPARE(received(*m_standin).size(), 5);
+    QVERIFY(!m_standin->receivedWebSocketMessages().last().contains("1234"));
+    QVERIFY(m_standin->receivedWebSocketMessages().last().contains("***"));
+
     // Dropped while the link is down.
     m_standin->dropWebSockets();
     QTRY_VERIFY(!ws->hasChannel());
     WsUtils::logMessage("lost while down");
     QTRY_VERIFY(ws->connected());
-    QTRY_COMPARE(received(*m_standin).size(), 5);
+    QTRY_COMPARE(received(*m_standin).size(), 6);
     QCOMPARE(received(*m_standin).last(), QString("Request/GetAll"));
 }
 

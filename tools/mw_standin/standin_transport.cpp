@@ -448,10 +448,9 @@ void checkPosition(const Json &body, const QStringList &fields, StandinFieldErro
             errors.add(QStringLiteral("position"), QStringLiteral("2805"));
     }
     if (fields.contains(QLatin1String("name"))) {
+        // The client creates positions without a name (a table cell and its colour only).
         const Json *name = rec::find(body, "name");
-        if (!name)
-            errors.add(QStringLiteral("name"), QStringLiteral("2800"));
-        else if (!name->is_string() || textOf(*name).trimmed().isEmpty())
+        if (name && !name->is_string())
             errors.add(QStringLiteral("name"), QStringLiteral("2805"));
     }
     if (fields.contains(QLatin1String("color"))) {

@@ -132,16 +132,6 @@ QMap<QString, std::optional<double>> advancePaidOf(const TransactionResponse &en
     return map;
 }
 
-// The customer display's feed of added and removed lines belongs to the device part of
-// the state; these are the two points where the bill editing hands a line to it.
-void sendLineToDisplay(const Item &)
-{
-}
-
-void sendRemovalToDisplay(const Item &)
-{
-}
-
 } // namespace
 
 // ---- adding and removing lines ----
@@ -216,7 +206,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
             currentInvoice.items.move(*equal, 0);
     }
     updatePaymentAmount();
-    sendLineToDisplay(item);
+    sendToExternal(item);
     notifyListeners();
     co_return true;
 }
@@ -230,7 +220,7 @@ void DataService::removeItemFromInvoice(qsizetype index)
     if (currentInvoice.items.isEmpty() && currentInvoice.transactionType != TransactionType::Refund
         && !finalInvoice)
         clearInvoice();
-    sendRemovalToDisplay(removed);
+    sendRemoveExternal(removed);
     notifyListeners();
 }
 

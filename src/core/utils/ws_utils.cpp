@@ -1,5 +1,7 @@
 #include "utils/ws_utils.h"
 
+#include "utils/http_utils.h"
+
 #include "services/data_service.h"
 #include "utils/async_utils.h"
 #include "utils/env_config.h"
@@ -229,7 +231,8 @@ void WsUtils::sendLog(const QString &level, const QString &text)
 {
     Json data = Json::object();
     data["level"] = level.toStdString();
-    data["message"] = text.toStdString();
+    // Whatever the caller passes, no secret leaves the register in a log line.
+    data["message"] = HttpUtils::maskedBodyText(text).toStdString();
     Json message = Json::object();
     message["type"] = "Log";
     message["data"] = std::move(data);

@@ -1,6 +1,7 @@
 #include "utils/article_image_provider.h"
 
 #include "utils/async_utils.h"
+#include "utils/pos_mw_catalogue.h"
 #include "utils/time_outs.h"
 
 #include <QDateTime>
@@ -85,6 +86,8 @@ QCoro::Task<QImage> ArticleImageCache::load(ArticleImageProvider key)
     std::optional<QByteArray> bytes;
     if (fetcher())
         bytes = co_await fetcher()(key.uuid);
+    else
+        bytes = co_await PosMwUtils::getArticleImage(key.uuid);
     // The cache lives for the process, so `this` is still there.
     m_loading.remove(key);
     QImage decoded;

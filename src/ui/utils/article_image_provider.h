@@ -33,7 +33,7 @@ class ArticleImageCache : public QObject
     Q_OBJECT
 public:
     // GET articles/<uuid>/image as bytes: the bytes on a 2xx status other than 204, else
-    // nothing.
+    // nothing. The middleware's unless replaced.
     using Fetcher = std::function<QCoro::Task<std::optional<QByteArray>>(QString uuid)>;
 
     enum class State { Unknown, Loading, Ready, Failed };

@@ -5,6 +5,7 @@
 #include "utils/builders.h"
 #include "utils/general_utils.h"
 #include "utils/kit_style.h"
+#include "utils/pos_mw_utils.h"
 #include "widgets/primitives/decimal_text_input_formatter.h"
 #include "widgets/primitives/kit_button.h"
 #include "widgets/primitives/main_input.h"
@@ -17,6 +18,19 @@
 #include <stdexcept>
 
 namespace {
+
+// GET scale: the reply's "weight" when the middleware answered without an error.
+QCoro::Task<std::optional<double>> readFromMiddleware()
+{
+    const PosMwUtils::OrError<Json> reply = co_await PosMwUtils::getScale();
+    const Json *reading = std::get_if<Json>(&reply);
+    if (!reading || !reading->is_object())
+        co_return std::nullopt;
+    const auto weight = reading->find("weight");
+    if (weight == reading->end() || !weight->is_number())
+        co_return std::nullopt;
+    co_return weight->get<double>();
+}
 
 QuantityItem::ScaleReader &scaleReader()
 {
@@ -164,6 +178,8 @@ QCoro::Task<> QuantityItem::readScale()
     std::optional<double> weight;
     if (const ScaleReader &reader = scaleReader())
         weight = co_await reader();
+    else
+        weight = co_await readFromMiddleware();
     if (!self || !m_field)
         co_return;
     // The scale's weight is written with three decimals even for whole quantities.

@@ -33,7 +33,7 @@ public:
     };
 
     // Reads the weight on the scale: the weight, or nothing when the middleware answered
-    // with an error or without a weight.
+    // with an error or without a weight. The middleware's GET scale unless replaced.
     using ScaleReader = std::function<QCoro::Task<std::optional<double>>()>;
     static void setScaleReader(ScaleReader reader);
 

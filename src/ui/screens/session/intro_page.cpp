@@ -1,0 +1,360 @@
+#include "intro_page.h"
+
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/alert_dialog.h"
+#include "utils/async_utils.h"
+#include "utils/env_config.h"
+#include "utils/help_navigation.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/theme.h"
+#include "widgets/primitives/circular_progress.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWide = 1020;
+constexpr int kTopBand = 120;
+constexpr int kBottomBand = 30;
+
+Preferences *prefs()
+{
+    return DataService::instance()->prefs;
+}
+
+// The sign-in started again from this page; the flag keeps a second press from starting
+// another one while it runs.
+QCoro::Task<> signIn(QPointer<IntroPage> page, bool *running)
+{
+    co_await DataService::instance()->getAuthData(true);
+    if (!page)
+        co_return;
+    *running = false;
+    page->refresh();
+}
+
+} // namespace
+
+int IntroPage::slideCountFrom(const QString &configured)
+{
+    bool ok = false;
+    const int value = configured.trimmed().toInt(&ok, 10);
+    return ok && value >= 0 ? value : 3;
+}
+
+QString IntroPage::slidePrefix()
+{
+    return EnvConfig::valueOr(QStringLiteral("INTRO_SLIDE_PREFIX"), QStringLiteral("i9100"));
+}
+
+int IntroPage::slideCount()
+{
+    return slideCountFrom(EnvConfig::valueOr(QStringLiteral("INTRO_SLIDE_COUNT"), QStringLiteral("3")));
+}
+
+IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("introPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (prefs())
+        m_termsAccepted = prefs()->getBool(QStringLiteral("termsOfUseAccepted")).value_or(false);
+    m_count = slideCount();
+    const QString prefix = slidePrefix();
+    for (int n = 1; n <= m_count; ++n)
+        m_slides.append(QPixmap(QStringLiteral(":/assets/images/%1-%2.jpg").arg(prefix).arg(n)));
+    m_logo = QPixmap(QStringLiteral(":/assets/images/intro-logo.png"));
+
+    m_advance = new QTimer(this);
+    m_advance->setInterval(4000);
+    connect(m_advance, &QTimer::timeout, this, [this] { handleSlideChanged((m_slide + 1) % std::max(1, m_count)); });
+    if (m_count > 1)
+        m_advance->start();
+
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("introLoginButton"));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    connect(m_button, &QPushButton::clicked, this, &IntroPage::login);
+    m_spinner = new CircularProgress(28, m_button);
+    m_spinner->setColor(Qt::white);
+
+    m_errorCard = new QFrame(this);
+    m_errorCard->setObjectName(QStringLiteral("introErrorCard"));
+    m_errorCard->setAutoFillBackground(true);
+    auto *cardLayout = new QHBoxLayout(m_errorCard);
+    auto *icon = new QLabel(m_errorCard);
+    icon->setPixmap(theme::iconPixmap(QStringLiteral("info"), theme::errorColor(), 32));
+    cardLayout->addWidget(icon);
+    m_errorLabel = new QLabel(m_errorCard);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(m_errorLabel, 1);
+
+    m_branch = new QLabel(this);
+    m_serial = new QLabel(this);
+    m_version = new QLabel(this);
+    m_serial->setAlignment(Qt::AlignCenter);
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_branch->setObjectName(QStringLiteral("introBranch"));
+    m_serial->setObjectName(QStringLiteral("introSerial"));
+    m_version->setObjectName(QStringLiteral("introVersion"));
+
+    connect(DataService::instance(), &DataService::changed, this, &IntroPage::refresh);
+    refresh();
+}
+
+void IntroPage::handleSlideChanged(int index)
+{
+    m_slide = index;
+    update();
+}
+
+QString IntroPage::bottomTexts() const
+{
+    return m_branch->text() + QLatin1Char('|') + m_serial->text() + QLatin1Char('|') + m_version->text();
+}
+
+void IntroPage::refresh()
+{
+    const DataService *ds = DataService::instance();
+    std::optional<QString> branch, serial;
+    qint64 version = 1;
+    try {
+        branch = ds->branch();
+        serial = ds->serialNumber();
+        version = ds->versionCode();
+    } catch (const std::exception &) {
+        // A device record of the wrong shape shows "-" rather than stopping the page.
+    }
+    m_branch->setText(branch.value_or(QStringLiteral("-")));
+    m_serial->setText(serial.value_or(QStringLiteral("-")));
+    m_version->setText(QString::number(version));
+
+    m_button->setVisible(m_termsAccepted);
+    const bool failed = ds->deviceRegistered.has_value() && !*ds->deviceRegistered;
+    if (ds->authData) {
+        m_button->setText(l10n::tr(QStringLiteral("login")));
+        m_spinner->hide();
+    } else if (failed && !m_signingIn) {
+        m_button->setText(l10n::tr(QStringLiteral("repeat")));
+        m_spinner->hide();
+    } else {
+        m_button->setText(QString());
+        m_spinner->show();
+    }
+    m_errorCard->setVisible(failed && !m_signingIn);
+    m_errorLabel->setText(l10n::tr(ds->deviceRegisteredError.value_or(QStringLiteral("deviceRegisteredErrorOther")),
+                                   {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
+    placeChildren();
+}
+
+void IntroPage::placeChildren()
+{
+    const int w = width();
+    const int h = height();
+    const int maxWidth = std::max(0, w - 50);
+    const int minWidth = w < kWide ? maxWidth : w / 3;
+    const int buttonWidth = std::clamp(m_button->sizeHint().width(), minWidth, std::max(minWidth, maxWidth));
+    m_button->setGeometry((w - buttonWidth) / 2, h - 35 - 50, buttonWidth, 50);
+    m_spinner->move((m_button->width() - m_spinner->width()) / 2, (50 - m_spinner->height()) / 2);
+    m_errorCard->setGeometry(20, h - 140 - 80, std::max(0, w - 40), 80);
+    const int third = w / 3;
+    m_branch->setGeometry(8, h - kBottomBand, third - 8, kBottomBand);
+    m_serial->setGeometry(third, h - kBottomBand, third, kBottomBand);
+    m_version->setGeometry(2 * third, h - kBottomBand, w - 2 * third - 8, kBottomBand);
+}
+
+void IntroPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void IntroPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+    if (!m_termsTimerStarted) {
+        m_termsTimerStarted = true;
+        QTimer::singleShot(500, this, [this] {
+            if (!m_termsAccepted)
+                showTermsOfUse();
+        });
+    }
+}
+
+void IntroPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const int w = width();
+    const int h = height();
+    auto drawSlide = [&](int index, const QRect &slot) {
+        if (m_slides.isEmpty())
+            return;
+        const QPixmap &pm = m_slides.at(((index % m_count) + m_count) % m_count);
+        if (pm.isNull())
+            return;
+        const QPixmap scaled = pm.scaled(slot.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect source((scaled.width() - slot.width()) / 2, (scaled.height() - slot.height()) / 2,
+                           slot.width(), slot.height());
+        p.drawPixmap(slot, scaled, source);
+    };
+    if (w >= kWide && m_count > 0) {
+        const int half = w / 2;
+        drawSlide(m_slide - 1, QRect(-half / 2, 0, half, h));
+        drawSlide(m_slide, QRect(half / 2, 0, half, h));
+        drawSlide(m_slide + 1, QRect(half / 2 + half, 0, half, h));
+    } else {
+        drawSlide(m_slide, rect());
+    }
+    p.fillRect(QRect(0, 0, w, kTopBand), QColor(0, 0, 0, 110));
+    if (!m_logo.isNull()) {
+        const QPixmap logo = m_logo.scaledToHeight(80, Qt::SmoothTransformation);
+        p.drawPixmap((w - logo.width()) / 2, (kTopBand - 80) / 2, logo);
+    }
+    p.fillRect(QRect(0, h - kBottomBand, w, kBottomBand), QColor(255, 255, 255, 150));
+
+    // Slide indicators above the button.
+    p.setRenderHint(QPainter::Antialiasing);
+    const int rowWidth = m_count * 12;
+    int x = (w - rowWidth) / 2 + 2;
+    const int y = h - 35 - 50 - 10 - 8 - (m_termsAccepted ? 0 : -50);
+    for (int i = 0; i < m_count; ++i, x += 12) {
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(i == m_slide ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        p.drawEllipse(QRect(x, y, 8, 8));
+    }
+}
+
+void IntroPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        login();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// Closes only by accepting the terms.
+class TermsDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    void reject() override { }
+};
+
+} // namespace
+
+void IntroPage::showTermsOfUse()
+{
+    if (m_termsDialog)
+        return;
+    QWidget *host = Navigator::root() ? Navigator::root()->window() : window();
+    auto *dialog = new TermsDialog(host);
+    dialog->setObjectName(QStringLiteral("termsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(l10n::tr(QStringLiteral("termsOfUseTitle")));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(l10n::tr(QStringLiteral("termsOfUseTitle")), dialog);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() * 1.3);
+    title->setFont(tf);
+    layout->addWidget(title);
+    auto *text = new QLabel(dialog);
+    text->setObjectName(QStringLiteral("termsText"));
+    text->setFixedWidth(400);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::RichText);
+    text->setText(l10n::tr(QStringLiteral("termsOfUseInfo")).toHtmlEscaped() + QLatin1String(" <a href=\"terms\"><u>")
+                  + l10n::tr(QStringLiteral("termsOfUseLink")).toHtmlEscaped() + QLatin1String("</u></a>"));
+    connect(text, &QLabel::linkActivated, this, [](const QString &) {
+        const QString address = EnvConfig::valueOr(QStringLiteral("MW_DOC_URL"), QString())
+                                + QStringLiteral("uslovi-koriscenja.html");
+        async::startDetached(helpNavigation(address), "intro: open the terms of use");
+    });
+    layout->addWidget(text);
+    auto *accept = new QPushButton(l10n::tr(QStringLiteral("termsOfUseButton")), dialog);
+    accept->setObjectName(QStringLiteral("termsAccept"));
+    accept->setMinimumHeight(50);
+    connect(accept, &QPushButton::clicked, this, &IntroPage::acceptTerms);
+    layout->addWidget(accept);
+    m_termsDialog = dialog;
+    dialog->open();
+}
+
+namespace {
+
+Json syncReceiptsOn()
+{
+    Json settings = Json::object();
+    settings["syncReceipts"] = true;
+    return settings;
+}
+
+QCoro::Task<> sendAcceptance(QPointer<IntroPage> page, QPointer<QDialog> dialog, bool *accepting,
+                             bool *accepted)
+{
+    PosMwUtils::OrError<bool> reply = co_await PosMwUtils::setSettingsFromMap(syncReceiptsOn());
+    if (!page)
+        co_return;
+    *accepting = false;
+    if (std::holds_alternative<ErrorResponse>(reply)) {
+        if (dialog) {
+            QCoro::Task<> alert = showMyDialog(dialog, l10n::tr(QStringLiteral("setSyncReceiptsError")),
+                                               l10n::tr(QStringLiteral("error")));
+            co_await std::move(alert);
+        }
+        co_return;
+    }
+    if (Preferences *p = DataService::instance()->prefs)
+        p->setBool(QStringLiteral("termsOfUseAccepted"), true);
+    if (dialog)
+        dialog->accept();
+    *accepted = true;
+    page->update();
+    DataService::instance()->notifyListeners();
+}
+
+} // namespace
+
+void IntroPage::acceptTerms()
+{
+    // One request at a time, however often the button is pressed.
+    if (m_accepting)
+        return;
+    m_accepting = true;
+    async::startDetached(sendAcceptance(this, m_termsDialog, &m_accepting, &m_termsAccepted),
+                         "intro: accept the terms of use");
+}
+
+void IntroPage::login()
+{
+    if (!m_termsAccepted)
+        return;
+    if (!DataService::instance()->authData) {
+        if (m_signingIn)
+            return;
+        m_signingIn = true;
+        refresh();
+        async::startDetached(signIn(this, &m_signingIn), "intro: device sign-in");
+        return;
+    }
+    const bool autologin = prefs() && prefs()->getString(QStringLiteral("prefAutologinEnabled")).value_or(QString())
+                                          == QLatin1String("enabled");
+    if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+        nav->pushReplacementNamed(autologin ? QStringLiteral("loading") : QStringLiteral("login"));
+}

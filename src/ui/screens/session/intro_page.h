@@ -1,0 +1,71 @@
+// The first screen of every run: the slides, the terms of use (accepted once per
+// installation) and the device sign-in, then on to the login or the loader.
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class CircularProgress;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class IntroPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit IntroPage(QWidget *parent = nullptr);
+
+    // INTRO_SLIDE_COUNT as a non-negative decimal integer; anything else gives 3.
+    static int slideCountFrom(const QString &configured);
+    // The configuration's prefix and count.
+    static QString slidePrefix();
+    static int slideCount();
+
+    int currentSlide() const { return m_slide; }
+    void handleSlideChanged(int index);
+    bool termsAccepted() const { return m_termsAccepted; }
+    bool signingIn() const { return m_signingIn; }
+
+    QPushButton *loginButton() const { return m_button; }
+    QDialog *termsDialog() const { return m_termsDialog; }
+    QWidget *errorCard() const { return m_errorCard; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+    QString bottomTexts() const;
+    // Shows the state of the terms and of the device sign-in.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showTermsOfUse();
+    void acceptTerms();
+    void login();
+    void placeChildren();
+
+    bool m_termsAccepted = false;
+    bool m_signingIn = false;
+    bool m_accepting = false;
+    bool m_termsTimerStarted = false;
+    int m_slide = 0;
+    int m_count = 3;
+    QList<QPixmap> m_slides;
+    QPixmap m_logo;
+    QTimer *m_advance = nullptr;
+
+    QPushButton *m_button = nullptr;
+    CircularProgress *m_spinner = nullptr;
+    QWidget *m_errorCard = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QLabel *m_branch = nullptr;
+    QLabel *m_serial = nullptr;
+    QLabel *m_version = nullptr;
+    QPointer<QDialog> m_termsDialog;
+};

@@ -1,0 +1,214 @@
+#include "loader.h"
+
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "models/api_request/error_response.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/alert_dialog.h"
+#include "utils/async_utils.h"
+#include "utils/lpfr_utils.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/theme.h"
+#include "widgets/primitives/circular_progress.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool autologinEnabled()
+{
+    Preferences *prefs = DataService::instance()->prefs;
+    return prefs && prefs->getString(QStringLiteral("prefAutologinEnabled")).value_or(QString())
+                        == QLatin1String("enabled");
+}
+
+QVariantMap menuArguments(int menu)
+{
+    return {{QStringLiteral("selectedIndex"), menu}};
+}
+
+} // namespace
+
+Loader::Loader(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loader"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *ring = new CircularProgress(150, this);
+    ring->setColor(theme::primary());
+    ring->setAccessibleName(QStringLiteral("Linear progress indicator"));
+    m_spinner = ring;
+    layout->addWidget(ring, 0, Qt::AlignCenter);
+
+    m_failureBox = new QWidget(this);
+    auto *box = new QVBoxLayout(m_failureBox);
+    m_failureLabel = new QLabel(m_failureBox);
+    m_failureLabel->setObjectName(QStringLiteral("loaderFailure"));
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    box->addWidget(m_failureLabel);
+    m_retry = new QPushButton(l10n::tr(QStringLiteral("repeat")), m_failureBox);
+    m_retry->setObjectName(QStringLiteral("loaderRetry"));
+    m_retry->setMinimumSize(160, 50);
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { async::startDetached(initializeData(), "loader: try again"); });
+    box->addWidget(m_retry, 0, Qt::AlignHCenter);
+    m_failureBox->hide();
+    layout->addWidget(m_failureBox, 0, Qt::AlignCenter);
+    layout->addStretch();
+
+    async::startDetached(initializeData(), "loader: load the session");
+}
+
+QString Loader::failure() const
+{
+    return m_failureBox->isVisible() || !m_failureBox->isHidden() ? m_failureLabel->text() : QString();
+}
+
+void Loader::showFailure(const QString &text)
+{
+    m_spinner->hide();
+    m_failureLabel->setText(text);
+    m_failureBox->show();
+}
+
+QVariantMap Loader::mainScreenArguments(const std::optional<Cashier> &cashier)
+{
+    if (cashier && cashier->hasRights(QStringLiteral("invoice")))
+        return {};
+    if (cashier && cashier->hasRights(QStringLiteral("reports")))
+        return menuArguments(2);
+    if (cashier && cashier->hasRights(QStringLiteral("settings")))
+        return menuArguments(4);
+    return menuArguments(3);
+}
+
+QCoro::Task<> Loader::initializeData()
+{
+    if (m_running)
+        co_return;
+    m_running = true;
+    QPointer<Loader> self(this);
+    bool again = true;
+    while (again) {
+        m_failureBox->hide();
+        m_spinner->show();
+        co_await QCoro::sleepFor(300ms);
+        if (!self)
+            co_return;
+        const bool settingsReady = co_await setDeviceSettings();
+        if (!self)
+            co_return;
+        if (!settingsReady) {
+            m_running = false;
+            co_return;
+        }
+        std::optional<Cashier> autoCashier = co_await PosMwUtils::getUser();
+        if (!self)
+            co_return;
+        if (autologinEnabled()) {
+            DataService *ds = DataService::instance();
+            ds->setCashier(autoCashier);
+            ds->setTabLength();
+            ds->currentInvoice.cashier = autoCashier ? autoCashier->name : std::nullopt;
+        }
+        again = co_await checkPin();
+        if (!self)
+            co_return;
+    }
+    m_running = false;
+}
+
+QCoro::Task<bool> Loader::setDeviceSettings()
+{
+    QPointer<Loader> self(this);
+    DataService *ds = DataService::instance();
+    if (!ds->authData) {
+        QString details;
+        try {
+            AuthData auth = co_await PosMwUtils::getDeviceToken(false);
+            ds->authData = auth;
+            co_return true;
+        } catch (const std::exception &e) {
+            details = QString::fromUtf8(e.what());
+        }
+        if (self)
+            showFailure(l10n::tr(QStringLiteral("loaderDeviceTokenError")) + QLatin1Char('\n') + details);
+        co_return false;
+    }
+    PosMwUtils::OrError<Json> settings = co_await PosMwUtils::getSettings();
+    if (const Json *map = std::get_if<Json>(&settings))
+        ds->deviceSettings = *map;
+    co_return true;
+}
+
+QCoro::Task<bool> Loader::checkPin()
+{
+    QPointer<Loader> self(this);
+    QString details;
+    bool failed = false;
+    try {
+        Status status = co_await LpfrUtils::getStatus();
+        LpfrUtils::currentStatus = status;
+    } catch (const ErrorException &e) {
+        failed = true;
+        details = e.errorResponse().message;
+    } catch (const std::exception &e) {
+        failed = true;
+        details = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return false;
+    if (failed) {
+        const bool retry = co_await goToSettingsScreenOnError(details);
+        co_return retry;
+    }
+    if (LpfrUtils::currentStatus->hasGeneralCode(QStringLiteral("1500")))
+        leave(QStringLiteral("cardPin"), {});
+    else
+        goToMainScreen();
+    co_return false;
+}
+
+void Loader::goToMainScreen()
+{
+    leave(QString(), mainScreenArguments(DataService::instance()->cashier()));
+}
+
+QCoro::Task<bool> Loader::goToSettingsScreenOnError(QString details)
+{
+    QPointer<Loader> self(this);
+    bool retry = false;
+    AlertOptions options;
+    options.context = this;
+    options.title = l10n::tr(QStringLiteral("error"));
+    options.details = details;
+    // Besides going on to the settings, the cashier may simply ask again.
+    options.actionText = l10n::tr(QStringLiteral("repeat"));
+    options.onAction = [&retry] { retry = true; };
+    QCoro::Task<> alert = showAlertDialog(l10n::tr(QStringLiteral("unavailablePfr")), options);
+    co_await std::move(alert);
+    if (!self)
+        co_return false;
+    if (retry)
+        co_return true;
+    leave(QString(), menuArguments(4));
+    co_return false;
+}
+
+void Loader::leave(const QString &route, const QVariantMap &arguments)
+{
+    Q_EMIT finished(route, arguments);
+    if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+        nav->pushReplacementNamed(route, arguments);
+}

@@ -1,0 +1,394 @@
+#include "login.h"
+
+#include "pin_dots.h"
+
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/alert_dialog.h"
+#include "utils/async_utils.h"
+#include "utils/pos_mw_utils.h"
+#include "utils/theme.h"
+#include "widgets/primitives/help_icon.h"
+#include "widgets/primitives/numeric_keyboard.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kKeypadWidth = 450;
+
+QString nameOf(const std::optional<Cashier> &cashier)
+{
+    return cashier && cashier->name ? *cashier->name : QString();
+}
+
+Preferences *prefs()
+{
+    return DataService::instance()->prefs;
+}
+
+// A circular arrow; the shell's icon set has none.
+QIcon refreshIcon()
+{
+    QPixmap pm(56, 56);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRect(10, 10, 36, 36), 60 * 16, 290 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QPointF tip[] = {{37, 4}, {48, 16}, {33, 20}};
+    p.drawPolygon(tip, 3);
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
+Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(temporary)
+{
+    setObjectName(QStringLiteral("login"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x75, 0x75, 0x75));
+    setPalette(pal);
+
+    if (Preferences *p = prefs())
+        m_pinOnly = p->getString(QStringLiteral("pinOnlyLogin")).value_or(QString()) == QLatin1String("enabled");
+
+    // The field the keypad types into; the dots show it.
+    m_field = new QLineEdit(this);
+    m_field->hide();
+    m_field->setEchoMode(QLineEdit::Password);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &) { refresh(); });
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+
+    auto *top = new QHBoxLayout;
+    auto *corner = new QToolButton(this);
+    corner->setObjectName(m_temporary ? QStringLiteral("closeButton") : QStringLiteral("refreshButton"));
+    corner->setToolTip(l10n::tr(m_temporary ? QStringLiteral("close") : QStringLiteral("refresh")));
+    if (m_temporary)
+        corner->setIcon(theme::icon(QStringLiteral("close"), Qt::white, 28));
+    else
+        corner->setIcon(refreshIcon());
+    corner->setIconSize(QSize(28, 28));
+    corner->setMinimumSize(44, 44);
+    corner->setAutoRaise(true);
+    corner->setFocusPolicy(Qt::NoFocus);
+    connect(corner, &QToolButton::clicked, this, [this] {
+        if (m_temporary) {
+            if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+                nav->pop();
+            return;
+        }
+        async::startDetached(getCashiers(), "login: fetch the cashiers again");
+    });
+    top->addWidget(corner);
+    top->addStretch();
+    auto *help = new HelpIcon(QStringLiteral("prijava-prodavca"), this);
+    help->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(help);
+    root->addLayout(top);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(16);
+    column->addStretch();
+    if (m_temporary) {
+        auto *title = new QLabel(l10n::tr(QStringLiteral("editInvoiceLoginTitle")), this);
+        title->setObjectName(QStringLiteral("title"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::WindowText, Qt::white);
+        title->setPalette(tp);
+        QFont f = title->font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        title->setFont(f);
+        column->addWidget(title);
+        column->addStretch();
+    }
+    auto *avatar = new QLabel(this);
+    {
+        QPixmap pm(96, 96);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::primary());
+        painter.drawEllipse(QRect(0, 0, 96, 96));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRect(34, 18, 28, 28));
+        painter.drawChord(QRect(20, 50, 56, 48), 0, 180 * 16);
+        painter.end();
+        avatar->setPixmap(pm);
+    }
+    avatar->setAlignment(Qt::AlignCenter);
+    column->addWidget(avatar);
+    column->addStretch();
+
+    m_dropdown = new QComboBox(this);
+    m_dropdown->setObjectName(QStringLiteral("cashierDropdown"));
+    // Typed digits keep going to the keypad.
+    m_dropdown->setFocusPolicy(Qt::NoFocus);
+    m_dropdown->setMinimumHeight(44);
+    m_dropdown->setMinimumWidth(260);
+    {
+        QPalette dp = m_dropdown->palette();
+        dp.setColor(QPalette::Button, theme::primary());
+        dp.setColor(QPalette::ButtonText, Qt::white);
+        m_dropdown->setPalette(dp);
+    }
+    connect(m_dropdown, &QComboBox::activated, this, &Login::chooseInDropdown);
+    column->addWidget(m_dropdown, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    m_dots = new PinDots(this);
+    column->addWidget(m_dots);
+    column->addStretch();
+
+    NumericKeyboard::Options options;
+    options.keyWidth = 60;
+    options.keyHeight = 40;
+    options.controller = m_field;
+    options.circular = true;
+    options.hardwareKeys = true;
+    options.showLetters = false;
+    options.onChange = [this](const QString &text) {
+        if (m_field->text() != text)
+            m_field->setText(text);
+        if (text.size() == m_pinLength)
+            submitPin(text);
+    };
+    options.onSubmit = [this](const QString &) { submitPin(m_field->text()); };
+    m_keypad = new NumericKeyboard(options, this);
+    m_keypad->setMaximumWidth(kKeypadWidth);
+    column->addWidget(m_keypad, 0, Qt::AlignHCenter);
+    column->addStretch();
+    root->addLayout(column, 1);
+
+    // A refusal stays until the cashier closes it.
+    m_messageBar = new QWidget(this);
+    m_messageBar->setObjectName(QStringLiteral("messageBar"));
+    m_messageBar->setAutoFillBackground(true);
+    {
+        QPalette bp = m_messageBar->palette();
+        bp.setColor(QPalette::Window, theme::errorColor());
+        bp.setColor(QPalette::WindowText, Qt::white);
+        bp.setColor(QPalette::ButtonText, Qt::white);
+        m_messageBar->setPalette(bp);
+    }
+    auto *barLayout = new QHBoxLayout(m_messageBar);
+    m_messageLabel = new QLabel(m_messageBar);
+    m_messageLabel->setWordWrap(true);
+    barLayout->addWidget(m_messageLabel, 1);
+    auto *barClose = new QToolButton(m_messageBar);
+    barClose->setObjectName(QStringLiteral("messageBarClose"));
+    barClose->setText(l10n::tr(QStringLiteral("close")));
+    barClose->setAutoRaise(true);
+    barClose->setMinimumHeight(44);
+    barClose->setFocusPolicy(Qt::NoFocus);
+    connect(barClose, &QToolButton::clicked, m_messageBar, &QWidget::hide);
+    barLayout->addWidget(barClose);
+    m_messageBar->hide();
+    root->addWidget(m_messageBar);
+
+    refresh();
+    async::startDetached(getCashiers(), "login: fetch the cashiers");
+}
+
+QList<Cashier> Login::dropdownCashiers() const
+{
+    if (!m_temporary)
+        return m_cashiers;
+    QList<Cashier> allowed;
+    for (const Cashier &c : m_cashiers)
+        if (canUnlockInvoiceEdit(c))
+            allowed.append(c);
+    return allowed;
+}
+
+bool Login::canUnlockInvoiceEdit(const std::optional<Cashier> &cashier)
+{
+    if (!cashier)
+        return false;
+    const std::optional<Cashier> &current = DataService::instance()->cashier();
+    if (cashier->id && current && current->id && *cashier->id == *current->id)
+        return false;
+    const QStringList missing = DataService::instance()->missingInvoiceEditRights();
+    return std::any_of(missing.begin(), missing.end(),
+                       [&](const QString &right) { return cashier->hasRightsOrDefault(right); });
+}
+
+std::optional<Cashier> Login::pinOnlyLogin(const QList<Cashier> &cashiers, const QString &pin,
+                                           bool *ambiguous)
+{
+    if (ambiguous)
+        *ambiguous = false;
+    std::optional<Cashier> found;
+    for (const Cashier &c : cashiers) {
+        if (!c.pin || *c.pin != pin)
+            continue;
+        if (found) {
+            if (ambiguous)
+                *ambiguous = true;
+            return std::nullopt;
+        }
+        found = c;
+    }
+    return found;
+}
+
+QCoro::Task<> Login::getCashiers()
+{
+    QPointer<Login> self(this);
+    QList<Cashier> cashiers = co_await PosMwUtils::getUsers();
+    if (!self)
+        co_return;
+    m_cashiers = cashiers;
+    m_loaded = true;
+    const std::optional<QString> last =
+        prefs() ? prefs()->getString(QStringLiteral("lastLoggedIn")) : std::nullopt;
+    std::optional<Cashier> selected;
+    if (m_temporary) {
+        const QList<Cashier> candidates = dropdownCashiers();
+        if (!candidates.isEmpty())
+            selected = candidates.first();
+    } else if (!m_cashiers.isEmpty()) {
+        selected = m_cashiers.first();
+        if (last) {
+            for (const Cashier &c : m_cashiers)
+                if (c.name && *c.name == *last) {
+                    selected = c;
+                    break;
+                }
+        }
+    }
+    m_selected = selected;
+    if (m_selected)
+        m_pinLength = int(m_selected->pin.value_or(QString()).size());
+    else if (!m_cashiers.isEmpty())
+        m_pinLength = int(m_cashiers.first().pin.value_or(QString()).size());
+    refresh();
+    Q_EMIT cashiersChanged();
+}
+
+void Login::chooseInDropdown(int index)
+{
+    const QString name = m_dropdown->itemText(index);
+    for (const Cashier &c : dropdownCashiers()) {
+        if (nameOf(c) == name) {
+            m_selected = c;
+            m_pinLength = int(c.pin.value_or(QString()).size());
+            break;
+        }
+    }
+    refresh();
+    m_keypad->setFocus();
+}
+
+void Login::refresh()
+{
+    const QList<Cashier> candidates = dropdownCashiers();
+    const bool showDropdown = !candidates.isEmpty() && m_selected && !m_pinOnly;
+    {
+        const QSignalBlocker block(m_dropdown);
+        m_dropdown->clear();
+        for (const Cashier &c : candidates)
+            m_dropdown->addItem(nameOf(c));
+        if (m_selected)
+            m_dropdown->setCurrentIndex(m_dropdown->findText(nameOf(m_selected)));
+    }
+    m_dropdown->setVisible(showDropdown);
+    m_dots->setState(m_field->text(), false, m_pinLength);
+}
+
+void Login::showMessageBar(const QString &text)
+{
+    m_messageLabel->setText(text);
+    m_messageBar->show();
+}
+
+void Login::clearPin()
+{
+    m_field->clear();
+    refresh();
+}
+
+void Login::submitPin(const QString &pin)
+{
+    m_message.clear();
+    m_messageBar->hide();
+    bool ambiguous = false;
+    if (pin.isEmpty())
+        m_message = l10n::tr(QStringLiteral("requiredPin"));
+    if (m_message.isEmpty() && pin.size() != m_pinLength)
+        m_message = l10n::tr(QStringLiteral("wrongPIN"));
+    if (m_message.isEmpty() && !m_pinOnly) {
+        if (!m_selected || !m_selected->pin || *m_selected->pin != pin)
+            m_message = l10n::tr(QStringLiteral("wrongPIN"));
+    }
+    if (m_message.isEmpty() && m_pinOnly) {
+        m_selected = pinOnlyLogin(m_cashiers, pin, &ambiguous);
+        if (ambiguous) {
+            // Let the cashier say who they are instead of guessing.
+            m_message = l10n::tr(QStringLiteral("pinMatchesSeveralCashiers"));
+            m_pinOnly = false;
+            if (!m_cashiers.isEmpty())
+                m_selected = m_temporary ? std::optional<Cashier>(dropdownCashiers().value(0))
+                                         : std::optional<Cashier>(m_cashiers.first());
+        } else if (!m_selected) {
+            m_message = l10n::tr(QStringLiteral("wrongPIN"));
+        }
+    }
+    if (m_temporary && m_message.isEmpty()) {
+        if (!canUnlockInvoiceEdit(m_selected)) {
+            clearPin();
+            QStringList rights;
+            for (const QString &r : DataService::instance()->missingInvoiceEditRights())
+                rights.append(l10n::tr(r));
+            AlertOptions options;
+            options.context = this;
+            async::startDetached(showAlertDialog(l10n::tr(QStringLiteral("temporaryCashierNotAllowed"),
+                                                          {{QStringLiteral("p"), nameOf(m_selected)},
+                                                           {QStringLiteral("r"), rights.join(QStringLiteral(", "))}}),
+                                                 options),
+                                 "login: the cashier may not unlock the bill");
+            return;
+        }
+        DataService::instance()->setTemporaryCashier(m_selected);
+        m_field->clear();
+        if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+            nav->pop();
+        return;
+    }
+    if (!m_message.isEmpty()) {
+        showMessageBar(m_message);
+        clearPin();
+        return;
+    }
+    DataService *ds = DataService::instance();
+    const Cashier cashier = *m_selected;
+    m_field->clear();
+    m_cashiers.clear();
+    ds->setCashier(cashier);
+    ds->setTabLength();
+    ds->currentInvoice.cashier = cashier.name;
+    if (prefs() && cashier.name)
+        prefs()->setString(QStringLiteral("lastLoggedIn"), *cashier.name);
+    if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+        nav->pushReplacementNamed(QStringLiteral("loading"));
+}

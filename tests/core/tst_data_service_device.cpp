@@ -1,0 +1,185 @@
+// The device data and settings getters, the transactions tabs, the feature switches and
+// the instant-payment amount of the application state.
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/env_config.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+Cashier admin(bool isAdmin)
+{
+    Cashier cashier;
+    cashier.name = QStringLiteral("Јелена");
+    cashier.isAdmin = isAdmin;
+    cashier.accessRights = Cashier::getDefaultAccessRights();
+    return cashier;
+}
+
+} // namespace
+
+class TstDataServiceDevice : public QObject
+{
+    Q_OBJECT
+
+    DataService *ds = DataService::instance();
+    std::unique_ptr<MemoryPreferences> m_prefs;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_prefs = std::make_unique<MemoryPreferences>();
+        ds->prefs = m_prefs.get();
+        ds->deviceData = Json::object();
+        ds->deviceSettings.reset();
+        ds->setCashier(std::nullopt);
+        ds->initInvoice();
+        EnvConfig::setForTests({});
+    }
+    void cleanup()
+    {
+        ds->prefs = nullptr;
+        EnvConfig::unloadForTests();
+    }
+
+    void model_data()
+    {
+        QTest::addColumn<Json>("device");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("between words") << Json{{"info", "Desktop register, Model: P8 , Linux"}}
+                                       << "P8";
+        QTest::newRow("to the end") << Json{{"info", "x Model:  P9 "}} << "P9";
+        QTest::newRow("no marker") << Json{{"info", "Some device, v2"}} << "Some device, v2";
+        QTest::newRow("absent") << Json::object() << "";
+        QTest::newRow("null") << Json{{"info", nullptr}} << "";
+    }
+    void model()
+    {
+        QFETCH(Json, device);
+        ds->deviceData = device;
+        QTEST(ds->model(), "model");
+    }
+
+    void deviceDataGetters()
+    {
+        QCOMPARE(ds->versionCode(), qint64(1));
+        QVERIFY(!ds->serialNumber());
+        ds->deviceData = Json{{"versionCode", 42}, {"serialNumber", "SN1"}, {"posId", "9/1"},
+                              {"branch", "Rel0042"}};
+        QCOMPARE(ds->versionCode(), qint64(42));
+        QCOMPARE(ds->esirNr(), std::optional(QStringLiteral("9/1")));
+        QCOMPARE(ds->branch(), std::optional(QStringLiteral("Rel0042")));
+        ds->deviceData = Json{{"versionCode", "42"}};
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, ds->versionCode());
+    }
+
+    void printers()
+    {
+        ds->deviceSettings = Json{{"availablePrinters", {"POS-80", 5}},
+                                  {"availablePrinterTypes", {"EscPos"}},
+                                  {"printerName", "PDF"}};
+        QCOMPARE(ds->getAvailablePrinters(), (QStringList{"POS-80", "5"}));
+        QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
+        QVERIFY(!ds->isCloudPdfPrinter());
+        QCOMPARE(ds->cloudUsbPrinterType(), QStringLiteral("EscPos"));
+
+        EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        QVERIFY(DataService::isCloud());
+        QCOMPARE(ds->getAvailablePrinters(), (QStringList{"PDF", "USB"}));
+        QVERIFY(ds->isCloudPdfPrinter());
+        QVERIFY(!ds->isCloudUsbPrinter());
+        EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("TRUE")}});
+        QVERIFY(!DataService::isCloud());
+    }
+
+    void transactionTabs()
+    {
+        QVERIFY(ds->transactionTabKinds().isEmpty());
+        ds->setCashier(admin(true));
+        QCOMPARE(ds->transactionTabKinds(), QStringList{"fiscal"});
+        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}};
+        QCOMPARE(ds->transactionTabKinds(), (QStringList{"fiscal", "purchase", "sales", "despatch"}));
+        ds->setTabLength();
+        QCOMPARE(ds->tabLength, 4);
+        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", ""}};
+        QCOMPARE(ds->transactionTabKinds(), (QStringList{"fiscal", "purchase", "sales"}));
+        ds->setCashier(std::nullopt);
+        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}};
+        QVERIFY(ds->transactionTabKinds().isEmpty());
+    }
+
+    void zelp_data()
+    {
+        QTest::addColumn<Json>("settings");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty texts") << Json{{"zelpUrl", ""}, {"zelpTerminalId", ""}, {"zelpTerminalApiKey", ""}} << true;
+        QTest::newRow("one null") << Json{{"zelpUrl", ""}, {"zelpTerminalId", nullptr}, {"zelpTerminalApiKey", ""}} << false;
+        QTest::newRow("one absent") << Json{{"zelpUrl", "u"}, {"zelpTerminalId", 1}} << false;
+    }
+    void zelp()
+    {
+        QFETCH(Json, settings);
+        ds->deviceSettings = settings;
+        QTEST(ds->isZelpEnabled(), "enabled");
+    }
+
+    void instantPaymentAmount()
+    {
+        Item line;
+        line.totalAmount = 100;
+        ds->currentInvoice.items = {line};
+        ds->currentInvoice.payment = {Payment{50, PaymentType::Cash}, Payment{12.5, PaymentType::MobileMoney}};
+        QCOMPARE(ds->instantPaymentAmount(), 12.5);
+        QVERIFY(ds->hasInstantPaymentForIps());
+        ds->currentInvoice.transactionType = TransactionType::Refund;
+        QVERIFY(!ds->hasInstantPaymentForIps());
+        ds->currentInvoice.transactionType = TransactionType::Sale;
+
+        ds->currentInvoice.payment.clear();
+        ds->advancePaidMap = QMap<QString, std::optional<double>>{{QStringLiteral("advancePaid"), 30.0}};
+        QCOMPARE(ds->instantPaymentAmount(), 0.0); // default payment is cash
+        m_prefs->setInt(QStringLiteral("defaultPaymentType"), 6);
+        QCOMPARE(ds->instantPaymentAmount(), 70.0);
+        ds->currentInvoice.invoiceType = InvoiceType::Advance;
+        ds->advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 20}, {QStringLiteral("Е"), 5.5}};
+        QCOMPARE(ds->instantPaymentAmount(), 25.5);
+        ds->currentInvoice.invoiceType = InvoiceType::Proforma;
+        QCOMPARE(ds->instantPaymentAmount(), 0.0);
+
+        QVERIFY(!ds->isCardTerminalInvoice());
+        ds->currentInvoice.payment = {Payment{1, PaymentType::Card}};
+        QVERIFY(ds->isCardTerminalInvoice());
+    }
+
+    void smallSetters()
+    {
+        QSignalSpy changed(ds, &DataService::changed);
+        ds->legacyInputFocus = true;
+        ds->setLegacyInputFocus(false);
+        m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("standard"));
+        ds->setLegacyInputFocus(false);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(ds->legacyInputFocus);
+        m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("legacy"));
+        ds->setLegacyInputFocus(false);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!ds->legacyInputFocus);
+
+        ds->f10IsPressed();
+        QVERIFY(ds->f10Pressed);
+        QCOMPARE(changed.count(), 2);
+
+        QVERIFY(!ds->isExtendedBarcode27());
+        ds->setExtendedBarcode27(true);
+        QVERIFY(ds->isExtendedBarcode27());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataServiceDevice)
+#include "tst_data_service_device.moc"

@@ -1,0 +1,113 @@
+// The real program against a stand-in: it signs the device in, shows the shell (which opens
+// the WebSocket link and asks for the state) and survives a middleware that starts late.
+#include "mw_standin.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool received(const MwStandin &standin, const QString &path)
+{
+    for (const StandinRequest &request : standin.receivedRequests())
+        if (request.method == "GET" && request.path == path)
+            return true;
+    return false;
+}
+
+bool askedForTheState(const MwStandin &standin)
+{
+    for (const QByteArray &message : standin.receivedWebSocketMessages())
+        if (message.contains("GetAll"))
+            return true;
+    return false;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TstStartupE2e : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QProcess> m_program;
+
+    void start(quint16 port)
+    {
+        QDir(m_home.path()).mkpath(QStringLiteral("config/esir"));
+        QFile env(m_home.filePath(QStringLiteral("config/esir/env")));
+        QVERIFY(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        env.write(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
+                      .arg(port)
+                      .toUtf8());
+        env.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ESIR_TEST_MODE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_program = std::make_unique<QProcess>();
+        m_program->setProcessEnvironment(environment);
+        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program->start(QStringLiteral(ESIR_BINARY), {});
+        QVERIFY(m_program->waitForStarted(10000));
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (m_program) {
+            m_program->kill();
+            m_program->waitForFinished(5000);
+            m_program.reset();
+        }
+    }
+
+    void signsInAndShowsTheShell()
+    {
+        MwStandin standin;
+        QVERIFY(standin.listen(0));
+        start(standin.port());
+
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
+        // The shell opens the link once it is shown; the link asks for the whole state.
+        QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
+        QVERIFY(!standin.webSocketHandshakes().isEmpty());
+        QCOMPARE(standin.webSocketHandshakes().first().header("Authorization"),
+                 QByteArray("Bearer e2e-key"));
+        QCOMPARE(m_program->state(), QProcess::Running);
+    }
+
+    void keepsTryingWhileTheMiddlewareIsDown()
+    {
+        const quint16 port = freePort();
+        QVERIFY(port != 0);
+        start(port);
+        QTest::qWait(3000); // several sign-in attempts find nobody
+        QCOMPARE(m_program->state(), QProcess::Running);
+
+        MwStandin standin;
+        QVERIFY(standin.listen(port));
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
+        QCOMPARE(m_program->state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartupE2e)
+#include "tst_startup_e2e.moc"

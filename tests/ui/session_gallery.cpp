@@ -1,0 +1,58 @@
+// Test-only: pictures of the session screens against the stand-in, written as PNG files into
+// the folder given as the first argument.
+#include "layouts/app_ui_bridge.h"
+#include "layouts/navigator.h"
+#include "mw_standin.h"
+#include "routes.h"
+#include "screens/session/card_pin.h"
+#include "screens/session/login.h"
+#include "screens/session/session_screens.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/app_themes.h"
+#include "utils/env_config.h"
+#include "utils/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+void shoot(Navigator *nav, const QString &route, const QSize &size, const QString &file, int waitMs = 800)
+{
+    nav->resize(size);
+    nav->pushNamedAndRemoveAll(route);
+    QTest::qWait(waitMs);
+    nav->window()->grab().save(file);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    MwStandin standin;
+    if (!standin.listen())
+        return 1;
+    const QString base = standin.baseUrl().toString();
+    EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});
+    DataService::instance()->mwApiUrl = base;
+    theme::apply(app, configuredTheme());
+    MemoryPreferences prefs;
+    prefs.setBool(QStringLiteral("termsOfUseAccepted"), true);
+    DataService::instance()->prefs = &prefs;
+    AppUiBridge::installForApplication();
+    registerSessionScreens();
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    routes::install(&nav);
+    nav.show();
+    QCoro::waitFor(DataService::instance()->getAuthData());
+    shoot(&nav, QStringLiteral("intro"), {900, 640}, dir + QStringLiteral("/intro.png"));
+    shoot(&nav, QStringLiteral("login"), {400, 720}, dir + QStringLiteral("/login_small.png"));
+    shoot(&nav, QStringLiteral("login"), {1280, 800}, dir + QStringLiteral("/login_wide.png"));
+    shoot(&nav, QStringLiteral("cardPin"), {800, 720}, dir + QStringLiteral("/card_pin.png"));
+    return 0;
+}

@@ -1,0 +1,347 @@
+// The cashier's session against the stand-in middleware: intro and terms of use, login by
+// PIN, the loader's choice of the first menu, and the security element's PIN.
+#include "layouts/adaptive_layout_route.h"
+#include "layouts/app_ui_bridge.h"
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "mw_standin.h"
+#include "routes.h"
+#include "screens/session/card_pin.h"
+#include "screens/session/intro_page.h"
+#include "screens/session/loader.h"
+#include "screens/session/login.h"
+#include "screens/session/pin_dots.h"
+#include "screens/session/session_screens.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/env_config.h"
+#include "utils/lpfr_utils.h"
+#include "utils/time_outs.h"
+#include "widgets/primitives/keyboard_button.h"
+#include "widgets/primitives/numeric_keyboard.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Cashier cashier(const char *name, const char *pin, bool admin = false)
+{
+    Cashier c;
+    c.name = QString::fromUtf8(name);
+    c.pin = QString::fromUtf8(pin);
+    c.isAdmin = admin;
+    return c;
+}
+
+// A cashier whose rights are only those groups, each with one right granted.
+Cashier cashierWithGroups(const QStringList &groups)
+{
+    Cashier c = cashier("Пера", "1111");
+    AccessRights rights = Cashier::getDefaultAccessRights();
+    for (auto group = rights.begin(); group != rights.end(); ++group)
+        for (auto right = group->begin(); right != group->end(); ++right)
+            *right = groups.contains(QString::fromStdString(group.key()));
+    c.accessRights = rights;
+    return c;
+}
+
+void typeOnKeypad(NumericKeyboard *keypad, const QString &digits)
+{
+    for (QChar d : digits)
+        QTest::mouseClick(keypad->digitKey(d.digitValue()), Qt::LeftButton);
+}
+
+} // namespace
+
+class TstSession : public QObject
+{
+    Q_OBJECT
+
+    MwStandin *m_standin = nullptr;
+    Navigator *m_navigator = nullptr;
+    MemoryPreferences *m_prefs = nullptr;
+
+    template<typename T>
+    T *waitForTop(const QString &route)
+    {
+        if (!QTest::qWaitFor([&] { return m_navigator->topName() == route && qobject_cast<T *>(m_navigator->top()); }, 5000))
+            return nullptr;
+        return qobject_cast<T *>(m_navigator->top());
+    }
+
+    Login *openLogin()
+    {
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("login"));
+        Login *login = waitForTop<Login>(QStringLiteral("login"));
+        if (login && !QTest::qWaitFor([&] { return login->cashiersLoaded(); }, 5000))
+            return nullptr;
+        return login;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        timeouts::setScaleForTests(0.01);
+        m_standin = new MwStandin(this);
+        QVERIFY(m_standin->listen());
+        const QString base = m_standin->baseUrl().toString();
+        EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}, {"INTRO_SLIDE_COUNT", "3"}});
+        DataService::instance()->mwApiUrl = base;
+        LpfrUtils::resetApiUrlForTests();
+        AppUiBridge::installForApplication();
+        registerSessionScreens();
+        m_navigator = new Navigator;
+        Navigator::setRoot(m_navigator);
+        routes::install(m_navigator);
+        m_navigator->resize(900, 700);
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator));
+    }
+
+    void init()
+    {
+        delete m_prefs;
+        m_prefs = new MemoryPreferences;
+        DataService::instance()->prefs = m_prefs;
+        m_standin->reset();
+        DataService::instance()->setCashier(std::nullopt);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_navigator;
+    }
+
+    void pinDotsFillOneCellPerTypedCharacter_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("filled");
+        QTest::newRow("empty") << "" << 4 << 0;
+        QTest::newRow("two of four") << "12" << 4 << 2;
+        QTest::newRow("longer than count") << "123456" << 4 << 4;
+        QTest::newRow("no cells") << "12" << 0 << 0;
+    }
+    void pinDotsFillOneCellPerTypedCharacter()
+    {
+        QFETCH(QString, pin);
+        QFETCH(int, count);
+        QFETCH(int, filled);
+        PinDots dots;
+        dots.setState(pin, false, count);
+        QCOMPARE(dots.filledCells(), filled);
+        QCOMPARE(dots.sizeHint().width(), count * (PinDots::kCellWidth + 2 * PinDots::kCellSpacing));
+    }
+
+    void pinOnlyNeverChoosesAmongCashiersOfOnePin_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("ambiguous");
+        QTest::newRow("one match") << "2222" << "Ана" << false;
+        QTest::newRow("shared with the administrator") << "1111" << "" << true;
+        QTest::newRow("nobody") << "9999" << "" << false;
+    }
+    void pinOnlyNeverChoosesAmongCashiersOfOnePin()
+    {
+        QFETCH(QString, pin);
+        QFETCH(QString, expected);
+        QFETCH(bool, ambiguous);
+        const QList<Cashier> cashiers{cashier("Мара", "1111", true), cashier("Ана", "2222"), cashier("Бора", "1111")};
+        bool several = false;
+        const std::optional<Cashier> found = Login::pinOnlyLogin(cashiers, pin, &several);
+        QCOMPARE(found ? found->name.value_or(QString()) : QString(), expected);
+        QCOMPARE(several, ambiguous);
+    }
+
+    void slideCountFallsBackOnBadConfiguration_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<int>("count");
+        QTest::newRow("number") << "5" << 5;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("text") << "many" << 3;
+        QTest::newRow("negative") << "-2" << 3;
+        QTest::newRow("empty") << "" << 3;
+    }
+    void slideCountFallsBackOnBadConfiguration()
+    {
+        QFETCH(QString, configured);
+        QFETCH(int, count);
+        QCOMPARE(IntroPage::slideCountFrom(configured), count);
+    }
+
+    void firstMenuFollowsTheRights_data()
+    {
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("menu"); // -1: no argument (sales)
+        QTest::newRow("administrator") << QStringList{} << true << -1;
+        QTest::newRow("sales") << QStringList{"invoice"} << false << -1;
+        QTest::newRow("reports and settings") << QStringList{"reports", "settings"} << false << 2;
+        QTest::newRow("settings only") << QStringList{"settings"} << false << 4;
+        QTest::newRow("none of them") << QStringList{"info"} << false << 3;
+    }
+    void firstMenuFollowsTheRights()
+    {
+        QFETCH(QStringList, groups);
+        QFETCH(bool, admin);
+        QFETCH(int, menu);
+        Cashier c = cashierWithGroups(groups);
+        c.isAdmin = admin;
+        const QVariantMap args = Loader::mainScreenArguments(c);
+        QCOMPARE(args.contains("selectedIndex") ? args.value("selectedIndex").toInt() : -1, menu);
+        QCOMPARE(Loader::mainScreenArguments(std::nullopt).value("selectedIndex").toInt(), 3);
+    }
+
+    void firstStartShowsTheTermsThenLeadsToLogin()
+    {
+        DataService *ds = DataService::instance();
+        ds->authData.reset();
+        QCoro::waitFor(ds->getAuthData());
+        QVERIFY(ds->authData);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QVERIFY(!intro->loginButton()->isVisible());
+        QTest::keyClick(intro, Qt::Key_Return); // terms not accepted yet: nothing happens
+        QCOMPARE(m_navigator->topName(), QStringLiteral("intro"));
+        QTRY_VERIFY(intro->termsDialog());
+        auto *accept = intro->termsDialog()->findChild<QPushButton *>("termsAccept");
+        QVERIFY(accept);
+        m_standin->clearReceived();
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(intro->termsAccepted());
+        QCOMPARE(m_standin->state().settings.value("syncReceipts", false), true);
+        QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
+        QTRY_VERIFY(intro->loginButton()->isVisible());
+        QCOMPARE(intro->loginButton()->text(), l10n::tr("login"));
+        QTest::mouseClick(intro->loginButton(), Qt::LeftButton);
+        QVERIFY(waitForTop<Login>(QStringLiteral("login")));
+    }
+
+    void aWrongPinSaysSoAndSignsNobodyIn()
+    {
+        Login *login = openLogin();
+        QVERIFY(login);
+        QCOMPARE(login->pinLength(), 4);
+        typeOnKeypad(login->keypad(), "9999");
+        QCOMPARE(login->message(), l10n::tr("wrongPIN"));
+        QVERIFY(login->messageBar()->isVisible());
+        QVERIFY(login->pinField()->text().isEmpty());
+        QVERIFY(!DataService::instance()->cashier());
+        QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
+        QTest::mouseClick(login->keypad()->rightKey(), Qt::LeftButton); // submit with nothing typed
+        QCOMPARE(login->message(), l10n::tr("requiredPin"));
+    }
+
+    void aCorrectPinReachesTheFirstAllowedMenu_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("menu");
+        QTest::newRow("administrator") << "Марко Петровић" << "1234" << 0;
+        QTest::newRow("waiter with sales rights") << "Никола Илић" << "3456" << 0;
+        QTest::newRow("manager without sales") << "Милан" << "5678" << 2;
+    }
+    void aCorrectPinReachesTheFirstAllowedMenu()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pin);
+        QFETCH(int, menu);
+        Cashier manager = cashierWithGroups({"reports", "settings"});
+        manager.id = 5;
+        manager.name = QStringLiteral("Милан");
+        manager.pin = QStringLiteral("5678");
+        m_standin->state().users.push_back(manager.toJson());
+        Login *login = openLogin();
+        QVERIFY(login);
+        const int index = login->dropdown()->findText(name);
+        QVERIFY(index >= 0);
+        login->dropdown()->setCurrentIndex(index);
+        Q_EMIT login->dropdown()->activated(index);
+        typeOnKeypad(login->keypad(), pin);
+        QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+        QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
+        QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>(name));
+        QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
+        QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
+    }
+
+    void pinOnlyModeWithASharedPinAsksForTheName()
+    {
+        m_prefs->setString("pinOnlyLogin", "enabled");
+        Cashier twin = cashier("Зоран", "2345");
+        twin.id = 9;
+        m_standin->state().users.push_back(twin.toJson());
+        Login *login = openLogin();
+        QVERIFY(login);
+        QVERIFY(login->pinOnly());
+        QVERIFY(!login->dropdown()->isVisible());
+        typeOnKeypad(login->keypad(), "2345");
+        QCOMPARE(login->message(), l10n::tr("pinMatchesSeveralCashiers"));
+        QVERIFY(!DataService::instance()->cashier());
+        QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
+        QVERIFY(login->dropdown()->isVisible());
+    }
+
+    void theSecurityElementPinLeadsOn()
+    {
+        m_standin->lpfrState()["pinRequired"] = true;
+        Login *login = openLogin();
+        QVERIFY(login);
+        typeOnKeypad(login->keypad(), "1234"); // the administrator is listed first
+        CardPin *card = waitForTop<CardPin>(QStringLiteral("cardPin"));
+        QVERIFY(card);
+        QVERIFY(!card->isVirtual());
+        QSignalSpy answered(card, &CardPin::answered);
+        typeOnKeypad(card->keypad(), "0000");
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(card->message(), l10n::tr("wrongPIN_2100"));
+        QCOMPARE(card->statusLine(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
+        QCOMPARE(m_navigator->topName(), QStringLiteral("cardPin"));
+        typeOnKeypad(card->keypad(), "12");
+        QTest::mouseClick(card->keypad()->rightKey(), Qt::LeftButton); // too short: not sent
+        QTRY_COMPARE(answered.size(), 2);
+        QCOMPARE(card->message(), l10n::tr("wrongPIN"));
+        QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
+        typeOnKeypad(card->keypad(), "1234");
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+        QVERIFY(!LpfrUtils::currentStatus->hasGeneralCode("1500"));
+    }
+
+    void anUnreachableFiscalProcessorOffersARetry()
+    {
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "status";
+        fault.status = 500;
+        m_standin->addFault(fault);
+        DataService::instance()->setCashier(cashier("Марко", "1234", true));
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
+        QVERIFY(waitForTop<Loader>(QStringLiteral("loading")));
+        QDialog *alert = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                    alert = d;
+            for (QDialog *d : m_navigator->window()->findChildren<QDialog *>())
+                if (d->isVisible())
+                    alert = d;
+            return alert != nullptr;
+        }, 5000));
+        alert->reject();
+        QTRY_COMPARE(m_navigator->topName(), QString());
+        QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), 4);
+        m_standin->clearFaults();
+    }
+};
+
+QTEST_MAIN(TstSession)
+#include "tst_session.moc"
