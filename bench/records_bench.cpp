@@ -4,6 +4,8 @@
 #include "models/invoice/invoice.h"
 #include "models/json_rules.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,26 +130,13 @@ BENCHMARK(recordsInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawArticles)->Unit(benchmark::kMillisecond);
 BENCHMARK(recordsArticles)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char *ours, const char *raw) {
         if (!reporter.times.count(ours) || !reporter.times.count(raw))

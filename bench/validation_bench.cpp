@@ -3,6 +3,8 @@
 #include "models/invoice/invoice.h"
 #include "utils/invoice_validation.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -61,18 +63,6 @@ void validationText(benchmark::State &state)
 BENCHMARK(validateAndSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(validationText)->Unit(benchmark::kMillisecond);
 
-class TimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "utils/http_utils.h"
 #include "utils/time_outs.h"
 
+#include <QStringList>
 #include <QTcpServer>
 #include <QTest>
 
@@ -20,6 +21,31 @@
 namespace pos_mw_testing {
 
 inline const QString kApiKey = QStringLiteral("test-api-key");
+
+// Collects the lines of the "esir.http" category while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (s_lines && QByteArrayView(context.category) == "esir.http")
+                    s_lines->append(message);
+            });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // The outcome of an awaited endpoint: its value, or what it threw. Awaiting inside a
 // coroutine that catches keeps an exception from hanging QCoro::waitFor.

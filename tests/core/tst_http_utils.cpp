@@ -1,5 +1,6 @@
 // The request routine over real loopback HTTP, against a minimal server that records
 // exactly what arrived and answers as each test tells it.
+#include "pos_mw_test_support.h"
 #include "utils/env_config.h"
 #include "utils/http_utils.h"
 #include "utils/time_outs.h"
@@ -16,6 +17,8 @@
 #include <functional>
 
 using namespace std::chrono_literals;
+
+using pos_mw_testing::LogCapture;
 
 namespace {
 
@@ -140,31 +143,6 @@ HttpResponse run(QCoro::Task<HttpResponse> task)
 {
     return QCoro::waitFor(std::move(task));
 }
-
-// Collects the lines of the "esir.http" category while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
-                if (s_lines && QByteArrayView(context.category) == "esir.http")
-                    s_lines->append(message);
-            });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
 
 EnvConfig::Map config(std::optional<QString> apiKey, std::optional<QString> sn)
 {

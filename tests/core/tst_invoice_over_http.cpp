@@ -1,6 +1,7 @@
 // An invoice request built with our records goes to the stand-in over real HTTP; the fiscal
 // result and the journal entry come back through the same records.
 #include "mw_standin.h"
+#include "support/test_support.h"
 
 #include "models/invoice/invoice.h"
 #include "models/invoice/invoice_result.h"
@@ -11,20 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-Item line(const QString &name, double quantity, double unitPrice, const QString &label)
-{
-    Item item;
-    item.name = name;
-    item.quantity = quantity;
-    item.unitPrice = unitPrice;
-    item.labels = {label};
-    item.totalAmount = quantity * unitPrice;
-    return item;
-}
-
-} // namespace
 
 class TstInvoiceOverHttp : public QObject
 {
@@ -54,8 +41,8 @@ private Q_SLOTS:
     {
         Invoice bill = Invoice::newBill();
         bill.cashier = QStringLiteral("Јелена Јовановић");
-        bill.items = {line(QStringLiteral("Кафа еспресо /ком"), 2, 190, QStringLiteral("Ђ")),
-                      line(QStringLiteral("Хлеб бели /ком"), 1, 139.99, QStringLiteral("Е"))};
+        bill.items = {testing_support::billLine(QStringLiteral("Кафа еспресо /ком"), 2, 190, QStringLiteral("Ђ")),
+                      testing_support::billLine(QStringLiteral("Хлеб бели /ком"), 1, 139.99, QStringLiteral("Е"))};
         bill.payment = {Payment{600, PaymentType::Cash}};
 
         Json body = Json::object();

@@ -1,6 +1,7 @@
 // The fiscal processor's calls, the device sign-in with its retries, a bill from a new bill
 // to a fiscal receipt, and the customer-display feed, all against the stand-in.
 #include "pos_mw_test_support.h"
+#include "support/test_support.h"
 #include "services/data_service.h"
 #include "services/preferences.h"
 #include "utils/lpfr_utils.h"
@@ -11,20 +12,6 @@
 
 using namespace pos_mw_testing;
 
-namespace {
-
-Item lineOf(const QString &name, double quantity, double unitPrice, const QString &label)
-{
-    Item item;
-    item.name = name;
-    item.quantity = quantity;
-    item.unitPrice = unitPrice;
-    item.labels = {label};
-    item.totalAmount = quantity * unitPrice;
-    return item;
-}
-
-} // namespace
 
 class TstLifecycleStandin : public QObject
 {
@@ -283,9 +270,9 @@ private Q_SLOTS:
     {
         ds->clearInvoice();
         ds->currentInvoice.cashier = QStringLiteral("Јелена Јовановић");
-        ds->currentInvoice.items.append(lineOf(QStringLiteral("Кафа /ком"), 3, 0.35, QStringLiteral("Ђ")));
-        ds->currentInvoice.items.append(lineOf(QStringLiteral("Хлеб /ком"), 1, 139.99, QStringLiteral("Е")));
-        ds->currentInvoice.items.append(lineOf(QStringLiteral("Со /kg"), 0.333, 10, QStringLiteral("Ђ")));
+        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Кафа /ком"), 3, 0.35, QStringLiteral("Ђ")));
+        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Хлеб /ком"), 1, 139.99, QStringLiteral("Е")));
+        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Со /kg"), 0.333, 10, QStringLiteral("Ђ")));
         ds->updatePaymentAmount();
         // 1.05 + 139.99 + 3.33 (0.333 × 10 unrounded)
         QCOMPARE(ds->currentSum(), 144.37);
@@ -306,7 +293,7 @@ private Q_SLOTS:
     void billThatBreaksARuleIsNotSent()
     {
         ds->clearInvoice();
-        ds->currentInvoice.items.append(lineOf(QStringLiteral("Кафа /ком"), 1, 100, QStringLiteral("Ђ")));
+        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Кафа /ком"), 1, 100, QStringLiteral("Ђ")));
         ds->updatePaymentAmount();
         ds->currentInvoice.transactionType = TransactionType::Refund; // no reference, no buyer
         QVERIFY(ds->validateInvoice());
@@ -339,7 +326,7 @@ private Q_SLOTS:
         standin().state().settings["displayEnabled"] = true;
         ds->deviceSettings = Json{{"displayEnabled", true}};
         ds->clearInvoice();
-        const Item juice = lineOf(QStringLiteral("Juice /l"), 2, 100, QStringLiteral("Ђ"));
+        const Item juice = testing_support::billLine(QStringLiteral("Juice /l"), 2, 100, QStringLiteral("Ђ"));
         ds->currentInvoice.items.append(juice);
         ds->sendToExternal(juice);
         QTRY_COMPARE(requestsTo(QStringLiteral("display/event")).size(), 1);
@@ -379,7 +366,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<Json>, settings);
         ds->deviceSettings = settings;
-        const Item line = lineOf(QStringLiteral("Juice /l"), 1, 1, QStringLiteral("Ђ"));
+        const Item line = testing_support::billLine(QStringLiteral("Juice /l"), 1, 1, QStringLiteral("Ђ"));
         ds->sendToExternal(line);
         ds->sendRemoveExternal(line);
         ds->cleanExternal();

@@ -13,31 +13,6 @@ namespace {
 const QByteArray kJsonError = R"({"message":"x","statusCode":1500})";
 const QByteArray kHtml = "<html><body>Bad gateway</body></html>";
 
-// Collects the lines of the "esir.http" category while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
-                if (s_lines && QByteArrayView(context.category) == "esir.http")
-                    s_lines->append(message);
-            });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
-
 } // namespace
 
 class TstPosMwConventions : public QObject

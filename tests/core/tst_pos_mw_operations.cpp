@@ -38,31 +38,6 @@ QString pngBase64()
     return QString::fromLatin1(png.toBase64());
 }
 
-// Collects the lines of the "esir.http" category while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
-                if (s_lines && QByteArrayView(context.category) == "esir.http")
-                    s_lines->append(message);
-            });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
-
 } // namespace
 
 class TstPosMwOperations : public QObject

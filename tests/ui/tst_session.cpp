@@ -225,6 +225,22 @@ private Q_SLOTS:
         QVERIFY(waitForTop<Login>(QStringLiteral("login")));
     }
 
+    void automaticLoginSkipsTheLoginScreen()
+    {
+        m_prefs->setBool("termsOfUseAccepted", true);
+        m_prefs->setString("prefAutologinEnabled", "enabled");
+        DataService::instance()->setCashier(cashier("Никола Илић", "3456"));
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QTRY_VERIFY(intro->loginButton()->isVisible());
+        QTest::keyClick(intro, Qt::Key_Space);
+        QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+        QCOMPARE(DataService::instance()->cashier()->id, std::optional<qint64>(1));
+        QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>("Марко Петровић"));
+    }
+
     void aWrongPinSaysSoAndSignsNobodyIn()
     {
         Login *login = openLogin();
@@ -314,6 +330,55 @@ private Q_SLOTS:
         typeOnKeypad(card->keypad(), "1234");
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(!LpfrUtils::currentStatus->hasGeneralCode("1500"));
+    }
+
+    void temporaryLoginOffersOnlyCashiersWithTheMissingRights()
+    {
+        DataService *ds = DataService::instance();
+        const QList<Cashier> users = cashiersFromJson(QByteArray::fromStdString(m_standin->state().users.dump()));
+        ds->setCashier(users.value(2)); // Никола: may neither remove lines nor change prices
+        QVERIFY(!ds->missingInvoiceEditRights().isEmpty());
+        m_navigator->pushNamedAndRemoveAll(QString());
+        m_navigator->pushNamed(QStringLiteral("login"), {{"temporary", true}});
+        Login *login = waitForTop<Login>(QStringLiteral("login"));
+        QVERIFY(login && login->isTemporary());
+        QTRY_VERIFY(login->cashiersLoaded());
+        QStringList offered;
+        for (const Cashier &c : login->dropdownCashiers())
+            offered << c.name.value_or(QString());
+        // Ана's stored rights lack both, so the default table grants them.
+        QCOMPARE(offered, (QStringList{"Марко Петровић", "Јелена Јовановић", "Ана Стојановић"}));
+        const int index = login->dropdown()->findText("Јелена Јовановић");
+        login->dropdown()->setCurrentIndex(index);
+        Q_EMIT login->dropdown()->activated(index);
+        typeOnKeypad(login->keypad(), "2345");
+        QTRY_COMPARE(m_navigator->topName(), QString());
+        QCOMPARE(ds->temporaryCashier()->name, std::optional<QString>("Јелена Јовановић"));
+        QCOMPARE(ds->cashier()->name, std::optional<QString>("Никола Илић"));
+        QVERIFY(!m_prefs->getString("lastLoggedIn"));
+        ds->setTemporaryCashier(std::nullopt);
+    }
+
+    void aFailedDeviceSignInOffersARetry()
+    {
+        DataService *ds = DataService::instance();
+        ds->authData.reset();
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "device/token";
+        fault.status = 500;
+        fault.times = 100;
+        m_standin->addFault(fault);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
+        Loader *loader = waitForTop<Loader>(QStringLiteral("loading"));
+        QVERIFY(loader);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->retryButton()->isVisible(), 10000);
+        QVERIFY(loader->failure().startsWith(l10n::tr("loaderDeviceTokenError")));
+        m_standin->clearFaults();
+        DataService::instance()->setCashier(cashier("Марко", "1234", true));
+        QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
+        QVERIFY(ds->authData);
     }
 
     void anUnreachableFiscalProcessorOffersARetry()
