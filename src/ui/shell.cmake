@@ -9,7 +9,6 @@ target_sources(esir_ui PRIVATE
     layouts/flexible_layout.h layouts/flexible_layout.cpp
     layouts/home_layout.h layouts/home_layout.cpp
     layouts/app_ui_bridge.h layouts/app_ui_bridge.cpp
-    widgets/shell/toast_host.h widgets/shell/toast_host.cpp
     widgets/shell/navigation_items.h widgets/shell/navigation_items.cpp
     widgets/shell/nav_item_button.h widgets/shell/nav_item_button.cpp
     widgets/shell/navigation_rail.h widgets/shell/navigation_rail.cpp

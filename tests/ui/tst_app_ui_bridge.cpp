@@ -4,7 +4,7 @@
 #include "utils/modal_layer.h"
 #include "widgets/primitives/kit_button.h"
 #include "widgets/primitives/yes_no_dialog.h"
-#include "widgets/shell/toast_host.h"
+#include "utils/toasts.h"
 
 #include <QLabel>
 #include <QTest>
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         m_bridge.toast("first", UiBridge::ToastKind::Success, 30);
         m_bridge.toast("second", UiBridge::ToastKind::Error, 30);
-        ToastHost *host = ToastHost::of(m_window);
+        ToastMessenger *host = ToastMessenger::of(m_window);
         QCOMPARE(host->currentText(), QStringLiteral("first"));
         QCOMPARE(host->pending(), 1);
         QTRY_COMPARE(host->currentText(), QStringLiteral("second"));

@@ -1,3 +1,4 @@
+#include "utils/modal_layer.h"
 #include "layouts/adaptive_layout_route.h"
 #include "layouts/flexible_layout.h"
 #include "layouts/home_layout.h"
@@ -200,6 +201,19 @@ private Q_SLOTS:
         QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(!shell->layoutWidget()->paneShown());
+    }
+
+    void popFromAPageInASheetClosesTheSheetOnly()
+    {
+        HomeLayout *shell = openShell(700, 1);
+        const int depth = m_navigator->depth();
+        QWidget *page = namedPage("inSheet");
+        ModalLayer *layer = ModalLayer::open(shell, page, {ModalLayer::Placement::Fill});
+        QVERIFY(ModalLayer::enclosing(page) == layer);
+
+        AdaptiveLayoutRoute::pop(page);
+        QVERIFY(layer->isClosed());
+        QCOMPARE(m_navigator->depth(), depth); // the shell route stays
     }
 
     void paneHistoryStacksFromInsideAndRestartsFromOutside()

@@ -1,5 +1,7 @@
 #include "layouts/adaptive_layout_route.h"
 
+#include "utils/modal_layer.h"
+
 #include "layouts/navigator.h"
 #include "localization/localization.h"
 #include "services/data_service.h"
@@ -119,9 +121,16 @@ void AdaptiveLayoutRoute::largePush(QWidget *context, QWidget *page, bool fullPa
     updateClients();
 }
 
-void AdaptiveLayoutRoute::pop(QWidget *)
+void AdaptiveLayoutRoute::pop(QWidget *context)
 {
     auto *self = instance();
+    // A page shown in a sheet closes its sheet, not the route underneath.
+    if (!self->m_isLarge && context) {
+        if (ModalLayer *layer = ModalLayer::enclosing(context)) {
+            layer->dismiss();
+            return;
+        }
+    }
     if (self->m_isLarge) {
         if (self->m_history.size() < 2) {
             self->clearHistory();

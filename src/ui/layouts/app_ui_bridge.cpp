@@ -7,7 +7,7 @@
 #include "utils/select_dialog.h"
 #include "widgets/primitives/kit_button.h"
 #include "widgets/primitives/yes_no_dialog.h"
-#include "widgets/shell/toast_host.h"
+#include "utils/toasts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,15 +37,14 @@ QCoro::Task<> untilClosed(Navigator *navigator, QWidget *page)
 
 void AppUiBridge::toast(QString text, ToastKind kind, int durationMs)
 {
-    ToastHost::Kind k = ToastHost::Kind::Error;
+    ToastType type = ToastType::Error;
     switch (kind) {
-    case ToastKind::Success: k = ToastHost::Kind::Success; break;
-    case ToastKind::Warning: k = ToastHost::Kind::Warning; break;
-    case ToastKind::Info: k = ToastHost::Kind::Info; break;
+    case ToastKind::Success: type = ToastType::Success; break;
+    case ToastKind::Warning: type = ToastType::Warning; break;
+    case ToastKind::Info: type = ToastType::Info; break;
     case ToastKind::Error: break;
     }
-    if (ToastHost *host = ToastHost::of(rootWindow()))
-        host->show(text, k, durationMs);
+    showToast(text, ToastOptions{rootWindow(), durationMs, type});
 }
 
 QCoro::Task<bool> AppUiBridge::alert(Alert request)
