@@ -6,6 +6,7 @@
 #include "localization/locales.h"
 #include "localization/localization.h"
 #include "routes.h"
+#include "screens/session/session_screens.h"
 #include "services/data_service.h"
 #include "services/preferences.h"
 #include "ui_bridge.h"
@@ -43,6 +44,7 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
+    registerSessionScreens();
     routes::install(nav);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))

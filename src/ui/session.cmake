@@ -4,5 +4,7 @@ target_sources(esir_ui PRIVATE
     screens/session/login.h screens/session/login.cpp
     screens/session/loader.h screens/session/loader.cpp
     screens/session/card_pin.h screens/session/card_pin.cpp
+    screens/session/device_refresh.h screens/session/device_refresh.cpp
+    screens/session/release_notes.h screens/session/release_notes.cpp
     screens/session/session_screens.h screens/session/session_screens.cpp
 )

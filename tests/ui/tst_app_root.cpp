@@ -15,6 +15,7 @@
 #include "utils/env_config.h"
 
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QSslConfiguration>
@@ -319,7 +320,8 @@ private Q_SLOTS:
         QWidget *after = app.navigator()->top();
         QVERIFY(after != before);
         QCOMPARE(app.navigator()->names(), QStringList{"intro"});
-        QCOMPARE(after->findChild<QLabel *>("appBarTitle")->text(), QStringLiteral("Welcome"));
+        // The rebuilt page is the real intro, built under the new language.
+        QVERIFY(after->findChild<QAbstractButton *>("introLoginButton"));
         QCOMPARE(m_prefs->getString("locale"), std::optional<QString>("en_US"));
     }
 

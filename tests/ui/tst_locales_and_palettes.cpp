@@ -168,10 +168,10 @@ private Q_SLOTS:
         if (theme != QStringLiteral("-"))
             env.insert(QStringLiteral("THEME"), theme);
         EnvConfig::setForTests(env);
-        const ThemeSpec spec = configuredTheme();
-        QCOMPARE(spec.primary, QRgb(primary));
-        QCOMPARE(spec.buttonText, QRgb(buttonText));
-        QCOMPARE(spec.swatch.shade(500), QRgb(primary));
+        const ThemeSpec built = configuredTheme();
+        QCOMPARE(built.primary, QRgb(primary));
+        QCOMPARE(built.buttonText, QRgb(buttonText));
+        QCOMPARE(built.swatch.shade(500), QRgb(primary));
         EnvConfig::unloadForTests();
     }
 };

@@ -11,6 +11,7 @@
 #include "screens/session/loader.h"
 #include "screens/session/login.h"
 #include "screens/session/pin_dots.h"
+#include "screens/session/release_notes.h"
 #include "screens/session/session_screens.h"
 #include "services/data_service.h"
 #include "services/preferences.h"
@@ -19,6 +20,8 @@
 #include "utils/time_outs.h"
 #include "widgets/primitives/keyboard_button.h"
 #include "widgets/primitives/numeric_keyboard.h"
+#include "widgets/primitives/kit_button.h"
+#include "widgets/primitives/yes_no_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -176,6 +179,21 @@ private Q_SLOTS:
         QCOMPARE(IntroPage::slideCountFrom(configured), count);
     }
 
+    void releaseNotesEscapeEveryTextAndFallBack()
+    {
+        const Json releases = rec::parse(QByteArray(R"([{"version":"2<b>","date":"2026-03-04T10:00:00",
+            "items":{"sr-Latn-RS":[{"title":"<script>x</script>","text":"a & 'b'"}]}}])"));
+        const QString html = release_notes::buildHtml(releases, "en-US", QColor(0x12, 0x34, 0x56), "New", "Release");
+        QVERIFY(html.startsWith(R"(<!DOCTYPE html><html lang="en-US"><head>)"));
+        QVERIFY(html.contains("h1{color:#123456;"));
+        QVERIFY(html.contains(R"(<h2>Release 2&lt;b&gt;</h2><p class="date">04.03.2026</p><ul>)"));
+        QVERIFY(html.contains("<li><b>&lt;script&gt;x&lt;&#47;script&gt;</b>a &amp; &#39;b&#39;</li>"));
+        QVERIFY(!html.contains("<script>"));
+        QFile resource(":/assets/whats_new.json");
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QVERIFY(rec::parse(resource.readAll()).is_array());
+    }
+
     void firstMenuFollowsTheRights_data()
     {
         QTest::addColumn<QStringList>("groups");
@@ -288,6 +306,27 @@ private Q_SLOTS:
         QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>(name));
         QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
         QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
+    }
+
+    void theRefreshFetchesTheDeviceAgainThenTheCashiers()
+    {
+        Login *login = openLogin();
+        QVERIFY(login);
+        m_standin->clearReceived();
+        QSignalSpy reloaded(login, &Login::cashiersChanged);
+        QTest::mouseClick(login->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
+        YesNoDialog *question = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (question = m_navigator->window()->findChild<YesNoDialog *>()) != nullptr; }, 5000));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, 5000);
+        QDialog *done = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QDialog *d : m_navigator->window()->findChildren<QDialog *>())
+                if (d->isVisible() && !qobject_cast<YesNoDialog *>(d))
+                    done = d;
+            return done != nullptr;
+        }, 5000));
+        done->accept();
     }
 
     void pinOnlyModeWithASharedPinAsksForTheName()

@@ -22,12 +22,12 @@ QVariant HtmlDocumentView::loadResource(int type, const QUrl &name)
     // Only pictures carried inside the document; no file or network is read for it.
     if (type != QTextDocument::ImageResource || name.scheme() != QLatin1String("data"))
         return {};
-    const QString spec = name.toString(QUrl::FullyEncoded);
-    const qsizetype comma = spec.indexOf(QLatin1Char(','));
+    const QString dataUrl = name.toString(QUrl::FullyEncoded);
+    const qsizetype comma = dataUrl.indexOf(QLatin1Char(','));
     if (comma < 0)
         return {};
-    const QString header = spec.left(comma);
-    const QByteArray payload = spec.mid(comma + 1).toLatin1();
+    const QString header = dataUrl.left(comma);
+    const QByteArray payload = dataUrl.mid(comma + 1).toLatin1();
     const QByteArray bytes = header.endsWith(QLatin1String(";base64"))
                                  ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
                                  : QByteArray::fromPercentEncoding(payload);

@@ -14,8 +14,8 @@ namespace {
 
 ThemeSpec &state()
 {
-    static ThemeSpec spec = configuredTheme();
-    return spec;
+    static ThemeSpec themeSpec = configuredTheme();
+    return themeSpec;
 }
 
 bool &styleInstalled()
@@ -30,13 +30,13 @@ QString hex(const QColor &c)
 }
 
 // Written once; only the palette colours are filled in.
-QString styleSheetFor(const ThemeSpec &spec)
+QString styleSheetFor(const ThemeSpec &themeSpec)
 {
-    const QColor primaryColor = QColor::fromRgba(spec.primary);
-    const QColor tonal = QColor::fromRgba(spec.swatch.shade(50));
-    const QColor tonalPressed = QColor::fromRgba(spec.swatch.shade(100));
-    const QColor pressed = QColor::fromRgba(spec.swatch.shade(700));
-    const QColor text = QColor::fromRgba(spec.buttonText);
+    const QColor primaryColor = QColor::fromRgba(themeSpec.primary);
+    const QColor tonal = QColor::fromRgba(themeSpec.swatch.shade(50));
+    const QColor tonalPressed = QColor::fromRgba(themeSpec.swatch.shade(100));
+    const QColor pressed = QColor::fromRgba(themeSpec.swatch.shade(700));
+    const QColor text = QColor::fromRgba(themeSpec.buttonText);
     QString css = QStringLiteral(R"(
 QPushButton[variant="primary"] {
     background: %1; color: %2; border: none; border-radius: 10px;
@@ -59,10 +59,10 @@ QToolButton[variant="nav"] { background: transparent; border: none; }
     return css.arg(hex(primaryColor), hex(text), hex(pressed), hex(tonal), hex(tonalPressed));
 }
 
-QPalette paletteFor(const ThemeSpec &spec)
+QPalette paletteFor(const ThemeSpec &themeSpec)
 {
     QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    const QColor primaryColor = QColor::fromRgba(spec.primary);
+    const QColor primaryColor = QColor::fromRgba(themeSpec.primary);
     const QColor window(0xF6, 0xF6, 0xF7);
     const QColor text(0x1F, 0x1F, 0x1F);
     p.setColor(QPalette::Window, window);
@@ -87,10 +87,10 @@ QPalette paletteFor(const ThemeSpec &spec)
 
 } // namespace
 
-void apply(QApplication &app, const ThemeSpec &spec)
+void apply(QApplication &app, const ThemeSpec &themeSpec)
 {
-    state() = spec;
-    app.setPalette(paletteFor(spec));
+    state() = themeSpec;
+    app.setPalette(paletteFor(themeSpec));
     if (styleInstalled())
         return;
     styleInstalled() = true;
@@ -98,7 +98,7 @@ void apply(QApplication &app, const ThemeSpec &spec)
     QFont font = app.font();
     font.setPixelSize(15);
     app.setFont(font);
-    app.setStyleSheet(styleSheetFor(spec));
+    app.setStyleSheet(styleSheetFor(themeSpec));
 }
 
 const ThemeSpec &current()

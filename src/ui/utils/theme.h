@@ -25,7 +25,7 @@ namespace theme {
 
 // Sets palette, style, font and style sheet on the application. Called once; a second
 // call only replaces the colours.
-void apply(QApplication &app, const ThemeSpec &spec);
+void apply(QApplication &app, const ThemeSpec &themeSpec);
 // The theme in use (the configured one until apply has run).
 const ThemeSpec &current();
 

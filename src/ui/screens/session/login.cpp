@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "device_refresh.h"
 #include "pin_dots.h"
 
 #include "layouts/navigator.h"
@@ -55,6 +56,12 @@ QIcon refreshIcon()
     return QIcon(pm);
 }
 
+QCoro::Task<> reloadCashiers(QPointer<Login> login)
+{
+    if (login)
+        co_await login->getCashiers();
+}
+
 } // namespace
 
 Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(temporary)
@@ -95,7 +102,9 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
                 nav->pop();
             return;
         }
-        async::startDetached(getCashiers(), "login: fetch the cashiers again");
+        QPointer<Login> self(this);
+        device_refresh::Reload reload = [self]() -> QCoro::Task<> { return reloadCashiers(self); };
+        async::startDetached(device_refresh::refreshDeviceConfiguration(this, reload), "login: device refresh");
     });
     top->addWidget(corner);
     top->addStretch();

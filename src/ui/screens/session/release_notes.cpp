@@ -116,7 +116,7 @@ QString openWhatsNew()
     } catch (const std::exception &) {
         return QString();
     }
-    const QString html = buildHtml(releases, l10n::currentLocaleName(), theme::primary(),
+    const QString html = buildHtml(releases, Localization::instance()->localeKey(), theme::primary(),
                                    l10n::tr(QStringLiteral("whatsNew")), l10n::tr(QStringLiteral("release")));
     // A file of our own each time: a fixed name in the shared temporary folder could be
     // planted or replaced by another user.

@@ -10,7 +10,7 @@ namespace {
 constexpr int kBarWidth = 44;
 constexpr int kBarHeight = 4;
 constexpr int kSpaceAbove = 20;
-// Below the bar the spec'd 10 pixels would make a 34-pixel target; 20 keeps it touchable.
+// Below the bar 10 pixels would make a 34-pixel target; 20 keeps it touchable.
 constexpr int kSpaceBelow = 20;
 } // namespace
 
