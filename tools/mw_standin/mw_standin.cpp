@@ -70,6 +70,7 @@ MwStandin::MwStandin(QObject *parent)
     addTransportRoutes();
     addShellRoutes();
     addLpfrRoutes();
+    addSessionRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);
 }

@@ -114,6 +114,7 @@ private:
     void addTransportRoutes();
     void addShellRoutes();
     void addLpfrRoutes();
+    void addSessionRoutes();
 
     // standin_invoices.cpp
     StandinReply fiscalise(const StandinRequest &request);

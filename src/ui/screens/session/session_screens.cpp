@@ -1,6 +1,7 @@
 #include "session_screens.h"
 
 #include "card_pin.h"
+#include "info_screen.h"
 #include "intro_page.h"
 #include "loader.h"
 #include "login.h"
@@ -15,4 +16,7 @@ void registerSessionScreens()
     });
     screens::setFactory(screens::kLoader, [](const ScreenArgs &) -> QWidget * { return new Loader; });
     screens::setFactory(screens::kCardPin, [](const ScreenArgs &) -> QWidget * { return new CardPin; });
+    screens::setFactory(screens::kInfo, [](const ScreenArgs &args) -> QWidget * {
+        return new Info(args.ownBottomBarIndex >= 0);
+    });
 }

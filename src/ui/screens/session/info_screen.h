@@ -1,0 +1,91 @@
+// The info screen (menu 3): who is signed in, the action buttons, the alerts pushed over
+// the WebSocket and the general information about the fiscal processor, the ESIR client
+// and the device. On large windows the general information goes to the secondary pane.
+#pragma once
+
+#include "models/json_rules.h"
+#include "models/lpfr/internal_status.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class GeneralInfo;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The secondary-pane host of the general information: a spinner until a panel is set.
+class InfoSidePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InfoSidePanel(QWidget *parent = nullptr);
+    void setPanel(QWidget *panel);
+    QWidget *panel() const { return m_panel; }
+
+private:
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_spinner = nullptr;
+    QPointer<QWidget> m_panel;
+};
+
+class Info : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Info(bool showNavigation, QWidget *parent = nullptr);
+
+    // Starts the page's requests without awaiting them; with reload after a device refresh.
+    void getInternalStatus(bool reload = false);
+    // Leaves the session for the login screen when the bill may be discarded.
+    void logout();
+
+    bool loaded() const { return m_loaded; }
+    std::optional<QString> errorText() const { return m_errorText; }
+    const std::optional<Json> &device() const { return m_device; }
+    const std::optional<Json> &settings() const { return m_settings; }
+    const std::optional<InternalStatus> &internalStatus() const { return m_internalStatus; }
+    // The inline panel (small and medium windows); nullptr while an error shows instead.
+    GeneralInfo *generalInfo() const { return m_general; }
+    QPushButton *actionButton(const QString &key) const;
+    QStringList actionKeys() const;
+    QStringList alertTexts() const;
+
+private:
+    static bool hasInfoRight();
+    QCoro::Task<> loadDevice();
+    QCoro::Task<> loadDebugInfo();
+    QCoro::Task<> loadStatus();
+    void updateSidePanel();
+    void rebuild();
+    void rebuildActions();
+    void rebuildAlerts();
+    void rebuildGeneral();
+    void openSupportReport();
+    void refreshDevice();
+
+    bool m_showNavigation = false;
+    std::optional<InternalStatus> m_internalStatus;
+    std::optional<Json> m_settings;
+    std::optional<Json> m_device;
+    std::optional<Json> m_debugInfo;
+    bool m_loaded = false;
+    std::optional<QString> m_errorText;
+    QPointer<InfoSidePanel> m_sidePanel;
+
+    QLabel *m_name = nullptr;
+    QGridLayout *m_actions = nullptr;
+    QWidget *m_actionsBox = nullptr;
+    QVBoxLayout *m_alerts = nullptr;
+    QVBoxLayout *m_generalBox = nullptr;
+    GeneralInfo *m_general = nullptr;
+    QList<QPair<QString, QPushButton *>> m_buttons;
+    QStringList m_alertTexts;
+};

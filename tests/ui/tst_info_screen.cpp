@@ -1,0 +1,280 @@
+// The info screen against the stand-in middleware: the general information, logout and
+// the support report.
+#include "layouts/adaptive_layout_route.h"
+#include "layouts/app_ui_bridge.h"
+#include "layouts/navigator.h"
+#include "localization/localization.h"
+#include "mw_standin.h"
+#include "routes.h"
+#include "screens/session/general_information_panel.h"
+#include "screens/session/info_screen.h"
+#include "screens/session/login.h"
+#include "screens/session/session_screens.h"
+#include "screens/session/support_report_dialog.h"
+#include "services/data_service.h"
+#include "services/preferences.h"
+#include "utils/env_config.h"
+#include "utils/lpfr_utils.h"
+#include "utils/time_outs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+Cashier admin()
+{
+    Cashier c;
+    c.id = 1;
+    c.name = QStringLiteral("Марко Петровић");
+    c.pin = QStringLiteral("1234");
+    c.isAdmin = true;
+    AccessRights rights = Cashier::getDefaultAccessRights();
+    for (auto group = rights.begin(); group != rights.end(); ++group)
+        for (auto right = group->begin(); right != group->end(); ++right)
+            *right = true;
+    c.accessRights = rights;
+    return c;
+}
+
+} // namespace
+
+class TstInfoScreen : public QObject
+{
+    Q_OBJECT
+
+    MwStandin *m_standin = nullptr;
+    Navigator *m_navigator = nullptr;
+    MemoryPreferences *m_prefs = nullptr;
+
+    QList<StandinRequest> requestsTo(const QString &path) const
+    {
+        QList<StandinRequest> found;
+        for (const StandinRequest &r : m_standin->receivedRequests())
+            if (r.path == path || r.path.startsWith(path + QLatin1Char('/')))
+                found.append(r);
+        return found;
+    }
+
+    // A visible dialog over the window that is not the excluded one.
+    QDialog *visibleDialog(const QDialog *except = nullptr) const
+    {
+        QDialog *found = nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d != except)
+                found = d;
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        timeouts::setScaleForTests(0.01);
+        m_standin = new MwStandin(this);
+        QVERIFY(m_standin->listen());
+        const QString base = m_standin->baseUrl().toString();
+        EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});
+        DataService::instance()->mwApiUrl = base;
+        LpfrUtils::resetApiUrlForTests();
+        AppUiBridge::installForApplication();
+        registerSessionScreens();
+        m_navigator = new Navigator;
+        Navigator::setRoot(m_navigator);
+        routes::install(m_navigator);
+        m_navigator->resize(700, 900);
+        m_navigator->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_navigator));
+    }
+
+    void init()
+    {
+        delete m_prefs;
+        m_prefs = new MemoryPreferences;
+        DataService::instance()->prefs = m_prefs;
+        m_standin->reset();
+        m_standin->clearReceived();
+        DataService::instance()->setCashier(admin());
+        DataService::instance()->currentPosition.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_navigator;
+    }
+
+    void esirVersionIsTheSecondFieldOfThePosId_data()
+    {
+        QTest::addColumn<QString>("posId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with slash") << "AB12CD34/2.4.1" << "2.4.1";
+        QTest::newRow("without slash") << "AB12CD34" << "-";
+        QTest::newRow("empty") << "" << "-";
+    }
+    void esirVersionIsTheSecondFieldOfThePosId()
+    {
+        QFETCH(QString, posId);
+        QFETCH(QString, shown);
+        Json device = Json::object();
+        device["posId"] = posId.toStdString();
+        QCOMPARE(GeneralInfo::esirVersion(device), shown);
+    }
+
+    void certificateDatesShowDashWhenUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date-time") << QByteArray(R"({"d": "2025-03-04T10:00:00"})") << "04.03.2025";
+        QTest::newRow("absent") << QByteArray("{}") << "";
+        QTest::newRow("null") << QByteArray(R"({"d": null})") << "";
+        QTest::newRow("garbage") << QByteArray(R"({"d": "not a date"})") << "-";
+        QTest::newRow("number") << QByteArray(R"({"d": 17})") << "-";
+    }
+    void certificateDatesShowDashWhenUnreadable()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, shown);
+        QCOMPARE(GeneralInfo::certificateDate(rec::parse(settings), "d"), shown);
+    }
+
+    void theSupportReportBodyTrimsAndNullsTheDescription_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("empty") << "" << QByteArray("null");
+        QTest::newRow("blank") << "  \n\t " << QByteArray("null");
+        QTest::newRow("surrounded") << "  printer stuck \n" << QByteArray("\"printer stuck\"");
+    }
+    void theSupportReportBodyTrimsAndNullsTheDescription()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        const Json body = support_report::requestBody(typed);
+        QCOMPARE(QByteArray::fromStdString(body.at("problemDescription").dump()), sent);
+        QCOMPARE(body.at("cloud"), Json(true));
+        QCOMPARE(body.at("support"), Json(true));
+        QCOMPARE(body.at("overwrite"), Json(true));
+        QVERIFY(body.at("filename").is_null());
+    }
+
+    void theScreenShowsTheDeviceDataOfTheMiddleware()
+    {
+        DataService *ds = DataService::instance();
+        ds->deviceData = rec::parse(QByteArray(R"({"posId": "ESIR77/3.1.0", "branch": "Rel0042"})"));
+        const Json &device = m_standin->state().device;
+        const QString serial = device.contains("serialNumber")
+                                   ? QString::fromStdString(device.at("serialNumber").get<std::string>())
+                                   : QString();
+        Info info(false);
+        info.resize(600, 900);
+        info.show();
+        QTRY_VERIFY_WITH_TIMEOUT(info.loaded() && info.device().has_value(), 5000);
+        QVERIFY(!info.errorText());
+        QVERIFY(info.settings().has_value());
+        QVERIFY(info.generalInfo());
+        const QStringList lines = info.generalInfo()->lines();
+        QVERIFY2(lines.contains(QStringLiteral("%1: 3.1.0").arg(l10n::tr("esirVersion"))), qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains(QStringLiteral("%1: ESIR77/3.1.0").arg(l10n::tr("esirNr"))));
+        QVERIFY(lines.contains(QStringLiteral("%1: %2").arg(l10n::tr("serialNumber"), serial)));
+        QVERIFY(!requestsTo("status").isEmpty());
+        QVERIFY(!requestsTo("debug/info").isEmpty());
+        QCOMPARE(info.actionKeys(),
+                 (QStringList{"logout", "support", "refresh", "whatsNew", "userManual"}));
+    }
+
+    void withoutTheInfoRightNothingIsRequested()
+    {
+        Cashier seller = admin();
+        seller.isAdmin = false;
+        AccessRights rights = Cashier::getDefaultAccessRights();
+        for (auto group = rights.begin(); group != rights.end(); ++group)
+            for (auto right = group->begin(); right != group->end(); ++right)
+                *right = group.key() != "info";
+        seller.accessRights = rights;
+        DataService::instance()->setCashier(seller);
+        m_prefs->setString("prefAutologinEnabled", "enabled");
+        Info info(false);
+        QTest::qWait(200);
+        QVERIFY(requestsTo("status").isEmpty());
+        QVERIFY(!info.generalInfo());
+        QCOMPARE(info.actionKeys(), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
+    }
+
+    void logoutReturnsToLoginAndKeepsTheTablesBill()
+    {
+        DataService *ds = DataService::instance();
+        m_prefs->setString("openAccounts", "enabled");
+        Position table;
+        table.id = 7;
+        table.name = QStringLiteral("Сто 7");
+        ds->currentPosition = table;
+        Item line;
+        line.name = QStringLiteral("Кафа");
+        ds->currentInvoice.items.append(line);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("info"));
+        Info *info = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (info = qobject_cast<Info *>(m_navigator->top())) != nullptr; }, 5000));
+        m_standin->clearReceived();
+        QTRY_VERIFY(info->actionButton("logout") && info->actionButton("logout")->isVisible());
+        info->actionButton("logout")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
+        QCOMPARE(m_navigator->depth(), 1);
+        QVERIFY(ds->currentInvoice.items.isEmpty());
+        QTest::qWait(200);
+        // The table's bill is not emptied on the middleware.
+        QVERIFY(requestsTo("positions").isEmpty());
+    }
+
+    void theSupportReportIsSentAndAFailureKeepsTheText()
+    {
+        Info info(false);
+        info.show();
+        // A failure first: the dialog stays open with its text and says why.
+        StandinFault fault;
+        fault.path = QStringLiteral("device/backup");
+        fault.method = "POST";
+        fault.status = 400;
+        fault.body = QByteArray(R"({"message": "Cloud unreachable", "statusCode": 400})");
+        m_standin->addFault(fault);
+        QTRY_VERIFY(info.actionButton("support") && info.actionButton("support")->isVisible());
+        info.actionButton("support")->click();
+        QPointer<SupportReportDialog> dialog;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = info.findChild<SupportReportDialog *>()) != nullptr; }, 5000));
+        QVERIFY(!dialog->clearButton()->isVisibleTo(dialog));
+        dialog->description()->setPlainText(QStringLiteral("  касa не штампа  "));
+        QVERIFY(dialog->clearButton()->isVisibleTo(dialog));
+        dialog->sendButton()->click();
+        QDialog *alert = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
+        alert->accept();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->description()->toPlainText(), QStringLiteral("  касa не штампа  "));
+
+        m_standin->clearReceived();
+        dialog->sendButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("device/backup").isEmpty(), 5000);
+        const QList<StandinRequest> sent = requestsTo("device/backup");
+        QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
+        const Json body = rec::parse(sent.last().body);
+        QCOMPARE(body.at("problemDescription"), Json("касa не штампа"));
+        QCOMPARE(body.at("support"), Json(true));
+        QVERIFY(!dialog || !dialog->isVisible());
+        alert->accept();
+    }
+
+    void theDescriptionTakesAtMost2000Characters()
+    {
+        SupportReportDialog dialog;
+        dialog.description()->setPlainText(QString(2100, QLatin1Char('x')));
+        QCOMPARE(dialog.description()->toPlainText().size(), support_report::kMaxDescriptionLength);
+        dialog.clearButton()->click();
+        QVERIFY(dialog.description()->toPlainText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstInfoScreen)
+#include "tst_info_screen.moc"
