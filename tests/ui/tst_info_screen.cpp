@@ -5,6 +5,7 @@
 #include "layouts/navigator.h"
 #include "localization/localization.h"
 #include "mw_standin.h"
+#include "session_test_support.h"
 #include "routes.h"
 #include "screens/session/general_information_panel.h"
 #include "screens/session/info_screen.h"
@@ -77,18 +78,8 @@ private Q_SLOTS:
         timeouts::setScaleForTests(0.01);
         m_standin = new MwStandin(this);
         QVERIFY(m_standin->listen());
-        const QString base = m_standin->baseUrl().toString();
-        EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});
-        DataService::instance()->mwApiUrl = base;
-        LpfrUtils::resetApiUrlForTests();
-        AppUiBridge::installForApplication();
-        registerSessionScreens();
-        m_navigator = new Navigator;
-        Navigator::setRoot(m_navigator);
-        routes::install(m_navigator);
-        m_navigator->resize(700, 900);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator));
+        m_navigator = session_testing::openRoot(*m_standin, QSize(700, 900), {});
+        QVERIFY(m_navigator);
     }
 
     void init()

@@ -5,6 +5,7 @@
 #include "layouts/navigator.h"
 #include "localization/localization.h"
 #include "mw_standin.h"
+#include "session_test_support.h"
 #include "routes.h"
 #include "screens/session/card_pin.h"
 #include "screens/session/intro_page.h"
@@ -92,18 +93,8 @@ private Q_SLOTS:
         timeouts::setScaleForTests(0.01);
         m_standin = new MwStandin(this);
         QVERIFY(m_standin->listen());
-        const QString base = m_standin->baseUrl().toString();
-        EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}, {"INTRO_SLIDE_COUNT", "3"}});
-        DataService::instance()->mwApiUrl = base;
-        LpfrUtils::resetApiUrlForTests();
-        AppUiBridge::installForApplication();
-        registerSessionScreens();
-        m_navigator = new Navigator;
-        Navigator::setRoot(m_navigator);
-        routes::install(m_navigator);
-        m_navigator->resize(900, 700);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator));
+        m_navigator = session_testing::openRoot(*m_standin, QSize(900, 700), {{"INTRO_SLIDE_COUNT", "3"}});
+        QVERIFY(m_navigator);
     }
 
     void init()
