@@ -1,8 +1,8 @@
 // The request routine against bare network-manager GETs of the same URL, in one run:
 // 1,000 sequential requests each to an in-process stand-in. Goal: a ratio of at most 1.2.
 #include "mw_standin.h"
-#include "utils/env_config.h"
-#include "utils/http_utils.h"
+#include "core/utils/env_config.h"
+#include "core/utils/http_utils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

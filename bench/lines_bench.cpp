@@ -1,8 +1,8 @@
 // Adding lines to a bill: 1,000 different articles one by one, then 1,000 more units of
 // the existing lines (the merge path). Prints the time per addition around 10, 100 and
 // 1,000 lines; the goal is under 1 ms per addition at 1,000 lines.
-#include "services/data_service.h"
-#include "services/preferences.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

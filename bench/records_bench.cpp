@@ -1,8 +1,8 @@
 // Reading and writing through our records against nlohmann's own parse and dump of the
 // same text. Goal: the records cost at most twice the raw parse plus dump.
-#include "models/article.h"
-#include "models/invoice/invoice.h"
-#include "models/json_rules.h"
+#include "core/models/article.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/json_rules.h"
 
 #include "bench_support.h"
 

@@ -1,7 +1,7 @@
-#include "error_capture.h"
+#include "app/error_capture.h"
 
-#include "utils/async_utils.h"
-#include "utils/http_utils.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/http_utils.h"
 
 #include <QMessageLogContext>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "esir_application.h"
+#include "app/esir_application.h"
 
-#include "error_capture.h"
+#include "app/error_capture.h"
 
 #include <exception>
 

@@ -4,8 +4,8 @@
 // defaults.
 #pragma once
 
-#include "layouts/main_window.h"
-#include "models/json_rules.h"
+#include "ui/layouts/main_window.h"
+#include "core/models/json_rules.h"
 
 #include <QObject>
 #include <QPointer>

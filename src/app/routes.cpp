@@ -1,8 +1,8 @@
-#include "routes.h"
+#include "app/routes.h"
 
-#include "layouts/home_layout.h"
-#include "screens/help_page.h"
-#include "screens/screen_factories.h"
+#include "ui/layouts/home_layout.h"
+#include "ui/screens/help_page.h"
+#include "ui/screens/screen_factories.h"
 
 #include <stdexcept>
 

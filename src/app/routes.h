@@ -2,7 +2,7 @@
 // route "" with its menu argument.
 #pragma once
 
-#include "layouts/navigator.h"
+#include "ui/layouts/navigator.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "startup_failure_window.h"
+#include "app/startup_failure_window.h"
 
-#include "localization/localization.h"
+#include "core/localization/localization.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

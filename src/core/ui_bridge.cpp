@@ -1,4 +1,4 @@
-#include "ui_bridge.h"
+#include "core/ui_bridge.h"
 
 namespace {
 UiBridge *g_bridge = nullptr;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "mw_standin.h"
-#include "utils/env_config.h"
-#include "utils/http_utils.h"
-#include "utils/time_outs.h"
+#include "core/utils/env_config.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/time_outs.h"
 
 #include <QStringList>
 #include <QTcpServer>

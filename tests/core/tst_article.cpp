@@ -1,6 +1,6 @@
-#include "models/article.h"
-#include "models/json_rules.h"
-#include "utils/env_config.h"
+#include "core/models/article.h"
+#include "core/models/json_rules.h"
+#include "core/utils/env_config.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "utils/async_utils.h"
-#include "utils/time_outs.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/time_outs.h"
 
 #include <QSignalSpy>
 #include <QTest>

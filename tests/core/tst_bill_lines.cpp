@@ -4,14 +4,14 @@
 #include "pos_mw_test_support.h"
 #include "support/scripted_ui_bridge.h"
 
-#include "localization/localization.h"
-#include "models/article.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/lpfr_utils.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/pos_mw_utils.h"
-#include "utils/promotion_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/article.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "core/utils/lpfr_utils.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/pos_mw_utils.h"
+#include "core/utils/promotion_utils.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "models/auth/cashier.h"
+#include "core/models/auth/cashier.h"
 #include "support/test_support.h"
-#include "utils/default_access_rights.h"
+#include "core/utils/default_access_rights.h"
 
 #include <QTest>
 

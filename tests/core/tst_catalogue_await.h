@@ -2,7 +2,7 @@
 // coroutine, so a throwing call cannot hang the wait.
 #pragma once
 
-#include "models/api_request/error_response.h"
+#include "core/models/api_request/error_response.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
-#include "models/api_request/search_request.h"
-#include "models/client.h"
-#include "models/company_search.h"
-#include "models/invoice/payment_type_icons.h"
-#include "models/json_rules.h"
-#include "models/shortcut.h"
-#include "services/data_service.h"
+#include "core/models/api_request/search_request.h"
+#include "core/models/client.h"
+#include "core/models/company_search.h"
+#include "core/models/invoice/payment_type_icons.h"
+#include "core/models/json_rules.h"
+#include "core/models/shortcut.h"
+#include "core/services/data_service.h"
 
 #include <QSvgRenderer>
 #include <QTest>

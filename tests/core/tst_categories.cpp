@@ -1,6 +1,6 @@
-#include "models/category.h"
-#include "models/json_rules.h"
-#include "utils/env_config.h"
+#include "core/models/category.h"
+#include "core/models/json_rules.h"
+#include "core/utils/env_config.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "models/invoice/fiscal_enums.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The bill's lifecycle, its payments and sums, and the last printed orders, on the one
 // application-state object with an in-memory preferences store.
-#include "services/data_service.h"
-#include "services/file_preferences.h"
-#include "services/preferences.h"
+#include "core/services/data_service.h"
+#include "core/services/file_preferences.h"
+#include "core/services/preferences.h"
 
 #include <QDir>
 #include <QFile>

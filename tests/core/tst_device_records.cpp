@@ -1,6 +1,6 @@
-#include "models/auth/auth_data.h"
-#include "models/internal/device_data.h"
-#include "models/json_rules.h"
+#include "core/models/auth/auth_data.h"
+#include "core/models/internal/device_data.h"
+#include "core/models/json_rules.h"
 #include "support/test_support.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "models/e_invoice/e_invoice.h"
-#include "models/e_invoice/stakeholder.h"
+#include "core/models/e_invoice/e_invoice.h"
+#include "core/models/e_invoice/stakeholder.h"
 #include "support/test_support.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "utils/app_themes.h"
-#include "utils/env_config.h"
+#include "core/utils/app_themes.h"
+#include "core/utils/env_config.h"
 
 #include <QTest>
 

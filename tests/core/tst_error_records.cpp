@@ -1,5 +1,5 @@
-#include "models/api_request/error_response.h"
-#include "models/json_rules.h"
+#include "core/models/api_request/error_response.h"
+#include "core/models/json_rules.h"
 
 #include <QTest>
 

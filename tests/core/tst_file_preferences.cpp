@@ -1,5 +1,5 @@
-#include "services/file_preferences.h"
-#include "utils/clock.h"
+#include "core/services/file_preferences.h"
+#include "core/utils/clock.h"
 
 #include <QDir>
 #include <QFile>

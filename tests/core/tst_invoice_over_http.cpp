@@ -3,9 +3,9 @@
 #include "mw_standin.h"
 #include "support/test_support.h"
 
-#include "models/invoice/invoice.h"
-#include "models/invoice/invoice_result.h"
-#include "models/json_rules.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/json_rules.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

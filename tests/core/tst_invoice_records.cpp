@@ -1,7 +1,7 @@
-#include "models/article.h"
-#include "models/invoice/invoice.h"
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
+#include "core/models/article.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "localization/localization.h"
-#include "utils/invoice_validation.h"
+#include "core/localization/localization.h"
+#include "core/utils/invoice_validation.h"
 
 #include <QTest>
 

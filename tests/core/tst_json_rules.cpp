@@ -1,6 +1,6 @@
-#include "models/invoice/fiscal_enums.h"
-#include "models/json_rules.h"
-#include "utils/general_utils.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/models/json_rules.h"
+#include "core/utils/money.h"
 
 #include <QTest>
 

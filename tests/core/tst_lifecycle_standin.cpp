@@ -2,10 +2,10 @@
 // to a fiscal receipt, and the customer-display feed, all against the stand-in.
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/lpfr_utils.h"
-#include "utils/pos_mw_utils.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "core/utils/lpfr_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "localization/localization.h"
+#include "core/localization/localization.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "models/json_rules.h"
-#include "models/lpfr/internal_status.h"
-#include "models/lpfr/status.h"
+#include "core/models/json_rules.h"
+#include "core/models/lpfr/internal_status.h"
+#include "core/models/lpfr/status.h"
 #include "support/test_support.h"
 
 #include <QTest>

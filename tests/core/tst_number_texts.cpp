@@ -1,5 +1,5 @@
-#include "utils/builders.h"
-#include "utils/clock.h"
+#include "core/utils/builders.h"
+#include "core/utils/clock.h"
 
 #include <QTest>
 

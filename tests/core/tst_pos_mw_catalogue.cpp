@@ -3,11 +3,11 @@
 
 #include "mw_standin.h"
 
-#include "models/invoice/invoice.h"
-#include "utils/env_config.h"
-#include "utils/http_utils.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/time_outs.h"
+#include "core/models/invoice/invoice.h"
+#include "core/utils/env_config.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/time_outs.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The failure conventions, each proven on a real endpoint against the stand-in, and the
 // URL rules every endpoint shares.
 #include "pos_mw_test_support.h"
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QTest>
 

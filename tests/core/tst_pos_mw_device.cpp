@@ -1,6 +1,6 @@
 // Device, terminal settings and users against the stand-in.
 #include "pos_mw_test_support.h"
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QTest>
 

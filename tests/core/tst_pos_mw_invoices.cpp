@@ -1,9 +1,9 @@
 // The issuing request and the fiscal journal against the stand-in.
 #include "pos_mw_test_support.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/general_utils.h"
-#include "utils/pos_mw_utils.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "core/utils/money.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QTest>
 

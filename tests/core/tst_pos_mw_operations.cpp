@@ -1,8 +1,8 @@
 // Positions, work orders, promotions, the cash summary and reports, the e-mail log, the
 // device actions, e-invoice status changes and log messages, against the stand-in.
-#include "models/internal/summary_status.h"
+#include "core/models/internal/summary_status.h"
 #include "pos_mw_test_support.h"
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QBuffer>
 #include <QImage>

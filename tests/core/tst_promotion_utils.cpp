@@ -1,6 +1,6 @@
-#include "localization/localization.h"
+#include "core/localization/localization.h"
 #include "support/scripted_ui_bridge.h"
-#include "utils/promotion_utils.h"
+#include "core/utils/promotion_utils.h"
 
 #include <QTest>
 #include <qcoro/qcorotask.h>

@@ -1,8 +1,8 @@
-#include "models/internal/order_request.h"
-#include "models/internal/position.h"
-#include "models/invoice/invoice.h"
-#include "models/invoice/invoice_result.h"
-#include "models/json_rules.h"
+#include "core/models/internal/order_request.h"
+#include "core/models/internal/position.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/json_rules.h"
 #include "support/test_support.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "utils/retry.h"
-#include "utils/share_utils.h"
+#include "core/utils/retry.h"
+#include "core/utils/share_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>

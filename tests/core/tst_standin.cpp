@@ -2,8 +2,8 @@
 #include "mw_standin.h"
 #include "standin_fiscal.h"
 
-#include "models/json_rules.h"
-#include "utils/general_utils.h"
+#include "core/models/json_rules.h"
+#include "core/utils/money.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "standin_catalogue.h"
 #include "standin_state.h"
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Cash summary, e-mail log rows and selection options.
-#include "models/internal/email_log_entry.h"
-#include "models/internal/select_item.h"
-#include "models/internal/summary_status.h"
-#include "models/json_rules.h"
+#include "core/models/internal/email_log_entry.h"
+#include "core/models/internal/select_item.h"
+#include "core/models/internal/summary_status.h"
+#include "core/models/json_rules.h"
 #include "support/test_support.h"
 
 #include <QSet>

@@ -1,8 +1,10 @@
-#include "localization/localization.h"
-#include "models/invoice/invoice_result.h"
-#include "models/lpfr/status.h"
-#include "utils/general_utils.h"
-#include "utils/lpfr_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/lpfr/status.h"
+#include "core/utils/validators.h"
+#include "core/utils/receipt_numbers.h"
+#include "core/utils/file_names.h"
+#include "core/utils/lpfr_utils.h"
 
 #include <QTest>
 

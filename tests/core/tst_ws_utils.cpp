@@ -1,9 +1,9 @@
 #include "mw_standin.h"
-#include "services/data_service.h"
-#include "utils/async_utils.h"
-#include "utils/env_config.h"
-#include "utils/time_outs.h"
-#include "utils/ws_utils.h"
+#include "core/services/data_service.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/env_config.h"
+#include "core/utils/time_outs.h"
+#include "core/utils/ws_utils.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

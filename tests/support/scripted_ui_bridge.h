@@ -2,7 +2,7 @@
 // itself while it lives.
 #pragma once
 
-#include "ui_bridge.h"
+#include "core/ui_bridge.h"
 
 #include <QList>
 #include <QObject>

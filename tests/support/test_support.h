@@ -1,8 +1,8 @@
 // Helpers shared by the test executables.
 #pragma once
 
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
 // Test-only: pictures of the session screens against the stand-in, written as PNG files into
 // the folder given as the first argument.
-#include "layouts/app_ui_bridge.h"
-#include "layouts/navigator.h"
+#include "ui/layouts/app_ui_bridge.h"
+#include "ui/layouts/navigator.h"
 #include "mw_standin.h"
-#include "routes.h"
-#include "screens/session/card_pin.h"
-#include "screens/session/login.h"
-#include "screens/session/session_screens.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/app_themes.h"
-#include "utils/env_config.h"
-#include "utils/theme.h"
+#include "app/routes.h"
+#include "ui/screens/session/card_pin.h"
+#include "ui/screens/session/login.h"
+#include "ui/screens/session/session_screens.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "core/utils/app_themes.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/theme.h"
 
 #include <QApplication>
 #include <QDir>

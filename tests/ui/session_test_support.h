@@ -2,14 +2,14 @@
 // table) on a navigator window, pointed at an in-process stand-in.
 #pragma once
 
-#include "layouts/app_ui_bridge.h"
-#include "layouts/navigator.h"
+#include "ui/layouts/app_ui_bridge.h"
+#include "ui/layouts/navigator.h"
 #include "mw_standin.h"
-#include "routes.h"
-#include "screens/session/session_screens.h"
-#include "services/data_service.h"
-#include "utils/env_config.h"
-#include "utils/lpfr_utils.h"
+#include "app/routes.h"
+#include "ui/screens/session/session_screens.h"
+#include "core/services/data_service.h"
+#include "core/utils/env_config.h"
+#include "core/utils/lpfr_utils.h"
 
 #include <QSize>
 #include <QTest>

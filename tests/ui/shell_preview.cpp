@@ -1,19 +1,19 @@
 // A look at the shell without a middleware: a signed-in administrator, a few badges, and a
 // page in the pane. Usage: shell_preview <width> <height> <menu> <out.png> [pane|pdf|html]
-#include "layouts/adaptive_layout_route.h"
-#include "layouts/home_layout.h"
-#include "layouts/flexible_layout.h"
-#include "layouts/main_window.h"
-#include "layouts/navigator.h"
-#include "layouts/shell_state.h"
-#include "widgets/shell/navigation_rail.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/layouts/home_layout.h"
+#include "ui/layouts/flexible_layout.h"
+#include "ui/layouts/main_window.h"
+#include "ui/layouts/navigator.h"
+#include "ui/layouts/shell_state.h"
+#include "ui/widgets/shell/navigation_rail.h"
 #include <QToolButton>
-#include "localization/localization.h"
-#include "routes.h"
-#include "screens/html_view_page.h"
-#include "screens/pdf_view_page.h"
-#include "utils/env_config.h"
-#include "utils/theme.h"
+#include "core/localization/localization.h"
+#include "app/routes.h"
+#include "ui/screens/html_view_page.h"
+#include "ui/screens/pdf_view_page.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/theme.h"
 
 #include <QApplication>
 #include <QBuffer>

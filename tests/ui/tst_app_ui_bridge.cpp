@@ -1,10 +1,10 @@
 // What core code asks of the user, answered by the program's own screens.
-#include "layouts/app_ui_bridge.h"
-#include "layouts/navigator.h"
-#include "utils/modal_layer.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/yes_no_dialog.h"
-#include "utils/toasts.h"
+#include "ui/layouts/app_ui_bridge.h"
+#include "ui/layouts/navigator.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/yes_no_dialog.h"
+#include "ui/utils/toasts.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The app-version gate against the stand-in's device reply.
-#include "localization/localization.h"
+#include "core/localization/localization.h"
 #include "mw_standin.h"
-#include "services/data_service.h"
-#include "utils/app_version_gate.h"
-#include "utils/env_config.h"
-#include "utils/http_utils.h"
-#include "utils/modal_layer.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/yes_no_dialog.h"
+#include "core/services/data_service.h"
+#include "ui/utils/app_version_gate.h"
+#include "core/utils/env_config.h"
+#include "core/utils/http_utils.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "layouts/adaptive_layout_route.h"
-#include "localization/localization.h"
-#include "screens/help_page.h"
-#include "screens/html_view_page.h"
-#include "screens/pdf_view_page.h"
-#include "utils/env_config.h"
-#include "widgets/shell/app_bar.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "core/localization/localization.h"
+#include "ui/screens/help_page.h"
+#include "ui/screens/html_view_page.h"
+#include "ui/screens/pdf_view_page.h"
+#include "core/utils/env_config.h"
+#include "ui/widgets/shell/app_bar.h"
 
 #include <QBuffer>
 #include <QLabel>

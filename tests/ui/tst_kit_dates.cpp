@@ -1,19 +1,19 @@
 // Date presets, the date-range field, the wheel selector and the date-time field, with a
 // fixed clock.
-#include "localization/localization.h"
-#include "utils/clock.h"
-#include "utils/date_presets.h"
-#include "utils/date_time_dialog.h"
-#include "utils/modal_layer.h"
-#include "utils/time_outs.h"
-#include "widgets/primitives/action_buttons.h"
-#include "widgets/primitives/date_dropdown_item.h"
-#include "widgets/primitives/date_range_picker_dialog.h"
-#include "widgets/primitives/date_time_field.h"
-#include "widgets/primitives/field_frame.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/time_selector.h"
-#include "widgets/primitives/wheel_picker.h"
+#include "core/localization/localization.h"
+#include "core/utils/clock.h"
+#include "ui/utils/date_presets.h"
+#include "ui/dialogs/date_time_dialog.h"
+#include "ui/dialogs/modal_layer.h"
+#include "core/utils/time_outs.h"
+#include "ui/widgets/primitives/action_buttons.h"
+#include "ui/widgets/primitives/date_dropdown_item.h"
+#include "ui/dialogs/date_range_picker_dialog.h"
+#include "ui/widgets/primitives/date_time_field.h"
+#include "ui/widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/time_selector.h"
+#include "ui/widgets/primitives/wheel_picker.h"
 
 #include <QLineEdit>
 #include <QTest>

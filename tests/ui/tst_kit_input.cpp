@@ -1,15 +1,15 @@
 // The keypad, the shift-in amount rule and the shared entry fields, driven by real clicks
 // and keys.
-#include "localization/localization.h"
-#include "utils/async_utils.h"
-#include "utils/time_outs.h"
-#include "widgets/primitives/action_buttons.h"
-#include "widgets/primitives/decimal_text_input_formatter.h"
-#include "widgets/primitives/keyboard_button.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/main_input.h"
-#include "widgets/primitives/numeric_keyboard.h"
-#include "widgets/primitives/quantity_item.h"
+#include "core/localization/localization.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/time_outs.h"
+#include "ui/widgets/primitives/action_buttons.h"
+#include "ui/widgets/primitives/decimal_text_input_formatter.h"
+#include "ui/widgets/primitives/keyboard_button.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/main_input.h"
+#include "ui/widgets/primitives/numeric_keyboard.h"
+#include "ui/widgets/primitives/quantity_item.h"
 
 #include <QLineEdit>
 #include <QTest>

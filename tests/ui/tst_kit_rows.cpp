@@ -1,12 +1,12 @@
 // The shared list row, the article picture with its cache, the article text block and the
 // desktop's platform stubs.
-#include "localization/localization.h"
-#include "utils/article_image_provider.h"
-#include "utils/platform_stubs.h"
-#include "utils/time_outs.h"
-#include "widgets/primitives/article_avatar.h"
-#include "widgets/primitives/article_description.h"
-#include "widgets/primitives/custom_list_item_two.h"
+#include "core/localization/localization.h"
+#include "ui/utils/article_image_provider.h"
+#include "ui/utils/platform_stubs.h"
+#include "core/utils/time_outs.h"
+#include "ui/widgets/primitives/article_avatar.h"
+#include "ui/widgets/primitives/article_description.h"
+#include "ui/widgets/primitives/custom_list_item_two.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -2,18 +2,18 @@
 // the quantity field, the report overlay with its pushed progress and abort, and article
 // pictures fetched once and then served from the cache.
 #include "core/pos_mw_test_support.h"
-#include "services/data_service.h"
-#include "utils/article_image_provider.h"
-#include "utils/http_utils.h"
-#include "utils/modal_layer.h"
-#include "utils/pos_mw_utils.h"
-#include "utils/report_loading_overlay.h"
-#include "utils/ws_utils.h"
-#include "widgets/primitives/article_avatar.h"
-#include "widgets/primitives/circular_progress.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/quantity_item.h"
-#include "widgets/primitives/report_progress_dialog.h"
+#include "core/services/data_service.h"
+#include "ui/utils/article_image_provider.h"
+#include "core/utils/http_utils.h"
+#include "ui/dialogs/modal_layer.h"
+#include "core/utils/pos_mw_utils.h"
+#include "ui/dialogs/report_loading_overlay.h"
+#include "core/utils/ws_utils.h"
+#include "ui/widgets/primitives/article_avatar.h"
+#include "ui/widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/quantity_item.h"
+#include "ui/dialogs/report_progress_dialog.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

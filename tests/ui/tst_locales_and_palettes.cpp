@@ -1,6 +1,6 @@
-#include "localization/locales.h"
-#include "utils/app_themes.h"
-#include "utils/env_config.h"
+#include "core/localization/locales.h"
+#include "core/utils/app_themes.h"
+#include "core/utils/env_config.h"
 
 #include <QTest>
 

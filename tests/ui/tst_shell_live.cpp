@@ -1,18 +1,18 @@
 // The shell against the stand-in middleware: its WebSocket requests and the badges that
 // follow what the middleware pushes.
-#include "layouts/adaptive_layout_route.h"
-#include "layouts/flexible_layout.h"
-#include "layouts/home_layout.h"
-#include "layouts/navigator.h"
-#include "layouts/shell_state.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/layouts/flexible_layout.h"
+#include "ui/layouts/home_layout.h"
+#include "ui/layouts/navigator.h"
+#include "ui/layouts/shell_state.h"
 #include "mw_standin.h"
-#include "services/data_service.h"
-#include "utils/env_config.h"
-#include "utils/theme.h"
-#include "utils/time_outs.h"
-#include "utils/ws_utils.h"
-#include "widgets/shell/nav_item_button.h"
-#include "widgets/shell/navigation_rail.h"
+#include "core/services/data_service.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/theme.h"
+#include "core/utils/time_outs.h"
+#include "core/utils/ws_utils.h"
+#include "ui/widgets/shell/nav_item_button.h"
+#include "ui/widgets/shell/navigation_rail.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // Toasts and alert dialogs as the cashier sees them.
-#include "localization/localization.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/alert_dialog.h"
-#include "utils/modal_layer.h"
-#include "utils/toasts.h"
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/utils/toasts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,12 +9,12 @@
 #include "mw_standin.h"
 #include "standin_catalogue.h"
 
-#include "models/article.h"
-#include "models/category.h"
-#include "models/client.h"
-#include "models/company_search.h"
-#include "models/shortcut.h"
-#include "utils/general_utils.h"
+#include "core/models/article.h"
+#include "core/models/category.h"
+#include "core/models/client.h"
+#include "core/models/company_search.h"
+#include "core/models/shortcut.h"
+#include "core/utils/money.h"
 
 #include <QBuffer>
 #include <QCollator>

@@ -2,7 +2,7 @@
 // directly. The routes themselves are MwStandin::addCatalogueRoutes.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QByteArray>
 #include <QString>

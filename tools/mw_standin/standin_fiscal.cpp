@@ -1,6 +1,6 @@
 #include "standin_fiscal.h"
 
-#include "utils/general_utils.h"
+#include "core/utils/money.h"
 
 #include <QHash>
 #include <QSet>

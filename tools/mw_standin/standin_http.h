@@ -2,7 +2,7 @@
 // over path segments.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QByteArray>
 #include <QList>

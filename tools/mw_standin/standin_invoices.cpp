@@ -2,7 +2,7 @@
 #include "mw_standin.h"
 #include "standin_fiscal.h"
 
-#include "utils/general_utils.h"
+#include "core/utils/money.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The stand-in's shop in memory: what the fixture seeds, and what requests change.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QHash>
 #include <QList>

@@ -6,8 +6,8 @@
 #include "mw_standin.h"
 #include "standin_fiscal.h"
 
-#include "models/invoice/fiscal_enums.h"
-#include "utils/general_utils.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/utils/money.h"
 
 #include <QBuffer>
 #include <QDateTime>

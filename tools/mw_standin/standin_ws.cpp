@@ -2,7 +2,7 @@
 #include "mw_standin.h"
 #include "standin_http_server.h"
 
-#include "utils/general_utils.h"
+#include "core/utils/money.h"
 
 #include <QWebSocket>
 

@@ -1,4 +1,4 @@
-#include "localization/locales.h"
+#include "core/localization/locales.h"
 
 #include <QRegularExpression>
 

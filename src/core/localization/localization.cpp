@@ -1,6 +1,6 @@
-#include "localization/localization.h"
+#include "core/localization/localization.h"
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QFile>
 

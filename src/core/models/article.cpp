@@ -1,6 +1,6 @@
-#include "models/article.h"
+#include "core/models/article.h"
 
-#include "utils/app_themes.h"
+#include "core/utils/app_themes.h"
 
 #include <algorithm>
 #include <cctype>

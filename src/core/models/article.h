@@ -1,7 +1,7 @@
 // A catalogue article as the middleware keeps it, and the tile colour rule.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QRgb>
 #include <QString>

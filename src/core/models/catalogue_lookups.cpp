@@ -1,7 +1,7 @@
-#include "models/catalogue_lookups.h"
+#include "core/models/catalogue_lookups.h"
 
-#include "models/api_request/search_request.h"
-#include "utils/pos_mw_catalogue.h"
+#include "core/models/api_request/search_request.h"
+#include "core/utils/pos_mw_catalogue.h"
 
 #include <QRegularExpression>
 #include <QSet>

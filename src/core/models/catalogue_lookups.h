@@ -3,8 +3,8 @@
 // does not succeed only gives nothing.
 #pragma once
 
-#include "models/article.h"
-#include "models/client.h"
+#include "core/models/article.h"
+#include "core/models/client.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "models/category.h"
+#include "core/models/category.h"
 
-#include "models/article.h"
+#include "core/models/article.h"
 
 #include <QSet>
 

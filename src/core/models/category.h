@@ -1,7 +1,7 @@
 // A node of the article category tree, held by its parent link only.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "models/client.h"
+#include "core/models/client.h"
 
-#include "models/company_search.h"
+#include "core/models/company_search.h"
 
 #include <QUuid>
 

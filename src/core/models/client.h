@@ -1,7 +1,7 @@
 // A buyer as the middleware keeps it.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A query of the company register search, and one of its hits.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <charconv>
 #include <cmath>
@@ -520,3 +520,14 @@ Json out(const QStringList &values)
 }
 
 } // namespace rec
+
+bool isTrue(const nlohmann::ordered_json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number_integer())
+        return value.get<std::int64_t>() == 1;
+    if (value.is_string())
+        return value.get_ref<const std::string &>() == "1";
+    return false;
+}

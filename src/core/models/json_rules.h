@@ -6,8 +6,8 @@
 // form with a fraction even when whole (see formatJsonNumber).
 #pragma once
 
-#include "models/timestamp.h"
-#include "utils/enum_utils.h"
+#include "core/models/timestamp.h"
+#include "core/utils/enum_utils.h"
 
 #include <QByteArray>
 #include <QList>
@@ -248,3 +248,7 @@ Json out(const QList<T> &values)
 }
 
 } // namespace rec
+
+// Lenient truth value of a JSON record: true, the integer 1 and the text "1" are true;
+// everything else (the text "true", 1.0, absent) is false.
+bool isTrue(const nlohmann::ordered_json &value);

@@ -1,4 +1,4 @@
-#include "models/shortcut.h"
+#include "core/models/shortcut.h"
 
 Shortcut Shortcut::fromJson(const Json &json)
 {

@@ -1,8 +1,8 @@
 // A tile of the sales screen's grid: an article, a category or a group of further tiles.
 #pragma once
 
-#include "models/article.h"
-#include "models/json_rules.h"
+#include "core/models/article.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

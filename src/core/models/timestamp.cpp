@@ -1,4 +1,4 @@
-#include "models/timestamp.h"
+#include "core/models/timestamp.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

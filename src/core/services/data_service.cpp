@@ -1,8 +1,8 @@
-#include "services/data_service.h"
+#include "core/services/data_service.h"
 
-#include "models/invoice/fiscal_enums.h"
-#include "services/preferences.h"
-#include "utils/enum_utils.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/services/preferences.h"
+#include "core/utils/enum_utils.h"
 
 DataService::DataService() = default;
 

@@ -8,16 +8,16 @@
 // it does. The bill operations live in their own data_service_*.cpp files.
 #pragma once
 
-#include "models/auth/auth_data.h"
-#include "models/auth/cashier.h"
-#include "models/e_invoice/e_invoice.h"
-#include "models/internal/legacy_input_data.h"
-#include "models/internal/position.h"
-#include "models/invoice/invoice.h"
-#include "models/invoice/invoice_result.h"
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/auth/auth_data.h"
+#include "core/models/auth/cashier.h"
+#include "core/models/e_invoice/e_invoice.h"
+#include "core/models/internal/legacy_input_data.h"
+#include "core/models/internal/position.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QList>
 #include <QMap>

@@ -1,14 +1,14 @@
 // Bill lifecycle, payments and sums, position clearing and the last printed orders.
-#include "services/data_service.h"
+#include "core/services/data_service.h"
 
-#include "localization/localization.h"
-#include "models/invoice/fiscal_enums.h"
-#include "services/file_preferences.h"
-#include "ui_bridge.h"
-#include "utils/async_utils.h"
-#include "utils/general_utils.h"
-#include "utils/invoice_validation.h"
-#include "utils/pos_mw_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/services/file_preferences.h"
+#include "core/ui_bridge.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/money.h"
+#include "core/utils/invoice_validation.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <algorithm>
 #include <memory>

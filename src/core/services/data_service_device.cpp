@@ -1,15 +1,15 @@
 // Device sign-in, device data and settings getters, the customer-display feed.
-#include "services/data_service.h"
+#include "core/services/data_service.h"
 
-#include "models/api_request/error_response.h"
-#include "services/preferences.h"
-#include "utils/async_utils.h"
-#include "utils/env_config.h"
-#include "utils/general_utils.h"
-#include "utils/http_utils.h"
-#include "utils/pos_mw_utils.h"
-#include "utils/retry.h"
-#include "utils/time_outs.h"
+#include "core/models/api_request/error_response.h"
+#include "core/services/preferences.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/env_config.h"
+#include "core/utils/money.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_utils.h"
+#include "core/utils/retry.h"
+#include "core/utils/time_outs.h"
 
 #include <QPointer>
 

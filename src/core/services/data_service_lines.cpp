@@ -1,17 +1,17 @@
 // Adding and removing bill lines with the sale's rules and the bill-editing rights;
 // refund, copy and duplicate of a journal entry; whole-bill discount and tax removal.
-#include "services/data_service.h"
+#include "core/services/data_service.h"
 
-#include "localization/localization.h"
-#include "models/article.h"
-#include "services/preferences.h"
-#include "ui_bridge.h"
-#include "utils/async_utils.h"
-#include "utils/builders.h"
-#include "utils/general_utils.h"
-#include "utils/lpfr_utils.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/promotion_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/article.h"
+#include "core/services/preferences.h"
+#include "core/ui_bridge.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/builders.h"
+#include "core/utils/money.h"
+#include "core/utils/lpfr_utils.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/promotion_utils.h"
 
 #include <exception>
 

@@ -1,14 +1,14 @@
 // HoReCa table positions: the selected position, its stored bill, closing it after a
 // receipt and the default position.
-#include "services/data_service.h"
+#include "core/services/data_service.h"
 
-#include "localization/localization.h"
-#include "models/article.h"
-#include "services/preferences.h"
-#include "ui_bridge.h"
-#include "utils/http_utils.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/pos_mw_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/article.h"
+#include "core/services/preferences.h"
+#include "core/ui_bridge.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QHash>
 #include <QSet>

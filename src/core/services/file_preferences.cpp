@@ -1,7 +1,7 @@
-#include "services/file_preferences.h"
+#include "core/services/file_preferences.h"
 
-#include "models/json_rules.h"
-#include "utils/clock.h"
+#include "core/models/json_rules.h"
+#include "core/utils/clock.h"
 
 #include <QDir>
 #include <QFile>

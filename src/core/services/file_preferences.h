@@ -8,7 +8,7 @@
 // fails with PreferencesError and nothing is touched.
 #pragma once
 
-#include "services/preferences.h"
+#include "core/services/preferences.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "services/preferences.h"
+#include "core/services/preferences.h"
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {

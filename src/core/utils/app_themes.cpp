@@ -1,6 +1,6 @@
-#include "utils/app_themes.h"
+#include "core/utils/app_themes.h"
 
-#include "utils/env_config.h"
+#include "core/utils/env_config.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "utils/async_utils.h"
+#include "core/utils/async_utils.h"
 
 #include <QDebug>
 

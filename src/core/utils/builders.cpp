@@ -1,6 +1,6 @@
-#include "utils/builders.h"
+#include "core/utils/builders.h"
 
-#include "utils/clock.h"
+#include "core/utils/clock.h"
 
 #include <QRegularExpression>
 

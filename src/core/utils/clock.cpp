@@ -1,4 +1,4 @@
-#include "utils/clock.h"
+#include "core/utils/clock.h"
 
 namespace {
 std::function<QDateTime()> &override()

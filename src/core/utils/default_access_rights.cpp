@@ -1,4 +1,4 @@
-#include "utils/default_access_rights.h"
+#include "core/utils/default_access_rights.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the order in which the rights editor lists them.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 // group -> right -> truth value, as a JSON object of objects (keeps insertion order).
 using AccessRights = Json;

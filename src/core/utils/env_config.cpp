@@ -1,4 +1,4 @@
-#include "utils/env_config.h"
+#include "core/utils/env_config.h"
 
 #include <QFile>
 #include <QRegularExpression>

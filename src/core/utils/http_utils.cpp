@@ -1,7 +1,7 @@
-#include "utils/http_utils.h"
+#include "core/utils/http_utils.h"
 
-#include "utils/env_config.h"
-#include "utils/time_outs.h"
+#include "core/utils/env_config.h"
+#include "core/utils/time_outs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // deciding what a status means is left to the endpoint functions.
 #pragma once
 
-#include "models/api_request/error_response.h"
-#include "models/json_rules.h"
+#include "core/models/api_request/error_response.h"
+#include "core/models/json_rules.h"
 
 #include <QList>
 #include <QObject>

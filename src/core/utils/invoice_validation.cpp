@@ -1,7 +1,7 @@
-#include "utils/invoice_validation.h"
+#include "core/utils/invoice_validation.h"
 
-#include "localization/localization.h"
-#include "utils/general_utils.h"
+#include "core/localization/localization.h"
+#include "core/utils/money.h"
 
 #include <QSet>
 

@@ -7,8 +7,8 @@
 // sending when there is one.
 #pragma once
 
-#include "models/api_request/error_response.h"
-#include "models/invoice/invoice.h"
+#include "core/models/api_request/error_response.h"
+#include "core/models/invoice/invoice.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "utils/lpfr_utils.h"
+#include "core/utils/lpfr_utils.h"
 
-#include "services/data_service.h"
-#include "utils/http_utils.h"
-#include "utils/pos_mw_utils.h"
+#include "core/services/data_service.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 QString LpfrUtils::apiUrl()
 {

@@ -2,8 +2,8 @@
 // middleware's base URL, which passes them on to the local (or virtual) fiscal processor.
 #pragma once
 
-#include "models/lpfr/internal_status.h"
-#include "models/lpfr/status.h"
+#include "core/models/lpfr/internal_status.h"
+#include "core/models/lpfr/status.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Articles, images, categories, tiles, clients and companies.
-#include "utils/pos_mw_catalogue.h"
+#include "core/utils/pos_mw_catalogue.h"
 
 namespace PosMwUtils {
 

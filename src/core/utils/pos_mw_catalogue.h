@@ -3,13 +3,13 @@
 // the middleware's server. Conventions as in pos_mw_utils.h; default time-out everywhere.
 #pragma once
 
-#include "models/api_request/search_request.h"
-#include "models/article.h"
-#include "models/category.h"
-#include "models/client.h"
-#include "models/company_search.h"
-#include "models/shortcut.h"
-#include "utils/pos_mw_utils.h"
+#include "core/models/api_request/search_request.h"
+#include "core/models/article.h"
+#include "core/models/category.h"
+#include "core/models/client.h"
+#include "core/models/company_search.h"
+#include "core/models/shortcut.h"
+#include "core/utils/pos_mw_utils.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 // Device, terminal settings and users.
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
 namespace PosMwUtils {
 

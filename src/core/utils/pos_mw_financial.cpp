@@ -1,7 +1,7 @@
 // Cash summary, reports, sent e-mails, device actions and e-invoice status changes.
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
-#include "utils/time_outs.h"
+#include "core/utils/time_outs.h"
 
 namespace PosMwUtils {
 

@@ -1,10 +1,10 @@
 // The issuing request and the fiscal journal.
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/general_utils.h"
-#include "utils/time_outs.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "core/utils/money.h"
+#include "core/utils/time_outs.h"
 
 namespace PosMwUtils {
 

@@ -1,7 +1,7 @@
 // Table positions, work orders and promotions.
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
-#include "utils/time_outs.h"
+#include "core/utils/time_outs.h"
 
 namespace PosMwUtils {
 

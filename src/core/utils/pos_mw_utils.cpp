@@ -1,7 +1,7 @@
 // What every endpoint function shares: URLs, failure conventions, the WebSocket log.
-#include "utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_utils.h"
 
-#include "utils/ws_utils.h"
+#include "core/utils/ws_utils.h"
 
 #include <QUrl>
 

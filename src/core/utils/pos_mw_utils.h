@@ -13,19 +13,19 @@
 // A namespace, so that other areas add their endpoints in headers of their own.
 #pragma once
 
-#include "models/api_request/error_response.h"
-#include "models/auth/auth_data.h"
-#include "models/auth/cashier.h"
-#include "models/internal/device_data.h"
-#include "models/internal/email_log_entry.h"
-#include "models/internal/order_request.h"
-#include "models/internal/position.h"
-#include "models/invoice/invoice.h"
-#include "models/invoice/invoice_result.h"
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
-#include "models/timestamp.h"
-#include "utils/http_utils.h"
+#include "core/models/api_request/error_response.h"
+#include "core/models/auth/auth_data.h"
+#include "core/models/auth/cashier.h"
+#include "core/models/internal/device_data.h"
+#include "core/models/internal/email_log_entry.h"
+#include "core/models/internal/order_request.h"
+#include "core/models/internal/position.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
+#include "core/utils/http_utils.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "utils/promotion_utils.h"
+#include "core/utils/promotion_utils.h"
 
-#include "localization/localization.h"
-#include "ui_bridge.h"
-#include "utils/async_utils.h"
-#include "utils/builders.h"
-#include "utils/general_utils.h"
+#include "core/localization/localization.h"
+#include "core/ui_bridge.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/builders.h"
+#include "core/utils/money.h"
 
 #include <exception>
 

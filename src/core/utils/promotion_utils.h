@@ -3,7 +3,7 @@
 // in a picker that also offers the bill's own discount.
 #pragma once
 
-#include "models/invoice/item.h"
+#include "core/models/invoice/item.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "utils/share_utils.h"
+#include "core/utils/share_utils.h"
 
-#include "utils/general_utils.h"
+#include "core/utils/file_names.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "utils/time_outs.h"
+#include "core/utils/time_outs.h"
 
 #include <algorithm>
 #include <cmath>

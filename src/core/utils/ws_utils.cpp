@@ -1,11 +1,11 @@
-#include "utils/ws_utils.h"
+#include "core/utils/ws_utils.h"
 
-#include "utils/http_utils.h"
+#include "core/utils/http_utils.h"
 
-#include "services/data_service.h"
-#include "utils/async_utils.h"
-#include "utils/env_config.h"
-#include "utils/time_outs.h"
+#include "core/services/data_service.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/env_config.h"
+#include "core/utils/time_outs.h"
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>

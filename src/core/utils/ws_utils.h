@@ -6,7 +6,7 @@
 // loss, without limit. Pushed values are never reset; each ready link asks for all of them.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QObject>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "layouts/adaptive_layout_route.h"
+#include "ui/layouts/adaptive_layout_route.h"
 
-#include "utils/modal_layer.h"
+#include "ui/dialogs/modal_layer.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "services/data_service.h"
-#include "utils/async_utils.h"
-#include "utils/theme.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/utils/async_utils.h"
+#include "ui/utils/theme.h"
 
 #include <QToolButton>
 

@@ -1,13 +1,13 @@
-#include "layouts/app_ui_bridge.h"
+#include "ui/layouts/app_ui_bridge.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "utils/kit_dialog.h"
-#include "utils/modal_layer.h"
-#include "utils/select_dialog.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/yes_no_dialog.h"
-#include "utils/toasts.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "ui/dialogs/kit_dialog.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/dialogs/select_dialog.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/yes_no_dialog.h"
+#include "ui/utils/toasts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // bottom of the window, alert and yes/no dialogs, a picker, and pages of the root navigator.
 #pragma once
 
-#include "ui_bridge.h"
+#include "core/ui_bridge.h"
 
 class AppUiBridge : public UiBridge
 {

@@ -1,14 +1,14 @@
-#include "layouts/flexible_layout.h"
+#include "ui/layouts/flexible_layout.h"
 
-#include "layouts/adaptive_layout_route.h"
-#include "layouts/secondary_pane.h"
-#include "layouts/shell_state.h"
-#include "screens/screen_factories.h"
-#include "utils/app_version_gate.h"
-#include "utils/async_utils.h"
-#include "utils/theme.h"
-#include "widgets/shell/my_navigation.h"
-#include "widgets/shell/navigation_rail.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/layouts/secondary_pane.h"
+#include "ui/layouts/shell_state.h"
+#include "ui/screens/screen_factories.h"
+#include "ui/utils/app_version_gate.h"
+#include "core/utils/async_utils.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/my_navigation.h"
+#include "ui/widgets/shell/navigation_rail.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

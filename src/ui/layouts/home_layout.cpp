@@ -1,7 +1,7 @@
-#include "layouts/home_layout.h"
+#include "ui/layouts/home_layout.h"
 
-#include "layouts/flexible_layout.h"
-#include "layouts/shell_state.h"
+#include "ui/layouts/flexible_layout.h"
+#include "ui/layouts/shell_state.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "layouts/main_window.h"
+#include "ui/layouts/main_window.h"
 
-#include "layouts/navigator.h"
-#include "utils/env_config.h"
+#include "ui/layouts/navigator.h"
+#include "core/utils/env_config.h"
 
 #include <QGuiApplication>
 #include <QScreen>

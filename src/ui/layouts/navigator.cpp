@@ -1,6 +1,6 @@
-#include "layouts/navigator.h"
+#include "ui/layouts/navigator.h"
 
-#include "utils/async_utils.h"
+#include "core/utils/async_utils.h"
 
 #include <stdexcept>
 

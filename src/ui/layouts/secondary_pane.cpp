@@ -1,9 +1,9 @@
-#include "layouts/secondary_pane.h"
+#include "ui/layouts/secondary_pane.h"
 
-#include "layouts/adaptive_layout_route.h"
-#include "utils/kit_style.h"
-#include "utils/theme.h"
-#include "widgets/shell/app_bar.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/app_bar.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "layouts/shell_state.h"
+#include "ui/layouts/shell_state.h"
 
-#include "models/json_rules.h"
-#include "services/data_service.h"
-#include "utils/env_config.h"
-#include "utils/ws_utils.h"
+#include "core/models/json_rules.h"
+#include "core/services/data_service.h"
+#include "core/utils/env_config.h"
+#include "core/utils/ws_utils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "screens/document_view_page.h"
+#include "ui/screens/document_view_page.h"
 
-#include "layouts/adaptive_layout_route.h"
-#include "localization/localization.h"
-#include "utils/theme.h"
-#include "widgets/shell/app_bar.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "core/localization/localization.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/app_bar.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // section above the document. The viewer carries out no action itself.
 #pragma once
 
-#include "screens/document_view_options.h"
+#include "ui/screens/document_view_options.h"
 
 #include <QWidget>
 

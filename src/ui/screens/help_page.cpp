@@ -1,12 +1,12 @@
-#include "screens/help_page.h"
+#include "ui/screens/help_page.h"
 
-#include "localization/localization.h"
-#include "utils/async_utils.h"
-#include "utils/env_config.h"
-#include "utils/help_navigation.h"
-#include "utils/kit_style.h"
-#include "utils/theme.h"
-#include "widgets/shell/app_bar.h"
+#include "core/localization/localization.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/help_navigation.h"
+#include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/app_bar.h"
 
 #include <QPushButton>
 #include <QTextBrowser>

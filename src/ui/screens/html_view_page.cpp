@@ -1,7 +1,7 @@
-#include "screens/html_view_page.h"
+#include "ui/screens/html_view_page.h"
 
-#include "utils/kit_style.h"
-#include "utils/theme.h"
+#include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
 
 #include <QFrame>
 #include <QImage>

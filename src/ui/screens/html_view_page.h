@@ -3,7 +3,7 @@
 // fetched from outside (only pictures embedded as data addresses are drawn).
 #pragma once
 
-#include "screens/document_view_page.h"
+#include "ui/screens/document_view_page.h"
 
 #include <QTextBrowser>
 

@@ -3,7 +3,7 @@
 // goes back to the opener.
 #pragma once
 
-#include "screens/document_view_page.h"
+#include "ui/screens/document_view_page.h"
 
 #include <QByteArray>
 

@@ -1,12 +1,12 @@
-#include "screens/placeholder_page.h"
+#include "ui/screens/placeholder_page.h"
 
-#include "layouts/adaptive_layout_route.h"
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "screens/screen_factories.h"
-#include "utils/theme.h"
-#include "widgets/shell/app_bar.h"
-#include "widgets/shell/my_navigation.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "ui/screens/screen_factories.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/app_bar.h"
+#include "ui/widgets/shell/my_navigation.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "screens/screen_factories.h"
+#include "ui/screens/screen_factories.h"
 
-#include "screens/placeholder_page.h"
+#include "ui/screens/placeholder_page.h"
 
 #include <QHash>
 

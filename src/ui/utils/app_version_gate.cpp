@@ -1,11 +1,11 @@
-#include "utils/app_version_gate.h"
+#include "ui/utils/app_version_gate.h"
 
-#include "localization/localization.h"
-#include "models/json_rules.h"
-#include "services/data_service.h"
-#include "utils/modal_layer.h"
-#include "utils/pos_mw_utils.h"
-#include "widgets/primitives/yes_no_dialog.h"
+#include "core/localization/localization.h"
+#include "core/models/json_rules.h"
+#include "core/services/data_service.h"
+#include "ui/dialogs/modal_layer.h"
+#include "core/utils/pos_mw_utils.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "utils/article_image_provider.h"
+#include "ui/utils/article_image_provider.h"
 
-#include "utils/async_utils.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/time_outs.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/time_outs.h"
 
 #include <QDateTime>
 #include <QPointer>

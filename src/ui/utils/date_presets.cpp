@@ -1,4 +1,4 @@
-#include "utils/date_presets.h"
+#include "ui/utils/date_presets.h"
 
 namespace datePresets {
 

@@ -1,6 +1,6 @@
-#include "utils/help_navigation.h"
+#include "ui/utils/help_navigation.h"
 
-#include "utils/env_config.h"
+#include "core/utils/env_config.h"
 
 #include <QDebug>
 #include <QDesktopServices>

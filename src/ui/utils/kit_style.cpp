@@ -1,7 +1,7 @@
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
-#include "utils/app_themes.h"
-#include "utils/env_config.h"
+#include "core/utils/app_themes.h"
+#include "core/utils/env_config.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "utils/platform_stubs.h"
+#include "ui/utils/platform_stubs.h"
 
 UsbPrinterUtils &UsbPrinterUtils::instance()
 {

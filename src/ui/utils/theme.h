@@ -10,7 +10,7 @@
 //   "nav"       flat navigation item (the shell's rail and bar)
 #pragma once
 
-#include "utils/app_themes.h"
+#include "core/utils/app_themes.h"
 
 #include <QColor>
 #include <QIcon>

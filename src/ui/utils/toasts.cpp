@@ -1,6 +1,6 @@
-#include "utils/toasts.h"
+#include "ui/utils/toasts.h"
 
-#include "utils/modal_layer.h"
+#include "ui/dialogs/modal_layer.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "models/api_request/error_response.h"
+#include "core/models/api_request/error_response.h"
 
 #include <array>
 #include <utility>

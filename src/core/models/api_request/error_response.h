@@ -1,8 +1,8 @@
 // The middleware's error body, the fiscal status codes and the failures that carry them.
 #pragma once
 
-#include "models/invoice/invoice_result.h"
-#include "models/json_rules.h"
+#include "core/models/invoice/invoice_result.h"
+#include "core/models/json_rules.h"
 
 #include <QByteArray>
 #include <QList>

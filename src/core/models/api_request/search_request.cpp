@@ -1,4 +1,4 @@
-#include "models/api_request/search_request.h"
+#include "core/models/api_request/search_request.h"
 
 Condition Condition::equals(const QString &property, const QString &value)
 {

@@ -1,7 +1,7 @@
 // The body of every catalogue search (articles and clients).
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QList>
 #include <QString>

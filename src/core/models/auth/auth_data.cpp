@@ -1,4 +1,4 @@
-#include "models/auth/auth_data.h"
+#include "core/models/auth/auth_data.h"
 
 Profile Profile::fromJson(const Json &json)
 {

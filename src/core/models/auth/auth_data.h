@@ -1,7 +1,7 @@
 // The device-token reply: who this register is as the middleware knows it.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QByteArray>
 #include <QString>

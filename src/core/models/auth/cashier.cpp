@@ -1,4 +1,4 @@
-#include "models/auth/cashier.h"
+#include "core/models/auth/cashier.h"
 
 #include <array>
 #include <utility>

@@ -1,8 +1,8 @@
 // A user of the register as the middleware keeps it, and the tests of its access rights.
 #pragma once
 
-#include "models/json_rules.h"
-#include "utils/default_access_rights.h"
+#include "core/models/json_rules.h"
+#include "core/utils/default_access_rights.h"
 
 #include <QByteArray>
 #include <QList>

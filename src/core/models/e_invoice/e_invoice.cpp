@@ -1,4 +1,4 @@
-#include "models/e_invoice/e_invoice.h"
+#include "core/models/e_invoice/e_invoice.h"
 
 namespace {
 

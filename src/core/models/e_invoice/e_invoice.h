@@ -4,9 +4,9 @@
 // written as the date alone.
 #pragma once
 
-#include "models/e_invoice/stakeholder.h"
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/e_invoice/stakeholder.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "models/e_invoice/stakeholder.h"
+#include "core/models/e_invoice/stakeholder.h"
 
 Stakeholder Stakeholder::fromJson(const Json &json)
 {

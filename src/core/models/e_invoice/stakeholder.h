@@ -1,7 +1,7 @@
 // A party of an e-invoice: the supplier or the customer.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/internal/device_data.h"
+#include "core/models/internal/device_data.h"
 
 namespace {
 

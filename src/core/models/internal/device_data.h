@@ -1,8 +1,8 @@
 // The register's receipt print data, and one backup file kept in the cloud.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "models/internal/email_log_entry.h"
+#include "core/models/internal/email_log_entry.h"
 
 EmailLogEntry EmailLogEntry::fromJson(const Json &json)
 {

@@ -1,7 +1,7 @@
 // One row of the log of sent e-mails; only read. Every key may be absent or null.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QByteArray>
 #include <QList>

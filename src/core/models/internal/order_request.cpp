@@ -1,4 +1,4 @@
-#include "models/internal/order_request.h"
+#include "core/models/internal/order_request.h"
 
 Json ArticlesForOrder::toJson() const
 {

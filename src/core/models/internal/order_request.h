@@ -2,7 +2,7 @@
 // rendered reply (only read).
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "models/internal/position.h"
+#include "core/models/internal/position.h"
 
 Position Position::fromJson(const Json &json)
 {

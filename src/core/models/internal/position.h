@@ -1,7 +1,7 @@
 // A table or open account of the positions grid, with its open bill kept as JSON text.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 

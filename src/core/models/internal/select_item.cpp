@@ -1,4 +1,4 @@
-#include "models/internal/select_item.h"
+#include "core/models/internal/select_item.h"
 
 Json SelectItem::toJson() const
 {

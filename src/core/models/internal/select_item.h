@@ -1,7 +1,7 @@
 // One option of the selection dialog. Options are equal when their keys are.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "models/internal/summary_status.h"
+#include "core/models/internal/summary_status.h"
 
 TotalByArticle TotalByArticle::fromJson(const Json &json)
 {

@@ -2,8 +2,8 @@
 // type and tax label. Every key is required.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

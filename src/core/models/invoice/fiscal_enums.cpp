@@ -1,4 +1,4 @@
-#include "models/invoice/fiscal_enums.h"
+#include "core/models/invoice/fiscal_enums.h"
 
 namespace {
 

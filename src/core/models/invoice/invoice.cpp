@@ -1,4 +1,4 @@
-#include "models/invoice/invoice.h"
+#include "core/models/invoice/invoice.h"
 
 Payment Payment::fromJson(const Json &json)
 {

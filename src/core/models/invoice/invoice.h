@@ -1,10 +1,10 @@
 // The fiscal invoice request, which is also the bill being rung up.
 #pragma once
 
-#include "models/invoice/fiscal_enums.h"
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/invoice/fiscal_enums.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "models/invoice/invoice_result.h"
+#include "core/models/invoice/invoice_result.h"
 
 TaxItem TaxItem::fromJson(const Json &json)
 {

@@ -1,10 +1,10 @@
 // The fiscal processor's answer to an invoice request, and one entry of the fiscal journal.
 #pragma once
 
-#include "models/invoice/invoice.h"
-#include "models/invoice/item.h"
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/invoice/item.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "models/invoice/item.h"
+#include "core/models/invoice/item.h"
 
-#include "models/article.h"
-#include "utils/general_utils.h"
+#include "core/models/article.h"
+#include "core/utils/money.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // One line of a bill (and of the fiscal invoice request), and the promotions on it.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "models/invoice/payment_type_icons.h"
+#include "core/models/invoice/payment_type_icons.h"
 
-#include "models/json_rules.h"
-#include "services/data_service.h"
+#include "core/models/json_rules.h"
+#include "core/services/data_service.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The icon of each payment type, and the instant-payment suffix image.
 #pragma once
 
-#include "models/invoice/fiscal_enums.h"
+#include "core/models/invoice/fiscal_enums.h"
 
 #include <QString>
 

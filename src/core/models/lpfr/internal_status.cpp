@@ -1,4 +1,4 @@
-#include "models/lpfr/internal_status.h"
+#include "core/models/lpfr/internal_status.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // versions, the state of its parts, certificate, memory, messages, logs and queues.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "models/lpfr/status.h"
+#include "core/models/lpfr/status.h"
 
 namespace {
 

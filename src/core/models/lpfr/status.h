@@ -2,8 +2,8 @@
 // PIN check.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/timestamp.h"
+#include "core/models/json_rules.h"
+#include "core/models/timestamp.h"
 
 #include <QByteArray>
 #include <QList>

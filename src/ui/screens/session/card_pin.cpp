@@ -1,19 +1,19 @@
-#include "card_pin.h"
+#include "ui/screens/session/card_pin.h"
 
-#include "pin_dots.h"
+#include "ui/screens/session/pin_dots.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/alert_dialog.h"
-#include "utils/async_utils.h"
-#include "utils/http_utils.h"
-#include "utils/lpfr_utils.h"
-#include "utils/pos_mw_utils.h"
-#include "utils/theme.h"
-#include "widgets/primitives/help_icon.h"
-#include "widgets/primitives/numeric_keyboard.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/lpfr_utils.h"
+#include "core/utils/pos_mw_utils.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/primitives/help_icon.h"
+#include "ui/widgets/primitives/numeric_keyboard.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // hands it to the fiscal processor and shows its answer with the attempts left.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/lpfr/internal_status.h"
+#include "core/models/json_rules.h"
+#include "core/models/lpfr/internal_status.h"
 
 #include <QWidget>
 

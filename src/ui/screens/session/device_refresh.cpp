@@ -1,14 +1,14 @@
-#include "device_refresh.h"
+#include "ui/screens/session/device_refresh.h"
 
-#include "localization/localization.h"
-#include "models/api_request/error_response.h"
-#include "services/data_service.h"
-#include "ui_bridge.h"
-#include "utils/alert_dialog.h"
-#include "utils/loading_overlay.h"
-#include "utils/modal_layer.h"
-#include "utils/pos_mw_catalogue.h"
-#include "utils/pos_mw_utils.h"
+#include "core/localization/localization.h"
+#include "core/models/api_request/error_response.h"
+#include "core/services/data_service.h"
+#include "core/ui_bridge.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "ui/dialogs/loading_overlay.h"
+#include "ui/dialogs/modal_layer.h"
+#include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/pos_mw_utils.h"
 
 namespace device_refresh {
 

@@ -1,14 +1,14 @@
-#include "general_information_panel.h"
+#include "ui/screens/session/general_information_panel.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "services/data_service.h"
-#include "utils/builders.h"
-#include "utils/general_utils.h"
-#include "utils/lpfr_utils.h"
-#include "utils/theme.h"
-#include "utils/ws_utils.h"
-#include "widgets/primitives/kit_button.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/utils/builders.h"
+#include "core/utils/receipt_numbers.h"
+#include "core/utils/lpfr_utils.h"
+#include "ui/utils/theme.h"
+#include "core/utils/ws_utils.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 // hands it; queue sizes, the amount sum and the VPFR flag are read live from WsUtils.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/lpfr/internal_status.h"
+#include "core/models/json_rules.h"
+#include "core/models/lpfr/internal_status.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -3,8 +3,8 @@
 // and the device. On large windows the general information goes to the secondary pane.
 #pragma once
 
-#include "models/json_rules.h"
-#include "models/lpfr/internal_status.h"
+#include "core/models/json_rules.h"
+#include "core/models/lpfr/internal_status.h"
 
 #include <QPointer>
 #include <QStringList>

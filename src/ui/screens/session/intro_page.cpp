@@ -1,16 +1,16 @@
-#include "intro_page.h"
+#include "ui/screens/session/intro_page.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "services/data_service.h"
-#include "services/preferences.h"
-#include "utils/alert_dialog.h"
-#include "utils/async_utils.h"
-#include "utils/env_config.h"
-#include "utils/help_navigation.h"
-#include "utils/pos_mw_utils.h"
-#include "utils/theme.h"
-#include "widgets/primitives/circular_progress.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/services/preferences.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/help_navigation.h"
+#include "core/utils/pos_mw_utils.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/primitives/circular_progress.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

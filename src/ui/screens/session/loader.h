@@ -4,7 +4,7 @@
 // never leaves the cashier on the spinner: it says what failed and offers to try again.
 #pragma once
 
-#include "models/auth/cashier.h"
+#include "core/models/auth/cashier.h"
 
 #include <QVariantMap>
 #include <QWidget>

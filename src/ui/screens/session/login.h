@@ -3,7 +3,7 @@
 // a cashier who holds a bill-editing right that the signed-in cashier lacks.
 #pragma once
 
-#include "models/auth/cashier.h"
+#include "core/models/auth/cashier.h"
 
 #include <QList>
 #include <QWidget>

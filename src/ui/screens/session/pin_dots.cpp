@@ -1,6 +1,6 @@
-#include "pin_dots.h"
+#include "ui/screens/session/pin_dots.h"
 
-#include "utils/theme.h"
+#include "ui/utils/theme.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "release_notes.h"
+#include "ui/screens/session/release_notes.h"
 
-#include "localization/localization.h"
-#include "utils/theme.h"
+#include "core/localization/localization.h"
+#include "ui/utils/theme.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // language, written to a temporary file of its own and opened in the system's browser.
 #pragma once
 
-#include "models/json_rules.h"
+#include "core/models/json_rules.h"
 
 #include <QColor>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "session_screens.h"
+#include "ui/screens/session/session_screens.h"
 
-#include "card_pin.h"
-#include "info_screen.h"
-#include "intro_page.h"
-#include "loader.h"
-#include "login.h"
+#include "ui/screens/session/card_pin.h"
+#include "ui/screens/session/info_screen.h"
+#include "ui/screens/session/intro_page.h"
+#include "ui/screens/session/loader.h"
+#include "ui/screens/session/login.h"
 
-#include "screens/screen_factories.h"
+#include "ui/screens/screen_factories.h"
 
 void registerSessionScreens()
 {

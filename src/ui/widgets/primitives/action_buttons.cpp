@@ -1,8 +1,8 @@
-#include "widgets/primitives/action_buttons.h"
+#include "ui/widgets/primitives/action_buttons.h"
 
-#include "localization/localization.h"
-#include "utils/kit_style.h"
-#include "widgets/primitives/kit_button.h"
+#include "core/localization/localization.h"
+#include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 ActionButtons::ActionButtons(Options options, QWidget *parent)
     : QWidget(parent)

@@ -1,6 +1,6 @@
-#include "widgets/primitives/article_avatar.h"
+#include "ui/widgets/primitives/article_avatar.h"
 
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 // two initials of a name (buyers and companies always get the initials).
 #pragma once
 
-#include "utils/article_image_provider.h"
+#include "ui/utils/article_image_provider.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "widgets/primitives/article_description.h"
+#include "ui/widgets/primitives/article_description.h"
 
-#include "localization/localization.h"
-#include "utils/builders.h"
+#include "core/localization/localization.h"
+#include "core/utils/builders.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -2,7 +2,7 @@
 // article number with its tags, and the category path.
 #pragma once
 
-#include "models/article.h"
+#include "core/models/article.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "widgets/primitives/checkbox_list.h"
+#include "ui/widgets/primitives/checkbox_list.h"
 
-#include "utils/kit_style.h"
-#include "widgets/primitives/flow_layout.h"
+#include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/flow_layout.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

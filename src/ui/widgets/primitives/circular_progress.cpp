@@ -1,6 +1,6 @@
-#include "widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/circular_progress.h"
 
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
 #include <QPainter>
 #include <QTimer>

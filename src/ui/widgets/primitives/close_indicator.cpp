@@ -1,7 +1,7 @@
-#include "widgets/primitives/close_indicator.h"
+#include "ui/widgets/primitives/close_indicator.h"
 
-#include "utils/kit_style.h"
-#include "utils/modal_layer.h"
+#include "ui/utils/kit_style.h"
+#include "ui/dialogs/modal_layer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

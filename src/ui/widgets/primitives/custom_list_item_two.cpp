@@ -1,7 +1,7 @@
-#include "widgets/primitives/custom_list_item_two.h"
+#include "ui/widgets/primitives/custom_list_item_two.h"
 
-#include "utils/kit_style.h"
-#include "utils/time_outs.h"
+#include "ui/utils/kit_style.h"
+#include "core/utils/time_outs.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
-#include "widgets/primitives/date_dropdown_item.h"
+#include "ui/widgets/primitives/date_dropdown_item.h"
 
-#include "localization/localization.h"
-#include "utils/async_utils.h"
-#include "utils/clock.h"
-#include "utils/date_presets.h"
-#include "utils/kit_style.h"
-#include "utils/modal_layer.h"
-#include "widgets/primitives/date_range_picker_dialog.h"
-#include "widgets/primitives/field_frame.h"
+#include "core/localization/localization.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/clock.h"
+#include "ui/utils/date_presets.h"
+#include "ui/utils/kit_style.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/dialogs/date_range_picker_dialog.h"
+#include "ui/widgets/primitives/field_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "widgets/primitives/date_time_field.h"
+#include "ui/widgets/primitives/date_time_field.h"
 
-#include "utils/async_utils.h"
-#include "widgets/primitives/field_frame.h"
+#include "core/utils/async_utils.h"
+#include "ui/widgets/primitives/field_frame.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "widgets/primitives/decimal_text_input_formatter.h"
+#include "ui/widgets/primitives/decimal_text_input_formatter.h"
 
-#include "utils/builders.h"
+#include "core/utils/builders.h"
 
 EditValue DecimalTextInputFormatter::formatEditUpdate(const EditValue &, const EditValue &newValue) const
 {

@@ -3,7 +3,7 @@
 // a quantity with 3.
 #pragma once
 
-#include "widgets/primitives/text_input_formatter.h"
+#include "ui/widgets/primitives/text_input_formatter.h"
 
 class DecimalTextInputFormatter : public TextInputFormatter
 {

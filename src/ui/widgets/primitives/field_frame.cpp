@@ -1,6 +1,6 @@
-#include "widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/field_frame.h"
 
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

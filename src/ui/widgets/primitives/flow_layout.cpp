@@ -1,4 +1,4 @@
-#include "widgets/primitives/flow_layout.h"
+#include "ui/widgets/primitives/flow_layout.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "widgets/primitives/help_icon.h"
+#include "ui/widgets/primitives/help_icon.h"
 
-#include "utils/async_utils.h"
-#include "utils/help_navigation.h"
-#include "utils/kit_style.h"
+#include "core/utils/async_utils.h"
+#include "ui/utils/help_navigation.h"
+#include "ui/utils/kit_style.h"
 
 #include <QPainter>
 

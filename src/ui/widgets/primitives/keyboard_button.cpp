@@ -1,7 +1,7 @@
-#include "widgets/primitives/keyboard_button.h"
+#include "ui/widgets/primitives/keyboard_button.h"
 
-#include "utils/kit_style.h"
-#include "utils/time_outs.h"
+#include "ui/utils/kit_style.h"
+#include "core/utils/time_outs.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

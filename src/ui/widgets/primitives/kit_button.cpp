@@ -1,6 +1,6 @@
-#include "widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/kit_button.h"
 
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
 #include <QPainter>
 

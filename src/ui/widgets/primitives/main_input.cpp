@@ -1,6 +1,6 @@
-#include "widgets/primitives/main_input.h"
+#include "ui/widgets/primitives/main_input.h"
 
-#include "widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/field_frame.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -2,7 +2,7 @@
 // labelled field with a leading icon and a clear icon, in a box of a given width.
 #pragma once
 
-#include "widgets/primitives/text_input_formatter.h"
+#include "ui/widgets/primitives/text_input_formatter.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "widgets/primitives/numeric_keyboard.h"
+#include "ui/widgets/primitives/numeric_keyboard.h"
 
-#include "widgets/primitives/keyboard_button.h"
+#include "ui/widgets/primitives/keyboard_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

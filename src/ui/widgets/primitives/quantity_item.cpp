@@ -1,14 +1,14 @@
-#include "widgets/primitives/quantity_item.h"
+#include "ui/widgets/primitives/quantity_item.h"
 
-#include "localization/localization.h"
-#include "utils/async_utils.h"
-#include "utils/builders.h"
-#include "utils/general_utils.h"
-#include "utils/kit_style.h"
-#include "utils/pos_mw_utils.h"
-#include "widgets/primitives/decimal_text_input_formatter.h"
-#include "widgets/primitives/kit_button.h"
-#include "widgets/primitives/main_input.h"
+#include "core/localization/localization.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/builders.h"
+#include "core/utils/money.h"
+#include "ui/utils/kit_style.h"
+#include "core/utils/pos_mw_utils.h"
+#include "ui/widgets/primitives/decimal_text_input_formatter.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/main_input.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

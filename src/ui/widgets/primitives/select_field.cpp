@@ -1,9 +1,9 @@
-#include "widgets/primitives/select_field.h"
+#include "ui/widgets/primitives/select_field.h"
 
-#include "utils/async_utils.h"
-#include "utils/kit_style.h"
-#include "widgets/primitives/flow_layout.h"
-#include "widgets/primitives/kit_button.h"
+#include "core/utils/async_utils.h"
+#include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/flow_layout.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 #include <QLabel>
 

@@ -2,7 +2,7 @@
 // chosen, "edit" once something is) followed by the chosen key as plain text.
 #pragma once
 
-#include "utils/select_dialog.h"
+#include "ui/dialogs/select_dialog.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "widgets/primitives/settings_field.h"
+#include "ui/widgets/primitives/settings_field.h"
 
-#include "widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/field_frame.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "widgets/primitives/text_input_formatter.h"
+#include "ui/widgets/primitives/text_input_formatter.h"
 
 #include <QLineEdit>
 

@@ -1,12 +1,12 @@
-#include "widgets/primitives/time_selector.h"
+#include "ui/widgets/primitives/time_selector.h"
 
-#include "localization/localization.h"
-#include "utils/clock.h"
-#include "utils/kit_style.h"
-#include "utils/modal_layer.h"
-#include "utils/time_outs.h"
-#include "widgets/primitives/action_buttons.h"
-#include "widgets/primitives/wheel_picker.h"
+#include "core/localization/localization.h"
+#include "core/utils/clock.h"
+#include "ui/utils/kit_style.h"
+#include "ui/dialogs/modal_layer.h"
+#include "core/utils/time_outs.h"
+#include "ui/widgets/primitives/action_buttons.h"
+#include "ui/widgets/primitives/wheel_picker.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
-#include "widgets/primitives/wheel_picker.h"
+#include "ui/widgets/primitives/wheel_picker.h"
 
-#include "utils/kit_style.h"
+#include "ui/utils/kit_style.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

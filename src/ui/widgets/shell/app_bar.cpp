@@ -1,8 +1,8 @@
-#include "widgets/shell/app_bar.h"
+#include "ui/widgets/shell/app_bar.h"
 
-#include "layouts/navigator.h"
-#include "localization/localization.h"
-#include "utils/theme.h"
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "ui/utils/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "widgets/shell/my_navigation.h"
+#include "ui/widgets/shell/my_navigation.h"
 
-#include "layouts/navigator.h"
-#include "layouts/shell_state.h"
-#include "utils/theme.h"
-#include "utils/time_outs.h"
-#include "widgets/shell/nav_item_button.h"
+#include "ui/layouts/navigator.h"
+#include "ui/layouts/shell_state.h"
+#include "ui/utils/theme.h"
+#include "core/utils/time_outs.h"
+#include "ui/widgets/shell/nav_item_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // opened as routes. Without a tap handler a tap opens the item's named route.
 #pragma once
 
-#include "widgets/shell/navigation_items.h"
+#include "ui/widgets/shell/navigation_items.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "widgets/shell/nav_item_button.h"
+#include "ui/widgets/shell/nav_item_button.h"
 
-#include "localization/localization.h"
-#include "utils/theme.h"
+#include "core/localization/localization.h"
+#include "ui/utils/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 // selected), the label, and a round badge that fades in and out.
 #pragma once
 
-#include "widgets/shell/navigation_items.h"
+#include "ui/widgets/shell/navigation_items.h"
 
 #include <QAbstractButton>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
-#include "widgets/shell/navigation_items.h"
+#include "ui/widgets/shell/navigation_items.h"
 
-#include "utils/theme.h"
+#include "ui/utils/theme.h"
 
 namespace navigation {
 

@@ -2,7 +2,7 @@
 // rails: label, icon, colour by the cashier's rights and the badges fed by the WebSocket.
 #pragma once
 
-#include "layouts/shell_state.h"
+#include "ui/layouts/shell_state.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "widgets/shell/navigation_rail.h"
+#include "ui/widgets/shell/navigation_rail.h"
 
-#include "localization/localization.h"
-#include "utils/env_config.h"
-#include "utils/theme.h"
-#include "widgets/shell/nav_item_button.h"
+#include "core/localization/localization.h"
+#include "core/utils/env_config.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/shell/nav_item_button.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 // as icons and, when extendable, an arrow at the bottom that shows the labels beside them.
 #pragma once
 
-#include "widgets/shell/navigation_items.h"
+#include "ui/widgets/shell/navigation_items.h"
 
 #include <QList>
 #include <QWidget>

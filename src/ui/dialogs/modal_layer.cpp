@@ -1,0 +1,489 @@
+#include "ui/dialogs/modal_layer.h"
+
+#include "ui/dialogs/kit_dialog.h"
+#include "core/utils/time_outs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<QWidget> g_rootWindow;
+quint64 g_nextSequence = 1;
+int g_openLayers = 0;
+
+// Keeps input away from everything of a window that lies below its topmost layer.
+class LayerInputGuard : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (g_openLayers == 0)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            break;
+        case QEvent::FocusIn:
+            keepFocusInTopmost(watched);
+            return false;
+        default:
+            return false;
+        }
+        // Shortcuts arrive at QShortcut or QAction objects: judge them by their widget.
+        QObject *o = watched;
+        while (o && !o->isWidgetType())
+            o = o->parent();
+        auto *widget = static_cast<QWidget *>(o);
+        if (!widget)
+            return false;
+        ModalLayer *top = ModalLayer::topmost(widget->window());
+        if (!top || top == widget || top->isAncestorOf(widget))
+            return false;
+        return true;
+    }
+
+private:
+    // Code below a layer (a screen refocusing its entry field after a change) may take the
+    // focus; it goes back to the layer, or keys would fall into nothing.
+    static void keepFocusInTopmost(QObject *watched)
+    {
+        if (!watched->isWidgetType())
+            return;
+        auto *widget = static_cast<QWidget *>(watched);
+        ModalLayer *top = ModalLayer::topmost(widget->window());
+        if (!top || top == widget || top->isAncestorOf(widget))
+            return;
+        QPointer<ModalLayer> layer(top);
+        QMetaObject::invokeMethod(
+            top,
+            [layer] {
+                if (!layer || layer->isClosed())
+                    return;
+                QWidget *focus = QApplication::focusWidget();
+                if (focus && (focus == layer || layer->isAncestorOf(focus)))
+                    return;
+                layer->takeFocus();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+void installGuard()
+{
+    static LayerInputGuard *guard = [] {
+        auto *g = new LayerInputGuard;
+        g->setParent(qApp);
+        qApp->installEventFilter(g);
+        return g;
+    }();
+    Q_UNUSED(guard);
+}
+
+// Carries a layer's closing to the awaiting coroutine; lives on the coroutine's frame so
+// that the queued resumption never targets a deleted object.
+class ClosedBox : public QObject
+{
+    Q_OBJECT
+public:
+    void fire(int result)
+    {
+        if (m_fired)
+            return;
+        m_fired = true;
+        Q_EMIT fired(result);
+    }
+Q_SIGNALS:
+    void fired(int result);
+
+private:
+    bool m_fired = false;
+};
+
+} // namespace
+
+ModalLayer::ModalLayer(QWidget *window, QWidget *content, const Options &options)
+    : QWidget(window)
+    , m_content(content)
+    , m_options(options)
+    , m_sequence(g_nextSequence++)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+
+    content->setParent(this);
+    if (auto *dialog = qobject_cast<QDialog *>(content)) {
+        // A dialog on a layer is a child widget, not a window of its own.
+        dialog->setWindowFlags(Qt::Widget);
+        connect(dialog, &QDialog::finished, this, [this](int r) { dismiss(r); });
+    }
+    content->installEventFilter(this);
+    connect(content, &QObject::destroyed, this, [this] {
+        if (!m_closed)
+            dismiss(0);
+    });
+}
+
+ModalLayer::~ModalLayer()
+{
+    // Taken down with its window without closing first.
+    if (!m_closed && m_counted)
+        --g_openLayers;
+}
+
+ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, const Options &options)
+{
+    installGuard();
+    QWidget *window = windowFor(context);
+    if (!window) {
+        // Nowhere to show it: the caller sees a closed layer.
+        auto *layer = new ModalLayer(new QWidget, content, options);
+        layer->parentWidget()->deleteLater();
+        layer->m_closed = true;
+        return layer;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    auto *layer = new ModalLayer(window, content, options);
+    if (focus && focus->window() == window)
+        layer->m_previousFocus = focus;
+    ++g_openLayers;
+    layer->m_counted = true;
+
+    layer->relayout();
+    content->show();
+    layer->show();
+    layer->raise();
+    layer->relayout();
+
+    if (options.placement == Placement::Fill) {
+        auto *slide = new QVariantAnimation(layer);
+        slide->setStartValue(layer->height());
+        slide->setEndValue(0);
+        slide->setDuration(int(timeouts::scaled(timeouts::kSheetSlide).count()));
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        QPointer<QWidget> c = content;
+        connect(slide, &QVariantAnimation::valueChanged, layer, [c](const QVariant &v) {
+            if (c)
+                c->move(0, v.toInt());
+        });
+        layer->m_slide = slide;
+        content->move(0, layer->height());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    layer->takeFocus();
+    return layer;
+}
+
+void ModalLayer::takeFocus()
+{
+    if (QWidget *first = firstFocusable())
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *ModalLayer::windowFor(const QWidget *context)
+{
+    if (context)
+        return context->window();
+    if (g_rootWindow)
+        return g_rootWindow;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops)
+        if (w->isVisible() && !w->isHidden() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip)
+            return w;
+    return nullptr;
+}
+
+void ModalLayer::setRootWindow(QWidget *window)
+{
+    g_rootWindow = window;
+}
+
+QWidget *ModalLayer::rootWindow()
+{
+    return g_rootWindow;
+}
+
+QList<ModalLayer *> ModalLayer::layersOf(const QWidget *window)
+{
+    QList<ModalLayer *> out;
+    if (!window)
+        return out;
+    const auto children = window->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
+    for (ModalLayer *layer : children)
+        if (!layer->m_closed)
+            out.append(layer);
+    std::sort(out.begin(), out.end(),
+              [](const ModalLayer *a, const ModalLayer *b) { return a->m_sequence < b->m_sequence; });
+    return out;
+}
+
+ModalLayer *ModalLayer::topmost(const QWidget *window)
+{
+    const auto layers = layersOf(window);
+    return layers.isEmpty() ? nullptr : layers.last();
+}
+
+ModalLayer *ModalLayer::enclosing(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *layer = qobject_cast<ModalLayer *>(const_cast<QWidget *>(w)))
+            return layer->m_closed ? nullptr : layer;
+    }
+    return nullptr;
+}
+
+bool ModalLayer::closeTopmost(const QWidget *context)
+{
+    ModalLayer *top = topmost(windowFor(context));
+    if (!top)
+        return false;
+    if (auto *dialog = qobject_cast<QDialog *>(top->content()))
+        dialog->reject();
+    else
+        top->dismiss(0);
+    return true;
+}
+
+void ModalLayer::dismiss(int result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_result = result;
+    if (m_counted)
+        --g_openLayers;
+    m_counted = false;
+    if (m_slide)
+        m_slide->stop();
+
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || hasFocus();
+    hide();
+    if (hadFocus) {
+        if (ModalLayer *below = topmost(parentWidget())) {
+            below->takeFocus();
+        } else if (m_previousFocus) {
+            m_previousFocus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    QPointer<ModalLayer> self(this);
+    Q_EMIT closed(result);
+    if (self && !m_awaited)
+        deleteLater();
+}
+
+QRect ModalLayer::contentRect() const
+{
+    if (!m_content)
+        return {};
+    const QRect area = rect();
+    switch (m_options.placement) {
+    case Placement::Fill:
+        return area;
+    case Placement::Center: {
+        const QRect avail = area.adjusted(m_options.margin, m_options.margin, -m_options.margin,
+                                          -m_options.margin);
+        if (const auto *card = qobject_cast<const KitDialog *>(m_content.data())) {
+            if (const auto preferred = card->preferredSizeFor(area.size())) {
+                const QSize s = preferred->boundedTo(avail.size());
+                return QRect(avail.x() + (avail.width() - s.width()) / 2,
+                             avail.y() + (avail.height() - s.height()) / 2, s.width(), s.height());
+            }
+        }
+        const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+        int w = std::clamp(hint.width(), m_content->minimumWidth(), m_content->maximumWidth());
+        w = std::min(w, avail.width());
+        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
+        h = std::clamp(h, m_content->minimumHeight(), m_content->maximumHeight());
+        h = std::min(h, avail.height());
+        return QRect(avail.x() + (avail.width() - w) / 2, avail.y() + (avail.height() - h) / 2, w, h);
+    }
+    case Placement::Below: {
+        const QSize hint = m_content->sizeHint();
+        QRect anchor;
+        if (m_options.anchor)
+            anchor = QRect(m_options.anchor->mapTo(parentWidget(), QPoint(0, 0)),
+                           m_options.anchor->size());
+        const int w = std::min(std::max(hint.width(), anchor.width()), area.width() - 16);
+        const int below = area.bottom() - anchor.bottom() - 8;
+        const int above = anchor.top() - 8;
+        int h = hint.height();
+        int y;
+        if (h <= below || below >= above) {
+            h = std::min(h, below);
+            y = anchor.bottom() + 1;
+        } else {
+            h = std::min(h, above);
+            y = anchor.top() - h;
+        }
+        const int x = std::clamp(anchor.left(), 8, std::max(8, area.width() - w - 8));
+        return QRect(x, y, w, std::max(h, 0));
+    }
+    }
+    return area;
+}
+
+void ModalLayer::relayout()
+{
+    if (QWidget *window = parentWidget())
+        setGeometry(window->rect());
+    if (!m_content)
+        return;
+    QRect r = contentRect();
+    if (m_slide && m_slide->state() == QAbstractAnimation::Running)
+        r.moveTop(m_content->y());
+    m_content->setGeometry(r);
+}
+
+QWidget *ModalLayer::firstFocusable() const
+{
+    if (!m_content)
+        return nullptr;
+    for (QWidget *w = m_content->nextInFocusChain(); w && w != m_content;
+         w = w->nextInFocusChain()) {
+        if (!m_content->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_content))
+            return w;
+    }
+    if (m_content->focusPolicy() & Qt::TabFocus)
+        return m_content;
+    return nullptr;
+}
+
+void ModalLayer::paintEvent(QPaintEvent *)
+{
+    if (m_options.scrim.alpha() == 0)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), m_options.scrim);
+}
+
+void ModalLayer::mousePressEvent(QMouseEvent *event)
+{
+    // Only presses on the scrim itself get here; the content takes its own.
+    event->accept();
+    onBarrierTap();
+}
+
+void ModalLayer::onBarrierTap()
+{
+    if (!m_options.barrierDismissible)
+        return;
+    if (auto *dialog = qobject_cast<QDialog *>(m_content.data()))
+        dialog->reject();
+    else
+        dismiss(0);
+}
+
+void ModalLayer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_options.escapeCloses
+        && !qobject_cast<QDialog *>(m_content.data())) {
+        dismiss(0);
+        return;
+    }
+    // Keys never travel past a layer to the window below.
+    event->accept();
+}
+
+bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            relayout();
+    } else if (watched == m_content) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            if (m_options.placement != Placement::Fill)
+                relayout();
+            break;
+        case QEvent::Hide:
+            if (!m_closed && isVisible()) {
+                const auto *dialog = qobject_cast<QDialog *>(m_content.data());
+                dismiss(dialog ? dialog->result() : 0);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ModalLayer::focusNextPrevChild(bool next)
+{
+    // Tab cycles inside the layer, never down into the window below.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(this))
+            chain.append(w);
+    if (chain.isEmpty())
+        return true;
+    qsizetype at = chain.indexOf(QApplication::focusWidget());
+    at = at < 0 ? (next ? 0 : chain.size() - 1)
+                : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QCoro::Task<int> waitClosed(ModalLayer *layer)
+{
+    QPointer<ModalLayer> guard(layer);
+    if (!guard)
+        co_return 0;
+    if (guard->isClosed()) {
+        const int r = guard->result();
+        guard->deleteLater();
+        co_return r;
+    }
+    guard->setAwaited(true);
+    ClosedBox box;
+    QObject::connect(layer, &ModalLayer::closed, &box, &ClosedBox::fire);
+    QObject::connect(layer, &QObject::destroyed, &box, [b = &box] { b->fire(0); });
+    const int result = co_await qCoro(&box, &ClosedBox::fired);
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
+namespace kit {
+
+QCoro::Task<int> openDialog(QWidget *context, QDialog *dialog, DialogOptions options)
+{
+    ModalLayer::Options layerOptions;
+    layerOptions.placement = ModalLayer::Placement::Center;
+    layerOptions.barrierDismissible = options.barrierDismissible;
+    layerOptions.margin = options.margin;
+    ModalLayer *layer = ModalLayer::open(context, dialog, layerOptions);
+    co_return co_await waitClosed(layer);
+}
+
+} // namespace kit
+
+#include "modal_layer.moc"

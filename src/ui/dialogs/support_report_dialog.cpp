@@ -1,0 +1,178 @@
+#include "ui/dialogs/support_report_dialog.h"
+
+#include "ui/layouts/navigator.h"
+#include "core/localization/localization.h"
+#include "core/models/api_request/error_response.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/http_utils.h"
+#include "ui/dialogs/loading_overlay.h"
+#include "ui/dialogs/modal_layer.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace support_report {
+
+Json requestBody(const QString &description)
+{
+    const QString trimmed = description.trimmed();
+    Json body = Json::object();
+    body["cloud"] = true;
+    body["filename"] = nullptr;
+    body["overwrite"] = true;
+    body["support"] = true;
+    body["problemDescription"] = trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
+    return body;
+}
+
+QCoro::Task<> sendSupportReport(QString description)
+{
+    const Json body = requestBody(description);
+    const QString url = HttpUtils::baseUrl() + QStringLiteral("device/backup");
+    // A backup can take long: no time-out (0), the cashier waits for the answer.
+    const HttpResponse response = co_await HttpUtils::postFromApi(url, body, nullptr, std::chrono::milliseconds(0));
+    if (response.status < 200 || response.status > 299)
+        throw ErrorException(ErrorResponse::fromHttpResponse(response));
+}
+
+} // namespace support_report
+
+SupportReportDialog::SupportReportDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(l10n::tr(QStringLiteral("supportTitle")));
+    setModal(true);
+    auto *outer = new QVBoxLayout(this);
+    auto *title = new QLabel(l10n::tr(QStringLiteral("supportTitle")), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    outer->addWidget(title);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setFixedWidth(600);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *intro = new QLabel(l10n::tr(QStringLiteral("supportIntro")), content);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    column->addSpacing(20);
+    auto *caption = new QLabel(l10n::tr(QStringLiteral("supportDescription")), content);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    column->addWidget(caption);
+    column->addSpacing(8);
+
+    m_description = new QPlainTextEdit(content);
+    m_description->setPlaceholderText(l10n::tr(QStringLiteral("supportDescriptionHint")));
+    m_description->setTabChangesFocus(true);
+    m_description->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { border: 1px solid palette(mid); border-radius: 8px;"
+        " padding: 14px 44px 14px 14px; }"
+        " QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
+    const int lineHeight = m_description->fontMetrics().lineSpacing();
+    m_description->setMinimumHeight(4 * lineHeight + 32);
+    m_description->setMaximumHeight(10 * lineHeight + 32);
+    column->addWidget(m_description);
+    column->addStretch();
+
+    m_clear = new QToolButton(m_description);
+    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setAutoRaise(true);
+    m_clear->hide();
+    connect(m_clear, &QToolButton::clicked, m_description, &QPlainTextEdit::clear);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        limitLength();
+        m_clear->setVisible(!m_description->toPlainText().isEmpty());
+        m_clear->move(m_description->width() - m_clear->sizeHint().width() - 2, 2);
+    });
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(l10n::tr(QStringLiteral("printErrorCancel")),
+                                             QDialogButtonBox::RejectRole);
+    m_send = buttons->addButton(l10n::tr(QStringLiteral("send")), QDialogButtonBox::ActionRole);
+    m_send->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_send, &QPushButton::clicked, this,
+            [this] { async::startDetached(send(), QStringLiteral("supportReport")); });
+    outer->addWidget(buttons);
+}
+
+void SupportReportDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Only the cancel button closes the dialog; Escape would drop the typed text.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SupportReportDialog::limitLength()
+{
+    const QString text = m_description->toPlainText();
+    if (text.size() <= support_report::kMaxDescriptionLength)
+        return;
+    QTextCursor cursor = m_description->textCursor();
+    const int position = std::min(cursor.position(), support_report::kMaxDescriptionLength);
+    const QSignalBlocker block(m_description);
+    m_description->setPlainText(text.left(support_report::kMaxDescriptionLength));
+    cursor = m_description->textCursor();
+    cursor.setPosition(position);
+    m_description->setTextCursor(cursor);
+}
+
+QCoro::Task<> SupportReportDialog::send()
+{
+    QPointer<SupportReportDialog> self(this);
+    LoadingOverlay overlay = LoadingOverlay::of(this, l10n::tr(QStringLiteral("supportSending")));
+    overlay.show();
+    std::optional<QString> details;
+    bool failed = false;
+    try {
+        const QString text = m_description->toPlainText();
+        co_await support_report::sendSupportReport(text);
+    } catch (const ErrorException &error) {
+        failed = true;
+        details = error.errorResponse().message;
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    overlay.hide();
+    if (!self)
+        co_return;
+    if (!failed) {
+        accept();
+        AlertOptions options;
+        // The dialog's own window is going away: the alert goes to the application's.
+        if (Navigator *root = Navigator::root())
+            options.context = root->window();
+        options.title = l10n::tr(QStringLiteral("support"));
+        const QString message = l10n::tr(QStringLiteral("supportSuccess"));
+        co_await showAlertDialog(message, options);
+        co_return;
+    }
+    AlertOptions options;
+    options.context = self.data();
+    options.title = l10n::tr(QStringLiteral("error"));
+    options.details = details;
+    const QString message = l10n::tr(QStringLiteral("supportError"));
+    co_await showAlertDialog(message, options);
+}
