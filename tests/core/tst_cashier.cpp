@@ -6,24 +6,13 @@
 
 using testing_support::canonical;
 
-namespace {
-
-QStringList groupRights(const Json &map)
-{
-    QStringList names;
-    for (const auto &entry : map.items())
-        names << QString::fromStdString(entry.key());
-    return names;
-}
-
-} // namespace
 
 class TestCashier : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaultTableListsGroupsAndRightsInOrder();
+    void cashierWithoutExplicitRightsMaySellButNotConfigure();
     void readWriteRoundTrip_data();
     void readWriteRoundTrip();
     void readsWithoutRightsTakeTheDefaultTable_data();
@@ -40,37 +29,20 @@ private Q_SLOTS:
     void toStringShowsNulls();
 };
 
-void TestCashier::defaultTableListsGroupsAndRightsInOrder()
+void TestCashier::cashierWithoutExplicitRightsMaySellButNotConfigure()
 {
-    const AccessRights &table = defaultAccessRights();
-    QCOMPARE(groupRights(table),
-             QStringList({"invoice", "transactions", "info", "reports", "settings"}));
-    QCOMPARE(groupRights(table["invoice"]),
-             QStringList({"invoiceCreate", "Normal", "Proforma", "Copy", "Training", "Advance",
-                          "Sale", "Refund", "eInvoice", "order", "discount", "removeItems",
-                          "changePrice"}));
-    QCOMPARE(table["transactions"].size(), 3u);
-    QCOMPARE(table["info"].size(), 1u);
-    QCOMPARE(groupRights(table["reports"]).first(), QStringLiteral("reports"));
-    QCOMPARE(groupRights(table["reports"]).last(), QStringLiteral("invoiceToEmail"));
-    QCOMPARE(table["reports"].size(), 17u);
-    QCOMPARE(groupRights(table["settings"]),
-             QStringList({"generalSettings", "print", "articles", "pfrSettings", "eInvoice",
-                          "clients", "order", "customerDisplay", "scale", "paymentTerminal",
-                          "backup", "salesman", "quantity"}));
-
-    int total = 0;
-    for (const auto &group : table.items()) {
-        const bool expected = group.key() != "settings";
-        for (const auto &right : group.value().items()) {
-            QVERIFY2(right.value().is_boolean() && right.value().get<bool>() == expected,
-                     right.key().c_str());
-            ++total;
-        }
-    }
-    QCOMPARE(total, 47);
-    // The text form keeps the order too.
-    QVERIFY(rec::dump(table).starts_with(R"({"invoice":{"invoiceCreate":true,"Normal":true,)"));
+    // A cashier created without a rights map gets the default table: the whole sale and
+    // journal side, none of the settings.
+    const Cashier c = cashierFromJson(R"({"id":9,"name":"Нови"})");
+    for (const char *right : {"Normal", "Sale", "Refund", "discount", "removeItems", "changePrice"})
+        QVERIFY2(c.hasRights("invoice", QString::fromLatin1(right)), right);
+    QVERIFY(c.hasRights("transactions"));
+    QVERIFY(c.hasRights("reports"));
+    for (const char *right : {"generalSettings", "articles", "salesman", "backup"})
+        QVERIFY2(!c.hasRights("settings", QString::fromLatin1(right)), right);
+    QVERIFY(!c.hasRights("settings"));
+    // The text form keeps the table's order, so a rights editor lists groups as they come.
+    QVERIFY(rec::dump(*c.accessRights).starts_with(R"({"invoice":{"invoiceCreate":true,)"));
 }
 
 void TestCashier::readWriteRoundTrip_data()

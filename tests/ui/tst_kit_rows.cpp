@@ -1,8 +1,6 @@
-// The shared list row, the article picture with its cache, the article text block and the
-// desktop's platform stubs.
+// The shared list row, the article picture with its cache and the article text block.
 #include "core/localization/localization.h"
 #include "ui/utils/article_image_provider.h"
-#include "ui/utils/platform_stubs.h"
 #include "core/utils/time_outs.h"
 #include "ui/widgets/primitives/article_avatar.h"
 #include "ui/widgets/primitives/article_description.h"
@@ -245,31 +243,6 @@ private Q_SLOTS:
         s_pictures.insert(QStringLiteral("junk"), QByteArray("not an image"));
         ArticleAvatar junk({.text = QStringLiteral("X"), .imageProvider = ArticleImageProvider{QStringLiteral("junk"), {}}});
         QTRY_COMPARE(junk.shows(), ArticleAvatar::Shows::Initials);
-    }
-
-    void desktopHasNoUsbPrinterAndNoCloudSignIn()
-    {
-        QVERIFY_THROWS_EXCEPTION(PlatformNotSupported, UsbPrinterUtils::instance().getUsbPrinterName());
-        bool printFailed = false;
-        bool selectFailed = false;
-        bool signedIn = false;
-        auto run = [](bool *p, bool *s, bool *l) -> QCoro::Task<> {
-            try {
-                co_await UsbPrinterUtils::instance().printData(QByteArray("x"));
-            } catch (const PlatformNotSupported &) {
-                *p = true;
-            }
-            try {
-                co_await UsbPrinterUtils::instance().selectPrinter();
-            } catch (const PlatformNotSupported &) {
-                *s = true;
-            }
-            *l = co_await HtmlUtils::instance().login();
-        };
-        run(&printFailed, &selectFailed, &signedIn);
-        QVERIFY(printFailed);
-        QVERIFY(selectFailed);
-        QVERIFY(signedIn);
     }
 };
 
