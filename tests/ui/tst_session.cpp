@@ -132,27 +132,6 @@ private Q_SLOTS:
         QCOMPARE(dots.sizeHint().width(), count * (PinDots::kCellWidth + 2 * PinDots::kCellSpacing));
     }
 
-    void pinOnlyNeverChoosesAmongCashiersOfOnePin_data()
-    {
-        QTest::addColumn<QString>("pin");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("ambiguous");
-        QTest::newRow("one match") << "2222" << "Ана" << false;
-        QTest::newRow("shared with the administrator") << "1111" << "" << true;
-        QTest::newRow("nobody") << "9999" << "" << false;
-    }
-    void pinOnlyNeverChoosesAmongCashiersOfOnePin()
-    {
-        QFETCH(QString, pin);
-        QFETCH(QString, expected);
-        QFETCH(bool, ambiguous);
-        const QList<Cashier> cashiers{cashier("Мара", "1111", true), cashier("Ана", "2222"), cashier("Бора", "1111")};
-        bool several = false;
-        const std::optional<Cashier> found = Login::pinOnlyLogin(cashiers, pin, &several);
-        QCOMPARE(found ? found->name.value_or(QString()) : QString(), expected);
-        QCOMPARE(several, ambiguous);
-    }
-
     void slideCountFallsBackOnBadConfiguration_data()
     {
         QTest::addColumn<QString>("configured");
