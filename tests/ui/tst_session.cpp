@@ -274,6 +274,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
         QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>(name));
+        QVERIFY(!DataService::instance()->cashier()->pin); // the PIN stays with the comparison
         QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
         QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
     }
@@ -363,6 +364,7 @@ private Q_SLOTS:
         typeOnKeypad(login->keypad(), "2345");
         QTRY_COMPARE(m_navigator->topName(), QString());
         QCOMPARE(ds->temporaryCashier()->name, std::optional<QString>("Јелена Јовановић"));
+        QVERIFY(!ds->temporaryCashier()->pin);
         QCOMPARE(ds->cashier()->name, std::optional<QString>("Никола Илић"));
         QVERIFY(!m_prefs->getString("lastLoggedIn"));
         ds->setTemporaryCashier(std::nullopt);
