@@ -8,7 +8,7 @@
 #include "app/routes.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "core/ui_bridge.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -162,20 +162,21 @@ QCoro::Task<> MyApp::initPrefs()
     Preferences *prefs = data->prefs;
     if (!prefs)
         co_return;
-    if (!prefs->getBool(QStringLiteral("termsOfUseAccepted"))) {
+    // Terms never answered (absent, not false): the first start.
+    if (!pref::kTermsOfUseAccepted.isStored(*prefs)) {
         qCDebug(lcApp) << "Setting default preferences";
-        prefs->setString(QStringLiteral("maxSizeKeyboard"), QStringLiteral("enabled"));
+        pref::kMaxSizeKeyboard.set(*prefs, true);
         if (DataService::isCloud())
-            prefs->setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
-        prefs->setString(QStringLiteral("longPressPrint"), QStringLiteral("disabled"));
+            pref::kPrefPrintEnabled.set(*prefs, true);
+        pref::kLongPressPrint.set(*prefs, false);
     }
-    if (!prefs->getString(QStringLiteral("homeThemeName"))) {
-        prefs->setString(QStringLiteral("homeThemeName"), QStringLiteral("expandableOnLarge"));
-        prefs->setBool(QStringLiteral("showInputBill"), true);
+    if (!pref::kHomeThemeName.isStored(*prefs)) {
+        pref::kHomeThemeName.set(*prefs, pref::kHomeThemeName.absent());
+        pref::kShowInputBill.set(*prefs, true);
     }
-    if (!prefs->getString(QStringLiteral("groupArticlesOnInvoice")))
-        prefs->setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
-    data->reverseReceiptItems = prefs->getString(QStringLiteral("reverseReceiptItems")) == QStringLiteral("enabled");
-    data->postPrintLogout = prefs->getString(QStringLiteral("postPrintLogout")) == QStringLiteral("enabled");
+    if (!pref::kGroupArticlesOnInvoice.isStored(*prefs))
+        pref::kGroupArticlesOnInvoice.set(*prefs, true);
+    data->reverseReceiptItems = pref::kReverseReceiptItems.isOn(*prefs);
+    data->postPrintLogout = pref::kPostPrintLogout.isOn(*prefs);
     co_await data->selectDefaultPosition();
 }

@@ -10,6 +10,7 @@
 #include "app/my_app.h"
 #include "core/services/data_service.h"
 #include "core/services/file_preferences.h"
+#include "core/services/preference_keys.h"
 #include "app/startup_failure_window.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -122,7 +123,7 @@ void trustBundledCertificate()
 QString startLocale()
 {
     Preferences *prefs = DataService::instance()->prefs;
-    return locales::resolveRemembered(prefs ? prefs->getString(QStringLiteral("locale")) : std::nullopt);
+    return locales::resolveRemembered(prefs ? pref::kLocale.get(*prefs) : std::nullopt);
 }
 
 void rememberLocaleChanges()
@@ -131,7 +132,7 @@ void rememberLocaleChanges()
         Preferences *prefs = DataService::instance()->prefs;
         const auto locale = locales::localeForKey(Localization::instance()->localeKey());
         if (prefs && locale)
-            prefs->setString(QStringLiteral("locale"), locales::rememberedText(*locale));
+            pref::kLocale.set(*prefs, locales::rememberedText(*locale));
     });
 }
 

@@ -132,27 +132,6 @@ private Q_SLOTS:
         QCOMPARE(dots.sizeHint().width(), count * (PinDots::kCellWidth + 2 * PinDots::kCellSpacing));
     }
 
-    void pinOnlyNeverChoosesAmongCashiersOfOnePin_data()
-    {
-        QTest::addColumn<QString>("pin");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("ambiguous");
-        QTest::newRow("one match") << "2222" << "Ана" << false;
-        QTest::newRow("shared with the administrator") << "1111" << "" << true;
-        QTest::newRow("nobody") << "9999" << "" << false;
-    }
-    void pinOnlyNeverChoosesAmongCashiersOfOnePin()
-    {
-        QFETCH(QString, pin);
-        QFETCH(QString, expected);
-        QFETCH(bool, ambiguous);
-        const QList<Cashier> cashiers{cashier("Мара", "1111", true), cashier("Ана", "2222"), cashier("Бора", "1111")};
-        bool several = false;
-        const std::optional<Cashier> found = Login::pinOnlyLogin(cashiers, pin, &several);
-        QCOMPARE(found ? found->name.value_or(QString()) : QString(), expected);
-        QCOMPARE(several, ambiguous);
-    }
-
     void slideCountFallsBackOnBadConfiguration_data()
     {
         QTest::addColumn<QString>("configured");
@@ -295,6 +274,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
         QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>(name));
+        QVERIFY(!DataService::instance()->cashier()->pin); // the PIN stays with the comparison
         QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
         QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
     }
@@ -384,6 +364,7 @@ private Q_SLOTS:
         typeOnKeypad(login->keypad(), "2345");
         QTRY_COMPARE(m_navigator->topName(), QString());
         QCOMPARE(ds->temporaryCashier()->name, std::optional<QString>("Јелена Јовановић"));
+        QVERIFY(!ds->temporaryCashier()->pin);
         QCOMPARE(ds->cashier()->name, std::optional<QString>("Никола Илић"));
         QVERIFY(!m_prefs->getString("lastLoggedIn"));
         ds->setTemporaryCashier(std::nullopt);

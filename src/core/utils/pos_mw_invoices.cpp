@@ -2,7 +2,7 @@
 #include "core/utils/pos_mw_utils.h"
 
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "core/utils/money.h"
 #include "core/utils/time_outs.h"
 
@@ -12,9 +12,9 @@ namespace {
 
 std::function<IssuingState()> g_issuingStateSource;
 
-std::optional<QString> prefString(const Preferences *prefs, const QString &key)
+std::optional<QString> prefString(const Preferences *prefs, const pref::Key<QString> &key)
 {
-    return prefs ? prefs->getString(key) : std::nullopt;
+    return prefs ? key.get(*prefs) : std::nullopt;
 }
 
 bool printWanted(const Invoice &bill, const IssuingState &state, bool noPrint)
@@ -23,7 +23,7 @@ bool printWanted(const Invoice &bill, const IssuingState &state, bool noPrint)
         return false;
     if (bill.email && !bill.email->isEmpty())
         return false;
-    return prefString(state.prefs, QStringLiteral("prefPrintEnabled")) == QStringLiteral("enabled");
+    return state.prefs && pref::kPrefPrintEnabled.isOn(*state.prefs);
 }
 
 bool carriesAdvanceKeys(InvoiceType type)
@@ -82,8 +82,7 @@ std::chrono::milliseconds receiptTimeout(const Invoice &bill,
         return p.paymentType == PaymentType::Card;
     });
     if (card && deviceSettings && deviceSettings->is_object()) {
-        const Json *terminal = rec::find(*deviceSettings, "eftPosDeviceName");
-        if (terminal && terminal->is_string() && !terminal->get_ref<const std::string &>().empty())
+        if (mw_settings::kEftPosDeviceName.isNonEmpty(deviceSettings))
             return timeouts::kMwReceiptCardTerminal;
     }
     return timeouts::kMwReceipt;
@@ -100,13 +99,12 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
     const Json format = rec::out(receiptImageFormat);
     const Json email = rec::out(bill.email);
     const Json receiptLayout = bill.email
-        ? rec::out(prefString(state.prefs, QStringLiteral("receiptLayoutEmail")))
+        ? rec::out(prefString(state.prefs, pref::kReceiptLayoutEmail))
         : Json(nullptr);
-    const Json invoiceLayout = state.prefs
-        ? state.prefs->getInt(QStringLiteral("invoiceLayoutPreview")).value_or(1)
-        : qint64(1);
+    const Json invoiceLayout = state.prefs ? pref::kInvoiceLayoutPreview.value(*state.prefs)
+                                           : pref::kInvoiceLayoutPreview.absent();
     const Json orientation
-        = rec::out(prefString(state.prefs, QStringLiteral("orientationPreview")));
+        = rec::out(prefString(state.prefs, pref::kOrientationPreview));
     const Json zelp = rec::out(zelpTransactionId);
     const QString trimmedNote = state.invoiceNote.trimmed();
     const Json note = trimmedNote.isEmpty() ? Json(nullptr) : rec::out(trimmedNote);

@@ -2,20 +2,9 @@
 
 #include "core/models/json_rules.h"
 #include "core/services/data_service.h"
+#include "core/services/preference_keys.h"
 #include "core/utils/env_config.h"
 #include "core/utils/ws_utils.h"
-
-namespace {
-
-bool settingTrue(const std::optional<Json> &settings, const char *key)
-{
-    if (!settings || !settings->is_object())
-        return false;
-    const auto it = settings->find(key);
-    return it != settings->end() && it->is_boolean() && it->get<bool>();
-}
-
-} // namespace
 
 ShellState::ShellState()
 {
@@ -45,7 +34,7 @@ ShellFacts ShellState::facts() const
     f.hasEfakturaAndApi = data->hasEfakturaAndApi();
     f.hasEOtpremnicaAndApi = data->hasEOtpremnicaAndApi();
     f.isCloud = EnvConfig::isLoaded() && DataService::isCloud();
-    f.vpfrEnabled = settingTrue(data->deviceSettings, "vpfrEnabled");
+    f.vpfrEnabled = mw_settings::kVpfrEnabled.isOn(data->deviceSettings);
     if (m_linkWatched) {
         const WsUtils *ws = WsUtils::instance();
         f.taxCoreQueueSize = ws->taxCoreQueueSize();

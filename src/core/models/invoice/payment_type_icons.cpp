@@ -2,6 +2,7 @@
 
 #include "core/models/json_rules.h"
 #include "core/services/data_service.h"
+#include "core/services/preference_keys.h"
 
 namespace {
 
@@ -9,13 +10,8 @@ namespace {
 // (an empty text counts).
 bool gatewayConfigured(const std::optional<Json> &settings)
 {
-    if (!settings || !settings->is_object())
-        return false;
-    for (const char *key : {"zelpUrl", "zelpTerminalId", "zelpTerminalApiKey"}) {
-        if (!rec::find(*settings, key))
-            return false;
-    }
-    return true;
+    return mw_settings::kZelpUrl.isPresent(settings) && mw_settings::kZelpTerminalId.isPresent(settings)
+           && mw_settings::kZelpTerminalApiKey.isPresent(settings);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/http_utils.h"
@@ -54,12 +54,9 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardPin"));
     const DataService *ds = DataService::instance();
-    if (ds->deviceSettings && ds->deviceSettings->is_object()) {
-        const Json *v = rec::find(*ds->deviceSettings, "vpfrEnabled");
-        m_virtual = v && v->is_boolean() && v->get<bool>();
-    }
+    m_virtual = mw_settings::kVpfrEnabled.isOn(ds->deviceSettings);
     if (prefs())
-        m_visible = prefs()->getBool(QStringLiteral("cardPinIsVisible")).value_or(false);
+        m_visible = pref::kCardPinIsVisible.value(*prefs());
 
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -138,7 +135,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
     connect(m_eye, &QToolButton::toggled, this, [this](bool on) {
         m_visible = on;
         if (prefs())
-            prefs()->setBool(QStringLiteral("cardPinIsVisible"), on);
+            pref::kCardPinIsVisible.set(*prefs(), on);
         refresh();
     });
 

@@ -3,6 +3,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
+#include "core/services/preference_keys.h"
 #include "core/utils/builders.h"
 #include "core/utils/receipt_numbers.h"
 #include "core/utils/lpfr_utils.h"
@@ -63,10 +64,7 @@ bool GeneralInfo::isVpfrEnabled(const std::optional<Json> &settings)
 {
     if (const std::optional<bool> live = WsUtils::instance()->vpfrModeEnabled())
         return *live;
-    if (settings)
-        if (const Json *flag = rec::find(*settings, "vpfrEnabled"); flag && flag->is_boolean())
-            return flag->get<bool>();
-    return false;
+    return mw_settings::kVpfrEnabled.isOn(settings);
 }
 
 QString GeneralInfo::esirVersion(const Json &deviceData)

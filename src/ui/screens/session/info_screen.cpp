@@ -10,7 +10,7 @@
 #include "core/localization/localization.h"
 #include "core/models/api_request/error_response.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 #include "ui/utils/help_navigation.h"
@@ -286,9 +286,7 @@ void Info::rebuildActions()
     m_buttons.clear();
     DataService *ds = DataService::instance();
     const bool signedIn = ds->cashier().has_value();
-    const bool autologin = ds->prefs
-                           && ds->prefs->getString(QStringLiteral("prefAutologinEnabled"))
-                                  == std::optional<QString>(QStringLiteral("enabled"));
+    const bool autologin = ds->prefs && pref::kPrefAutologinEnabled.isOn(*ds->prefs);
     auto add = [this](const char *key, std::function<void()> action) {
         auto *button = new KitButton(txt(key), m_actionsBox);
         button->setMinimumHeight(52);

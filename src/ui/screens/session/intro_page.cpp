@@ -3,7 +3,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -67,7 +67,7 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("introPage"));
     setFocusPolicy(Qt::StrongFocus);
     if (prefs())
-        m_termsAccepted = prefs()->getBool(QStringLiteral("termsOfUseAccepted")).value_or(false);
+        m_termsAccepted = pref::kTermsOfUseAccepted.value(*prefs());
     m_count = slideCount();
     const QString prefix = slidePrefix();
     for (int n = 1; n <= m_count; ++n)
@@ -301,7 +301,7 @@ namespace {
 Json syncReceiptsOn()
 {
     Json settings = Json::object();
-    settings["syncReceipts"] = true;
+    settings[mw_settings::kSyncReceipts.name()] = true;
     return settings;
 }
 
@@ -321,7 +321,7 @@ QCoro::Task<> sendAcceptance(QPointer<IntroPage> page, QPointer<QDialog> dialog,
         co_return;
     }
     if (Preferences *p = DataService::instance()->prefs)
-        p->setBool(QStringLiteral("termsOfUseAccepted"), true);
+        pref::kTermsOfUseAccepted.set(*p, true);
     if (dialog)
         dialog->accept();
     *accepted = true;
@@ -353,8 +353,7 @@ void IntroPage::login()
         async::startDetached(signIn(this, &m_signingIn), "intro: device sign-in");
         return;
     }
-    const bool autologin = prefs() && prefs()->getString(QStringLiteral("prefAutologinEnabled")).value_or(QString())
-                                          == QLatin1String("enabled");
+    const bool autologin = prefs() && pref::kPrefAutologinEnabled.isOn(*prefs());
     if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
         nav->pushReplacementNamed(autologin ? QStringLiteral("loading") : QStringLiteral("login"));
 }

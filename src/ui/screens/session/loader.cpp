@@ -4,7 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/models/api_request/error_response.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/lpfr_utils.h"
@@ -28,8 +28,7 @@ namespace {
 bool autologinEnabled()
 {
     Preferences *prefs = DataService::instance()->prefs;
-    return prefs && prefs->getString(QStringLiteral("prefAutologinEnabled")).value_or(QString())
-                        == QLatin1String("enabled");
+    return prefs && pref::kPrefAutologinEnabled.isOn(*prefs);
 }
 
 QVariantMap menuArguments(int menu)

@@ -6,9 +6,10 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
+#include "core/utils/pin_sign_in.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/help_icon.h"
@@ -22,8 +23,6 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -73,7 +72,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     setPalette(pal);
 
     if (Preferences *p = prefs())
-        m_pinOnly = p->getString(QStringLiteral("pinOnlyLogin")).value_or(QString()) == QLatin1String("enabled");
+        m_pinOnly = pref::kPinOnlyLogin.isOn(*p);
 
     // The field the keypad types into; the dots show it.
     m_field = new QLineEdit(this);
@@ -230,35 +229,20 @@ QList<Cashier> Login::dropdownCashiers() const
     return allowed;
 }
 
-bool Login::canUnlockInvoiceEdit(const std::optional<Cashier> &cashier)
+namespace {
+
+pin_sign_in::TemporaryUnlock temporaryUnlock()
 {
-    if (!cashier)
-        return false;
-    const std::optional<Cashier> &current = DataService::instance()->cashier();
-    if (cashier->id && current && current->id && *cashier->id == *current->id)
-        return false;
-    const QStringList missing = DataService::instance()->missingInvoiceEditRights();
-    return std::any_of(missing.begin(), missing.end(),
-                       [&](const QString &right) { return cashier->hasRightsOrDefault(right); });
+    const DataService *ds = DataService::instance();
+    const std::optional<Cashier> &current = ds->cashier();
+    return {current ? current->id : std::nullopt, ds->missingInvoiceEditRights()};
 }
 
-std::optional<Cashier> Login::pinOnlyLogin(const QList<Cashier> &cashiers, const QString &pin,
-                                           bool *ambiguous)
+} // namespace
+
+bool Login::canUnlockInvoiceEdit(const std::optional<Cashier> &cashier)
 {
-    if (ambiguous)
-        *ambiguous = false;
-    std::optional<Cashier> found;
-    for (const Cashier &c : cashiers) {
-        if (!c.pin || *c.pin != pin)
-            continue;
-        if (found) {
-            if (ambiguous)
-                *ambiguous = true;
-            return std::nullopt;
-        }
-        found = c;
-    }
-    return found;
+    return cashier && pin_sign_in::mayUnlock(*cashier, temporaryUnlock());
 }
 
 QCoro::Task<> Login::getCashiers()
@@ -270,7 +254,7 @@ QCoro::Task<> Login::getCashiers()
     m_cashiers = cashiers;
     m_loaded = true;
     const std::optional<QString> last =
-        prefs() ? prefs()->getString(QStringLiteral("lastLoggedIn")) : std::nullopt;
+        prefs() ? pref::kLastLoggedIn.get(*prefs()) : std::nullopt;
     std::optional<Cashier> selected;
     if (m_temporary) {
         const QList<Cashier> candidates = dropdownCashiers();
@@ -341,63 +325,69 @@ void Login::submitPin(const QString &pin)
 {
     m_message.clear();
     m_messageBar->hide();
-    bool ambiguous = false;
-    if (pin.isEmpty())
+    pin_sign_in::Request request;
+    request.cashiers = m_cashiers;
+    request.pinOnly = m_pinOnly;
+    if (!m_pinOnly)
+        request.chosen = m_selected;
+    request.pin = pin;
+    request.pinLength = m_pinLength;
+    if (m_temporary)
+        request.unlock = temporaryUnlock();
+    const pin_sign_in::Outcome outcome = pin_sign_in::signIn(request);
+
+    switch (outcome.result) {
+    case pin_sign_in::Result::PinRequired:
         m_message = l10n::tr(QStringLiteral("requiredPin"));
-    if (m_message.isEmpty() && pin.size() != m_pinLength)
+        break;
+    case pin_sign_in::Result::WrongPin:
         m_message = l10n::tr(QStringLiteral("wrongPIN"));
-    if (m_message.isEmpty() && !m_pinOnly) {
-        if (!m_selected || !m_selected->pin || *m_selected->pin != pin)
-            m_message = l10n::tr(QStringLiteral("wrongPIN"));
-    }
-    if (m_message.isEmpty() && m_pinOnly) {
-        m_selected = pinOnlyLogin(m_cashiers, pin, &ambiguous);
-        if (ambiguous) {
-            // Let the cashier say who they are instead of guessing.
-            m_message = l10n::tr(QStringLiteral("pinMatchesSeveralCashiers"));
-            m_pinOnly = false;
-            if (!m_cashiers.isEmpty())
-                m_selected = m_temporary ? std::optional<Cashier>(dropdownCashiers().value(0))
-                                         : std::optional<Cashier>(m_cashiers.first());
-        } else if (!m_selected) {
-            m_message = l10n::tr(QStringLiteral("wrongPIN"));
-        }
-    }
-    if (m_temporary && m_message.isEmpty()) {
-        if (!canUnlockInvoiceEdit(m_selected)) {
-            clearPin();
-            QStringList rights;
-            for (const QString &r : DataService::instance()->missingInvoiceEditRights())
-                rights.append(l10n::tr(r));
-            AlertOptions options;
-            options.context = this;
-            async::startDetached(showAlertDialog(l10n::tr(QStringLiteral("temporaryCashierNotAllowed"),
-                                                          {{QStringLiteral("p"), nameOf(m_selected)},
-                                                           {QStringLiteral("r"), rights.join(QStringLiteral(", "))}}),
-                                                 options),
-                                 "login: the cashier may not unlock the bill");
-            return;
-        }
-        DataService::instance()->setTemporaryCashier(m_selected);
-        m_field->clear();
-        if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
-            nav->pop();
+        break;
+    case pin_sign_in::Result::SeveralCashiers:
+        // Let the cashier say who they are instead of guessing.
+        m_message = l10n::tr(QStringLiteral("pinMatchesSeveralCashiers"));
+        m_pinOnly = false;
+        if (!m_cashiers.isEmpty())
+            m_selected = m_temporary ? std::optional<Cashier>(dropdownCashiers().value(0))
+                                     : std::optional<Cashier>(m_cashiers.first());
+        break;
+    case pin_sign_in::Result::MissingRight: {
+        clearPin();
+        QStringList rights;
+        for (const QString &r : request.unlock ? request.unlock->missingRights : QStringList())
+            rights.append(l10n::tr(r));
+        AlertOptions options;
+        options.context = this;
+        async::startDetached(showAlertDialog(l10n::tr(QStringLiteral("temporaryCashierNotAllowed"),
+                                                      {{QStringLiteral("p"), nameOf(outcome.cashier)},
+                                                       {QStringLiteral("r"), rights.join(QStringLiteral(", "))}}),
+                                             options),
+                             "login: the cashier may not unlock the bill");
         return;
+    }
+    case pin_sign_in::Result::SignedIn:
+        break;
     }
     if (!m_message.isEmpty()) {
         showMessageBar(m_message);
         clearPin();
         return;
     }
-    DataService *ds = DataService::instance();
-    const Cashier cashier = *m_selected;
+    const Cashier cashier = *outcome.cashier;
     m_field->clear();
+    if (m_temporary) {
+        DataService::instance()->setTemporaryCashier(cashier);
+        if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
+            nav->pop();
+        return;
+    }
+    DataService *ds = DataService::instance();
     m_cashiers.clear();
     ds->setCashier(cashier);
     ds->setTabLength();
     ds->currentInvoice.cashier = cashier.name;
     if (prefs() && cashier.name)
-        prefs()->setString(QStringLiteral("lastLoggedIn"), *cashier.name);
+        pref::kLastLoggedIn.set(*prefs(), *cashier.name);
     if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
         nav->pushReplacementNamed(QStringLiteral("loading"));
 }

@@ -1,6 +1,7 @@
 // The cashier login: a cashier and a PIN (or the PIN alone), checked on the device against
-// the middleware's list of cashiers. The temporary form signs in, over the current screen,
-// a cashier who holds a bill-editing right that the signed-in cashier lacks.
+// the middleware's list of cashiers by the PIN rule (core/utils/pin_sign_in.h); the screen
+// shows its outcome. The temporary form signs in, over the current screen, a cashier who
+// holds a bill-editing right that the signed-in cashier lacks.
 #pragma once
 
 #include "core/models/auth/cashier.h"
@@ -30,10 +31,6 @@ public:
     QCoro::Task<> getCashiers();
     void submitPin(const QString &pin);
 
-    // The cashier a PIN identifies in PIN-only mode. Several cashiers with the same PIN
-    // identify nobody (ambiguous is then set): the PIN alone must not choose among them.
-    static std::optional<Cashier> pinOnlyLogin(const QList<Cashier> &cashiers, const QString &pin,
-                                               bool *ambiguous = nullptr);
     // Whether the cashier may sign in temporarily.
     static bool canUnlockInvoiceEdit(const std::optional<Cashier> &cashier);
 
