@@ -222,12 +222,12 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     try {
-        // 1. Time-out: absent means the default; zero or below waits without limit.
+        // Time-out: absent means the default; zero or below waits without limit.
         const std::chrono::milliseconds limit = timeout.value_or(timeouts::kMwRequestDefault);
         const std::chrono::milliseconds waitFor
             = limit.count() <= 0 ? std::chrono::milliseconds(-1) : timeouts::scaled(limit);
 
-        // 3. Headers, in this order.
+        // Headers, in this order.
         headers.emplaceBack("accept", "application/json, text/plain, */*");
         headers.emplaceBack("content-type", "application/json;charset=UTF-8");
         // Present with an empty value is still sent; a null QByteArray would drop it.
@@ -264,7 +264,7 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         if (ownClient)
             ownClient->track(reply.get());
 
-        // 5. Await under the time-out. The timer aborts the reply, so the one wait below
+        // Await under the time-out. The timer aborts the reply, so the one wait below
         // always ends with "finished"; QCoro's own timed wait leaves its connection behind
         // when the time runs out, and the abort's "finished" then resumes a coroutine
         // that has moved on. The abort is queued so that the reply does not finish (and
@@ -305,14 +305,14 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
             response.status = status.toInt();
             reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             const QByteArray bytes = reply->readAll();
-            // 7. Bytes as received, or text that must be valid UTF-8.
+            // Bytes as received, or text that must be valid UTF-8.
             if (rawBytes)
                 response.data = bytes;
             else
                 response.data = decodeUtf8Strictly(bytes);
         }
 
-        // 6. A failure status: two lines in the debug log, secrets masked.
+        // A failure status: two lines in the debug log, secrets masked.
         if (response.status < 200 || response.status > 299) {
             debugLog(timeStamp() + QStringLiteral(" - HTTP CODE: ")
                      + QString::number(response.status) + u' ' + reason + u' '
