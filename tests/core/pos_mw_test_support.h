@@ -22,11 +22,16 @@
 inline char *toString(HttpOutcome outcome)
 {
     switch (outcome) {
-    case HttpOutcome::answered: return qstrdup("answered");
-    case HttpOutcome::timedOut: return qstrdup("timedOut");
-    case HttpOutcome::transportFailure: return qstrdup("transportFailure");
-    case HttpOutcome::unreadableReply: return qstrdup("unreadableReply");
-    case HttpOutcome::notSent: return qstrdup("notSent");
+    case HttpOutcome::answered:
+        return qstrdup("answered");
+    case HttpOutcome::timedOut:
+        return qstrdup("timedOut");
+    case HttpOutcome::transportFailure:
+        return qstrdup("transportFailure");
+    case HttpOutcome::unreadableReply:
+        return qstrdup("unreadableReply");
+    case HttpOutcome::notSent:
+        return qstrdup("notSent");
     }
     return qstrdup("?");
 }

@@ -363,11 +363,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("bodyStart");
         QTest::addColumn<HttpOutcome>("outcome");
-        QTest::newRow("middleware answers 500")
-            << "500" << 500 << "boom" << HttpOutcome::answered;
-        QTest::newRow("no answer") << "never" << 408
-                                   << R"({"message": "Timeout", "statusCode": 408})"
-                                   << HttpOutcome::timedOut;
+        QTest::newRow("middleware answers 500") << "500" << 500 << "boom" << HttpOutcome::answered;
+        QTest::newRow("no answer")
+            << "never" << 408 << R"({"message": "Timeout", "statusCode": 408})"
+            << HttpOutcome::timedOut;
         QTest::newRow("connection refused")
             << "refused" << 500 << "Error: " << HttpOutcome::transportFailure;
         QTest::newRow("connection reset")
@@ -413,8 +412,8 @@ private Q_SLOTS:
         }
         QElapsedTimer clock;
         clock.start();
-        const HttpResponse response = run(HttpUtils::callFromApi(
-            Json{{"a", 1}}, nullptr, url, 100s, QStringLiteral("post")));
+        const HttpResponse response = run(
+            HttpUtils::callFromApi(Json{{"a", 1}}, nullptr, url, 100s, QStringLiteral("post")));
         QCOMPARE(response.outcome, outcome);
         QCOMPARE(response.status, status);
         QVERIFY2(response.text().startsWith(bodyStart), qPrintable(response.text()));
@@ -531,7 +530,8 @@ private Q_SLOTS:
         QCOMPARE(aborted.outcome, HttpOutcome::transportFailure); // it may have arrived
         QVERIFY(clock.elapsed() < 2000);
         // A closed client refuses without sending; requests without it go on.
-        const HttpResponse refused = run(HttpUtils::postFromApi(server.url(), std::nullopt, &client));
+        const HttpResponse refused
+            = run(HttpUtils::postFromApi(server.url(), std::nullopt, &client));
         QCOMPARE(refused.status, 500);
         QCOMPARE(refused.outcome, HttpOutcome::notSent);
         QCOMPARE(server.received.size(), 1);

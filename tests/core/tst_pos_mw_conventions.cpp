@@ -36,20 +36,25 @@ CallResult resultOf(QCoro::Task<> task)
 template<typename T>
 std::function<bool(const T &)> isEmptyValue()
 {
-    return [](const T &value) { return !value; };
+    return [](const T &value) {
+        return !value;
+    };
 }
 
 // Endpoints of each family that put a caller's value into the path, called with it.
 CallResult callWithPathValue(const QString &function, const QString &value)
 {
-    const auto isFalse = [](const bool &ok) { return !ok; };
+    const auto isFalse = [](const bool &ok) {
+        return !ok;
+    };
     if (function == u"getArticleByUuid")
         return resultOf<std::optional<Article>>(mw::getArticleByUuid(value),
                                                 isEmptyValue<std::optional<Article>>());
     if (function == u"addArticle") {
         Article article;
         article.uuid = value;
-        return resultOf<Article>(mw::addArticle(article, true), [](const Article &) { return false; });
+        return resultOf<Article>(mw::addArticle(article, true),
+                                 [](const Article &) { return false; });
     }
     if (function == u"deleteArticle")
         return resultOf(mw::deleteArticle(value));
@@ -63,7 +68,8 @@ CallResult callWithPathValue(const QString &function, const QString &value)
     if (function == u"updateCategory") {
         Category category;
         category.uuid = value;
-        return resultOf<Category>(mw::updateCategory(category), [](const Category &) { return false; });
+        return resultOf<Category>(mw::updateCategory(category),
+                                  [](const Category &) { return false; });
     }
     if (function == u"deleteCategory")
         return resultOf<bool>(mw::deleteCategory(value), isFalse);
@@ -75,7 +81,8 @@ CallResult callWithPathValue(const QString &function, const QString &value)
     if (function == u"deleteClient")
         return resultOf<bool>(mw::deleteClient(value), isFalse);
     if (function == u"getReport")
-        return resultOf<Json>(mw::getReport(value, Json::object()), [](const Json &) { return false; });
+        return resultOf<Json>(mw::getReport(value, Json::object()),
+                              [](const Json &) { return false; });
     if (function == u"changeSalesInvoiceStatus")
         return resultOf<bool>(mw::changeSalesInvoiceStatus(7, value, QStringLiteral("c")), isFalse);
     if (function == u"changePurchaseInvoiceStatus")
@@ -258,19 +265,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("N, list for a record")
-            << "getPosition" << "positions/1" << QByteArray("GET") << QByteArray("[1,2]");
+            << "getPosition"
+            << "positions/1" << QByteArray("GET") << QByteArray("[1,2]");
         QTest::newRow("T, text for a map")
-            << "getTransaction" << "invoices/X1" << QByteArray("GET") << QByteArray(R"("x")");
-        QTest::newRow("T, no JSON")
-            << "getCategories" << "articles/categories" << QByteArray("GET") << kHtml;
-        QTest::newRow("E, no JSON")
-            << "getSettings" << "settings" << QByteArray("GET") << kHtml;
-        QTest::newRow("R, list for a map")
-            << "getDevice" << "device" << QByteArray("GET") << QByteArray("[]");
+            << "getTransaction"
+            << "invoices/X1" << QByteArray("GET") << QByteArray(R"("x")");
+        QTest::newRow("T, no JSON") << "getCategories"
+                                    << "articles/categories" << QByteArray("GET") << kHtml;
+        QTest::newRow("E, no JSON") << "getSettings"
+                                    << "settings" << QByteArray("GET") << kHtml;
+        QTest::newRow("R, list for a map") << "getDevice"
+                                           << "device" << QByteArray("GET") << QByteArray("[]");
         QTest::newRow("support report, no map")
-            << "sendSupportReport" << "device/backup" << QByteArray("POST") << QByteArray("[]");
+            << "sendSupportReport"
+            << "device/backup" << QByteArray("POST") << QByteArray("[]");
         QTest::newRow("certificate, null")
-            << "getCertificate" << "certificate" << QByteArray("GET") << QByteArray("null");
+            << "getCertificate"
+            << "certificate" << QByteArray("GET") << QByteArray("null");
     }
     void successBodyThatIsNotTheRecordFails()
     {

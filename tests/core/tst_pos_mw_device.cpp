@@ -138,8 +138,9 @@ private Q_SLOTS:
         QCOMPARE(valueOf(mw::sendSupportReport(QStringLiteral("  printer stuck \n"))),
                  std::optional<QString>(QStringLiteral("support-backup.zip")));
         const Json body = s.lastBody();
-        QCOMPARE(body, Json::parse(R"({"cloud":true,"filename":null,"overwrite":true,)"
-                                   R"("support":true,"problemDescription":"printer stuck"})"));
+        QCOMPARE(body,
+                 Json::parse(R"({"cloud":true,"filename":null,"overwrite":true,)"
+                             R"("support":true,"problemDescription":"printer stuck"})"));
         QVERIFY(mw::supportReportBody(QStringLiteral(" \t\n")).at("problemDescription").is_null());
 
         s.fault(QStringLiteral("device/backup"), "POST", 400,

@@ -352,8 +352,7 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         const QString text = QStringLiteral("Error: ") + QString::fromUtf8(error.what());
         debugLog(timeStamp() + QStringLiteral(" - ") + lowerMethod + u' ' + url + u' ' + text);
         const auto *own = dynamic_cast<const TransportError *>(&error);
-        co_return HttpResponse{500, text,
-                               own ? own->outcome() : HttpOutcome::transportFailure};
+        co_return HttpResponse{500, text, own ? own->outcome() : HttpOutcome::transportFailure};
     }
 }
 

@@ -137,7 +137,8 @@ ErrorResponse validateInvoiceRequest(const Invoice &invoice)
     for (qsizetype i = 0; i < invoice.payment.size(); ++i) {
         // Written so that a value that is no number fails too.
         if (!(invoice.payment.at(i).amount >= 0))
-            errors.add(QStringLiteral("payment[%1].amount").arg(i), status_codes::kInvalidFieldValue);
+            errors.add(QStringLiteral("payment[%1].amount").arg(i),
+                       status_codes::kInvalidFieldValue);
     }
 
     for (const Item &item : invoice.items) {

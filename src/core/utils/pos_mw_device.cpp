@@ -98,9 +98,8 @@ QCoro::Task<std::optional<DeviceData>> getDeviceData()
         = co_await HttpUtils::getFromApi(url(QStringLiteral("device/data")));
     if (response.status != 200)
         co_return std::nullopt;
-    co_return readReply(response, [&] {
-        return DeviceData::fromJson(rec::parseObject(response.text().toUtf8()));
-    });
+    co_return readReply(
+        response, [&] { return DeviceData::fromJson(rec::parseObject(response.text().toUtf8())); });
 }
 
 QCoro::Task<> fetchDeviceDataFromServer()

@@ -20,10 +20,9 @@ Json supportReportBody(const QString &description)
 QCoro::Task<std::optional<QString>> sendSupportReport(QString description)
 {
     // The middleware collects and uploads its data, which can take long: no time-out.
-    const HttpResponse response
-        = co_await HttpUtils::postFromApi(url(QStringLiteral("device/backup")),
-                                          supportReportBody(description), nullptr,
-                                          timeouts::kMwNoLimit);
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        url(QStringLiteral("device/backup")), supportReportBody(description), nullptr,
+        timeouts::kMwNoLimit);
     if (!isSuccess(response))
         throwError(response);
     co_return readReply(response, [&] {
@@ -35,7 +34,8 @@ QCoro::Task<std::optional<QString>> sendSupportReport(QString description)
 
 QCoro::Task<OrError<Json>> getCertificate()
 {
-    const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("certificate")));
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(url(QStringLiteral("certificate")));
     if (!isSuccess(response))
         co_return errorOf(response);
     Json certificate = decode(response);

@@ -108,7 +108,8 @@ QString StatusCodes::getDescription(const ErrorResponse &errorResponse, QStringV
         {status_codes::kInternetAvailable, u"Internet connection is available"},
         {status_codes::kInternetUnavailable, u"Internet connection is not available"},
         {status_codes::kStorageNearlyFull, u"Storage is 90% percent full"},
-        {status_codes::kCardNotInserted, u"Secure element card is not inserted in the E-SDC smart card reader"},
+        {status_codes::kCardNotInserted,
+         u"Secure element card is not inserted in the E-SDC smart card reader"},
         {status_codes::kAuditRequired, u"Audit is required"},
         {status_codes::kPinRequired, u"PIN code is required"},
         {status_codes::kPinInvalid, u"PIN code is invalid"},
@@ -117,7 +118,8 @@ QString StatusCodes::getDescription(const ErrorResponse &errorResponse, QStringV
         {status_codes::kSecureElementCommunicationFailed, u"Secure element communication failed"},
         {status_codes::kSecureElementProtocolMismatch, u"Secure element protocol mismatch"},
         {status_codes::kInvalidTaxLabels, u"Invalid tax labels"},
-        {status_codes::kNotConfiguredForSigning, u"SDC is not fully configured for invoice signing"},
+        {status_codes::kNotConfiguredForSigning,
+         u"SDC is not fully configured for invoice signing"},
         {status_codes::kFieldRequired, u"Field is required"},
         {status_codes::kFieldTooLong, u"Field value is too long"},
         {status_codes::kFieldTooShort, u"Field value is too short"},
@@ -127,7 +129,8 @@ QString StatusCodes::getDescription(const ErrorResponse &errorResponse, QStringV
         {status_codes::kInvalidDataFormat, u"Invalid data format"},
         {status_codes::kListTooShort, u"List is too short"},
         {status_codes::kListTooLong, u"List is too long"},
-        {status_codes::kRefundPaymentsTooLarge, u"If refund, payments sum must be less than invoice sum"},
+        {status_codes::kRefundPaymentsTooLarge,
+         u"If refund, payments sum must be less than invoice sum"},
     }};
     for (const Entry &entry : table) {
         if (code == entry.code)

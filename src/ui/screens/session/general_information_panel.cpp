@@ -1,8 +1,8 @@
 #include "ui/screens/session/general_information_panel.h"
 
 #include "ui/layouts/navigator.h"
-#include "core/models/lpfr/status_codes.h"
 #include "core/localization/localization.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/utils/builders.h"
 #include "core/utils/receipt_numbers.h"
@@ -99,7 +99,8 @@ bool GeneralInfo::pinNeeded() const
 {
     if (m_internal && m_internal->lpfrState == QStringLiteral("PinRequired"))
         return true;
-    return LpfrUtils::currentStatus && LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString());
+    return LpfrUtils::currentStatus
+           && LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString());
 }
 
 void GeneralInfo::addTitle(const QString &text, bool progress)

@@ -1,9 +1,9 @@
 #include "ui/screens/session/loader.h"
 
 #include "ui/layouts/navigator.h"
-#include "core/models/lpfr/status_codes.h"
 #include "core/localization/localization.h"
 #include "core/models/api_request/error_response.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
 #include "ui/dialogs/alert_dialog.h"
