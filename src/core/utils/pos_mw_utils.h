@@ -9,8 +9,10 @@
 //   H logs "Status:" and throws HttpException with the whole reply
 //   U decodes the body whatever the status
 // A success body that does not fit the record fails the call with UnreadableReplyError (a
-// JsonReadError). Every failure carries how the request ended (HttpOutcome), so a caller
-// can tell "the middleware refused" from "the request may have arrived".
+// JsonReadError); a body that is not even UTF-8 comes from the request routine as its 500
+// and takes the endpoint's convention. Every failure carries how the request ended
+// (HttpOutcome), so a caller can tell "the middleware refused" from "the request may have
+// arrived".
 //
 // A path value that is empty, "." or ".." is never sent: URL normalisation would take the
 // request to another resource. Such a call fails by its convention before anything is
