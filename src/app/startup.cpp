@@ -138,11 +138,11 @@ void rememberLocaleChanges()
 
 QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 {
-    // 1. The shared objects that exist before anything is read.
+    // The shared objects that exist before anything is read.
     DataService *data = DataService::instance();
     AdaptiveLayoutRoute::instance();
 
-    // 2. The configuration; without it no screen can be shown.
+    // The configuration; without it no screen can be shown.
     try {
         EnvConfig::loadFromResources();
     } catch (const ConfigError &e) {
@@ -151,7 +151,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
         co_return;
     }
 
-    // 3. The CA the middleware's certificate chains to. Reading the system's roots with it
+    // The CA the middleware's certificate chains to. Reading the system's roots with it
     // takes a noticeable moment; a middleware reached without TLS does not wait for it.
     const QString base = EnvConfig::valueOr(QStringLiteral("MW_API_URL"), QString());
     const bool tls = base.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
@@ -161,18 +161,18 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     else
         QTimer::singleShot(timeouts::scaled(timeouts::kTrustCertificatesLater), qApp, &trustBundledCertificate);
 
-    // 4. The middleware.
+    // The middleware.
     data->mwApiUrl = EnvConfig::value(QStringLiteral("MW_API_URL"));
     HttpUtils::setBaseUrl(data->mwApiUrl);
     promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
 
-    // 5. The cloud variant signs in first; without success nothing is shown.
+    // The cloud variant signs in first; without success nothing is shown.
     if (EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == QLatin1String("true")) {
         if (!co_await cloudSignIn())
             co_return;
     }
 
-    // 7. The preferences store and the first bill. Unreadable content has been moved aside
+    // The preferences store and the first bill. Unreadable content has been moved aside
     // (never deleted), and the notice waits for the root; an I/O failure stops start-up.
     try {
         co_await data->ensureInitialized();
@@ -182,11 +182,11 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
         co_return;
     }
 
-    // 8. The remembered locale (the system's is not used).
+    // The remembered locale (the system's is not used).
     Localization::instance()->setLocale(startLocale());
     rememberLocaleChanges();
 
-    // 9. The root, and what core code asks of the user answered on it.
+    // The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
     if (testMode() && qEnvironmentVariable("ESIR_FIRST_FRAME_EXIT") == QLatin1String("1"))
         reportFirstFrameAndQuit();

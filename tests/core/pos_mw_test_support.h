@@ -18,6 +18,24 @@
 #include <type_traits>
 #include <variant>
 
+// Outcomes by name in failure messages.
+inline char *toString(HttpOutcome outcome)
+{
+    switch (outcome) {
+    case HttpOutcome::answered:
+        return qstrdup("answered");
+    case HttpOutcome::timedOut:
+        return qstrdup("timedOut");
+    case HttpOutcome::transportFailure:
+        return qstrdup("transportFailure");
+    case HttpOutcome::unreadableReply:
+        return qstrdup("unreadableReply");
+    case HttpOutcome::notSent:
+        return qstrdup("notSent");
+    }
+    return qstrdup("?");
+}
+
 namespace pos_mw_testing {
 
 inline const QString kApiKey = QStringLiteral("test-api-key");

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <sys/socket.h>
+
 using namespace std::chrono_literals;
 
 using pos_mw_testing::LogCapture;
@@ -54,6 +56,9 @@ struct Answer
     QByteArray body;
     int delayMs = 0;
     bool never = false; // keeps the connection open without answering
+    bool reset = false; // drops the connection with a reset instead of answering
+    bool close = false; // closes the connection instead of answering
+    qsizetype declaredLength = -1; // a Content-Length other than the body's
 };
 
 // One request per connection; answers with "Connection: close".
@@ -119,12 +124,26 @@ private:
         const Answer a = answer(request);
         if (a.never)
             return;
+        if (a.reset) {
+            // No lingering: the close sends a reset rather than an orderly end.
+            const linger noLinger{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger,
+                         sizeof noLinger);
+            socket->abort();
+            return;
+        }
+        if (a.close) {
+            socket->disconnectFromHost();
+            return;
+        }
         QPointer<QTcpSocket> guard(socket);
         auto send = [guard, a] {
             if (!guard)
                 return;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
-            out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+            out += "Content-Length: "
+                + QByteArray::number(a.declaredLength >= 0 ? a.declaredLength : a.body.size())
+                + "\r\n";
             out += "Connection: close\r\n\r\n" + a.body;
             guard->write(out);
             guard->disconnectFromHost();
@@ -336,6 +355,78 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < expected.count() + 2000);
     }
 
+    // How each request ended, beside the status and body callers read today. Every ending
+    // but the time-out comes when it happens, well before the time-out of 1 s (scaled).
+    void everyEndingSaysHowItEnded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("bodyStart");
+        QTest::addColumn<HttpOutcome>("outcome");
+        QTest::newRow("middleware answers 500") << "500" << 500 << "boom" << HttpOutcome::answered;
+        QTest::newRow("no answer")
+            << "never" << 408 << R"({"message": "Timeout", "statusCode": 408})"
+            << HttpOutcome::timedOut;
+        QTest::newRow("connection refused")
+            << "refused" << 500 << "Error: " << HttpOutcome::transportFailure;
+        QTest::newRow("connection reset")
+            << "reset" << 500 << "Error: " << HttpOutcome::transportFailure;
+        QTest::newRow("closed without an answer")
+            << "close" << 500 << "Error: " << HttpOutcome::transportFailure;
+        QTest::newRow("body is no UTF-8")
+            << "garbage" << 500 << "Error: " << HttpOutcome::unreadableReply;
+        QTest::newRow("body cut short")
+            << "cut" << 200 << R"({"a")" << HttpOutcome::unreadableReply;
+        QTest::newRow("dot segment in the path")
+            << "dots" << 500 << "Error: " << HttpOutcome::notSent;
+    }
+    void everyEndingSaysHowItEnded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, bodyStart);
+        QFETCH(HttpOutcome, outcome);
+        TinyHttpServer server;
+        server.answer = [kind](const Received &) {
+            if (kind == u"500")
+                return Answer{500, "Internal Server Error", "boom"};
+            if (kind == u"never")
+                return Answer{.never = true};
+            if (kind == u"reset")
+                return Answer{.reset = true};
+            if (kind == u"close")
+                return Answer{.close = true};
+            if (kind == u"garbage")
+                return Answer{200, "OK", "ok \xff\xfe"};
+            if (kind == u"cut")
+                return Answer{.status = 200, .body = R"({"a")", .declaredLength = 100};
+            return Answer{};
+        };
+        QString url = server.url();
+        if (kind == u"refused") {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            url = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
+        } else if (kind == u"dots") {
+            url = server.url(QStringLiteral("articles/categories/.."));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(
+            HttpUtils::callFromApi(Json{{"a", 1}}, nullptr, url, 100s, QStringLiteral("post")));
+        QCOMPARE(response.outcome, outcome);
+        QCOMPARE(response.status, status);
+        QVERIFY2(response.text().startsWith(bodyStart), qPrintable(response.text()));
+        if (outcome != HttpOutcome::timedOut)
+            QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+        if (outcome == HttpOutcome::notSent)
+            QVERIFY(server.received.isEmpty());
+        // Qt sends a request again by itself when the connection drops before an answer;
+        // every copy carries the one request id, so the middleware can tell a repeat.
+        for (const Received &copy : server.received)
+            QCOMPARE(copy.header("RequestId"), server.received.first().header("RequestId"));
+    }
+
     void zeroTimeOutWaitsAsLongAsNeeded()
     {
         TinyHttpServer server;
@@ -436,9 +527,14 @@ private Q_SLOTS:
                                          0ms, QStringLiteral("post")));
         QCOMPARE(aborted.status, 500);
         QVERIFY(aborted.text().startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(aborted.outcome, HttpOutcome::transportFailure); // it may have arrived
         QVERIFY(clock.elapsed() < 2000);
-        // A closed client refuses; requests without it go on.
-        QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt, &client)).status, 500);
+        // A closed client refuses without sending; requests without it go on.
+        const HttpResponse refused
+            = run(HttpUtils::postFromApi(server.url(), std::nullopt, &client));
+        QCOMPARE(refused.status, 500);
+        QCOMPARE(refused.outcome, HttpOutcome::notSent);
+        QCOMPARE(server.received.size(), 1);
         QCOMPARE(run(HttpUtils::postFromApi(server.url(), std::nullopt)).status, 200);
     }
 

@@ -1,6 +1,7 @@
 // The failure conventions, each proven on a real endpoint against the stand-in, and the
 // URL rules every endpoint shares.
 #include "pos_mw_test_support.h"
+#include "core/utils/pos_mw_catalogue.h"
 #include "core/utils/pos_mw_utils.h"
 
 #include <QTest>
@@ -12,6 +13,109 @@ namespace {
 
 const QByteArray kJsonError = R"({"message":"x","statusCode":1500})";
 const QByteArray kHtml = "<html><body>Bad gateway</body></html>";
+
+// What an endpoint's caller got: the value said "failed", or what it threw.
+struct CallResult
+{
+    bool failedByValue = false;
+    std::exception_ptr error;
+};
+
+template<typename T>
+CallResult resultOf(QCoro::Task<T> task, std::function<bool(const T &)> failed)
+{
+    Outcome<T> r = outcome(std::move(task));
+    return CallResult{r.value && failed(*r.value), r.error};
+}
+
+CallResult resultOf(QCoro::Task<> task)
+{
+    return CallResult{false, outcome(std::move(task)).error};
+}
+
+template<typename T>
+std::function<bool(const T &)> isEmptyValue()
+{
+    return [](const T &value) {
+        return !value;
+    };
+}
+
+// Endpoints of each family that put a caller's value into the path, called with it.
+CallResult callWithPathValue(const QString &function, const QString &value)
+{
+    const auto isFalse = [](const bool &ok) {
+        return !ok;
+    };
+    if (function == u"getArticleByUuid")
+        return resultOf<std::optional<Article>>(mw::getArticleByUuid(value),
+                                                isEmptyValue<std::optional<Article>>());
+    if (function == u"addArticle") {
+        Article article;
+        article.uuid = value;
+        return resultOf<Article>(mw::addArticle(article, true),
+                                 [](const Article &) { return false; });
+    }
+    if (function == u"deleteArticle")
+        return resultOf(mw::deleteArticle(value));
+    if (function == u"getArticleImage")
+        return resultOf<std::optional<QByteArray>>(mw::getArticleImage(value),
+                                                   isEmptyValue<std::optional<QByteArray>>());
+    if (function == u"uploadArticleImage")
+        return resultOf<bool>(mw::uploadArticleImage(value, "png"), isFalse);
+    if (function == u"deleteArticleImage")
+        return resultOf<bool>(mw::deleteArticleImage(value), isFalse);
+    if (function == u"updateCategory") {
+        Category category;
+        category.uuid = value;
+        return resultOf<Category>(mw::updateCategory(category),
+                                  [](const Category &) { return false; });
+    }
+    if (function == u"deleteCategory")
+        return resultOf<bool>(mw::deleteCategory(value), isFalse);
+    if (function == u"addClient") {
+        Client client;
+        client.uuid = value;
+        return resultOf<bool>(mw::addClient(client, true), isFalse);
+    }
+    if (function == u"deleteClient")
+        return resultOf<bool>(mw::deleteClient(value), isFalse);
+    if (function == u"getReport")
+        return resultOf<Json>(mw::getReport(value, Json::object()),
+                              [](const Json &) { return false; });
+    if (function == u"changeSalesInvoiceStatus")
+        return resultOf<bool>(mw::changeSalesInvoiceStatus(7, value, QStringLiteral("c")), isFalse);
+    if (function == u"changePurchaseInvoiceStatus")
+        return resultOf(mw::changePurchaseInvoiceStatus(7, value, QStringLiteral("c")));
+    if (function == u"getTransaction")
+        return resultOf<TransactionResponse>(mw::getTransaction(value),
+                                             [](const TransactionResponse &) { return false; });
+    if (function == u"getDeliveryNote")
+        return resultOf<QByteArray>(
+            mw::getDeliveryNote(value, QStringLiteral("Pdf"), QStringLiteral("A4")),
+            [](const QByteArray &) { return false; });
+    qFatal("no such endpoint in the table");
+}
+
+// A failing success body of one endpoint, by convention letter and name.
+std::exception_ptr readFailureOf(const QString &function)
+{
+    if (function == u"getTransaction")
+        return outcome(mw::getTransaction(QStringLiteral("X1"))).error;
+    if (function == u"getSettings")
+        return outcome(mw::getSettings()).error;
+    if (function == u"getPosition")
+        return outcome(mw::getPosition(1)).error;
+    if (function == u"getCategories")
+        return outcome(mw::getCategories()).error;
+    if (function == u"getDevice")
+        return outcome(mw::getDevice()).error;
+    if (function == u"sendSupportReport")
+        return outcome(mw::sendSupportReport(QStringLiteral("x"))).error;
+    if (function == u"getCertificate")
+        return outcome(mw::getCertificate()).error;
+    qFatal("no such endpoint in the table");
+}
 
 } // namespace
 
@@ -30,7 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<QChar>("letter");
         QTest::addColumn<QString>("kind");
         for (const QChar letter : QStringLiteral("TEBNRHU")) {
-            for (const char *kind : {"json", "html", "timeout", "down"})
+            for (const char *kind : {"json", "html", "timeout", "down", "garbled"})
                 QTest::addRow("%c %s", letter.toLatin1(), kind)
                     << letter << QString::fromLatin1(kind);
         }
@@ -60,10 +164,18 @@ private Q_SLOTS:
         } else if (kind == u"timeout") {
             s.fault(path, method, std::nullopt, std::nullopt, 2500); // beyond the scaled 1.2 s
             httpStatus = 408;
-        } else {
+        } else if (kind == u"down") {
             s.pointAtNothing();
             httpStatus = 500;
+        } else {
+            s.fault(path, method, 200, QByteArray("ok \xff\xfe")); // no UTF-8
+            httpStatus = 500;
         }
+        // How the request ended, as the caller learns it from the failure.
+        const HttpOutcome expectedOutcome = kind == u"timeout" ? HttpOutcome::timedOut
+            : kind == u"down"                                  ? HttpOutcome::transportFailure
+            : kind == u"garbled"                               ? HttpOutcome::unreadableReply
+                                                               : HttpOutcome::answered;
         // What an error record must say for this kind; E knows no HTTP status.
         const auto checkRecord = [&](const ErrorResponse &e, bool withHttpStatus) {
             if (kind == u"json") {
@@ -75,10 +187,11 @@ private Q_SLOTS:
             } else if (kind == u"timeout") {
                 QCOMPARE(e.message, QStringLiteral("Timeout"));
                 QCOMPARE(e.statusCode, std::optional<qint64>(408));
-            } else {
+            } else { // the routine's own failure text
                 QVERIFY2(e.message.startsWith(QStringLiteral("Error: ")), qPrintable(e.message));
                 QCOMPARE(e.statusCode, withHttpStatus ? std::optional<qint64>(500) : std::nullopt);
             }
+            QCOMPARE(e.outcome, expectedOutcome);
         };
 
         LogCapture log;
@@ -109,6 +222,7 @@ private Q_SLOTS:
             const auto retry = r.errorAs<mw::RetrySignal>();
             QVERIFY(retry);
             QCOMPARE(QString::fromUtf8(retry->what()), QStringLiteral("Error, retry!"));
+            QCOMPARE(retry->outcome(), expectedOutcome);
             QVERIFY(log.lines.last().startsWith(QStringLiteral("Status:") + mw::url(path) + u' '
                                                 + QString::number(httpStatus) + u' '));
             break;
@@ -118,6 +232,7 @@ private Q_SLOTS:
             const auto error = r.errorAs<HttpException>();
             QVERIFY(error);
             QCOMPARE(error->response().status, httpStatus);
+            QCOMPARE(error->outcome(), expectedOutcome);
             QVERIFY(log.lines.last().startsWith(QStringLiteral("Status:") + mw::url(path)));
             break;
         }
@@ -141,10 +256,91 @@ private Q_SLOTS:
         }
     }
 
+    // A success reply that does not read as the record fails with the reply, marked
+    // unreadable; callers that catch JsonReadError still do.
+    void successBodyThatIsNotTheRecordFails_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("N, list for a record")
+            << "getPosition"
+            << "positions/1" << QByteArray("GET") << QByteArray("[1,2]");
+        QTest::newRow("T, text for a map")
+            << "getTransaction"
+            << "invoices/X1" << QByteArray("GET") << QByteArray(R"("x")");
+        QTest::newRow("T, no JSON") << "getCategories"
+                                    << "articles/categories" << QByteArray("GET") << kHtml;
+        QTest::newRow("E, no JSON") << "getSettings"
+                                    << "settings" << QByteArray("GET") << kHtml;
+        QTest::newRow("R, list for a map") << "getDevice"
+                                           << "device" << QByteArray("GET") << QByteArray("[]");
+        QTest::newRow("support report, no map")
+            << "sendSupportReport"
+            << "device/backup" << QByteArray("POST") << QByteArray("[]");
+        QTest::newRow("certificate, null")
+            << "getCertificate"
+            << "certificate" << QByteArray("GET") << QByteArray("null");
+    }
     void successBodyThatIsNotTheRecordFails()
     {
-        m_session->fault(QStringLiteral("positions/1"), "GET", std::nullopt, "[1,2]");
-        QVERIFY(outcome(mw::getPosition(1)).errorAs<JsonReadError>());
+        QFETCH(QString, function);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        m_session->fault(path, method, 200, body);
+        const Outcome<std::monostate> r{std::nullopt, readFailureOf(function)};
+        QVERIFY(r.errorAs<JsonReadError>());
+        const auto unreadable = r.errorAs<UnreadableReplyError>();
+        QVERIFY(unreadable);
+        QCOMPARE(unreadable->outcome(), HttpOutcome::unreadableReply);
+        QCOMPARE(unreadable->response().status, 200);
+        QCOMPARE(unreadable->response().text().toUtf8(), body);
+    }
+
+    // A path value that URL normalisation would turn into another resource is never sent:
+    // the call fails by its convention. Ordinary values still travel as one segment.
+    void pathValuesThatLeaveTheirSegmentAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("sent");
+        for (const char *function :
+             {"getArticleByUuid", "addArticle", "deleteArticle", "getArticleImage",
+              "uploadArticleImage", "deleteArticleImage", "updateCategory", "deleteCategory",
+              "addClient", "deleteClient", "getReport", "changeSalesInvoiceStatus",
+              "changePurchaseInvoiceStatus", "getTransaction", "getDeliveryNote"}) {
+            for (const char *value : {"", ".", ".."})
+                QTest::addRow("%s \"%s\"", function, value) << function << value << false;
+            for (const char *value : {"a/b", "x y", "..a"})
+                QTest::addRow("%s \"%s\"", function, value) << function << value << true;
+        }
+    }
+    void pathValuesThatLeaveTheirSegmentAreNeverSent()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, value);
+        QFETCH(bool, sent);
+        StandinSession &s = *m_session;
+        const CallResult result = callWithPathValue(function, value);
+        const QList<StandinRequest> received = s.standin.receivedRequests();
+        if (sent) {
+            QCOMPARE(received.size(), 1);
+            QVERIFY2(received.first().segments.contains(value),
+                     qPrintable(received.first().segments.join(u'|')));
+            return;
+        }
+        QVERIFY(received.isEmpty());
+        const Outcome<std::monostate> thrown{std::nullopt, result.error};
+        if (const auto error = thrown.errorAs<ErrorException>()) {
+            QCOMPARE(error->outcome(), HttpOutcome::notSent);
+            QVERIFY2(error->errorResponse().message.contains(QStringLiteral("not sent")),
+                     error->what());
+        } else {
+            QVERIFY2(!result.error, "an exception other than ErrorException");
+            QVERIFY(result.failedByValue);
+        }
     }
 
     void pathValuesAreOneSegmentAndQueryValuesArriveUnchanged()

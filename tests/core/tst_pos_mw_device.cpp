@@ -129,6 +129,45 @@ private Q_SLOTS:
                  QStringLiteral("The settings must be a JSON object"));
     }
 
+    // The middleware may take long to collect and upload: no time-out.
+    void supportReportWaitsAndNamesTheFile()
+    {
+        StandinSession &s = *m_session;
+        // Slower than the scaled default time-out of 1.2 s.
+        s.fault(QStringLiteral("device/backup"), "POST", std::nullopt, std::nullopt, 1500);
+        QCOMPARE(valueOf(mw::sendSupportReport(QStringLiteral("  printer stuck \n"))),
+                 std::optional<QString>(QStringLiteral("support-backup.zip")));
+        const Json body = s.lastBody();
+        QCOMPARE(body,
+                 Json::parse(R"({"cloud":true,"filename":null,"overwrite":true,)"
+                             R"("support":true,"problemDescription":"printer stuck"})"));
+        QVERIFY(mw::supportReportBody(QStringLiteral(" \t\n")).at("problemDescription").is_null());
+
+        s.fault(QStringLiteral("device/backup"), "POST", 400,
+                QByteArray(R"({"message":"Cloud unreachable","statusCode":400})"));
+        const auto refused = outcome(mw::sendSupportReport(QString())).errorAs<ErrorException>();
+        QVERIFY(refused);
+        QCOMPARE(refused->errorResponse().message, QStringLiteral("Cloud unreachable"));
+    }
+
+    void certificateIsTheReplyOrTheErrorRecord()
+    {
+        StandinSession &s = *m_session;
+        s.fault(QStringLiteral("certificate"), "GET", 200,
+                QByteArray(R"({"tin":"123456789","name":"Prodavnica 1"})"));
+        const mw::OrError<Json> certificate = valueOf(mw::getCertificate());
+        QVERIFY(std::holds_alternative<Json>(certificate));
+        QCOMPARE(rec::text(std::get<Json>(certificate), "tin"), QStringLiteral("123456789"));
+        QCOMPARE(s.last().method, QByteArray("GET"));
+        QCOMPARE(s.last().path, QStringLiteral("certificate"));
+
+        s.fault(QStringLiteral("certificate"), "GET", 503,
+                QByteArray(R"({"message":"No card","statusCode":503})"));
+        const mw::OrError<Json> refused = valueOf(mw::getCertificate());
+        QVERIFY(std::holds_alternative<ErrorResponse>(refused));
+        QCOMPARE(std::get<ErrorResponse>(refused).message, QStringLiteral("No card"));
+    }
+
     void printSettingsBody_data()
     {
         QTest::addColumn<std::optional<DeviceData>>("data");

@@ -16,6 +16,7 @@
 #include "core/services/preferences.h"
 #include "core/utils/env_config.h"
 #include "core/utils/lpfr_utils.h"
+#include "core/utils/pos_mw_utils.h"
 #include "core/utils/time_outs.h"
 
 #include <QApplication>
@@ -144,7 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QByteArray, sent);
-        const Json body = support_report::requestBody(typed);
+        const Json body = PosMwUtils::supportReportBody(typed);
         QCOMPARE(QByteArray::fromStdString(body.at("problemDescription").dump()), sent);
         QCOMPARE(body.at("cloud"), Json(true));
         QCOMPARE(body.at("support"), Json(true));

@@ -27,12 +27,25 @@ namespace {
 std::optional<QString> g_baseUrl;
 QPointer<QNetworkAccessManager> g_manager;
 
-// A failure on the way; its text follows "Error: " in the 500 reply.
+// A failure of the routine; its text follows "Error: " in the 500 reply.
 class TransportError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    TransportError(const std::string &text, HttpOutcome outcome)
+        : std::runtime_error(text), m_outcome(outcome)
+    {
+    }
+    HttpOutcome outcome() const { return m_outcome; }
+
+private:
+    HttpOutcome m_outcome;
 };
+
+// Network-level errors, as opposed to the errors Qt derives from an HTTP status.
+bool isNetworkError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
 
 struct ReplyDeleter
 {
@@ -68,7 +81,7 @@ QString decodeUtf8Strictly(const QByteArray &bytes)
                                | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw TransportError("the response body is not valid UTF-8");
+        throw TransportError("the response body is not valid UTF-8", HttpOutcome::unreadableReply);
     return text;
 }
 
@@ -222,12 +235,12 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     try {
-        // 1. Time-out: absent means the default; zero or below waits without limit.
+        // Time-out: absent means the default; zero or below waits without limit.
         const std::chrono::milliseconds limit = timeout.value_or(timeouts::kMwRequestDefault);
         const std::chrono::milliseconds waitFor
             = limit.count() <= 0 ? std::chrono::milliseconds(-1) : timeouts::scaled(limit);
 
-        // 3. Headers, in this order.
+        // Headers, in this order.
         headers.emplaceBack("accept", "application/json, text/plain, */*");
         headers.emplaceBack("content-type", "application/json;charset=UTF-8");
         // Present with an empty value is still sent; a null QByteArray would drop it.
@@ -241,9 +254,14 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
 
         const QUrl qurl(url);
         if (!qurl.isValid() || qurl.isRelative() || qurl.host().isEmpty())
-            throw TransportError("invalid URL: " + url.toStdString());
+            throw TransportError("invalid URL: " + url.toStdString(), HttpOutcome::notSent);
+        // Dot segments are resolved on the way out, which would take the request elsewhere.
+        if (qurl.adjusted(QUrl::NormalizePathSegments) != qurl)
+            throw TransportError("the URL path holds a \".\" or \"..\" segment: "
+                                     + url.toStdString(),
+                                 HttpOutcome::notSent);
         if (usesClient && (!ownClient || ownClient->isClosed()))
-            throw TransportError("the HTTP client is closed");
+            throw TransportError("the HTTP client is closed", HttpOutcome::notSent);
 
         QNetworkRequest request(qurl);
         for (const auto &[name, value] : headers)
@@ -260,11 +278,11 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         else
             reply.reset(manager->get(request));
         if (!reply)
-            throw TransportError("the request could not be started");
+            throw TransportError("the request could not be started", HttpOutcome::notSent);
         if (ownClient)
             ownClient->track(reply.get());
 
-        // 5. Await under the time-out. The timer aborts the reply, so the one wait below
+        // Await under the time-out. The timer aborts the reply, so the one wait below
         // always ends with "finished"; QCoro's own timed wait leaves its connection behind
         // when the time runs out, and the abort's "finished" then resumes a coroutine
         // that has moved on. The abort is queued so that the reply does not finish (and
@@ -288,6 +306,7 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         if (timedOut) {
             // Our own request is abandoned; a caller's client stays open for its others.
             response.status = 408;
+            response.outcome = HttpOutcome::timedOut;
             const QString text = timeoutBody();
             if (rawBytes)
                 response.data = text.toUtf8();
@@ -296,23 +315,29 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
             reason = QStringLiteral("Request Timeout");
         } else {
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            // Without a status no answer came: refused, reset, or abandoned by the
+            // caller's client. Each ends the wait as it happens.
             if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid()) {
                 throw TransportError(reply->error() == QNetworkReply::OperationCanceledError
                                          ? "the request was aborted: "
                                              + reply->errorString().toStdString()
-                                         : reply->errorString().toStdString());
+                                         : reply->errorString().toStdString(),
+                                     HttpOutcome::transportFailure);
             }
             response.status = status.toInt();
+            // The head came, the body was cut: what there is stays, but it is no whole reply.
+            if (isNetworkError(reply->error()))
+                response.outcome = HttpOutcome::unreadableReply;
             reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             const QByteArray bytes = reply->readAll();
-            // 7. Bytes as received, or text that must be valid UTF-8.
+            // Bytes as received, or text that must be valid UTF-8.
             if (rawBytes)
                 response.data = bytes;
             else
                 response.data = decodeUtf8Strictly(bytes);
         }
 
-        // 6. A failure status: two lines in the debug log, secrets masked.
+        // A failure status: two lines in the debug log, secrets masked.
         if (response.status < 200 || response.status > 299) {
             debugLog(timeStamp() + QStringLiteral(" - HTTP CODE: ")
                      + QString::number(response.status) + u' ' + reason + u' '
@@ -326,7 +351,8 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
     } catch (const std::exception &error) {
         const QString text = QStringLiteral("Error: ") + QString::fromUtf8(error.what());
         debugLog(timeStamp() + QStringLiteral(" - ") + lowerMethod + u' ' + url + u' ' + text);
-        co_return HttpResponse{500, text};
+        const auto *own = dynamic_cast<const TransportError *>(&error);
+        co_return HttpResponse{500, text, own ? own->outcome() : HttpOutcome::transportFailure};
     }
 }
 

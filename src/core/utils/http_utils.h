@@ -1,6 +1,7 @@
-// The one place where the client speaks HTTP to the middleware. Every outcome, a time-out
-// and a transport failure included, becomes an HttpResponse: the routine never throws, and
-// deciding what a status means is left to the endpoint functions.
+// The one place where the client speaks HTTP to the middleware. Every ending, a time-out
+// and a transport failure included, becomes an HttpResponse that says how it ended
+// (HttpOutcome): the routine never throws, and deciding what a status means is left to the
+// endpoint functions.
 #pragma once
 
 #include "core/models/api_request/error_response.h"
@@ -51,6 +52,11 @@ public:
     // The request routine. body: the JSON form of the body object, or none (POST and PATCH
     // then send the text null). method: "get", "post", "patch" or "delete"; any other name
     // is sent as a GET. The time-out is scaled by the test setting.
+    // Its own endings: 408 with timeoutBody() (timedOut); 500 with "Error: " and the reason
+    // for a failure on the way (transportFailure), a body that is not UTF-8 where text was
+    // asked for (unreadableReply), or a request it does not send (notSent: a closed client,
+    // an invalid URL, a path with "." or ".." segments). A reply whose body was cut keeps
+    // its status and what came, marked unreadableReply.
     static QCoro::Task<HttpResponse> callFromApi(std::optional<Json> body, HttpClient *client,
                                                  QString url, Timeout timeout, QString method,
                                                  bool rawBytes = false);

@@ -1,6 +1,7 @@
 #include "core/utils/invoice_validation.h"
 
 #include "core/localization/localization.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/utils/money.h"
 
 #include <QSet>
@@ -23,9 +24,9 @@ constexpr double kUnitPriceMax = 999999999999.99;
 class Collector
 {
 public:
-    void add(const QString &property, const char *code)
+    void add(const QString &property, QStringView code)
     {
-        m_result.addError(ModelState{property, {QString::fromLatin1(code)}});
+        m_result.addError(ModelState{property, {code.toString()}});
     }
     ErrorResponse take()
     {
@@ -91,69 +92,70 @@ ErrorResponse validateInvoiceRequest(const Invoice &invoice)
     const bool needsReference = refund || invoice.invoiceType == InvoiceType::Copy;
 
     if (invoice.cashier && invoice.cashier->size() > kCashierMax)
-        errors.add("cashier", "2803");
+        errors.add("cashier", status_codes::kInvalidFieldLength);
     if (invoice.buyerId && invoice.buyerId->isEmpty())
-        errors.add("buyerId", "2805");
+        errors.add("buyerId", status_codes::kInvalidFieldValue);
     if (invoice.buyerId && invoice.buyerId->size() > kBuyerIdMax)
-        errors.add("buyerId", "2803");
+        errors.add("buyerId", status_codes::kInvalidFieldLength);
     if (invoice.buyerCostCenterId && invoice.buyerCostCenterId->isEmpty())
-        errors.add("buyerCostCenterId", "2805");
+        errors.add("buyerCostCenterId", status_codes::kInvalidFieldValue);
     if (invoice.buyerCostCenterId && invoice.buyerCostCenterId->size() > kCostCenterMax)
-        errors.add("buyerCostCenterId", "2801");
+        errors.add("buyerCostCenterId", status_codes::kFieldTooLong);
     if (invoice.buyerCostCenterId && !invoice.buyerCostCenterId->isEmpty()
         && (!invoice.buyerId || invoice.buyerId->isEmpty()))
-        errors.add("buyerId", "2800");
+        errors.add("buyerId", status_codes::kFieldRequired);
     if (invoice.invoiceNumber && invoice.invoiceNumber->isEmpty())
-        errors.add("invoiceNumber", "2805");
+        errors.add("invoiceNumber", status_codes::kInvalidFieldValue);
     if (invoice.invoiceNumber && invoice.invoiceNumber->size() > kInvoiceNumberMax)
-        errors.add("invoiceNumber", "2803");
+        errors.add("invoiceNumber", status_codes::kInvalidFieldLength);
     if (invoice.payment.isEmpty())
-        errors.add("payment", "2800");
+        errors.add("payment", status_codes::kFieldRequired);
     if (invoice.items.isEmpty())
-        errors.add("items", "2800");
+        errors.add("items", status_codes::kFieldRequired);
 
     if (const auto &number = invoice.referentDocumentNumber) {
         if (number->size() > kReferentNumberMax)
-            errors.add("referentDocumentNumber", "2803");
+            errors.add("referentDocumentNumber", status_codes::kInvalidFieldLength);
         if (!number->isEmpty() && number->size() <= kReferentNumberMax
             && !isFiscalReceiptNumber(*number))
-            errors.add("referentDocumentNumber", "2806");
+            errors.add("referentDocumentNumber", status_codes::kInvalidDataFormat);
         if (number->isEmpty())
-            errors.add("referentDocumentNumber", "2800");
+            errors.add("referentDocumentNumber", status_codes::kFieldRequired);
     }
     if (needsReference && !invoice.referentDocumentNumber)
-        errors.add("referentDocumentNumber", "2800");
+        errors.add("referentDocumentNumber", status_codes::kFieldRequired);
     if (needsReference && !invoice.referentDocumentDT)
-        errors.add("referentDocumentDT", "2800");
+        errors.add("referentDocumentDT", status_codes::kFieldRequired);
     if (refund && invoicePaymentsSum(invoice) > invoiceLinesSum(invoice))
-        errors.add("payment", "3100");
+        errors.add("payment", status_codes::kRefundPaymentsTooLarge);
 
     if (invoice.options && !isFlag(invoice.options->omitTextualRepresentation))
-        errors.add("options.omitTextualRepresentation", "2805");
+        errors.add("options.omitTextualRepresentation", status_codes::kInvalidFieldValue);
     if (invoice.options && !isFlag(invoice.options->omitQRCodeGen))
-        errors.add("options.omitQrCodeGen", "2805");
+        errors.add("options.omitQrCodeGen", status_codes::kInvalidFieldValue);
 
     for (qsizetype i = 0; i < invoice.payment.size(); ++i) {
         // Written so that a value that is no number fails too.
         if (!(invoice.payment.at(i).amount >= 0))
-            errors.add(QStringLiteral("payment[%1].amount").arg(i), "2805");
+            errors.add(QStringLiteral("payment[%1].amount").arg(i),
+                       status_codes::kInvalidFieldValue);
     }
 
     for (const Item &item : invoice.items) {
         if (item.gtin && (item.gtin->size() < kGtinMin || item.gtin->size() > kGtinMax))
-            errors.add("items[0].gtin", "2805");
+            errors.add("items[0].gtin", status_codes::kInvalidFieldValue);
         if (item.name.size() > kItemNameMax)
-            errors.add("items[0].name", "2803");
+            errors.add("items[0].name", status_codes::kInvalidFieldLength);
         if (!(item.quantity >= kQuantityMin && item.quantity <= kQuantityMax))
-            errors.add("items[0].quantity", "2805");
+            errors.add("items[0].quantity", status_codes::kInvalidFieldValue);
         if (!(item.unitPrice >= 0 && item.unitPrice <= kUnitPriceMax))
-            errors.add("items[0].unitPrice", "2805");
+            errors.add("items[0].unitPrice", status_codes::kInvalidFieldValue);
         if (item.name.isEmpty())
-            errors.add("items[0].name", "2805");
+            errors.add("items[0].name", status_codes::kInvalidFieldValue);
         if (item.labels.isEmpty())
-            errors.add("items[0].labels", "2310");
+            errors.add("items[0].labels", status_codes::kInvalidTaxLabels);
         if (hasRepeatedLabel(item.labels))
-            errors.add("items[0].labels", "2310");
+            errors.add("items[0].labels", status_codes::kInvalidTaxLabels);
     }
     return errors.take();
 }

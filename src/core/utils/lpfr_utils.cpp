@@ -1,5 +1,6 @@
 #include "core/utils/lpfr_utils.h"
 
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/utils/http_utils.h"
 #include "core/utils/pos_mw_utils.h"
@@ -54,7 +55,7 @@ QCoro::Task<VerifyPinResponse> LpfrUtils::verifyPin(QString pin)
     if (response.status == 200)
         co_return verifyPinResponseFromJson(response.text().toUtf8());
     VerifyPinResponse failed;
-    failed.statusCode = QStringLiteral("9999");
+    failed.statusCode = status_codes::kPinCheckFailed.toString();
     failed.secureElementStatusCode = QString::number(response.status);
     co_return failed;
 }

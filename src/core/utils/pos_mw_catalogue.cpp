@@ -5,12 +5,12 @@ namespace PosMwUtils {
 
 namespace {
 
-// T: throws on a failure status, else the decoded body.
-Json decodeOrThrow(const HttpResponse &response)
+// T: throws on a failure status, else the reply itself.
+const HttpResponse &successful(const HttpResponse &response)
 {
     if (!isSuccess(response))
         throwError(response);
-    return decode(response);
+    return response;
 }
 
 void requireSuccess(const HttpResponse &response)
@@ -20,22 +20,25 @@ void requireSuccess(const HttpResponse &response)
 }
 
 template<typename T>
-QList<T> listOf(const Json &json)
+QList<T> listOf(const HttpResponse &response)
 {
-    return rec::listValue<T>(json, "list");
+    return readReply(response, [&] { return rec::listValue<T>(decode(response), "list"); });
 }
 
 template<typename T>
-T recordOf(const Json &json)
+T recordOf(const HttpResponse &response)
 {
-    return rec::objectValue<T>(json, "record");
+    return readReply(response, [&] { return rec::objectValue<T>(decode(response), "record"); });
 }
 
 // The reply of a fetch-all: {"count": n}; anything else fails.
-qint64 countOf(const Json &json)
+qint64 countOf(const HttpResponse &response)
 {
-    rec::requireObject(json, "fetch reply");
-    return rec::integer(json, "count");
+    return readReply(response, [&] {
+        const Json json = decode(response);
+        rec::requireObject(json, "fetch reply");
+        return rec::integer(json, "count");
+    });
 }
 
 QString fetchPath(const QString &path, bool sync)
@@ -56,15 +59,17 @@ QCoro::Task<QList<Article>> searchArticles(SearchRequest request)
 {
     const HttpResponse response =
         co_await HttpUtils::postFromApi(url(QStringLiteral("articles/search")), request.toJson());
-    co_return listOf<Article>(decodeOrThrow(response));
+    co_return listOf<Article>(successful(response));
 }
 
 QCoro::Task<std::optional<Article>> getArticleByUuid(QString uuid)
 {
+    if (refusedPathValues({uuid}))
+        co_return std::nullopt;
     const HttpResponse response = co_await HttpUtils::getFromApi(url(articlePath(uuid)));
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return recordOf<Article>(decode(response));
+    co_return recordOf<Article>(response);
 }
 
 QCoro::Task<QString> getNextArticleId()
@@ -75,19 +80,25 @@ QCoro::Task<QString> getNextArticleId()
 
 QCoro::Task<Article> addArticle(Article article, bool update, QStringList items)
 {
+    if (const auto refused = update ? refusedPathValues({article.uuid}) : std::nullopt)
+        throwError(*refused);
     const QString path = update ? articlePath(article.uuid) : QStringLiteral("articles");
     const HttpResponse response =
         co_await HttpUtils::postFromApi(url(path + propertiesQuery(items)), article.toJson());
-    co_return recordOf<Article>(decodeOrThrow(response));
+    co_return recordOf<Article>(successful(response));
 }
 
 QCoro::Task<> deleteArticle(QString uuid)
 {
+    if (const auto refused = refusedPathValues({uuid}))
+        throwError(*refused);
     requireSuccess(co_await HttpUtils::deleteFromApi(url(articlePath(uuid))));
 }
 
 QCoro::Task<std::optional<QByteArray>> getArticleImage(QString uuid)
 {
+    if (refusedPathValues({uuid}))
+        co_return std::nullopt;
     const HttpResponse response =
         co_await HttpUtils::getFromApi(url(articlePath(uuid) + QStringLiteral("/image")), true);
     // 204: the article has no image.
@@ -98,6 +109,8 @@ QCoro::Task<std::optional<QByteArray>> getArticleImage(QString uuid)
 
 QCoro::Task<bool> uploadArticleImage(QString uuid, QByteArray image)
 {
+    if (const auto refused = refusedPathValues({uuid}))
+        throwError(*refused);
     Json body = Json::object();
     body["imageBase64"] = image.toBase64().toStdString();
     requireSuccess(co_await HttpUtils::postFromApi(url(articlePath(uuid) + QStringLiteral("/image")),
@@ -107,6 +120,8 @@ QCoro::Task<bool> uploadArticleImage(QString uuid, QByteArray image)
 
 QCoro::Task<bool> deleteArticleImage(QString uuid)
 {
+    if (const auto refused = refusedPathValues({uuid}))
+        throwError(*refused);
     requireSuccess(
         co_await HttpUtils::deleteFromApi(url(articlePath(uuid) + QStringLiteral("/image"))));
     co_return true;
@@ -116,7 +131,7 @@ QCoro::Task<qint64> fetchAllArticles(bool sync)
 {
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(fetchPath(QStringLiteral("articles/fetch-all-from-server"), sync)), std::nullopt);
-    co_return countOf(decodeOrThrow(response));
+    co_return countOf(successful(response));
 }
 
 QCoro::Task<> sendAllToServer()
@@ -137,26 +152,30 @@ QCoro::Task<QList<Category>> getCategories()
 {
     const HttpResponse response =
         co_await HttpUtils::getFromApi(url(QStringLiteral("articles/categories")));
-    co_return listOf<Category>(decodeOrThrow(response));
+    co_return listOf<Category>(successful(response));
 }
 
 QCoro::Task<Category> addCategory(Category category)
 {
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(QStringLiteral("articles/categories")), category.toJson());
-    co_return recordOf<Category>(decodeOrThrow(response));
+    co_return recordOf<Category>(successful(response));
 }
 
 QCoro::Task<Category> updateCategory(Category category)
 {
+    if (const auto refused = refusedPathValues({category.uuid.value_or(QString())}))
+        throwError(*refused);
     const QString path =
         QStringLiteral("articles/categories/") + pathSegment(category.uuid.value_or(QString()));
     const HttpResponse response = co_await HttpUtils::postFromApi(url(path), category.toJson());
-    co_return recordOf<Category>(decodeOrThrow(response));
+    co_return recordOf<Category>(successful(response));
 }
 
 QCoro::Task<bool> deleteCategory(QString uuid)
 {
+    if (refusedPathValues({uuid}))
+        co_return false;
     const HttpResponse response = co_await HttpUtils::deleteFromApi(
         url(QStringLiteral("articles/categories/") + pathSegment(uuid)));
     co_return isSuccess(response);
@@ -167,7 +186,7 @@ QCoro::Task<qint64> fetchAllCategories(bool sync)
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(fetchPath(QStringLiteral("articles/categories/fetch-all-from-server"), sync)),
         std::nullopt);
-    co_return countOf(decodeOrThrow(response));
+    co_return countOf(successful(response));
 }
 
 QCoro::Task<> sendAllCategoriesToServer()
@@ -192,7 +211,7 @@ QCoro::Task<QList<Shortcut>> getShortcuts(std::optional<qint64> parentId)
     const HttpResponse response = co_await HttpUtils::getFromApi(url(path));
     if (!isSuccess(response))
         co_return QList<Shortcut>{};
-    co_return listOf<Shortcut>(decode(response));
+    co_return listOf<Shortcut>(response);
 }
 
 QCoro::Task<std::optional<Shortcut>> addShortcut(Shortcut shortcut)
@@ -201,7 +220,7 @@ QCoro::Task<std::optional<Shortcut>> addShortcut(Shortcut shortcut)
         url(QStringLiteral("articles/shortcuts")), shortcut.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return recordOf<Shortcut>(decode(response));
+    co_return recordOf<Shortcut>(response);
 }
 
 QCoro::Task<std::optional<Shortcut>> updateShortcuts(Shortcut shortcut, QStringList items)
@@ -213,7 +232,7 @@ QCoro::Task<std::optional<Shortcut>> updateShortcuts(Shortcut shortcut, QStringL
         shortcut.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return recordOf<Shortcut>(decode(response));
+    co_return recordOf<Shortcut>(response);
 }
 
 QCoro::Task<bool> deleteShortcut(qint64 id)
@@ -229,11 +248,13 @@ QCoro::Task<QList<Client>> searchClients(SearchRequest request)
 {
     const HttpResponse response =
         co_await HttpUtils::postFromApi(url(QStringLiteral("clients/search")), request.toJson());
-    co_return listOf<Client>(decodeOrThrow(response));
+    co_return listOf<Client>(successful(response));
 }
 
 QCoro::Task<bool> addClient(Client client, bool update)
 {
+    if (update && refusedPathValues({client.uuid.value_or(QString())}))
+        co_return false;
     const QString path = update
                              ? QStringLiteral("clients/") + pathSegment(client.uuid.value_or(QString()))
                              : QStringLiteral("clients");
@@ -243,6 +264,8 @@ QCoro::Task<bool> addClient(Client client, bool update)
 
 QCoro::Task<bool> deleteClient(QString uuid)
 {
+    if (refusedPathValues({uuid}))
+        co_return false;
     const HttpResponse response =
         co_await HttpUtils::deleteFromApi(url(QStringLiteral("clients/") + pathSegment(uuid)));
     co_return isSuccess(response);
@@ -252,7 +275,7 @@ QCoro::Task<qint64> fetchAllClients(bool sync)
 {
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(fetchPath(QStringLiteral("clients/fetch-all-from-server"), sync)), std::nullopt);
-    co_return countOf(decodeOrThrow(response));
+    co_return countOf(successful(response));
 }
 
 QCoro::Task<> sendAllClientsToServer()
@@ -272,7 +295,7 @@ QCoro::Task<std::optional<QList<CompanySearch>>> findCompany(CompanySearch query
         co_await HttpUtils::postFromApi(url(QStringLiteral("companies")), query.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return listOf<CompanySearch>(decode(response));
+    co_return listOf<CompanySearch>(response);
 }
 
 } // namespace PosMwUtils

@@ -79,7 +79,7 @@ QCoro::Task<Json> getDevice()
     const HttpResponse response = co_await HttpUtils::getFromApi(requestUrl);
     if (!isSuccess(response))
         throwRetry(requestUrl, response);
-    co_return rec::parseObject(response.text().toUtf8());
+    co_return readReply(response, [&] { return rec::parseObject(response.text().toUtf8()); });
 }
 
 QCoro::Task<AuthData> getDeviceToken(bool forceFetch)
@@ -89,7 +89,7 @@ QCoro::Task<AuthData> getDeviceToken(bool forceFetch)
     const HttpResponse response = co_await HttpUtils::getFromApi(requestUrl);
     if (!isSuccess(response))
         throwHttp(requestUrl, response);
-    co_return authDataFromJson(response.text().toUtf8());
+    co_return readReply(response, [&] { return authDataFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<std::optional<DeviceData>> getDeviceData()
@@ -98,7 +98,8 @@ QCoro::Task<std::optional<DeviceData>> getDeviceData()
         = co_await HttpUtils::getFromApi(url(QStringLiteral("device/data")));
     if (response.status != 200)
         co_return std::nullopt;
-    co_return DeviceData::fromJson(rec::parseObject(response.text().toUtf8()));
+    co_return readReply(
+        response, [&] { return DeviceData::fromJson(rec::parseObject(response.text().toUtf8())); });
 }
 
 QCoro::Task<> fetchDeviceDataFromServer()
@@ -115,7 +116,7 @@ QCoro::Task<Json> getDebugInfo()
     const HttpResponse response = co_await HttpUtils::getFromApi(requestUrl);
     if (!isSuccess(response))
         throwRetry(requestUrl, response);
-    co_return rec::parseObject(response.text().toUtf8());
+    co_return readReply(response, [&] { return rec::parseObject(response.text().toUtf8()); });
 }
 
 // ---- terminal settings ----
@@ -125,7 +126,7 @@ QCoro::Task<OrError<Json>> getSettings()
     const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("settings")));
     if (!isSuccess(response))
         co_return errorOf(response);
-    co_return rec::parseObject(response.text().toUtf8());
+    co_return readReply(response, [&] { return rec::parseObject(response.text().toUtf8()); });
 }
 
 QCoro::Task<OrError<bool>> setSettingsFromMap(Json settings)
@@ -212,7 +213,7 @@ QCoro::Task<std::optional<Cashier>> getUser()
     const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("users/1")));
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return cashierFromJson(response.text().toUtf8());
+    co_return readReply(response, [&] { return cashierFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<QList<Cashier>> getUsers()
@@ -220,7 +221,7 @@ QCoro::Task<QList<Cashier>> getUsers()
     const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("users")));
     if (!isSuccess(response))
         co_return QList<Cashier>{};
-    co_return cashiersFromJson(response.text().toUtf8());
+    co_return readReply(response, [&] { return cashiersFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<std::optional<Cashier>> addUser(Cashier cashier)
@@ -229,7 +230,7 @@ QCoro::Task<std::optional<Cashier>> addUser(Cashier cashier)
         = co_await HttpUtils::postFromApi(url(QStringLiteral("users")), cashier.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return cashierFromJson(response.text().toUtf8());
+    co_return readReply(response, [&] { return cashierFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<std::optional<Cashier>> updateUser(Cashier cashier, QStringList items)
@@ -239,7 +240,7 @@ QCoro::Task<std::optional<Cashier>> updateUser(Cashier cashier, QStringList item
         cashier.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return cashierFromJson(response.text().toUtf8());
+    co_return readReply(response, [&] { return cashierFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<bool> deleteUser(qint64 id)

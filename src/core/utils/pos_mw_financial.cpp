@@ -59,6 +59,8 @@ QCoro::Task<bool> postWithdraw(Json withdrawal)
 QCoro::Task<Json> getReport(QString name, Json parameters, HttpClient *client,
                             std::optional<QString> progressId)
 {
+    if (const auto refused = refusedPathValues({name}))
+        throwError(*refused);
     // The caller's map stays as it was: the body is a copy.
     Json body = parameters;
     if (progressId) {
@@ -88,7 +90,8 @@ QCoro::Task<QList<EmailLogEntry>> getEmailLog(EmailLogQuery query)
     const HttpResponse response = co_await HttpUtils::getFromApi(url(path));
     if (!isSuccess(response))
         throwError(response);
-    co_return emailLogEntriesFromJson(response.text().toUtf8());
+    co_return readReply(response,
+                        [&] { return emailLogEntriesFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<bool> getOpenDrawer()
@@ -127,6 +130,8 @@ QCoro::Task<bool> printImage(QString imagePngBase64)
 QCoro::Task<bool> changeSalesInvoiceStatus(std::optional<qint64> invoiceId, QString action,
                                            QString comment)
 {
+    if (const auto refused = refusedPathValues({action}))
+        throwError(*refused);
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(eInvoicePath("sales-invoice", invoiceId, action)), commentBody(comment));
     if (!isSuccess(response))
@@ -137,6 +142,8 @@ QCoro::Task<bool> changeSalesInvoiceStatus(std::optional<qint64> invoiceId, QStr
 QCoro::Task<> changePurchaseInvoiceStatus(std::optional<qint64> invoiceId, QString action,
                                           QString comment)
 {
+    if (const auto refused = refusedPathValues({action}))
+        throwError(*refused);
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(eInvoicePath("purchase-invoice", invoiceId, action)), commentBody(comment));
     if (!isSuccess(response))

@@ -181,7 +181,8 @@ printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
 
     if (isSuccess(response)) {
         try {
-            co_return invoiceResultFromJson(response.text().toUtf8());
+            co_return readReply(response,
+                                [&] { return invoiceResultFromJson(response.text().toUtf8()); });
         } catch (...) {
             // An unreadable reply must not leave the prices folded, or a second attempt
             // would take the discount off twice.
@@ -195,6 +196,8 @@ printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
 
 QCoro::Task<TransactionResponse> getTransaction(QString invoiceNumber, TransactionQuery query)
 {
+    if (const auto refused = refusedPathValues({invoiceNumber}))
+        throwError(*refused);
     QString path
         = (query.advanced ? QStringLiteral("invoices/advance/") : QStringLiteral("invoices/"))
         + pathSegment(invoiceNumber);
@@ -213,7 +216,8 @@ QCoro::Task<TransactionResponse> getTransaction(QString invoiceNumber, Transacti
     const HttpResponse response = co_await HttpUtils::getFromApi(url(path));
     if (!isSuccess(response))
         throwError(response);
-    co_return transactionResponseFromJson(response.text().toUtf8());
+    co_return readReply(response,
+                        [&] { return transactionResponseFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<std::optional<TransactionResponse>> getLastTransaction()
@@ -222,7 +226,8 @@ QCoro::Task<std::optional<TransactionResponse>> getLastTransaction()
         = co_await HttpUtils::getFromApi(url(QStringLiteral("invoices/last")));
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return transactionResponseFromJson(response.text().toUtf8());
+    co_return readReply(response,
+                        [&] { return transactionResponseFromJson(response.text().toUtf8()); });
 }
 
 QStringList journalLines(const QString &reply)
@@ -245,6 +250,8 @@ QCoro::Task<QStringList> searchTransactions(Json filter, QString order)
 QCoro::Task<QByteArray> getDeliveryNote(QString invoiceNumber, QString imageFormat,
                                         QString receiptLayout, DeliveryNoteOptions options)
 {
+    if (const auto refused = refusedPathValues({invoiceNumber}))
+        throwError(*refused);
     QString path = QStringLiteral("invoices/") + pathSegment(invoiceNumber)
         + QStringLiteral("/delivery-note?receiptLayout=") + queryValue(receiptLayout)
         + QStringLiteral("&imageFormat=") + queryValue(imageFormat);

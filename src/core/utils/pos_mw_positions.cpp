@@ -25,7 +25,8 @@ QCoro::Task<QList<Position>> getPositions()
     const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("positions")));
     if (!isSuccess(response))
         co_return QList<Position>{};
-    co_return rec::listFromText<Position>(response.text().toUtf8());
+    co_return readReply(response,
+                        [&] { return rec::listFromText<Position>(response.text().toUtf8()); });
 }
 
 QCoro::Task<std::optional<Position>> getPosition(qint64 id)
@@ -33,7 +34,7 @@ QCoro::Task<std::optional<Position>> getPosition(qint64 id)
     const HttpResponse response = co_await HttpUtils::getFromApi(url(positionPath(id)));
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return positionFrom(response);
+    co_return readReply(response, [&] { return positionFrom(response); });
 }
 
 QCoro::Task<std::optional<Position>> addPosition(Position position)
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<Position>> addPosition(Position position)
         = co_await HttpUtils::postFromApi(url(QStringLiteral("positions")), position.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return positionFrom(response);
+    co_return readReply(response, [&] { return positionFrom(response); });
 }
 
 QCoro::Task<std::optional<Position>> updatePosition(Position position, QStringList items)
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<Position>> updatePosition(Position position, QStringLi
         url(positionPath(position.id) + propertiesQuery(items)), position.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return positionFrom(response);
+    co_return readReply(response, [&] { return positionFrom(response); });
 }
 
 QCoro::Task<bool> deletePosition(qint64 id)
@@ -66,7 +67,9 @@ QCoro::Task<std::optional<OrderResponse>> printOrder(OrderRequest order)
         = co_await HttpUtils::postFromApi(url(QStringLiteral("orders")), order.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
-    co_return OrderResponse::fromJson(rec::parseObject(response.text().toUtf8()));
+    co_return readReply(response, [&] {
+        return OrderResponse::fromJson(rec::parseObject(response.text().toUtf8()));
+    });
 }
 
 QCoro::Task<QList<ArticlePromotion>> getPromotionsForArticle(QString articleUuid, double unitPrice)

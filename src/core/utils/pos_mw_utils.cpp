@@ -42,6 +42,19 @@ QString propertiesQuery(const QStringList &items)
     return QStringLiteral("?properties=") + encoded.join(u',');
 }
 
+std::optional<HttpResponse> refusedPathValues(std::initializer_list<QString> values)
+{
+    for (const QString &value : values) {
+        if (!value.isEmpty() && value != u"." && value != u"..")
+            continue;
+        const QString text = QStringLiteral("Error: not sent: the path value \"") + value
+            + QStringLiteral("\" would address another resource");
+        HttpUtils::debugLog(text);
+        return HttpResponse{500, text, HttpOutcome::notSent};
+    }
+    return std::nullopt;
+}
+
 bool isSuccess(const HttpResponse &response)
 {
     return response.status >= 200 && response.status <= 299;
@@ -54,7 +67,9 @@ void throwError(const HttpResponse &response)
 
 ErrorResponse errorOf(const HttpResponse &response)
 {
-    return errorResponseFromJson(response.text());
+    ErrorResponse error = errorResponseFromJson(response.text());
+    error.outcome = response.outcome;
+    return error;
 }
 
 void logStatus(const QString &requestUrl, const HttpResponse &response)
@@ -67,7 +82,7 @@ void logStatus(const QString &requestUrl, const HttpResponse &response)
 void throwRetry(const QString &requestUrl, const HttpResponse &response)
 {
     logStatus(requestUrl, response);
-    throw RetrySignal();
+    throw RetrySignal(response.outcome);
 }
 
 void throwHttp(const QString &requestUrl, const HttpResponse &response)
@@ -78,9 +93,11 @@ void throwHttp(const QString &requestUrl, const HttpResponse &response)
 
 Json decode(const HttpResponse &response)
 {
-    if (response.isBytes())
-        return rec::parse(std::get<QByteArray>(response.data));
-    return rec::parse(std::get<QString>(response.data).toUtf8());
+    return readReply(response, [&] {
+        if (response.isBytes())
+            return rec::parse(std::get<QByteArray>(response.data));
+        return rec::parse(std::get<QString>(response.data).toUtf8());
+    });
 }
 
 void postLogMessage(const QString &level, const QString &message)

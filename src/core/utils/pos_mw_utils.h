@@ -8,7 +8,15 @@
 //   R logs "Status:" and throws RetrySignal ("Error, retry!")
 //   H logs "Status:" and throws HttpException with the whole reply
 //   U decodes the body whatever the status
-// A success body that does not fit the record fails the call with JsonReadError.
+// A success body that does not fit the record fails the call with UnreadableReplyError (a
+// JsonReadError); a body that is not even UTF-8 comes from the request routine as its 500
+// and takes the endpoint's convention. Every failure carries how the request ended
+// (HttpOutcome), so a caller can tell "the middleware refused" from "the request may have
+// arrived".
+//
+// A path value that is empty, "." or ".." is never sent: URL normalisation would take the
+// request to another resource. Such a call fails by its convention before anything is
+// sent, with outcome notSent.
 //
 // A namespace, so that other areas add their endpoints in headers of their own.
 #pragma once
@@ -36,6 +44,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -52,7 +61,14 @@ using OrError = std::variant<T, ErrorResponse>;
 class RetrySignal : public std::runtime_error
 {
 public:
-    RetrySignal() : std::runtime_error("Error, retry!") { }
+    explicit RetrySignal(HttpOutcome outcome = HttpOutcome::answered)
+        : std::runtime_error("Error, retry!"), m_outcome(outcome)
+    {
+    }
+    HttpOutcome outcome() const { return m_outcome; }
+
+private:
+    HttpOutcome m_outcome;
 };
 
 // ---- conventions shared by every endpoint ----
@@ -62,11 +78,17 @@ QString apiUrl();
 // The base URL followed by the relative path and query.
 QString url(const QString &relative);
 // Percent-encoded as a path segment / a query component; letters, digits, "-", "_", "."
-// and "~" stay as they are.
+// and "~" stay as they are. A path value must pass refusedPathValues first.
 QString pathSegment(const QString &value);
 QString queryValue(const QString &value);
 // "?properties=a,b" for a non-empty list of changed fields, else nothing.
 QString propertiesQuery(const QStringList &items);
+
+// For a call with a value that cannot be a path segment ("", ".", ".."): the reply the
+// call fails with, made up without sending anything: status 500, "Error: " and why, as
+// the request routine gives for a request it cannot send, outcome notSent. Logged.
+// Nothing when every value can be sent.
+std::optional<HttpResponse> refusedPathValues(std::initializer_list<QString> values);
 
 bool isSuccess(const HttpResponse &response);
 // T: throws ErrorException.
@@ -77,8 +99,20 @@ ErrorResponse errorOf(const HttpResponse &response);
 void logStatus(const QString &requestUrl, const HttpResponse &response);
 [[noreturn]] void throwRetry(const QString &requestUrl, const HttpResponse &response);
 [[noreturn]] void throwHttp(const QString &requestUrl, const HttpResponse &response);
-// The body decoded as JSON; throws JsonReadError when it is no JSON.
+// The body decoded as JSON; throws UnreadableReplyError when it is no JSON.
 Json decode(const HttpResponse &response);
+// What read() gives; a JsonReadError from it becomes an UnreadableReplyError with the reply.
+template<typename Read>
+auto readReply(const HttpResponse &response, Read &&read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const UnreadableReplyError &) {
+        throw;
+    } catch (const JsonReadError &error) {
+        throw UnreadableReplyError(response, error.what());
+    }
+}
 
 // ---- device ----
 
@@ -247,6 +281,17 @@ QCoro::Task<bool> getOpenDrawer(); // B
 QCoro::Task<OrError<Json>> getScale(); // E: the reading, "weight" a real number
 QCoro::Task<bool> postDisplayEvent(Json event); // B
 QCoro::Task<bool> printImage(QString imagePngBase64); // T
+
+// ---- support report and certificate ----
+
+// The POST device/backup body of a support report; a blank description is sent as null.
+Json supportReportBody(const QString &description);
+// T, no time-out. The middleware backs the device up to the cloud, marked as a support
+// report; the name of the file it made, if it gave one.
+QCoro::Task<std::optional<QString>> sendSupportReport(QString description);
+// E. The security element's certificate as the middleware reports it ("tin", "name",
+// "address", "city", validity dates).
+QCoro::Task<OrError<Json>> getCertificate();
 
 // ---- e-invoice status changes (T) ----
 

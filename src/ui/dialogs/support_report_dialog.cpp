@@ -5,7 +5,7 @@
 #include "core/models/api_request/error_response.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
-#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_utils.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"
 
@@ -20,32 +20,6 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace support_report {
-
-Json requestBody(const QString &description)
-{
-    const QString trimmed = description.trimmed();
-    Json body = Json::object();
-    body["cloud"] = true;
-    body["filename"] = nullptr;
-    body["overwrite"] = true;
-    body["support"] = true;
-    body["problemDescription"] = trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
-    return body;
-}
-
-QCoro::Task<> sendSupportReport(QString description)
-{
-    const Json body = requestBody(description);
-    const QString url = HttpUtils::baseUrl() + QStringLiteral("device/backup");
-    // A backup can take long: no time-out (0), the cashier waits for the answer.
-    const HttpResponse response = co_await HttpUtils::postFromApi(url, body, nullptr, std::chrono::milliseconds(0));
-    if (response.status < 200 || response.status > 299)
-        throw ErrorException(ErrorResponse::fromHttpResponse(response));
-}
-
-} // namespace support_report
 
 SupportReportDialog::SupportReportDialog(QWidget *parent)
     : QDialog(parent)
@@ -148,7 +122,7 @@ QCoro::Task<> SupportReportDialog::send()
     bool failed = false;
     try {
         const QString text = m_description->toPlainText();
-        co_await support_report::sendSupportReport(text);
+        co_await PosMwUtils::sendSupportReport(text);
     } catch (const ErrorException &error) {
         failed = true;
         details = error.errorResponse().message;

@@ -1,5 +1,5 @@
-// The support report: has the middleware back the device up to the cloud, marked as a
-// support report, with an optional description of the problem.
+// The support report dialog: the cashier describes the problem and has the middleware back
+// the device up to the cloud, marked as a support report.
 #pragma once
 
 #include "core/models/json_rules.h"
@@ -15,11 +15,6 @@ class QPushButton;
 namespace support_report {
 
 inline constexpr int kMaxDescriptionLength = 2000;
-
-// The POST device/backup body; a blank description is sent as null.
-Json requestBody(const QString &description);
-// Throws ErrorException with the middleware's answer on any status but 2xx; no time-out.
-QCoro::Task<> sendSupportReport(QString description);
 
 } // namespace support_report
 

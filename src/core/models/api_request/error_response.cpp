@@ -1,5 +1,6 @@
 #include "core/models/api_request/error_response.h"
 
+#include "core/models/lpfr/status_codes.h"
 #include <array>
 #include <utility>
 
@@ -48,11 +49,14 @@ std::optional<ErrorResponse> tryRead(const QByteArray &utf8)
 ErrorResponse ErrorResponse::fromHttpResponse(const HttpResponse &response)
 {
     const QString body = response.text();
-    if (auto record = tryRead(body.toUtf8()))
+    if (auto record = tryRead(body.toUtf8())) {
+        record->outcome = response.outcome;
         return std::move(*record);
+    }
     ErrorResponse e;
     e.message = body;
     e.statusCode = response.status;
+    e.outcome = response.outcome;
     return e;
 }
 
@@ -91,42 +95,45 @@ ErrorResponse errorResponseFromJson(const QString &text)
 
 QString StatusCodes::getDescription(const ErrorResponse &errorResponse, QStringView code)
 {
-    if (code == u"1999")
+    if (code == status_codes::kUndefinedWarning)
         return errorResponse.message;
     struct Entry
     {
-        const char16_t *code;
+        QStringView code;
         const char16_t *description;
     };
     static constexpr std::array<Entry, 25> table = {{
-        {u"0000", u"Command is executed without warnings or errors"},
-        {u"0100", u"PIN code is correct"},
-        {u"0210", u"Internet connection is available"},
-        {u"0220", u"Internet connection is not available"},
-        {u"1100", u"Storage is 90% percent full"},
-        {u"1300", u"Secure element card is not inserted in the E-SDC smart card reader"},
-        {u"1400", u"Audit is required"},
-        {u"1500", u"PIN code is required"},
-        {u"2100", u"PIN code is invalid"},
-        {u"2110", u"Smart card is locked"},
-        {u"2210", u"Secure element is locked"},
-        {u"2220", u"Secure element communication failed"},
-        {u"2230", u"Secure element protocol mismatch"},
-        {u"2310", u"Invalid tax labels"},
-        {u"2400", u"SDC is not fully configured for invoice signing"},
-        {u"2800", u"Field is required"},
-        {u"2801", u"Field value is too long"},
-        {u"2802", u"Field value is too short"},
-        {u"2803", u"Invalid field value length"},
-        {u"2804", u"Field value is out of range"},
-        {u"2805", u"Invalid field value"},
-        {u"2806", u"Invalid data format"},
-        {u"2807", u"List is too short"},
-        {u"2808", u"List is too long"},
-        {u"3100", u"If refund, payments sum must be less than invoice sum"},
+        {status_codes::kCommandExecuted, u"Command is executed without warnings or errors"},
+        {status_codes::kPinCorrect, u"PIN code is correct"},
+        {status_codes::kInternetAvailable, u"Internet connection is available"},
+        {status_codes::kInternetUnavailable, u"Internet connection is not available"},
+        {status_codes::kStorageNearlyFull, u"Storage is 90% percent full"},
+        {status_codes::kCardNotInserted,
+         u"Secure element card is not inserted in the E-SDC smart card reader"},
+        {status_codes::kAuditRequired, u"Audit is required"},
+        {status_codes::kPinRequired, u"PIN code is required"},
+        {status_codes::kPinInvalid, u"PIN code is invalid"},
+        {status_codes::kCardLocked, u"Smart card is locked"},
+        {status_codes::kSecureElementLocked, u"Secure element is locked"},
+        {status_codes::kSecureElementCommunicationFailed, u"Secure element communication failed"},
+        {status_codes::kSecureElementProtocolMismatch, u"Secure element protocol mismatch"},
+        {status_codes::kInvalidTaxLabels, u"Invalid tax labels"},
+        {status_codes::kNotConfiguredForSigning,
+         u"SDC is not fully configured for invoice signing"},
+        {status_codes::kFieldRequired, u"Field is required"},
+        {status_codes::kFieldTooLong, u"Field value is too long"},
+        {status_codes::kFieldTooShort, u"Field value is too short"},
+        {status_codes::kInvalidFieldLength, u"Invalid field value length"},
+        {status_codes::kFieldOutOfRange, u"Field value is out of range"},
+        {status_codes::kInvalidFieldValue, u"Invalid field value"},
+        {status_codes::kInvalidDataFormat, u"Invalid data format"},
+        {status_codes::kListTooShort, u"List is too short"},
+        {status_codes::kListTooLong, u"List is too long"},
+        {status_codes::kRefundPaymentsTooLarge,
+         u"If refund, payments sum must be less than invoice sum"},
     }};
     for (const Entry &entry : table) {
-        if (code == QStringView(entry.code))
+        if (code == entry.code)
             return QString::fromUtf16(entry.description);
     }
     return QStringLiteral("Status ") + code.toString();
@@ -135,4 +142,10 @@ QString StatusCodes::getDescription(const ErrorResponse &errorResponse, QStringV
 ErrorException::ErrorException(ErrorResponse errorResponse)
     : m_errorResponse(std::move(errorResponse)), m_what(m_errorResponse.message.toStdString())
 {
+}
+
+UnreadableReplyError::UnreadableReplyError(HttpResponse response, const std::string &reason)
+    : JsonReadError(reason), m_response(std::move(response))
+{
+    m_response.outcome = HttpOutcome::unreadableReply;
 }

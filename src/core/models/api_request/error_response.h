@@ -1,6 +1,7 @@
 // The middleware's error body, the fiscal status codes and the failures that carry them.
 #pragma once
 
+#include "core/models/api_request/http_outcome.h"
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/json_rules.h"
 
@@ -23,6 +24,8 @@ struct HttpResponse
     int status = 0;
     // The body: text, or the raw bytes when the caller asked for bytes.
     std::variant<QString, QByteArray> data;
+    // How the request ended; tells the routine's own 408 and 500 from the middleware's.
+    HttpOutcome outcome = HttpOutcome::answered;
 
     bool isBytes() const { return std::holds_alternative<QByteArray>(data); }
     // The body as text; bytes are decoded as UTF-8 with malformed sequences replaced.
@@ -47,11 +50,14 @@ struct ErrorResponse
     std::optional<qint64> statusCode;
     // The fiscal result when the receipt was fiscalised but the request still failed.
     std::optional<InvoiceResult> invoiceResponse;
+    // How the request ended; not part of the body. A record read from text alone, or built
+    // by the local validation, says answered.
+    HttpOutcome outcome = HttpOutcome::answered;
 
     // Throws JsonReadError without a text "message" or on a wrong type.
     static ErrorResponse fromJson(const Json &json);
     // Never fails: a body that is not an error record becomes the message, with the
-    // response's HTTP status as status code.
+    // response's HTTP status as status code. Takes the response's outcome.
     static ErrorResponse fromHttpResponse(const HttpResponse &response);
 
     // Merges the codes into the entry of the same property, or appends the entry.
@@ -76,6 +82,7 @@ public:
     explicit ErrorException(ErrorResponse errorResponse);
 
     const ErrorResponse &errorResponse() const { return m_errorResponse; }
+    HttpOutcome outcome() const { return m_errorResponse.outcome; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
@@ -90,7 +97,22 @@ public:
     explicit HttpException(HttpResponse response) : m_response(std::move(response)) {}
 
     const HttpResponse &response() const { return m_response; }
+    HttpOutcome outcome() const { return m_response.outcome; }
     const char *what() const noexcept override { return "HttpException"; }
+
+private:
+    HttpResponse m_response;
+};
+
+// A reply that came but does not read as what the endpoint expects. A JsonReadError, so
+// that callers catching that go on working; the reply it carries says unreadableReply.
+class UnreadableReplyError : public JsonReadError
+{
+public:
+    UnreadableReplyError(HttpResponse response, const std::string &reason);
+
+    const HttpResponse &response() const { return m_response; }
+    HttpOutcome outcome() const { return m_response.outcome; }
 
 private:
     HttpResponse m_response;

@@ -4,11 +4,11 @@
 
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
-#include "core/utils/http_utils.h"
 #include "core/utils/lpfr_utils.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
@@ -27,17 +27,13 @@ namespace {
 
 constexpr int kKeypadWidth = 450;
 
+// The certificate when the middleware gives one as a map; nothing after any failure.
 QCoro::Task<std::optional<Json>> fetchCertificate()
 {
-    HttpResponse response = co_await HttpUtils::callFromApi(std::nullopt, nullptr,
-                                                            PosMwUtils::url(QStringLiteral("certificate")),
-                                                            std::nullopt, QStringLiteral("get"));
-    if (response.status != 200)
-        co_return std::nullopt;
     try {
-        Json json = rec::parse(response.text().toUtf8());
-        if (json.is_object())
-            co_return json;
+        PosMwUtils::OrError<Json> certificate = co_await PosMwUtils::getCertificate();
+        if (Json *json = std::get_if<Json>(&certificate); json && json->is_object())
+            co_return std::move(*json);
     } catch (const std::exception &) {
     }
     co_return std::nullopt;
@@ -306,13 +302,13 @@ QCoro::Task<> CardPin::submitPin(QString pin)
         try {
             reply = co_await LpfrUtils::verifyPin(pin);
         } catch (const std::exception &) {
-            reply.statusCode = QStringLiteral("9999");
+            reply.statusCode = status_codes::kPinCheckFailed.toString();
         }
         if (!self)
             co_return;
         m_busy = false;
         const QString code = reply.statusCode.value_or(QString());
-        if (code == QLatin1String("0100")) {
+        if (code == status_codes::kPinCorrect) {
             accepted = true;
         } else {
             m_message = m_virtual ? l10n::tr(QStringLiteral("wrongPAK")) : l10n::tr(QStringLiteral("wrongPIN_") + code);

@@ -2,6 +2,7 @@
 
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "core/utils/builders.h"
@@ -96,7 +97,8 @@ bool GeneralInfo::pinNeeded() const
 {
     if (m_internal && m_internal->lpfrState == QStringLiteral("PinRequired"))
         return true;
-    return LpfrUtils::currentStatus && LpfrUtils::currentStatus->hasGeneralCode(QStringLiteral("1500"));
+    return LpfrUtils::currentStatus
+           && LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString());
 }
 
 void GeneralInfo::addTitle(const QString &text, bool progress)

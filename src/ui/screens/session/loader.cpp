@@ -3,6 +3,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/models/api_request/error_response.h"
+#include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
@@ -172,7 +173,7 @@ QCoro::Task<bool> Loader::checkPin()
         const bool retry = co_await goToSettingsScreenOnError(details);
         co_return retry;
     }
-    if (LpfrUtils::currentStatus->hasGeneralCode(QStringLiteral("1500")))
+    if (LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString()))
         leave(QStringLiteral("cardPin"), {});
     else
         goToMainScreen();

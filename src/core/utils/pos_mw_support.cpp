@@ -1,0 +1,47 @@
+// The support report and the security element's certificate.
+#include "core/utils/pos_mw_utils.h"
+
+#include "core/utils/time_outs.h"
+
+namespace PosMwUtils {
+
+Json supportReportBody(const QString &description)
+{
+    const QString trimmed = description.trimmed();
+    Json body = Json::object();
+    body["cloud"] = true;
+    body["filename"] = nullptr;
+    body["overwrite"] = true;
+    body["support"] = true;
+    body["problemDescription"] = trimmed.isEmpty() ? Json(nullptr) : rec::out(trimmed);
+    return body;
+}
+
+QCoro::Task<std::optional<QString>> sendSupportReport(QString description)
+{
+    // The middleware collects and uploads its data, which can take long: no time-out.
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        url(QStringLiteral("device/backup")), supportReportBody(description), nullptr,
+        timeouts::kMwNoLimit);
+    if (!isSuccess(response))
+        throwError(response);
+    co_return readReply(response, [&] {
+        const Json reply = decode(response);
+        rec::requireObject(reply, "backup reply");
+        return rec::optText(reply, "filename");
+    });
+}
+
+QCoro::Task<OrError<Json>> getCertificate()
+{
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(url(QStringLiteral("certificate")));
+    if (!isSuccess(response))
+        co_return errorOf(response);
+    Json certificate = decode(response);
+    if (certificate.is_null())
+        throw UnreadableReplyError(response, "the certificate reply is null");
+    co_return certificate;
+}
+
+} // namespace PosMwUtils
