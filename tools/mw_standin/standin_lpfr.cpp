@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+using namespace standin_json;
+
 namespace {
 
 constexpr qint64 kPinAttempts = 5;
@@ -33,7 +35,7 @@ QString now()
 
 std::string text(const Json &object, const char *key)
 {
-    const Json *value = rec::find(object, key);
+    const Json *value = valueAt(object, key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
@@ -44,7 +46,7 @@ Json &MwStandin::lpfrState()
     Json &fiscal = m_state.fiscal;
     if (!fiscal.contains("lpfr") || !fiscal["lpfr"].is_object()) {
         Json seeded = defaultLpfr();
-        if (const Json *fromFixture = rec::find(m_fixture, "lpfr"); fromFixture && fromFixture->is_object()) {
+        if (const Json *fromFixture = valueAt(m_fixture, "lpfr"); fromFixture && fromFixture->is_object()) {
             for (auto it = fromFixture->begin(); it != fromFixture->end(); ++it)
                 seeded[it.key()] = it.value();
         }
@@ -131,7 +133,7 @@ void MwStandin::addLpfrRoutes()
     // attempt, and after the last one the card stays locked, the right PIN included.
     m_routes.add("POST", QStringLiteral("pin/internal"), [this](const StandinRequest &request, const QStringList &) {
         const std::optional<Json> body = objectBody(request);
-        const Json *pin = body ? rec::find(*body, "pin") : nullptr;
+        const Json *pin = body ? valueAt(*body, "pin") : nullptr;
         if (!pin || !pin->is_string()) {
             StandinFieldErrors errors;
             errors.add(QStringLiteral("pin"), pin ? QStringLiteral("2806") : QStringLiteral("2800"));

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+using namespace standin_json;
+
 namespace {
 
 // The values the messaging reports; "vpfrEnabled" lives in the settings.
@@ -21,7 +23,7 @@ bool validValue(const std::string &key, const Json &value)
         if (!value.is_object())
             return false;
         for (const char *list : {"criticals", "warnings", "informations"}) {
-            const Json *entries = rec::find(value, list);
+            const Json *entries = valueAt(value, list);
             if (entries && !entries->is_array())
                 return false;
         }
@@ -88,7 +90,7 @@ void MwStandin::addMessagingRoutes()
                       for (const auto &entry : body->items())
                           pushes.append(stateMessage(QString::fromStdString(entry.key())));
                       for (const Json &message : pushes)
-                          pushToAll(rec::dumpBytes(message));
+                          pushToAll(dumpBytes(message));
                       return StandinReply::json(Json{{"sent", qint64(webSocketCount())}});
                   });
 
@@ -96,7 +98,7 @@ void MwStandin::addMessagingRoutes()
     m_control.add("POST", QStringLiteral("__control/ws/delay"),
                   [this](const StandinRequest &request, const QStringList &) {
                       const std::optional<Json> body = objectBody(request);
-                      const Json *delay = body ? rec::find(*body, "delayMs") : nullptr;
+                      const Json *delay = body ? valueAt(*body, "delayMs") : nullptr;
                       if (!delay || !delay->is_number_integer() || delay->get<qint64>() < 0)
                           return StandinReply::error(400, QStringLiteral("delayMs must be 0 or more"));
                       m_wsReplyDelayMs = int(delay->get<qint64>());
@@ -107,7 +109,7 @@ void MwStandin::addMessagingRoutes()
     m_control.add("POST", QStringLiteral("__control/ws/raw"),
                   [this](const StandinRequest &request, const QStringList &) {
                       const std::optional<Json> body = objectBody(request);
-                      const Json *text = body ? rec::find(*body, "text") : nullptr;
+                      const Json *text = body ? valueAt(*body, "text") : nullptr;
                       if (!text || !text->is_string())
                           return StandinReply::error(400, QStringLiteral("text must be a text"));
                       const qint64 links = webSocketCount();
@@ -161,7 +163,7 @@ void MwStandin::replyOnWebSocket(QWebSocket *socket, const QList<Json> &replies)
 {
     QStringList frames;
     for (const Json &reply : replies)
-        frames.append(QString::fromUtf8(rec::dumpBytes(reply)));
+        frames.append(QString::fromUtf8(dumpBytes(reply)));
     if (m_wsReplyDelayMs <= 0) {
         for (const QString &frame : frames)
             socket->sendTextMessage(frame);
