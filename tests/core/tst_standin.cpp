@@ -3,6 +3,7 @@
 #include "support/test_standin.h"
 #include "standin_fiscal.h"
 #include "standin_json.h"
+#include "standin_numbers.h"
 
 #include "core/models/json_rules.h"
 #include "core/utils/money.h"
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void settingsPostChangesOnlyTheGivenKeys();
     void cashiersAreAddedUpdatedAndDeleted();
 
+    void roundingIsHalfAwayFromZeroOnTheDecimalValue_data();
+    void roundingIsHalfAwayFromZeroOnTheDecimalValue();
     void taxesPerLabel_data();
     void taxesPerLabel();
     void goodInvoiceIsFiscalisedAndCountersMoveOn();
@@ -385,6 +388,35 @@ void TestStandin::cashiersAreAddedUpdatedAndDeleted()
     QCOMPARE(get(QStringLiteral("users/5")).status, 404);
     QCOMPARE(send("DELETE", QStringLiteral("users/5")).status, 404);
     QCOMPARE(get(QStringLiteral("users")).json().size(), size_t(4));
+}
+
+void TestStandin::roundingIsHalfAwayFromZeroOnTheDecimalValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // As written, not as the nearest double (2.67499... and 1.00499...) would round.
+    QTest::newRow("2.675") << 2.675 << 2 << "2.68";
+    QTest::newRow("1.005") << 1.005 << 2 << "1.01";
+    QTest::newRow("0.285") << 0.285 << 2 << "0.29";
+    QTest::newRow("negative half") << -0.125 << 2 << "-0.13";
+    QTest::newRow("carry into the whole part") << 999.995 << 2 << "1000.00";
+    QTest::newRow("a third of 950") << 950.0 / 3 << 2 << "316.67";
+    QTest::newRow("below half stays") << 316.664999 << 2 << "316.66";
+    QTest::newRow("no negative zero") << -0.004 << 2 << "0.00";
+    QTest::newRow("whole") << 12.0 << 2 << "12.00";
+    QTest::newRow("quantity") << 0.0005 << 3 << "0.001";
+    QTest::newRow("no decimals") << 1234567.5 << 0 << "1234568";
+}
+
+void TestStandin::roundingIsHalfAwayFromZeroOnTheDecimalValue()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(standinFixed(value, decimals), text);
+    QCOMPARE(standinRound(value, decimals), text.toDouble());
 }
 
 void TestStandin::taxesPerLabel_data()

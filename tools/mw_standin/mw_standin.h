@@ -143,6 +143,10 @@ private:
     QList<Json> stateMessages(const QString &request) const;
     Json amountSumMessage() const;
     // standin_messaging.cpp
+    StandinReply changeMessagingState(const StandinRequest &request);
+    StandinReply setWebSocketDelay(const StandinRequest &request);
+    StandinReply pushRawFrame(const StandinRequest &request);
+    StandinReply pushInvalidUtf8();
     Json stateMessage(const QString &key) const;
     void replyOnWebSocket(QWebSocket *socket, const QList<Json> &replies);
     QTcpSocket *connectionOf(QWebSocket *socket) const;

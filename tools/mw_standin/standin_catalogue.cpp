@@ -376,7 +376,8 @@ std::optional<Json> clientRecord(const Json &candidate)
     const Json *cir = valueAt(candidate, "cir");
     if (cir && !cir->is_boolean() && !cir->is_number_integer())
         in.refuse();
-    out["cir"] = cir && (cir->is_boolean() ? cir->get<bool>() : cir->get<qint64>() == 1);
+    out["cir"] = cir && (cir->is_boolean() ? cir->get<bool>()
+                                           : cir->is_number_integer() && cir->get<qint64>() == 1);
     out["externalId"] = in.optText("externalId");
     out["defaultDiscount"] = in.optNumber("defaultDiscount");
     return in.ok() ? std::optional<Json>(std::move(out)) : std::nullopt;
