@@ -1,7 +1,8 @@
 // The catalogue's shared pieces: the records as the stand-in stores them (read by its own
-// rules), the search, the drawn article images and the stock moves of receipts. The routes
-// are in standin_articles.cpp, standin_categories.cpp, standin_shortcuts.cpp and
-// standin_clients.cpp; the synchronisation with the server in standin_catalogue.cpp.
+// rules, standin_catalogue_records.cpp), the search, the drawn article images and the stock
+// moves of receipts. The routes are in standin_articles.cpp, standin_categories.cpp,
+// standin_shortcuts.cpp and standin_clients.cpp; the seeding and the synchronisation with
+// the server in standin_catalogue.cpp.
 #pragma once
 
 #include "standin_json.h"
