@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "core/utils/env_config.h"
 #include "core/utils/http_utils.h"
 #include "core/utils/time_outs.h"
@@ -189,7 +190,7 @@ public:
         return target;
     }
 
-    MwStandin standin;
+    TestShopStandin standin;
 };
 
 } // namespace pos_mw_testing

@@ -2,6 +2,7 @@
 #include "tst_catalogue_await.h"
 
 #include "mw_standin.h"
+#include "support/test_standin.h"
 
 #include "core/models/catalogue_lookups.h"
 #include "core/utils/env_config.h"
@@ -36,7 +37,7 @@ class TstCatalogueLookups : public QObject
 {
     Q_OBJECT
 
-    MwStandin m_standin;
+    TestShopStandin m_standin;
 
     Article store(const Article &a) { return value(run(PosMwUtils::addArticle(a, false))); }
 

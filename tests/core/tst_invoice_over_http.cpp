@@ -1,6 +1,7 @@
 // An invoice request built with our records goes to the stand-in over real HTTP; the fiscal
 // result and the journal entry come back through the same records.
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "support/test_support.h"
 
 #include "core/models/invoice/invoice.h"
@@ -17,7 +18,7 @@ class TstInvoiceOverHttp : public QObject
 {
     Q_OBJECT
 
-    MwStandin m_standin;
+    TestShopStandin m_standin;
     QNetworkAccessManager m_manager;
 
     QPair<int, QByteArray> send(const QString &path, const QByteArray &body = {})

@@ -2,6 +2,7 @@
 #include "tst_catalogue_await.h"
 
 #include "mw_standin.h"
+#include "support/test_standin.h"
 
 #include "core/models/invoice/invoice.h"
 #include "core/utils/env_config.h"
@@ -58,7 +59,7 @@ class TstPosMwCatalogue : public QObject
 {
     Q_OBJECT
 
-    MwStandin m_standin;
+    TestShopStandin m_standin;
 
     StandinRequest lastRequest() const { return m_standin.receivedRequests().last(); }
     void fault(const QString &path, int status, std::optional<QByteArray> body = std::nullopt)

@@ -1,6 +1,9 @@
 // The stand-in middleware over real HTTP and WebSocket on 127.0.0.1.
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "standin_fiscal.h"
+#include "standin_json.h"
+#include "standin_numbers.h"
 
 #include "core/models/json_rules.h"
 #include "core/utils/money.h"
@@ -99,8 +102,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void bundledFixtureIsConsistent();
+    void testShopIsConsistent();
+    void demoShopOfTheProgramLoads();
     void brokenFixtureIsRefusedAndStateKept();
+    void deepOrHugeBodiesAreRefusedInTheErrorShape_data();
+    void deepOrHugeBodiesAreRefusedInTheErrorShape();
 
     void deviceSettingsAndUsersComeFromTheFixture_data();
     void deviceSettingsAndUsersComeFromTheFixture();
@@ -109,6 +115,8 @@ private Q_SLOTS:
     void settingsPostChangesOnlyTheGivenKeys();
     void cashiersAreAddedUpdatedAndDeleted();
 
+    void roundingIsHalfAwayFromZeroOnTheDecimalValue_data();
+    void roundingIsHalfAwayFromZeroOnTheDecimalValue();
     void taxesPerLabel_data();
     void taxesPerLabel();
     void goodInvoiceIsFiscalisedAndCountersMoveOn();
@@ -143,7 +151,7 @@ private:
 
 void TestStandin::init()
 {
-    m_standin = std::make_unique<MwStandin>();
+    m_standin = std::make_unique<TestShopStandin>();
     QVERIFY(m_standin->listen(0));
     QVERIFY(m_standin->port() != 0);
 }
@@ -180,9 +188,9 @@ std::unique_ptr<QWebSocket> TestStandin::openWebSocket()
     return socket;
 }
 
-// Later work reads articles, categories and clients from this fixture: every label must be
+// The tests read articles, categories and clients from their shop: every label must be
 // one the fiscal processor reports, every category one that exists, every PIN unique.
-void TestStandin::bundledFixtureIsConsistent()
+void TestStandin::testShopIsConsistent()
 {
     const StandinState &s = m_standin->state();
     QSet<QString> labels;
@@ -220,6 +228,15 @@ void TestStandin::bundledFixtureIsConsistent()
     QVERIFY(s.users.size() >= 3);
 }
 
+// run.sh serves the demo shop, which no other test loads.
+void TestStandin::demoShopOfTheProgramLoads()
+{
+    QString error;
+    QVERIFY2(m_standin->loadFixture(MwStandin::bundledFixturePath(), &error), qPrintable(error));
+    QVERIFY(!m_standin->state().articles.empty());
+    QVERIFY(!m_standin->state().users.empty());
+}
+
 void TestStandin::brokenFixtureIsRefusedAndStateKept()
 {
     QTemporaryFile file;
@@ -231,6 +248,50 @@ void TestStandin::brokenFixtureIsRefusedAndStateKept()
     QVERIFY(!error.isEmpty());
     QVERIFY(!m_standin->loadFixture(QStringLiteral("/nonexistent/shop.json"), &error));
     QCOMPARE(get(QStringLiteral("device")).json().at("serialNumber"), "DEMO0001");
+}
+
+namespace {
+
+// {"x": [[...]]} nesting depth levels in all.
+QByteArray nestedBody(int depth)
+{
+    return "{\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+}
+
+} // namespace
+
+void TestStandin::deepOrHugeBodiesAreRefusedInTheErrorShape_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("64 levels") << nestedBody(64) << 200;
+    QTest::newRow("65 levels") << nestedBody(65) << 400;
+    // Deep enough to overflow the stack of a recursive reader or writer.
+    QTest::newRow("160 KB of nested arrays")
+        << "{\"x\":" + QByteArray(80000, '[') + QByteArray(80000, ']') + '}' << 400;
+    QTest::newRow("160 KB of unclosed arrays") << QByteArray(160000, '[') << 400;
+    QTest::newRow("brackets inside a text do not count")
+        << "{\"x\":\"" + QByteArray(100, '[') + "\\\"{{\"}" << 200;
+    QTest::newRow("larger than the limit")
+        << "{\"x\":\"" + QByteArray(standin_json::kMaxBytes, 'a') + "\"}" << 400;
+}
+
+void TestStandin::deepOrHugeBodiesAreRefusedInTheErrorShape()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const Answer answer = post(QStringLiteral("settings"), body);
+    QCOMPARE(answer.status, status);
+    if (status == 400) {
+        const Json error = answer.json();
+        QVERIFY(!rec::text(error, "message").isEmpty());
+        QCOMPARE(error.at("statusCode"), 400);
+        QVERIFY(!m_standin->state().settings.contains("x"));
+    } else {
+        QVERIFY(m_standin->state().settings.contains("x"));
+    }
+    QCOMPARE(get(QStringLiteral("device")).status, 200);
 }
 
 void TestStandin::deviceSettingsAndUsersComeFromTheFixture_data()
@@ -327,6 +388,35 @@ void TestStandin::cashiersAreAddedUpdatedAndDeleted()
     QCOMPARE(get(QStringLiteral("users/5")).status, 404);
     QCOMPARE(send("DELETE", QStringLiteral("users/5")).status, 404);
     QCOMPARE(get(QStringLiteral("users")).json().size(), size_t(4));
+}
+
+void TestStandin::roundingIsHalfAwayFromZeroOnTheDecimalValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // As written, not as the nearest double (2.67499... and 1.00499...) would round.
+    QTest::newRow("2.675") << 2.675 << 2 << "2.68";
+    QTest::newRow("1.005") << 1.005 << 2 << "1.01";
+    QTest::newRow("0.285") << 0.285 << 2 << "0.29";
+    QTest::newRow("negative half") << -0.125 << 2 << "-0.13";
+    QTest::newRow("carry into the whole part") << 999.995 << 2 << "1000.00";
+    QTest::newRow("a third of 950") << 950.0 / 3 << 2 << "316.67";
+    QTest::newRow("below half stays") << 316.664999 << 2 << "316.66";
+    QTest::newRow("no negative zero") << -0.004 << 2 << "0.00";
+    QTest::newRow("whole") << 12.0 << 2 << "12.00";
+    QTest::newRow("quantity") << 0.0005 << 3 << "0.001";
+    QTest::newRow("no decimals") << 1234567.5 << 0 << "1234568";
+}
+
+void TestStandin::roundingIsHalfAwayFromZeroOnTheDecimalValue()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(standinFixed(value, decimals), text);
+    QCOMPARE(standinRound(value, decimals), text.toDouble());
 }
 
 void TestStandin::taxesPerLabel_data()

@@ -3,6 +3,7 @@
 #include "standin_state.h"
 
 #include "core/models/json_rules.h"
+#include "support/test_support.h"
 
 #include <QImage>
 #include <QTest>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void likePattern();
     void receiptsMoveStockOfNormalReceiptsOnly();
     void articleImageIsAPng();
+    void storedFormsReadLikeTheMiddleware_data();
+    void storedFormsReadLikeTheMiddleware();
 };
 
 void TstStandinCatalogue::searchSelectsOrdersAndLimits_data()
@@ -198,4 +201,69 @@ void TstStandinCatalogue::articleImageIsAPng()
 }
 
 QTEST_GUILESS_MAIN(TstStandinCatalogue)
+void TstStandinCatalogue::storedFormsReadLikeTheMiddleware_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    const QString article = R"({"uuid":"a1","status":1,"name":"Кифла","price":%1,"taxGroups":%2%3})";
+    QTest::newRow("article, numeric text price, labels as JSON text, older spellings")
+        << "article"
+        << article.arg(R"(" +12.5 ")", R"("[\"Ђ\"]")",
+                       R"(,"tax_category":"S","quantity":"3","qty":9,"priceLocked":"1","color":"ff112233")")
+        << R"({"uuid":"a1","status":1,"articleId":null,"name":"Кифла","price":12.5,"priceLocked":true,)"
+           R"("taxGroups":["Ђ"],"gtin":null,"uom":null,"taxCategory":"S","taxReason":null,"qty":3.0,)"
+           R"("categoryUuid":null,"externalId":null,"color":"112233","sellable":true,"workOrderPrinter":null})";
+    QTest::newRow("article, a stock that is no number is no stock")
+        << "article" << article.arg("7", R"(["Е"])", R"(,"qty":"many","parentUuid":"h1","sellable":0)")
+        << R"({"uuid":"a1","status":1,"articleId":null,"name":"Кифла","price":7.0,"priceLocked":false,)"
+           R"("taxGroups":["Е"],"gtin":null,"uom":null,"taxCategory":null,"taxReason":null,"qty":null,)"
+           R"("categoryUuid":null,"externalId":null,"color":null,"parentUuid":"h1","sellable":false,"workOrderPrinter":null})";
+    QTest::newRow("article, decimal comma") << "article" << article.arg(R"("12,5")", R"(["Ђ"])", "") << "";
+    QTest::newRow("article, label no text") << "article" << article.arg("1", "[1]", "") << "";
+    QTest::newRow("article, status as text")
+        << "article" << article.arg("1", R"(["Ђ"])", "").replace(R"("status":1)", R"("status":"1")") << "";
+    QTest::newRow("article, no name")
+        << "article" << R"({"uuid":"a1","status":1,"price":1,"taxGroups":[]})" << "";
+    QTest::newRow("article, variant count no integer")
+        << "article" << article.arg("1", R"(["Ђ"])", R"(,"variantsCount":1.5)") << "";
+
+    QTest::newRow("client, snake case first, cir as 1")
+        << "client" << R"({"status":1,"client_name":"Фирма","clientName":"Друго","cir":1,"defaultDiscount":10})"
+        << R"({"uuid":null,"status":1,"clientName":"Фирма","clientNumber":null,"street":null,"city":null,)"
+           R"("email":null,"phone":null,"identificationNumber":null,"cir":true,"externalId":null,"defaultDiscount":10.0})";
+    QTest::newRow("client, cir as text") << "client" << R"({"status":1,"clientName":"Ф","cir":"1"})" << "";
+    QTest::newRow("client, no status") << "client" << R"({"clientName":"Ф"})" << "";
+
+    QTest::newRow("tile keeps its alpha and leaves the article out")
+        << "tile" << R"({"articleUuid":"a1","color":"80112233","quantity":2,"article":{"uuid":"a1","status":1,"name":"К","price":1,"taxGroups":["Ђ"]}})"
+        << R"({"id":null,"articleUuid":"a1","parentId":null,"position":null,"name":null,"color":"80112233","imageUrl":null,"quantity":2.0})";
+    QTest::newRow("tile carrying a broken article") << "tile" << R"({"articleUuid":"a1","article":{"uuid":"a1"}})" << "";
+    QTest::newRow("tile, quantity as text") << "tile" << R"({"articleUuid":"a1","quantity":"2"})" << "";
+
+    QTest::newRow("category, ARGB loses alpha")
+        << "category" << R"({"categoryName":"Пекара","color":"ff00aa00","articlesCount":3})"
+        << R"({"uuid":null,"parentUuid":null,"categoryName":"Пекара","position":null,"color":"00aa00","externalId":null})";
+    QTest::newRow("category, position with a fraction") << "category" << R"({"categoryName":"П","position":1.5})" << "";
+}
+
+void TstStandinCatalogue::storedFormsReadLikeTheMiddleware()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, record);
+    QFETCH(QString, stored);
+    const Json in = Json::parse(record.toStdString());
+    const std::optional<Json> out = kind == u"article"  ? standin_catalogue::articleRecord(in)
+                                    : kind == u"client" ? standin_catalogue::clientRecord(in)
+                                    : kind == u"tile"   ? standin_catalogue::tileRecord(in)
+                                                        : standin_catalogue::categoryRecord(in);
+    if (stored.isEmpty()) {
+        QVERIFY2(!out, out ? out->dump().c_str() : "");
+        return;
+    }
+    QVERIFY(out);
+    QCOMPARE(rec::dumpText(*out), testing_support::canonical(stored));
+}
+
 #include "tst_standin_catalogue.moc"

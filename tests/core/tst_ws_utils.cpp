@@ -1,4 +1,5 @@
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "core/services/data_service.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -83,7 +84,7 @@ void TestWsUtils::initTestCase()
     timeouts::setScaleForTests(0.01);
     async::setErrorSink([](const QString &what, const QString &error) { g_errors << what + ": " + error; });
     EnvConfig::setForTests({{"API_KEY", "test-key"}, {"SN", "SN-42"}});
-    m_standin = new MwStandin(this);
+    m_standin = new TestShopStandin(this);
     QVERIFY(m_standin->listen());
 }
 

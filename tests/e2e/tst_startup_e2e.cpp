@@ -1,6 +1,7 @@
 // The real program against a stand-in: it signs the device in, shows the shell (which opens
 // the WebSocket link and asks for the state) and survives a middleware that starts late.
 #include "mw_standin.h"
+#include "support/test_standin.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
     void signsInAndShowsTheShell()
     {
-        MwStandin standin;
+        TestShopStandin standin;
         QVERIFY(standin.listen(0));
         start(standin.port());
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QTest::qWait(3000); // several sign-in attempts find nobody
         QCOMPARE(m_program->state(), QProcess::Running);
 
-        MwStandin standin;
+        TestShopStandin standin;
         QVERIFY(standin.listen(port));
         QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);

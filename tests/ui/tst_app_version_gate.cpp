@@ -1,6 +1,7 @@
 // The app-version gate against the stand-in's device reply.
 #include "core/localization/localization.h"
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "core/services/data_service.h"
 #include "ui/utils/app_version_gate.h"
 #include "core/utils/env_config.h"
@@ -64,7 +65,7 @@ class TstAppVersionGate : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_standin = new MwStandin(this);
+        m_standin = new TestShopStandin(this);
         QVERIFY(m_standin->listen());
         EnvConfig::setForTests({{"MW_API_URL", m_standin->baseUrl().toString()}});
         HttpUtils::setBaseUrl(m_standin->baseUrl().toString());

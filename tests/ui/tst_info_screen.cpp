@@ -5,6 +5,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "session_test_support.h"
 #include "app/routes.h"
 #include "ui/screens/session/general_information_panel.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         timeouts::setScaleForTests(0.01);
-        m_standin = new MwStandin(this);
+        m_standin = new TestShopStandin(this);
         QVERIFY(m_standin->listen());
         m_navigator = session_testing::openRoot(*m_standin, QSize(700, 900), {});
         QVERIFY(m_navigator);

@@ -5,6 +5,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "session_test_support.h"
 #include "app/routes.h"
 #include "ui/screens/session/card_pin.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         timeouts::setScaleForTests(0.01);
-        m_standin = new MwStandin(this);
+        m_standin = new TestShopStandin(this);
         QVERIFY(m_standin->listen());
         m_navigator = session_testing::openRoot(*m_standin, QSize(900, 700), {{"INTRO_SLIDE_COUNT", "3"}});
         QVERIFY(m_navigator);

@@ -6,6 +6,7 @@
 #include "ui/layouts/navigator.h"
 #include "ui/layouts/shell_state.h"
 #include "mw_standin.h"
+#include "support/test_standin.h"
 #include "core/services/data_service.h"
 #include "core/utils/env_config.h"
 #include "ui/utils/theme.h"
@@ -35,7 +36,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         timeouts::setScaleForTests(0.01);
-        m_standin = new MwStandin(this);
+        m_standin = new TestShopStandin(this);
         QVERIFY(m_standin->listen());
         const QString base = m_standin->baseUrl().toString();
         EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});

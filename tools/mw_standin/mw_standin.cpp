@@ -45,32 +45,35 @@ StandinRequest toStandinRequest(const QHttpServerRequest &request)
 
 QByteArray contentTypeOf(const QByteArray &body)
 {
-    try {
-        rec::parse(body);
-        return "application/json";
-    } catch (const JsonReadError &) {
-        return "text/plain; charset=utf-8";
-    }
+    return standin_json::parse(body) ? "application/json" : "text/plain; charset=utf-8";
 }
 
 } // namespace
 
 MwStandin::MwStandin(QObject *parent)
+    : MwStandin(bundledFixturePath(), parent)
+{}
+
+MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<StandinHttpServer>(this))
 {
     QString error;
-    if (!loadFixture(bundledFixturePath(), &error))
-        qFatal("The bundled stand-in fixture does not load: %s", qPrintable(error));
+    if (!loadFixture(fixturePath, &error))
+        qFatal("The stand-in fixture %s does not load: %s", qPrintable(fixturePath),
+               qPrintable(error));
     addDeviceRoutes();
+    addUserRoutes();
     addInvoiceRoutes();
     addControlRoutes();
     addMessagingRoutes();
     addCatalogueRoutes();
-    addTransportRoutes();
-    addShellRoutes();
+    addPositionRoutes();
+    addOrderRoutes();
+    addPromotionRoutes();
+    addFinancialRoutes();
+    addEInvoiceRoutes();
     addLpfrRoutes();
-    addSessionRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);
 }
@@ -96,9 +99,12 @@ bool MwStandin::loadFixture(const QString &path, QString *error)
         return false;
     }
     try {
-        Json fixture = rec::parse(file.readAll());
-        StandinState state = StandinState::fromFixture(fixture);
-        m_fixture = std::move(fixture);
+        QString reason;
+        std::optional<Json> fixture = standin_json::parse(file.readAll(), &reason);
+        if (!fixture)
+            throw standin_json::ReadError(reason.toStdString());
+        StandinState state = StandinState::fromFixture(*fixture);
+        m_fixture = std::move(*fixture);
         m_state = std::move(state);
         return true;
     } catch (const std::exception &e) {
@@ -208,6 +214,13 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         return true;
     }
 
+    // A body too deep or too large for the parser is refused before any route reads it.
+    if (const QString problem = standin_json::limitProblem(
+            std::string_view(request.body.constData(), std::size_t(request.body.size())));
+        !problem.isEmpty()) {
+        respond(httpRequest, socket, StandinReply::error(400, problem), 0);
+        return true;
+    }
     const std::optional<StandinFault> fault = takeFault(request);
     if (fault && fault->status) {
         StandinReply reply = fault->body
@@ -221,6 +234,15 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         reply.body = *fault->body;
     respond(httpRequest, socket, std::move(reply), fault ? fault->delayMs : 0);
     return true;
+}
+
+void MwStandin::addStateRoute(const QByteArray &method, const QString &pattern,
+                              StateHandler handler)
+{
+    m_routes.add(method, pattern, [this, handler](const StandinRequest &request,
+                                                  const QStringList &args) {
+        return handler(m_state, request, args);
+    });
 }
 
 void MwStandin::respond(const QHttpServerRequest &request, QTcpSocket *socket, StandinReply reply,

@@ -48,6 +48,9 @@ class MwStandin : public QObject
 public:
     // Seeded from the bundled demo shop.
     explicit MwStandin(QObject *parent = nullptr);
+    // Seeded from the fixture at fixturePath (a file or a resource); stops the program when
+    // it does not load, as a test without its shop would prove nothing.
+    explicit MwStandin(const QString &fixturePath, QObject *parent = nullptr);
     ~MwStandin() override;
 
     static QString bundledFixturePath();
@@ -105,16 +108,32 @@ private:
     bool authorised(const StandinRequest &request) const;
     std::optional<StandinFault> takeFault(const StandinRequest &request);
 
-    // The routes of each area, in their own files.
+    // The routes of each area, in the file of the area's name (standin_<area>.cpp).
     void addDeviceRoutes();
+    void addUserRoutes();
     void addInvoiceRoutes();
     void addControlRoutes();
     void addMessagingRoutes();
-    void addCatalogueRoutes();
-    void addTransportRoutes();
-    void addShellRoutes();
+    void addCatalogueRoutes(); // sync, categories, shortcuts, articles, clients, in that order
+    void addCatalogueSyncRoutes();
+    void addCategoryRoutes();
+    void addShortcutRoutes();
+    void addArticleRoutes();
+    void addClientRoutes();
+    void addPositionRoutes();
+    void addOrderRoutes();
+    void addPromotionRoutes();
+    void addFinancialRoutes();
+    void addEInvoiceRoutes();
     void addLpfrRoutes();
-    void addSessionRoutes();
+
+    // A route whose handler needs only the shop's state.
+    using StateHandler = StandinReply (*)(StandinState &, const StandinRequest &,
+                                          const QStringList &args);
+    void addStateRoute(const QByteArray &method, const QString &pattern, StateHandler handler);
+    // The same for the catalogue, whose state is seeded and brought up to the journal first.
+    void addCatalogueRoute(const QByteArray &method, const QString &pattern, StateHandler handler);
+    void prepareCatalogue();
 
     // standin_invoices.cpp
     StandinReply fiscalise(const StandinRequest &request);
@@ -124,6 +143,10 @@ private:
     QList<Json> stateMessages(const QString &request) const;
     Json amountSumMessage() const;
     // standin_messaging.cpp
+    StandinReply changeMessagingState(const StandinRequest &request);
+    StandinReply setWebSocketDelay(const StandinRequest &request);
+    StandinReply pushRawFrame(const StandinRequest &request);
+    StandinReply pushInvalidUtf8();
     Json stateMessage(const QString &key) const;
     void replyOnWebSocket(QWebSocket *socket, const QList<Json> &replies);
     QTcpSocket *connectionOf(QWebSocket *socket) const;

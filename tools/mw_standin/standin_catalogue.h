@@ -1,8 +1,11 @@
-// The stand-in's catalogue search and the small pieces of the catalogue that tests use
-// directly. The routes themselves are MwStandin::addCatalogueRoutes.
+// The catalogue's shared pieces: the records as the stand-in stores them (read by its own
+// rules, standin_catalogue_records.cpp), the search, the drawn article images and the stock
+// moves of receipts. The routes are in standin_articles.cpp, standin_categories.cpp,
+// standin_shortcuts.cpp and standin_clients.cpp; the seeding and the synchronisation with
+// the server in standin_catalogue.cpp.
 #pragma once
 
-#include "core/models/json_rules.h"
+#include "standin_json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +16,31 @@
 struct StandinState;
 
 namespace standin_catalogue {
+
+// ---- stored forms ----
+// Each reads a record the way the middleware takes it in (types checked, required keys
+// present, older spellings accepted) and gives it back in the stored shape, every key
+// written; nothing when the record cannot be read.
+
+// uuid, status, articleId, name, price (a number or numeric text), priceLocked, taxGroups
+// (texts, or the JSON text of them), gtin, uom, taxCategory, taxReason, qty, categoryUuid,
+// externalId, color (RGB: an ARGB text loses its alpha), parentUuid when set, sellable,
+// workOrderPrinter.
+std::optional<Json> articleRecord(const Json &candidate);
+// uuid, parentUuid, categoryName, position, color (RGB), externalId.
+std::optional<Json> categoryRecord(const Json &candidate);
+// id, articleUuid, parentId, position, name, color (ARGB), imageUrl, quantity; an
+// "article" it carries must be an article.
+std::optional<Json> tileRecord(const Json &candidate);
+// uuid, status, clientName, clientNumber, street, city, email, phone,
+// identificationNumber, cir, externalId, defaultDiscount.
+std::optional<Json> clientRecord(const Json &candidate);
+// name, address, city, taxId, registrationId, budgetId, bankAccount: all texts.
+std::optional<Json> companyRecord(const Json &candidate);
+
+// The keys of the stored forms: what an update may name.
+QStringList articleKeys();
+QStringList tileKeys();
 
 // Fields a search may test or sort by. Anything else is refused, so a request can never
 // name what the search does; values are only ever compared as data.
@@ -38,5 +66,8 @@ QByteArray articleImagePng(const Json &article);
 // quantities off, a Normal refund puts them back; other invoice types and articles
 // without a stock quantity are left alone.
 void applyReceiptStock(StandinState &state, const Json &journalEntry);
+
+// The position in list of the record whose key holds value; -1 when none.
+qsizetype indexOf(const Json &list, std::string_view key, const Json &value);
 
 } // namespace standin_catalogue

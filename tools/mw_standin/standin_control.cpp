@@ -1,6 +1,8 @@
 // The control endpoint that only the stand-in has: faults, reset, WebSocket drops and pushes.
 #include "mw_standin.h"
 
+using namespace standin_json;
+
 std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *error)
 {
     const auto failWith = [error](const QString &reason) {
@@ -10,26 +12,32 @@ std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *
     };
     if (!object.is_object())
         return failWith(QStringLiteral("A fault is a JSON object"));
-    try {
-        StandinFault fault;
-        fault.path = rec::text(object, "path");
-        while (fault.path.startsWith(QLatin1Char('/')))
-            fault.path.remove(0, 1);
-        fault.method = rec::textOr(object, "method").toUpper().toLatin1();
-        fault.delayMs = int(rec::optInteger(object, "delayMs").value_or(0));
-        if (const auto status = rec::optInteger(object, "status"))
-            fault.status = int(*status);
-        if (const auto body = rec::optText(object, "body"))
-            fault.body = body->toUtf8();
-        fault.times = int(rec::optInteger(object, "times").value_or(1));
-        if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599)))
-            return failWith(QStringLiteral("delayMs must be 0 or more, times 1 or more, status 100 to 599"));
-        if (!fault.status && !fault.body && fault.delayMs == 0)
-            return failWith(QStringLiteral("A fault needs a status, a body or a delay"));
-        return fault;
-    } catch (const JsonReadError &e) {
-        return failWith(QString::fromUtf8(e.what()));
+    for (const char *key : {"path", "method", "body"}) {
+        const Json *value = valueAt(object, key);
+        if ((value && !value->is_string()) || (!value && std::string_view(key) == "path"))
+            return failWith(QStringLiteral("'%1': expected text").arg(QLatin1String(key)));
     }
+    for (const char *key : {"delayMs", "status", "times"}) {
+        const Json *value = valueAt(object, key);
+        if (value && !value->is_number_integer())
+            return failWith(QStringLiteral("'%1': expected integer").arg(QLatin1String(key)));
+    }
+    StandinFault fault;
+    fault.path = textAt(object, "path");
+    while (fault.path.startsWith(QLatin1Char('/')))
+        fault.path.remove(0, 1);
+    fault.method = textAt(object, "method").toUpper().toLatin1();
+    fault.delayMs = int(valueAt(object, "delayMs") ? object.at("delayMs").get<qint64>() : 0);
+    if (const Json *status = valueAt(object, "status"))
+        fault.status = int(status->get<qint64>());
+    if (const Json *body = valueAt(object, "body"))
+        fault.body = textOf(*body).toUtf8();
+    fault.times = int(valueAt(object, "times") ? object.at("times").get<qint64>() : 1);
+    if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599)))
+        return failWith(QStringLiteral("delayMs must be 0 or more, times 1 or more, status 100 to 599"));
+    if (!fault.status && !fault.body && fault.delayMs == 0)
+        return failWith(QStringLiteral("A fault needs a status, a body or a delay"));
+    return fault;
 }
 
 void MwStandin::addControlRoutes()

@@ -1,202 +1,181 @@
-// Device, terminal settings and users (cashiers).
+// The device: its identity, status, token and data, the terminal settings, the backup of
+// the support report, the device actions (drawer, scale, customer display, printer) and
+// the diagnostic values. Tests set the device reply's language and version verdicts (as
+// the real middleware learns them from its server) through the control endpoint.
 #include "mw_standin.h"
+#include "standin_operations.h"
 
-#include <QRegularExpression>
+using namespace standin_json;
+using namespace standin_operations;
 
 namespace {
 
-const QStringList kCashierFields = {"pin", "name", "isAdmin", "accessRights"};
-
-StandinReply notAnObject(const QString &what)
+StandinReply getDevice(StandinState &state, const StandinRequest &, const QStringList &)
 {
-    return StandinReply::error(400, QStringLiteral("%1 must be a JSON object").arg(what));
+    return StandinReply::json(state.device);
 }
 
-std::optional<qint64> userId(const QString &text)
+StandinReply getDeviceStatus(StandinState &state, const StandinRequest &, const QStringList &)
 {
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
+    return StandinReply::json(state.deviceStatus);
 }
 
-StandinReply noCashier(const QString &id)
+StandinReply getDeviceToken(StandinState &state, const StandinRequest &, const QStringList &)
 {
-    return StandinReply::error(404, QStringLiteral("No cashier with id %1").arg(id));
+    if (state.deviceToken.is_null())
+        return StandinReply::error(404, QStringLiteral("The device is not registered"));
+    return StandinReply::json(state.deviceToken);
 }
 
-// Checks the given fields of a cashier body against the stored cashiers; ownId is the
-// cashier being changed (none when adding).
-void checkCashier(const Json &body, const QStringList &fields, const Json &users,
-                  std::optional<qint64> ownId, StandinFieldErrors &errors)
+StandinReply getDeviceData(StandinState &state, const StandinRequest &, const QStringList &)
 {
-    if (fields.contains(QLatin1String("name"))) {
-        const Json *name = rec::find(body, "name");
-        if (!name)
-            errors.add(QStringLiteral("name"), QStringLiteral("2800"));
-        else if (!name->is_string())
-            errors.add(QStringLiteral("name"), QStringLiteral("2806"));
-        else if (QString::fromStdString(name->get<std::string>()).trimmed().isEmpty())
-            errors.add(QStringLiteral("name"), QStringLiteral("2805"));
-    }
-    if (fields.contains(QLatin1String("pin"))) {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-        const Json *pin = rec::find(body, "pin");
-        if (!pin) {
-            errors.add(QStringLiteral("pin"), QStringLiteral("2800"));
-        } else if (!pin->is_string()) {
-            errors.add(QStringLiteral("pin"), QStringLiteral("2806"));
-        } else if (!digits.match(QString::fromStdString(pin->get<std::string>())).hasMatch()) {
-            errors.add(QStringLiteral("pin"), QStringLiteral("2805"));
+    if (state.deviceData.is_null())
+        return StandinReply::error(404, QStringLiteral("No device data"));
+    return StandinReply::json(state.deviceData);
+}
+
+// The real middleware fetches the data anew from its server; ours has nothing newer.
+StandinReply refreshDeviceData(StandinState &, const StandinRequest &, const QStringList &)
+{
+    return StandinReply::noContent();
+}
+
+StandinReply getSettings(StandinState &state, const StandinRequest &, const QStringList &)
+{
+    return StandinReply::json(state.settings);
+}
+
+// Partial: keys the body does not name keep their values, also inside "printerSettings"
+// and "lpfr".
+StandinReply changeSettings(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("The settings"));
+    for (auto it = body->begin(); it != body->end(); ++it) {
+        Json &current = state.settings[it.key()];
+        const bool nested = it.key() == "printerSettings" || it.key() == "lpfr";
+        if (nested && current.is_object() && it.value().is_object()) {
+            for (auto sub = it.value().begin(); sub != it.value().end(); ++sub)
+                current[sub.key()] = sub.value();
         } else {
-            // Cashiers sign in by PIN alone, so two of them cannot share one.
-            for (const Json &other : users) {
-                if (ownId && other.at("id").get<qint64>() == *ownId)
-                    continue;
-                if (rec::find(other, "pin") && other.at("pin") == *pin) {
-                    errors.add(QStringLiteral("pin"), QStringLiteral("2805"));
-                    break;
-                }
-            }
+            current = it.value();
         }
     }
-    if (fields.contains(QLatin1String("isAdmin"))) {
-        const Json *admin = rec::find(body, "isAdmin");
-        if (admin && !admin->is_boolean())
-            errors.add(QStringLiteral("isAdmin"), QStringLiteral("2806"));
-    }
-    if (fields.contains(QLatin1String("accessRights"))) {
-        // The rights travel as one JSON text holding an object (or null).
-        const Json *rights = rec::find(body, "accessRights");
-        bool ok = !rights;
-        if (rights && rights->is_string()) {
-            try {
-                const Json decoded = rec::parse(rights->get<std::string>());
-                ok = decoded.is_object() || decoded.is_null();
-            } catch (const JsonReadError &) {
-            }
-        }
-        if (!ok)
-            errors.add(QStringLiteral("accessRights"), QStringLiteral("2806"));
-    }
+    return StandinReply::json(state.settings);
 }
 
-Json cashierValue(const Json &body, const char *key)
+// The support report: the middleware backs the device up to the cloud and names the file.
+StandinReply backup(StandinState &, const StandinRequest &request, const QStringList &)
 {
-    const Json *value = rec::find(body, key);
-    return value ? *value : Json(nullptr);
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return StandinReply::error(400, QStringLiteral("The backup request is a JSON object"));
+    const Json *cloud = valueAt(*body, "cloud");
+    if (!cloud || !cloud->is_boolean())
+        return StandinReply::error(400, QStringLiteral("The field cloud is required"));
+    const Json *support = valueAt(*body, "support");
+    Json reply = Json::object();
+    reply["filename"] = (support && support->is_boolean() && support->get<bool>())
+                            ? "support-backup.zip"
+                            : "backup.zip";
+    return StandinReply::json(reply);
+}
+
+StandinReply openDrawer(StandinState &state, const StandinRequest &, const QStringList &)
+{
+    Json &ops = operations(state);
+    ops["drawerOpened"] = ops["drawerOpened"].get<qint64>() + 1;
+    return StandinReply::json(Json{{"opened", ops["drawerOpened"]}});
+}
+
+StandinReply readScale(StandinState &state, const StandinRequest &, const QStringList &)
+{
+    if (textAt(state.settings, "scaleDeviceName").isEmpty())
+        return StandinReply::error(404, QStringLiteral("No scale is configured"));
+    return StandinReply::json(operations(state)["scale"]);
+}
+
+StandinReply displayEvent(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const Json *enabled = valueAt(state.settings, "displayEnabled");
+    if (!enabled || *enabled != Json(true))
+        return StandinReply::error(409, QStringLiteral("The customer display is off"));
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("A display event"));
+    keepLast(operations(state)["displayEvents"], *body);
+    return StandinReply::noContent();
+}
+
+StandinReply printImage(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("A print request"));
+    const QByteArray image = QByteArray::fromBase64(textAt(*body, "imagePngBase64").toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!image.startsWith("\x89PNG\r\n\x1a\n")) {
+        StandinFieldErrors errors;
+        errors.add(QStringLiteral("imagePngBase64"), QStringLiteral("2806"));
+        return fieldErrorReply(QStringLiteral("The image is no PNG"), errors);
+    }
+    keepLast(operations(state)["printed"], Json{{"kind", "image"}, {"bytes", image.size()}});
+    return StandinReply::json(Json{{"printed", true}});
+}
+
+StandinReply debugInfo(StandinState &state, const StandinRequest &, const QStringList &)
+{
+    Json info = Json::object();
+    info["middleware"] = "mw_standin";
+    info["serialNumber"] = state.device.value("serialNumber", Json(nullptr));
+    info["lpfrUrl"] = state.settings.value("lpfrUrl", Json(nullptr));
+    info["journalSize"] = qint64(state.journal.size());
+    info["totalCounter"] = state.totalCounter;
+    info["fisQueueSize"] = state.messaging.value("fisQueueSize", Json(0));
+    info["taxCoreQueueSize"] = state.messaging.value("taxCoreQueueSize", Json(0));
+    return StandinReply::json(info);
+}
+
+// Merges the object's keys into the GET device reply; a null value removes the key.
+// {"applicationLanguage": "en-US"}, {"belowMinAllowed": true, "minAllowedVersion": 130}
+StandinReply changeDevice(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return StandinReply::error(400, QStringLiteral("The device changes are a JSON object"));
+    if (!state.device.is_object())
+        state.device = Json::object();
+    for (auto it = body->begin(); it != body->end(); ++it) {
+        if (it->is_null())
+            state.device.erase(it.key());
+        else
+            state.device[it.key()] = *it;
+    }
+    return StandinReply::json(state.device);
 }
 
 } // namespace
 
 void MwStandin::addDeviceRoutes()
 {
-    m_routes.add("GET", QStringLiteral("device"), [this](const StandinRequest &, const QStringList &) {
-        return StandinReply::json(m_state.device);
-    });
-    m_routes.add("GET", QStringLiteral("device/"), [this](const StandinRequest &, const QStringList &) {
-        return StandinReply::json(m_state.deviceStatus);
-    });
-    m_routes.add("GET", QStringLiteral("device/token"),
-                 [this](const StandinRequest &, const QStringList &) {
-                     if (m_state.deviceToken.is_null())
-                         return StandinReply::error(404, QStringLiteral("The device is not registered"));
-                     return StandinReply::json(m_state.deviceToken);
-                 });
-    m_routes.add("GET", QStringLiteral("device/data"),
-                 [this](const StandinRequest &, const QStringList &) {
-                     if (m_state.deviceData.is_null())
-                         return StandinReply::error(404, QStringLiteral("No device data"));
-                     return StandinReply::json(m_state.deviceData);
-                 });
-    // The real middleware fetches the data anew from its server; ours has nothing newer.
-    m_routes.add("PATCH", QStringLiteral("device/data"),
-                 [](const StandinRequest &, const QStringList &) { return StandinReply::noContent(); });
+    addStateRoute("GET", QStringLiteral("device"), getDevice);
+    addStateRoute("GET", QStringLiteral("device/"), getDeviceStatus);
+    addStateRoute("GET", QStringLiteral("device/token"), getDeviceToken);
+    addStateRoute("GET", QStringLiteral("device/data"), getDeviceData);
+    addStateRoute("PATCH", QStringLiteral("device/data"), refreshDeviceData);
+    addStateRoute("GET", QStringLiteral("settings"), getSettings);
+    addStateRoute("POST", QStringLiteral("settings"), changeSettings);
+    addStateRoute("POST", QStringLiteral("device/backup"), backup);
 
-    m_routes.add("GET", QStringLiteral("settings"), [this](const StandinRequest &, const QStringList &) {
-        return StandinReply::json(m_state.settings);
-    });
-    // Partial: keys the body does not name keep their values, also inside "printerSettings"
-    // and "lpfr".
-    m_routes.add("POST", QStringLiteral("settings"),
-                 [this](const StandinRequest &request, const QStringList &) {
-                     const std::optional<Json> body = objectBody(request);
-                     if (!body)
-                         return notAnObject(QStringLiteral("The settings"));
-                     for (auto it = body->begin(); it != body->end(); ++it) {
-                         Json &current = m_state.settings[it.key()];
-                         const bool nested = it.key() == "printerSettings" || it.key() == "lpfr";
-                         if (nested && current.is_object() && it.value().is_object()) {
-                             for (auto sub = it.value().begin(); sub != it.value().end(); ++sub)
-                                 current[sub.key()] = sub.value();
-                         } else {
-                             current = it.value();
-                         }
-                     }
-                     return StandinReply::json(m_state.settings);
-                 });
+    addStateRoute("GET", QStringLiteral("device/drawer/open"), openDrawer);
+    addStateRoute("GET", QStringLiteral("scale"), readScale);
+    addStateRoute("POST", QStringLiteral("display/event"), displayEvent);
+    addStateRoute("POST", QStringLiteral("device/print"), printImage);
+    addStateRoute("GET", QStringLiteral("debug/info"), debugInfo);
 
-    m_routes.add("GET", QStringLiteral("users"), [this](const StandinRequest &, const QStringList &) {
-        return StandinReply::json(m_state.users);
-    });
-    m_routes.add("POST", QStringLiteral("users"),
-                 [this](const StandinRequest &request, const QStringList &) {
-                     const std::optional<Json> body = objectBody(request);
-                     if (!body)
-                         return notAnObject(QStringLiteral("A cashier"));
-                     StandinFieldErrors errors;
-                     checkCashier(*body, kCashierFields, m_state.users, std::nullopt, errors);
-                     if (!errors.isEmpty())
-                         return fieldErrorReply(QStringLiteral("Invalid cashier"), errors);
-                     Json cashier = Json::object();
-                     cashier["id"] = m_state.nextUserId();
-                     for (const QString &field : kCashierFields)
-                         cashier[field.toStdString()] = cashierValue(*body, field.toUtf8().constData());
-                     m_state.users.push_back(cashier);
-                     return StandinReply::json(cashier);
-                 });
-    m_routes.add("GET", QStringLiteral("users/{}"),
-                 [this](const StandinRequest &, const QStringList &args) {
-                     const auto id = userId(args[0]);
-                     const Json *cashier = id ? m_state.user(*id) : nullptr;
-                     return cashier ? StandinReply::json(*cashier) : noCashier(args[0]);
-                 });
-    // With "?properties=a,b" only those fields change; without, the whole cashier.
-    m_routes.add("POST", QStringLiteral("users/{}"),
-                 [this](const StandinRequest &request, const QStringList &args) {
-                     const auto id = userId(args[0]);
-                     Json *cashier = id ? m_state.user(*id) : nullptr;
-                     if (!cashier)
-                         return noCashier(args[0]);
-                     const std::optional<Json> body = objectBody(request);
-                     if (!body)
-                         return notAnObject(QStringLiteral("A cashier"));
-                     QStringList fields = kCashierFields;
-                     const QString properties =
-                         request.query.queryItemValue(QStringLiteral("properties"), QUrl::FullyDecoded);
-                     if (!properties.isEmpty()) {
-                         fields.clear();
-                         for (const QString &name : properties.split(QLatin1Char(','))) {
-                             if (kCashierFields.contains(name))
-                                 fields.append(name);
-                         }
-                     }
-                     StandinFieldErrors errors;
-                     checkCashier(*body, fields, m_state.users, id, errors);
-                     if (!errors.isEmpty())
-                         return fieldErrorReply(QStringLiteral("Invalid cashier"), errors);
-                     for (const QString &field : fields)
-                         (*cashier)[field.toStdString()] = cashierValue(*body, field.toUtf8().constData());
-                     return StandinReply::json(*cashier);
-                 });
-    m_routes.add("DELETE", QStringLiteral("users/{}"),
-                 [this](const StandinRequest &, const QStringList &args) {
-                     const auto id = userId(args[0]);
-                     for (auto it = m_state.users.begin(); id && it != m_state.users.end(); ++it) {
-                         if (it->at("id").get<qint64>() == *id) {
-                             m_state.users.erase(it);
-                             return StandinReply::noContent();
-                         }
-                     }
-                     return noCashier(args[0]);
-                 });
+    m_control.add("POST", QStringLiteral("__control/device"),
+                  [this](const StandinRequest &request, const QStringList &args) {
+                      return changeDevice(m_state, request, args);
+                  });
 }

@@ -1,16 +1,19 @@
 #include "standin_fiscal.h"
 
-#include "core/utils/money.h"
+#include "standin_numbers.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
 
+using namespace standin_json;
+
 namespace standin_fiscal {
 
 namespace {
 
+// Each list in the order of the fiscal numbers.
 const QStringList kInvoiceTypes = {"Normal", "Proforma", "Copy", "Training", "Advance"};
 const QStringList kTransactionTypes = {"Sale", "Refund"};
 const QStringList kPaymentTypes = {"Other", "Cash", "Card", "Check", "WireTransfer", "Voucher",
@@ -30,7 +33,7 @@ QString indexed(const char *list, qsizetype i, const char *field)
 std::optional<double> number(const Json &object, std::string_view key, const QString &property,
                              StandinFieldErrors &errors)
 {
-    const Json *value = rec::find(object, key);
+    const Json *value = valueAt(object, key);
     if (!value) {
         errors.add(property, QStringLiteral("2800"));
         return std::nullopt;
@@ -46,7 +49,7 @@ std::optional<double> number(const Json &object, std::string_view key, const QSt
 std::optional<QString> optionalText(const Json &object, std::string_view key,
                                     const QString &property, StandinFieldErrors &errors)
 {
-    const Json *value = rec::find(object, key);
+    const Json *value = valueAt(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string()) {
@@ -81,11 +84,11 @@ void checkReferent(const Json &invoice, bool required, StandinFieldErrors &error
     if (number && number->size() > 50)
         errors.add(numberKey, QStringLiteral("2803"));
     // Older receipts have other number forms, so the text is not held to a pattern.
-    if ((required && !number && !rec::find(invoice, "referentDocumentNumber"))
+    if ((required && !number && !valueAt(invoice, "referentDocumentNumber"))
         || (number && number->trimmed().isEmpty()))
         errors.add(numberKey, QStringLiteral("2800"));
 
-    const Json *time = rec::find(invoice, "referentDocumentDT");
+    const Json *time = valueAt(invoice, "referentDocumentDT");
     if (!time) {
         if (required)
             errors.add(timeKey, QStringLiteral("2800"));
@@ -100,7 +103,7 @@ void checkReferent(const Json &invoice, bool required, StandinFieldErrors &error
 
 void checkOptions(const Json &invoice, StandinFieldErrors &errors)
 {
-    const Json *options = rec::find(invoice, "options");
+    const Json *options = valueAt(invoice, "options");
     if (!options)
         return;
     if (!options->is_object()) {
@@ -112,7 +115,7 @@ void checkOptions(const Json &invoice, StandinFieldErrors &errors)
         {"omitTextualRepresentation", "options.omitTextualRepresentation"},
         {"omitQRCodeGen", "options.omitQrCodeGen"}};
     for (const auto &[key, property] : flags) {
-        const Json *flag = rec::find(*options, key);
+        const Json *flag = valueAt(*options, key);
         if (flag && !(flag->is_number_integer() && (*flag == 0 || *flag == 1)))
             errors.add(QLatin1String(property), QStringLiteral("2805"));
     }
@@ -131,7 +134,7 @@ std::optional<Line> checkLine(const Json &item, qsizetype i, const QList<Standin
     const QString nameKey = indexed("items", i, "name");
     const auto name = optionalText(item, "name", nameKey, errors);
     if (!name) {
-        if (!rec::find(item, "name"))
+        if (!valueAt(item, "name"))
             errors.add(nameKey, QStringLiteral("2800"));
         ok = false;
     } else if (name->trimmed().isEmpty()) {
@@ -166,7 +169,7 @@ std::optional<Line> checkLine(const Json &item, qsizetype i, const QList<Standin
     }
 
     const QString labelsKey = indexed("items", i, "labels");
-    const Json *labels = rec::find(item, "labels");
+    const Json *labels = valueAt(item, "labels");
     if (!labels || (labels->is_array() && labels->empty())) {
         errors.add(labelsKey, QStringLiteral("2310"));
         ok = false;
@@ -219,7 +222,7 @@ std::optional<PaymentLine> checkPayment(const Json &payment, qsizetype i, Standi
         errors.add(amountKey, QStringLiteral("2805"));
     const QString typeKey = indexed("payment", i, "paymentType");
     const auto type = optionalText(payment, "paymentType", typeKey, errors);
-    if (!type && !rec::find(payment, "paymentType"))
+    if (!type && !valueAt(payment, "paymentType"))
         errors.add(typeKey, QStringLiteral("2800"));
     else if (type && !kPaymentTypes.contains(*type))
         errors.add(typeKey, QStringLiteral("2805"));
@@ -234,7 +237,7 @@ bool checkList(const Json &invoice, std::string_view key, Check check, QList<T> 
                StandinFieldErrors &errors)
 {
     const QString property = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    const Json *list = rec::find(invoice, key);
+    const Json *list = valueAt(invoice, key);
     if (!list || (list->is_array() && list->empty())) {
         errors.add(property, QStringLiteral("2800"));
         return false;
@@ -295,7 +298,7 @@ QString dateText(const QDateTime &time)
 
 QString jsonText(const Json &object, std::string_view key)
 {
-    const Json *value = rec::find(object, key);
+    const Json *value = valueAt(object, key);
     return value && value->is_string() ? QString::fromStdString(value->get<std::string>())
                                        : QString();
 }
@@ -307,7 +310,7 @@ CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &ra
 {
     CheckedInvoice out;
 
-    const Json *invoiceType = rec::find(invoice, "invoiceType");
+    const Json *invoiceType = valueAt(invoice, "invoiceType");
     if (!invoiceType) {
         errors.add(QStringLiteral("invoiceType"), QStringLiteral("2800"));
     } else {
@@ -321,7 +324,7 @@ CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &ra
         if (out.invoiceType.isEmpty())
             errors.add(QStringLiteral("invoiceType"), QStringLiteral("2805"));
     }
-    const Json *transactionType = rec::find(invoice, "transactionType");
+    const Json *transactionType = valueAt(invoice, "transactionType");
     if (!transactionType) {
         errors.add(QStringLiteral("transactionType"), QStringLiteral("2800"));
     } else if (transactionType->is_string()
@@ -356,8 +359,8 @@ CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &ra
     double paid = 0;
     for (const PaymentLine &payment : out.payments)
         paid += payment.amount;
-    out.total = bringToDecimals(total, 2);
-    out.paid = bringToDecimals(paid, 2);
+    out.total = standinRound(total, 2);
+    out.paid = standinRound(paid, 2);
 
     if (linesOk && paymentsOk && !out.transactionType.isEmpty()) {
         // A proforma goes with a payment of 0 and an advance pays part of the order, so
@@ -394,9 +397,9 @@ QList<TaxLine> taxLines(const QList<Line> &lines, const QList<StandinTaxRate> &r
     for (const StandinTaxRate &rate : rates) {
         if (!amounts.contains(rate.label))
             continue;
-        TaxLine tax{rate, bringToDecimals(amounts.value(rate.label), 2), 0, 0};
-        tax.base = bringToDecimals(tax.amount * 100 / (100 + rate.rate), 2);
-        tax.tax = bringToDecimals(tax.amount - tax.base, 2);
+        TaxLine tax{rate, standinRound(amounts.value(rate.label), 2), 0, 0};
+        tax.base = standinRound(tax.amount * 100 / (100 + rate.rate), 2);
+        tax.tax = standinRound(tax.amount - tax.base, 2);
         out.append(tax);
     }
     return out;
@@ -411,6 +414,30 @@ QString counterExtension(const QString &invoiceType, const QString &transactionT
     return invoice.value(invoiceType)
            + (transactionType == QLatin1String("Refund") ? QStringLiteral("Р")
                                                          : QStringLiteral("П"));
+}
+
+namespace {
+
+int positionIn(const QStringList &names, const QString &name)
+{
+    return int(names.indexOf(name));
+}
+
+} // namespace
+
+int invoiceTypeNumber(const QString &name)
+{
+    return positionIn(kInvoiceTypes, name);
+}
+
+int transactionTypeNumber(const QString &name)
+{
+    return positionIn(kTransactionTypes, name);
+}
+
+int paymentTypeNumber(const QString &name)
+{
+    return positionIn(kPaymentTypes, name);
 }
 
 bool isFiscalReceipt(const QString &invoiceType)
@@ -486,7 +513,7 @@ QString journalText(const ReceiptText &r)
 
 QString moneyText(double value)
 {
-    QString text = toFixedDecimals(value, 2);
+    QString text = standinFixed(value, 2);
     const bool negative = text.startsWith(QLatin1Char('-'));
     if (negative)
         text.remove(0, 1);
@@ -499,7 +526,7 @@ QString moneyText(double value)
 
 QString quantityText(double value)
 {
-    QString text = toFixedDecimals(value, 3);
+    QString text = standinFixed(value, 3);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

@@ -59,6 +59,12 @@ QList<TaxLine> taxLines(const QList<Line> &lines, const QList<StandinTaxRate> &r
 
 // The two letters after the printed counter: invoice type, then transaction type ("ПП").
 QString counterExtension(const QString &invoiceType, const QString &transactionType);
+// The fiscal numbers of the member names (Normal 0 ... Advance 4; Sale 0, Refund 1;
+// Other 0, Cash 1, Card 2, Check 3, WireTransfer 4, Voucher 5, MobileMoney 6); -1 for a
+// name that is none. Letter case counts.
+int invoiceTypeNumber(const QString &name);
+int transactionTypeNumber(const QString &name);
+int paymentTypeNumber(const QString &name);
 // Only Normal and Advance receipts are fiscal receipts.
 bool isFiscalReceipt(const QString &invoiceType);
 

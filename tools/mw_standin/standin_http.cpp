@@ -1,5 +1,7 @@
 #include "standin_http.h"
 
+using namespace standin_json;
+
 QByteArray StandinRequest::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers) {
@@ -20,7 +22,7 @@ bool StandinRequest::hasHeader(const QByteArray &name) const
 
 StandinReply StandinReply::json(const Json &value, int status)
 {
-    return StandinReply{status, rec::dumpBytes(value), "application/json"};
+    return StandinReply{status, dumpBytes(value), "application/json"};
 }
 
 StandinReply StandinReply::noContent()
@@ -50,7 +52,7 @@ Json StandinFieldErrors::toJson() const
     for (const auto &[property, codes] : m_entries) {
         Json entry = Json::object();
         entry["property"] = property.toStdString();
-        entry["errors"] = rec::out(codes);
+        entry["errors"] = textListJson(codes);
         list.push_back(std::move(entry));
     }
     return list;
@@ -78,12 +80,9 @@ Json errorBody(const QString &message, std::optional<int> statusCode,
 
 std::optional<Json> objectBody(const StandinRequest &request)
 {
-    try {
-        Json body = rec::parse(request.body);
-        if (body.is_object())
-            return body;
-    } catch (const JsonReadError &) {
-    }
+    std::optional<Json> body = parse(request.body);
+    if (body && body->is_object())
+        return body;
     return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 // over path segments.
 #pragma once
 
-#include "core/models/json_rules.h"
+#include "standin_json.h"
 
 #include <QByteArray>
 #include <QList>

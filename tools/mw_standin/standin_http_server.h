@@ -30,7 +30,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         makeResponder(request, socket)
-            .write(rec::dumpBytes(errorBody(QStringLiteral("No WebSocket here"), 404)),
+            .write(standin_json::dumpBytes(errorBody(QStringLiteral("No WebSocket here"), 404)),
                    "application/json", QHttpServerResponder::StatusCode::NotFound);
     }
 

@@ -1,13 +1,20 @@
-// Fiscalising invoice requests and the journal.
+// The fiscal endpoint and the journal: issuing (POST invoices), the last and a numbered
+// receipt, the final receipt of an advance, the advance look-up, the journal search and
+// delivery notes. The fiscal processor's checks and arithmetic are in standin_fiscal.cpp.
 #include "mw_standin.h"
 #include "standin_fiscal.h"
-
-#include "core/utils/money.h"
+#include "standin_numbers.h"
+#include "standin_operations.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <algorithm>
+#include <variant>
+
 using namespace standin_fiscal;
+using namespace standin_json;
+using namespace standin_operations;
 
 namespace {
 
@@ -28,8 +35,316 @@ Json taxItemsJson(const QList<TaxLine> &taxes)
 
 Json textOrNull(const Json &object, std::string_view key)
 {
-    const Json *value = rec::find(object, key);
+    const Json *value = valueAt(object, key);
     return value && value->is_string() ? *value : Json(nullptr);
+}
+
+// What the processor answers for a checked request, counted and signed now.
+struct Signed
+{
+    QString invoiceNumber;
+    QString counter;
+    QString extension;
+    qint64 typeCounter = 0;
+    qint64 totalCounter = 0;
+    QDateTime signedAt;
+};
+
+Signed signReceipt(StandinState &state, const CheckedInvoice &checked)
+{
+    Signed out;
+    out.typeCounter =
+        ++state.typeCounters[checked.invoiceType + QLatin1Char('/') + checked.transactionType];
+    out.totalCounter = ++state.totalCounter;
+    out.invoiceNumber = QStringLiteral("%1-%2-%3")
+                            .arg(textAt(state.fiscal, "requestedBy"), textAt(state.fiscal, "signedBy"))
+                            .arg(out.totalCounter);
+    out.extension = counterExtension(checked.invoiceType, checked.transactionType);
+    out.counter = QStringLiteral("%1/%2%3").arg(out.typeCounter).arg(out.totalCounter).arg(out.extension);
+    const QDateTime now = QDateTime::currentDateTime();
+    out.signedAt = now.toOffsetFromUtc(now.offsetFromUtc());
+    return out;
+}
+
+Json resultJson(const StandinState &state, const Json &invoice, const CheckedInvoice &checked,
+                const Signed &sign)
+{
+    const Json &fiscal = state.fiscal;
+    const QString signedAtText = sign.signedAt.toString(Qt::ISODateWithMs);
+    const QList<StandinTaxRate> rates = state.taxRates();
+    const QList<TaxLine> taxes = taxLines(checked.lines, rates);
+    const QString journal = journalText(ReceiptText{fiscal, state.device, invoice, checked, taxes,
+                                                    sign.signedAt, sign.invoiceNumber, sign.counter});
+
+    // Derived from the receipt, as the real data are: who, when, how much, and a digest
+    // of the request.
+    const QByteArray digest = QCryptographicHash::hash(dumpBytes(invoice), QCryptographicHash::Sha256);
+    const QByteArray verification = (sign.invoiceNumber + QLatin1Char('|') + signedAtText
+                                     + QLatin1Char('|') + standinFixed(checked.total, 2)
+                                     + QLatin1Char('|') + sign.counter)
+                                        .toUtf8()
+                                    + digest.left(16);
+    const QString verificationUrl =
+        textAt(fiscal, "verificationUrlBase")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(verification.toBase64())));
+
+    Json result = Json::object();
+    result["requestedBy"] = fiscal.at("requestedBy");
+    result["signedBy"] = fiscal.at("signedBy");
+    result["sdcDateTime"] = signedAtText.toStdString();
+    result["invoiceCounter"] = sign.counter.toStdString();
+    result["invoiceCounterExtension"] = sign.extension.toStdString();
+    result["invoiceNumber"] = sign.invoiceNumber.toStdString();
+    result["verificationUrl"] = verificationUrl.toStdString();
+    result["verificationQRCode"] = nullptr;
+    result["journal"] = journal.toStdString();
+    result["totalCounter"] = sign.totalCounter;
+    result["transactionTypeCounter"] = sign.typeCounter;
+    result["totalAmount"] = checked.total;
+    result["encryptedInternalData"] =
+        QCryptographicHash::hash(digest + verification, QCryptographicHash::Sha512).toBase64().toStdString();
+    result["signature"] =
+        QCryptographicHash::hash(verification, QCryptographicHash::Sha256).toBase64().toStdString();
+    result["taxItems"] = taxItemsJson(taxes);
+    for (const char *key : {"businessName", "locationName", "address", "tin", "district"})
+        result[key] = textOrNull(fiscal, key);
+    const Json *revision = valueAt(fiscal, "taxGroupRevision");
+    result["taxGroupRevision"] = revision ? *revision : Json(nullptr);
+    result["mrc"] = textOrNull(fiscal, "mrc");
+    result["messages"] = "Success";
+    for (const char *key : {"invoiceImagePngBase64", "invoiceImagePdfBase64", "invoiceImageEscPosBase64",
+                            "invoiceImageCpclBase64", "invoiceImageStarGraphicBase64",
+                            "refInvoiceResponse"})
+        result[key] = nullptr;
+    return result;
+}
+
+Json journalEntryJson(const Json &invoice, const Json &result, const Json &body)
+{
+    Json entry = Json::object();
+    entry["invoiceRequest"] = invoice;
+    entry["invoiceResponse"] = result;
+    entry["receiptImageFormat"] = "";
+    entry["receiptImageBase64"] = "";
+    for (const char *key : {"advancePaid", "advanceTax", "advancePayment", "advanceLastInvoiceNumber",
+                            "advanceLastInvoiceDateTime", "originalItems", "advancePaidTotalAmount",
+                            "advanceTaxTotalAmount", "advancePaidByTax", "autoGenerated",
+                            "advanceRemainingAmount", "advanceRemainingByTax"})
+        entry[key] = nullptr;
+    entry["note"] = textOrNull(body, "note");
+    return entry;
+}
+
+// ---- the final receipt of an advance ----
+
+// The issuing request that closes an advance: a Normal sale of the ordered lines,
+// referring to the last advance receipt; or the refusal.
+std::variant<StandinRequest, StandinReply> finalReceiptRequest(const StandinState &state,
+                                                               const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("The final receipt request"));
+    const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
+    const Json *advance = state.journalEntry(advanceNumber);
+    if (!advance || textAt(requestOf(*advance), "invoiceType") != u"Advance") {
+        StandinFieldErrors errors;
+        errors.add(QStringLiteral("advanceLastInvoiceNumber"),
+                   advanceNumber.isEmpty() ? QStringLiteral("2800") : QStringLiteral("2805"));
+        return fieldErrorReply(QStringLiteral("No advance receipt to close"), errors);
+    }
+    Json invoice = Json::object();
+    invoice["dateAndTimeOfIssue"] = nullptr;
+    invoice["invoiceType"] = "Normal";
+    invoice["transactionType"] = "Sale";
+    invoice["payment"] = body->value("payment", Json(nullptr));
+    invoice["cashier"] = body->value("cashier", Json(nullptr));
+    invoice["buyerId"] = requestOf(*advance).value("buyerId", Json(nullptr));
+    invoice["email"] = body->value("email", Json(nullptr));
+    invoice["referentDocumentNumber"] = advanceNumber.toStdString();
+    invoice["referentDocumentDT"] = resultOf(*advance).value("sdcDateTime", Json(nullptr));
+    invoice["items"] = body->value("items", Json(nullptr));
+    invoice["options"] = Json{{"omitQRCodeGen", 1}, {"omitTextualRepresentation", 0}};
+    StandinRequest issuing = request;
+    issuing.body = dumpBytes(Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}});
+    return issuing;
+}
+
+// ---- journal search ----
+
+// A ticked value of the search form: the member name, or its fiscal number.
+bool listHolds(const Json &list, const QString &memberName, int (*fiscalNumber)(const QString &))
+{
+    for (const Json &value : list) {
+        if (value.is_string() && textOf(value).compare(memberName, Qt::CaseInsensitive) == 0)
+            return true;
+        if (value.is_number_integer()) {
+            const int number = fiscalNumber(memberName);
+            if (number >= 0 && number == value.get<int>())
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QDate> dateFilter(const Json &filter, std::string_view key, bool *bad)
+{
+    const Json *value = valueAt(filter, key);
+    if (!value)
+        return std::nullopt;
+    const QDate date = QDate::fromString(textOf(*value), Qt::ISODate);
+    if (!value->is_string() || !date.isValid())
+        *bad = true;
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QDate entryDate(const Json &entry)
+{
+    return QDateTime::fromString(textAt(resultOf(entry), "sdcDateTime"), Qt::ISODateWithMs)
+        .toLocalTime()
+        .date();
+}
+
+// A non-empty list under key that does not hold the member; false when there is no such list.
+bool excludedBy(const Json &filter, std::string_view key, const QString &member,
+                int (*fiscalNumber)(const QString &))
+{
+    const Json *list = valueAt(filter, key);
+    return list && list->is_array() && !list->empty() && !listHolds(*list, member, fiscalNumber);
+}
+
+bool matchesSearch(const Json &entry, const Json &filter, const std::optional<QDate> &from,
+                   const std::optional<QDate> &to)
+{
+    const Json &request = requestOf(entry);
+    const Json &result = resultOf(entry);
+    const QDate date = entryDate(entry);
+    if ((from && date < *from) || (to && date > *to))
+        return false;
+    if (excludedBy(filter, "invoiceTypes", textAt(request, "invoiceType"), invoiceTypeNumber)
+        || excludedBy(filter, "transactionTypes", textAt(request, "transactionType"),
+                      transactionTypeNumber))
+        return false;
+    const Json *payments = valueAt(filter, "paymentTypes");
+    if (payments && payments->is_array() && !payments->empty()) {
+        bool any = false;
+        for (const Json &payment : request.value("payment", Json::array()))
+            any = any || listHolds(*payments, textAt(payment, "paymentType"), paymentTypeNumber);
+        if (!any)
+            return false;
+    }
+    const double total = numberAt(result, "totalAmount");
+    const Json *amountFrom = valueAt(filter, "amountFrom");
+    if (amountFrom && amountFrom->is_number() && total < amountFrom->get<double>())
+        return false;
+    const Json *amountTo = valueAt(filter, "amountTo");
+    if (amountTo && amountTo->is_number() && total > amountTo->get<double>())
+        return false;
+    for (const char *key : {"referentDocumentNumber", "buyerId"}) {
+        const Json *wanted = valueAt(filter, key);
+        if (wanted && wanted->is_string() && !textOf(*wanted).isEmpty()
+            && textAt(request, key) != textOf(*wanted))
+            return false;
+    }
+    return true;
+}
+
+// Number, type code, transaction code, time, total.
+QString journalLine(const Json &entry)
+{
+    const Json &request = requestOf(entry);
+    const Json &result = resultOf(entry);
+    const QString type = textAt(request, "invoiceType");
+    const QString transaction = textAt(request, "transactionType");
+    const int typeCode = invoiceTypeNumber(type);
+    const int transactionCode = transactionTypeNumber(transaction);
+    return QStringList{entryNumber(entry), typeCode >= 0 ? QString::number(typeCode) : type,
+                       transactionCode >= 0 ? QString::number(transactionCode) : transaction,
+                       textAt(result, "sdcDateTime"), standinFixed(numberAt(result, "totalAmount"), 2)}
+        .join(u',');
+}
+
+StandinReply searchJournal(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const QString order = request.query.queryItemValue(QStringLiteral("order"));
+    if (order != u"asc" && order != u"desc")
+        return StandinReply::error(400, QStringLiteral("order must be asc or desc"));
+    Json filter = Json::object();
+    if (request.body.trimmed() != "null") {
+        const std::optional<Json> body = objectBody(request);
+        if (!body)
+            return notAnObject(QStringLiteral("The search filter"));
+        filter = *body;
+    }
+    bool bad = false;
+    const auto from = dateFilter(filter, "fromDate", &bad);
+    const auto to = dateFilter(filter, "toDate", &bad);
+    if (bad)
+        return StandinReply::error(400, QStringLiteral("Dates are yyyy-MM-dd"));
+    QStringList lines;
+    for (const Json &entry : state.journal) {
+        if (matchesSearch(entry, filter, from, to))
+            lines.append(journalLine(entry));
+    }
+    if (order == u"desc")
+        std::reverse(lines.begin(), lines.end());
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toUtf8() + '\n';
+    return StandinReply{200, text, "text/plain; charset=utf-8"};
+}
+
+// ---- single receipts and their documents ----
+
+StandinReply lastInvoice(StandinState &state, const StandinRequest &, const QStringList &)
+{
+    if (state.journal.isEmpty())
+        return StandinReply::error(404, QStringLiteral("No invoice has been fiscalised yet"));
+    return StandinReply::json(state.journal.last());
+}
+
+StandinReply invoiceByNumber(StandinState &state, const StandinRequest &, const QStringList &args)
+{
+    if (const Json *entry = state.journalEntry(args[0]))
+        return StandinReply::json(*entry);
+    return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
+}
+
+StandinReply advanceByNumber(StandinState &state, const StandinRequest &, const QStringList &args)
+{
+    const Json *entry = state.journalEntry(args[0]);
+    if (!entry || textAt(requestOf(*entry), "invoiceType") != u"Advance")
+        return StandinReply::error(404, QStringLiteral("No advance invoice %1").arg(args[0]));
+    return StandinReply::json(*entry);
+}
+
+QStringList documentLines(const Json &entry, const QString &title)
+{
+    QStringList lines{title, entryNumber(entry), textAt(resultOf(entry), "sdcDateTime")};
+    for (const Json &item : requestOf(entry).value("items", Json::array()))
+        lines.append(QStringLiteral("%1 x %2").arg(standinFixed(numberAt(item, "quantity"), 3),
+                                                   textAt(item, "name")));
+    return lines;
+}
+
+StandinReply deliveryNote(StandinState &state, const StandinRequest &request, const QStringList &args)
+{
+    const Json *entry = state.journalEntry(args[0]);
+    if (!entry)
+        return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
+    const QString format = request.query.queryItemValue(QStringLiteral("imageFormat"));
+    const QString layout = request.query.queryItemValue(QStringLiteral("receiptLayout"));
+    if (format != u"Png" && format != u"Pdf")
+        return StandinReply::error(400, QStringLiteral("Unsupported image format %1").arg(format));
+    const QStringList lines = documentLines(*entry, QStringLiteral("DELIVERY NOTE (%1)").arg(layout));
+    Json &ops = operations(state);
+    const QString email = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
+    if (!email.isEmpty())
+        emailLogEntry(ops, QStringLiteral("DELIVERY_NOTE"), args[0], email, format);
+    if (request.query.queryItemValue(QStringLiteral("print")) == u"true")
+        keepLast(ops["printed"], Json{{"kind", "deliveryNote"}, {"number", args[0].toStdString()}});
+    return format == u"Pdf" ? StandinReply{200, renderPdf(lines), "application/pdf"}
+                            : StandinReply{200, renderPng(lines), "image/png"};
 }
 
 } // namespace
@@ -41,90 +356,20 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
     if (!body)
         return StandinReply::error(400, QStringLiteral("The issuing request must be a JSON object"));
     StandinFieldErrors errors;
-    const Json *invoice = rec::find(*body, "invoiceRequest");
+    const Json *invoice = valueAt(*body, "invoiceRequest");
     if (!invoice || !invoice->is_object()) {
         errors.add(QStringLiteral("invoiceRequest"), invoice ? QStringLiteral("2806") : QStringLiteral("2800"));
         return fieldErrorReply(refused, errors);
     }
-    const QList<StandinTaxRate> rates = m_state.taxRates();
-    const CheckedInvoice checked = checkInvoice(*invoice, rates, errors);
+    const CheckedInvoice checked = checkInvoice(*invoice, m_state.taxRates(), errors);
     if (!errors.isEmpty())
         return fieldErrorReply(refused, errors);
 
-    const Json &fiscal = m_state.fiscal;
-    const qint64 typeCounter =
-        ++m_state.typeCounters[checked.invoiceType + QLatin1Char('/') + checked.transactionType];
-    const qint64 totalCounter = ++m_state.totalCounter;
-    const QString invoiceNumber = QStringLiteral("%1-%2-%3")
-                                      .arg(rec::text(fiscal, "requestedBy"),
-                                           rec::text(fiscal, "signedBy"))
-                                      .arg(totalCounter);
-    const QString extension = counterExtension(checked.invoiceType, checked.transactionType);
-    const QString counter = QStringLiteral("%1/%2%3").arg(typeCounter).arg(totalCounter).arg(extension);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime signedAt = now.toOffsetFromUtc(now.offsetFromUtc());
-    const QString signedAtText = signedAt.toString(Qt::ISODateWithMs);
-    const QList<TaxLine> taxes = taxLines(checked.lines, rates);
-    const QString journal = journalText(ReceiptText{fiscal, m_state.device, *invoice, checked, taxes,
-                                                    signedAt, invoiceNumber, counter});
-
-    // Derived from the receipt, as the real data are: who, when, how much, and a digest
-    // of the request.
-    const QByteArray digest = QCryptographicHash::hash(rec::dumpBytes(*invoice),
-                                                       QCryptographicHash::Sha256);
-    const QByteArray verification =
-        (invoiceNumber + QLatin1Char('|') + signedAtText + QLatin1Char('|')
-         + toFixedDecimals(checked.total, 2) + QLatin1Char('|') + counter)
-            .toUtf8()
-        + digest.left(16);
-    const QString verificationUrl =
-        rec::text(fiscal, "verificationUrlBase")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(verification.toBase64())));
-
-    Json result = Json::object();
-    result["requestedBy"] = fiscal.at("requestedBy");
-    result["signedBy"] = fiscal.at("signedBy");
-    result["sdcDateTime"] = signedAtText.toStdString();
-    result["invoiceCounter"] = counter.toStdString();
-    result["invoiceCounterExtension"] = extension.toStdString();
-    result["invoiceNumber"] = invoiceNumber.toStdString();
-    result["verificationUrl"] = verificationUrl.toStdString();
-    result["verificationQRCode"] = nullptr;
-    result["journal"] = journal.toStdString();
-    result["totalCounter"] = totalCounter;
-    result["transactionTypeCounter"] = typeCounter;
-    result["totalAmount"] = checked.total;
-    result["encryptedInternalData"] =
-        QCryptographicHash::hash(digest + verification, QCryptographicHash::Sha512).toBase64().toStdString();
-    result["signature"] =
-        QCryptographicHash::hash(verification, QCryptographicHash::Sha256).toBase64().toStdString();
-    result["taxItems"] = taxItemsJson(taxes);
-    for (const char *key : {"businessName", "locationName", "address", "tin", "district"})
-        result[key] = textOrNull(fiscal, key);
-    const Json *revision = rec::find(fiscal, "taxGroupRevision");
-    result["taxGroupRevision"] = revision ? *revision : Json(nullptr);
-    result["mrc"] = textOrNull(fiscal, "mrc");
-    result["messages"] = "Success";
-    for (const char *key : {"invoiceImagePngBase64", "invoiceImagePdfBase64", "invoiceImageEscPosBase64",
-                            "invoiceImageCpclBase64", "invoiceImageStarGraphicBase64",
-                            "refInvoiceResponse"})
-        result[key] = nullptr;
-
-    Json entry = Json::object();
-    entry["invoiceRequest"] = *invoice;
-    entry["invoiceResponse"] = result;
-    entry["receiptImageFormat"] = "";
-    entry["receiptImageBase64"] = "";
-    for (const char *key : {"advancePaid", "advanceTax", "advancePayment", "advanceLastInvoiceNumber",
-                            "advanceLastInvoiceDateTime", "originalItems", "advancePaidTotalAmount",
-                            "advanceTaxTotalAmount", "advancePaidByTax", "autoGenerated",
-                            "advanceRemainingAmount", "advanceRemainingByTax"})
-        entry[key] = nullptr;
-    entry["note"] = textOrNull(*body, "note");
-    m_state.journal.append(std::move(entry));
-
+    const Signed sign = signReceipt(m_state, checked);
+    const Json result = resultJson(m_state, *invoice, checked, sign);
+    m_state.journal.append(journalEntryJson(*invoice, result, *body));
     if (isFiscalReceipt(checked.invoiceType))
-        pushToAll(rec::dumpBytes(amountSumMessage()));
+        pushToAll(dumpBytes(amountSumMessage()));
     return StandinReply::json(result);
 }
 
@@ -132,15 +377,16 @@ void MwStandin::addInvoiceRoutes()
 {
     m_routes.add("POST", QStringLiteral("invoices"),
                  [this](const StandinRequest &request, const QStringList &) { return fiscalise(request); });
-    m_routes.add("GET", QStringLiteral("invoices/last"), [this](const StandinRequest &, const QStringList &) {
-        if (m_state.journal.isEmpty())
-            return StandinReply::error(404, QStringLiteral("No invoice has been fiscalised yet"));
-        return StandinReply::json(m_state.journal.last());
-    });
-    m_routes.add("GET", QStringLiteral("invoices/{}"),
-                 [this](const StandinRequest &, const QStringList &args) {
-                     if (const Json *entry = m_state.journalEntry(args[0]))
-                         return StandinReply::json(*entry);
-                     return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
+    addStateRoute("GET", QStringLiteral("invoices/last"), lastInvoice);
+    addStateRoute("GET", QStringLiteral("invoices/{}"), invoiceByNumber);
+    m_routes.add("POST", QStringLiteral("invoices/final"),
+                 [this](const StandinRequest &request, const QStringList &) {
+                     auto issuing = finalReceiptRequest(m_state, request);
+                     if (const auto *refusal = std::get_if<StandinReply>(&issuing))
+                         return *refusal;
+                     return fiscalise(std::get<StandinRequest>(issuing));
                  });
+    addStateRoute("GET", QStringLiteral("invoices/advance/{}"), advanceByNumber);
+    addStateRoute("POST", QStringLiteral("invoices/search"), searchJournal);
+    addStateRoute("GET", QStringLiteral("invoices/{}/delivery-note"), deliveryNote);
 }

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+using namespace standin_json;
+
 namespace {
 
 // The values the messaging reports; "vpfrEnabled" lives in the settings.
@@ -21,7 +23,7 @@ bool validValue(const std::string &key, const Json &value)
         if (!value.is_object())
             return false;
         for (const char *list : {"criticals", "warnings", "informations"}) {
-            const Json *entries = rec::find(value, list);
+            const Json *entries = valueAt(value, list);
             if (entries && !entries->is_array())
                 return false;
         }
@@ -61,74 +63,85 @@ QTcpSocket *MwStandin::connectionOf(QWebSocket *socket) const
     return nullptr;
 }
 
+// {"alerts": {...}, "purchaseInvoicesUnreadCount": 2, "amountSum": 10.5, "lpfrState": "...",
+//  "vpfrEnabled": true, ...}: stored, then every changed value is pushed to every link.
+StandinReply MwStandin::changeMessagingState(const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return StandinReply::error(400, QStringLiteral("The state is a JSON object"));
+    for (const auto &entry : body->items()) {
+        const auto known = std::find_if(std::begin(kReported), std::end(kReported),
+                                        [&entry](const char *key) { return entry.key() == key; });
+        if (known == std::end(kReported) || !validValue(entry.key(), entry.value()))
+            return StandinReply::error(400, QStringLiteral("Unknown or mistyped value: %1")
+                                                .arg(QString::fromStdString(entry.key())));
+    }
+    for (const auto &entry : body->items()) {
+        if (entry.key() == "vpfrEnabled")
+            m_state.settings["vpfrEnabled"] = entry.value();
+        else
+            m_state.messaging[entry.key()] = entry.value();
+    }
+    QList<Json> pushes;
+    for (const auto &entry : body->items())
+        pushes.append(stateMessage(QString::fromStdString(entry.key())));
+    for (const Json &message : pushes)
+        pushToAll(dumpBytes(message));
+    return StandinReply::json(Json{{"sent", qint64(webSocketCount())}});
+}
+
+// {"delayMs": n}: answers to WebSocket requests leave n ms later, until set to 0.
+StandinReply MwStandin::setWebSocketDelay(const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    const Json *delay = body ? valueAt(*body, "delayMs") : nullptr;
+    if (!delay || !delay->is_number_integer() || delay->get<qint64>() < 0)
+        return StandinReply::error(400, QStringLiteral("delayMs must be 0 or more"));
+    m_wsReplyDelayMs = int(delay->get<qint64>());
+    return StandinReply::json(Json{{"delayMs", qint64(m_wsReplyDelayMs)}});
+}
+
+// {"text": "..."}: one text frame exactly as given (need not be JSON) to every link.
+StandinReply MwStandin::pushRawFrame(const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    const Json *text = body ? valueAt(*body, "text") : nullptr;
+    if (!text || !text->is_string())
+        return StandinReply::error(400, QStringLiteral("text must be a text"));
+    const qint64 links = webSocketCount();
+    pushToAll(QByteArray::fromStdString(text->get<std::string>()));
+    return StandinReply::json(Json{{"sent", links}});
+}
+
+// A text frame that is not UTF-8, to every link.
+StandinReply MwStandin::pushInvalidUtf8()
+{
+    qint64 sent = 0;
+    for (const QPointer<QWebSocket> &socket : std::as_const(m_sockets)) {
+        // QWebSocket only sends valid text; write the frame on its connection.
+        QTcpSocket *tcp = socket ? connectionOf(socket) : nullptr;
+        if (!tcp)
+            continue;
+        tcp->write(invalidUtf8Frame());
+        ++sent;
+    }
+    return StandinReply::json(Json{{"sent", sent}});
+}
+
 void MwStandin::addMessagingRoutes()
 {
-    // {"alerts": {...}, "purchaseInvoicesUnreadCount": 2, "amountSum": 10.5, "lpfrState": "...",
-    //  "vpfrEnabled": true, ...}: stored, then every changed value is pushed to every link.
-    m_control.add("POST", QStringLiteral("__control/ws/state"),
-                  [this](const StandinRequest &request, const QStringList &) {
-                      const std::optional<Json> body = objectBody(request);
-                      if (!body)
-                          return StandinReply::error(400, QStringLiteral("The state is a JSON object"));
-                      QList<Json> pushes;
-                      for (const auto &entry : body->items()) {
-                          const auto known = std::find_if(std::begin(kReported), std::end(kReported),
-                                                          [&entry](const char *key) { return entry.key() == key; });
-                          if (known == std::end(kReported) || !validValue(entry.key(), entry.value()))
-                              return StandinReply::error(
-                                  400, QStringLiteral("Unknown or mistyped value: %1")
-                                           .arg(QString::fromStdString(entry.key())));
-                      }
-                      for (const auto &entry : body->items()) {
-                          if (entry.key() == "vpfrEnabled")
-                              m_state.settings["vpfrEnabled"] = entry.value();
-                          else
-                              m_state.messaging[entry.key()] = entry.value();
-                      }
-                      for (const auto &entry : body->items())
-                          pushes.append(stateMessage(QString::fromStdString(entry.key())));
-                      for (const Json &message : pushes)
-                          pushToAll(rec::dumpBytes(message));
-                      return StandinReply::json(Json{{"sent", qint64(webSocketCount())}});
-                  });
-
-    // {"delayMs": n}: answers to WebSocket requests leave n ms later, until set to 0.
-    m_control.add("POST", QStringLiteral("__control/ws/delay"),
-                  [this](const StandinRequest &request, const QStringList &) {
-                      const std::optional<Json> body = objectBody(request);
-                      const Json *delay = body ? rec::find(*body, "delayMs") : nullptr;
-                      if (!delay || !delay->is_number_integer() || delay->get<qint64>() < 0)
-                          return StandinReply::error(400, QStringLiteral("delayMs must be 0 or more"));
-                      m_wsReplyDelayMs = int(delay->get<qint64>());
-                      return StandinReply::json(Json{{"delayMs", qint64(m_wsReplyDelayMs)}});
-                  });
-
-    // {"text": "..."}: one text frame exactly as given (need not be JSON) to every link.
-    m_control.add("POST", QStringLiteral("__control/ws/raw"),
-                  [this](const StandinRequest &request, const QStringList &) {
-                      const std::optional<Json> body = objectBody(request);
-                      const Json *text = body ? rec::find(*body, "text") : nullptr;
-                      if (!text || !text->is_string())
-                          return StandinReply::error(400, QStringLiteral("text must be a text"));
-                      const qint64 links = webSocketCount();
-                      pushToAll(QByteArray::fromStdString(text->get<std::string>()));
-                      return StandinReply::json(Json{{"sent", links}});
-                  });
-
-    // A text frame that is not UTF-8, to every link.
+    const auto control = [this](const QString &pattern,
+                                StandinReply (MwStandin::*handler)(const StandinRequest &)) {
+        m_control.add("POST", pattern, [this, handler](const StandinRequest &request, const QStringList &) {
+            return (this->*handler)(request);
+        });
+    };
+    control(QStringLiteral("__control/ws/state"), &MwStandin::changeMessagingState);
+    control(QStringLiteral("__control/ws/delay"), &MwStandin::setWebSocketDelay);
+    control(QStringLiteral("__control/ws/raw"), &MwStandin::pushRawFrame);
     m_control.add("POST", QStringLiteral("__control/ws/invalid-utf8"),
-                  [this](const StandinRequest &, const QStringList &) {
-                      qint64 sent = 0;
-                      for (const QPointer<QWebSocket> &socket : std::as_const(m_sockets)) {
-                          // QWebSocket only sends valid text; write the frame on its connection.
-                          QTcpSocket *tcp = socket ? connectionOf(socket) : nullptr;
-                          if (!tcp)
-                              continue;
-                          tcp->write(invalidUtf8Frame());
-                          ++sent;
-                      }
-                      return StandinReply::json(Json{{"sent", sent}});
-                  });
+                  [this](const StandinRequest &, const QStringList &) { return pushInvalidUtf8(); });
 }
 
 Json MwStandin::stateMessage(const QString &key) const
@@ -161,7 +174,7 @@ void MwStandin::replyOnWebSocket(QWebSocket *socket, const QList<Json> &replies)
 {
     QStringList frames;
     for (const Json &reply : replies)
-        frames.append(QString::fromUtf8(rec::dumpBytes(reply)));
+        frames.append(QString::fromUtf8(dumpBytes(reply)));
     if (m_wsReplyDelayMs <= 0) {
         for (const QString &frame : frames)
             socket->sendTextMessage(frame);

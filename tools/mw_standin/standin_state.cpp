@@ -2,59 +2,61 @@
 
 #include <algorithm>
 
+using namespace standin_json;
+
 namespace {
 
 Json requiredObject(const Json &fixture, std::string_view key)
 {
-    const Json *value = rec::find(fixture, key);
+    const Json *value = valueAt(fixture, key);
     if (!value || !value->is_object())
-        rec::fail(key, "object");
+        fail(key, "object");
     return *value;
 }
 
 Json optionalArray(const Json &fixture, std::string_view key)
 {
-    const Json *value = rec::find(fixture, key);
+    const Json *value = valueAt(fixture, key);
     if (!value)
         return Json::array();
     if (!value->is_array())
-        rec::fail(key, "array");
+        fail(key, "array");
     return *value;
 }
 
 // Cashiers travel with their rights as one JSON text; a fixture may write them as an object.
 Json cashierFromFixture(const Json &user)
 {
-    rec::requireObject(user, "users");
-    rec::integer(user, "id");
-    rec::text(user, "pin");
-    rec::text(user, "name");
+    requireObject(user, "users");
+    requiredInteger(user, "id");
+    requiredText(user, "pin");
+    requiredText(user, "name");
     Json out = user;
-    const Json *rights = rec::find(user, "accessRights");
+    const Json *rights = valueAt(user, "accessRights");
     if (rights && rights->is_object())
-        out["accessRights"] = rec::dump(*rights);
+        out["accessRights"] = dump(*rights);
     else if (rights && !rights->is_string())
-        rec::fail("accessRights", "text or object");
+        fail("accessRights", "text or object");
     return out;
 }
 
 void checkTaxRates(const Json &group)
 {
-    rec::requireObject(group, "currentTaxRates");
-    const Json *categories = rec::find(group, "taxCategories");
+    requireObject(group, "currentTaxRates");
+    const Json *categories = valueAt(group, "taxCategories");
     if (!categories || !categories->is_array())
-        rec::fail("taxCategories", "array");
+        fail("taxCategories", "array");
     for (const Json &category : *categories) {
-        rec::requireObject(category, "taxCategories");
-        rec::text(category, "name");
-        rec::integer(category, "orderId");
-        const Json *rates = rec::find(category, "taxRates");
+        requireObject(category, "taxCategories");
+        requiredText(category, "name");
+        requiredInteger(category, "orderId");
+        const Json *rates = valueAt(category, "taxRates");
         if (!rates || !rates->is_array())
-            rec::fail("taxRates", "array");
+            fail("taxRates", "array");
         for (const Json &rate : *rates) {
-            rec::requireObject(rate, "taxRates");
-            rec::text(rate, "label");
-            rec::real(rate, "rate");
+            requireObject(rate, "taxRates");
+            requiredText(rate, "label");
+            requiredNumber(rate, "rate");
         }
     }
 }
@@ -70,7 +72,7 @@ Json defaultMessaging()
 
 StandinState StandinState::fromFixture(const Json &fixture)
 {
-    rec::requireObject(fixture, "fixture");
+    requireObject(fixture, "fixture");
     StandinState s;
     s.device = requiredObject(fixture, "device");
     s.settings = requiredObject(fixture, "settings");
@@ -78,42 +80,42 @@ StandinState StandinState::fromFixture(const Json &fixture)
     s.currentTaxRates = requiredObject(fixture, "currentTaxRates");
     checkTaxRates(s.currentTaxRates);
 
-    const QString requestedBy = rec::text(s.fiscal, "requestedBy");
-    const QString signedBy = rec::text(s.fiscal, "signedBy");
+    const QString requestedBy = requiredText(s.fiscal, "requestedBy");
+    const QString signedBy = requiredText(s.fiscal, "signedBy");
     if (requestedBy.size() != 8 || signedBy.size() != 8)
-        rec::fail("requestedBy/signedBy", "8 characters");
-    rec::text(s.fiscal, "verificationUrlBase");
-    s.totalCounter = rec::optInteger(s.fiscal, "totalCounter").value_or(0);
-    if (const Json *counters = rec::find(s.fiscal, "typeCounters")) {
+        fail("requestedBy/signedBy", "8 characters");
+    requiredText(s.fiscal, "verificationUrlBase");
+    s.totalCounter = valueAt(s.fiscal, "totalCounter") ? requiredInteger(s.fiscal, "totalCounter") : 0;
+    if (const Json *counters = valueAt(s.fiscal, "typeCounters")) {
         if (!counters->is_object())
-            rec::fail("typeCounters", "object");
+            fail("typeCounters", "object");
         for (auto it = counters->begin(); it != counters->end(); ++it)
             s.typeCounters.insert(QString::fromStdString(it.key()),
-                                  rec::integer(*counters, it.key()));
+                                  requiredInteger(*counters, it.key()));
     }
 
     s.users = Json::array();
     for (const Json &user : optionalArray(fixture, "users"))
         s.users.push_back(cashierFromFixture(user));
 
-    const Json *status = rec::find(fixture, "deviceStatus");
+    const Json *status = valueAt(fixture, "deviceStatus");
     s.deviceStatus = status ? *status : Json::parse(
         R"({"hasCamera": false, "printerStatus": {"status": 0, "description": ""}})");
-    if (const Json *token = rec::find(fixture, "deviceToken"))
+    if (const Json *token = valueAt(fixture, "deviceToken"))
         s.deviceToken = *token;
-    if (const Json *data = rec::find(fixture, "deviceData"))
+    if (const Json *data = valueAt(fixture, "deviceData"))
         s.deviceData = *data;
     s.allTaxRates = optionalArray(fixture, "allTaxRates");
     if (s.allTaxRates.empty())
         s.allTaxRates.push_back(s.currentTaxRates);
-    const Json *messaging = rec::find(fixture, "messaging");
+    const Json *messaging = valueAt(fixture, "messaging");
     s.messaging = messaging ? *messaging : defaultMessaging();
     s.categories = optionalArray(fixture, "categories");
     s.articles = optionalArray(fixture, "articles");
     s.clients = optionalArray(fixture, "clients");
-    if (const Json *catalogue = rec::find(fixture, "catalogue"))
+    if (const Json *catalogue = valueAt(fixture, "catalogue"))
         s.catalogue = *catalogue;
-    if (const Json *operations = rec::find(fixture, "operations"))
+    if (const Json *operations = valueAt(fixture, "operations"))
         s.operations = *operations;
     return s;
 }
@@ -122,12 +124,12 @@ QList<StandinTaxRate> StandinState::taxRates() const
 {
     QList<StandinTaxRate> out;
     for (const Json &category : currentTaxRates.at("taxCategories")) {
-        const Json *type = rec::find(category, "categoryType");
+        const Json *type = valueAt(category, "categoryType");
         for (const Json &rate : category.at("taxRates")) {
-            out.append(StandinTaxRate{rec::text(rate, "label"), rec::real(rate, "rate"),
-                                      rec::text(category, "name"),
+            out.append(StandinTaxRate{requiredText(rate, "label"), requiredNumber(rate, "rate"),
+                                      requiredText(category, "name"),
                                       type && type->is_number_integer() ? type->get<qint64>() : 0,
-                                      rec::integer(category, "orderId")});
+                                      requiredInteger(category, "orderId")});
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const StandinTaxRate &a, const StandinTaxRate &b) {
@@ -149,8 +151,8 @@ const Json *StandinState::journalEntry(const QString &invoiceNumber) const
 {
     const std::string wanted = invoiceNumber.toStdString();
     for (const Json &entry : journal) {
-        const Json *result = rec::find(entry, "invoiceResponse");
-        const Json *number = result ? rec::find(*result, "invoiceNumber") : nullptr;
+        const Json *result = valueAt(entry, "invoiceResponse");
+        const Json *number = result ? valueAt(*result, "invoiceNumber") : nullptr;
         if (number && number->is_string() && number->get_ref<const std::string &>() == wanted)
             return &entry;
     }

@@ -1,7 +1,7 @@
 // The stand-in's shop in memory: what the fixture seeds, and what requests change.
 #pragma once
 
-#include "core/models/json_rules.h"
+#include "standin_json.h"
 
 #include <QHash>
 #include <QList>
@@ -38,7 +38,7 @@ struct StandinState
     // The catalogue's own parts (tiles, company register, images, server copies);
     // standin_catalogue.cpp seeds it from the fixture's "catalogue" on first use.
     Json catalogue;
-    // Positions, promotions, cash summary, e-mail log, device actions (standin_transport.cpp),
+    // Positions, promotions, cash summary, e-mail log, device actions (standin_operations.h),
     // seeded from the fixture's "operations".
     Json operations;
 
@@ -48,7 +48,7 @@ struct StandinState
     // Fiscalised receipts, oldest first, as journal entries.
     QList<Json> journal;
 
-    // Builds the state from a fixture; throws JsonReadError when a required part is missing
+    // Builds the state from a fixture; throws standin_json::ReadError when a required part is missing
     // or has the wrong shape.
     static StandinState fromFixture(const Json &fixture);
 

@@ -2,9 +2,11 @@
 #include "mw_standin.h"
 #include "standin_http_server.h"
 
-#include "core/utils/money.h"
+#include "standin_numbers.h"
 
 #include <QWebSocket>
+
+using namespace standin_json;
 
 namespace {
 
@@ -18,13 +20,13 @@ Json message(const char *type, Json data)
 
 Json messagingValue(const Json &messaging, std::string_view key, Json fallback)
 {
-    const Json *value = rec::find(messaging, key);
+    const Json *value = valueAt(messaging, key);
     return value ? *value : fallback;
 }
 
 QString integerText(const Json &messaging, std::string_view key)
 {
-    const Json *value = rec::find(messaging, key);
+    const Json *value = valueAt(messaging, key);
     return value && value->is_number_integer() ? QString::number(value->get<qint64>())
                                                : QStringLiteral("0");
 }
@@ -57,34 +59,31 @@ void MwStandin::handleWebSocketMessage(QWebSocket *socket, const QString &text)
     if (m_receivedWs.size() > kKeptRecords)
         m_receivedWs.removeFirst();
     Q_EMIT webSocketMessageReceived(bytes);
-    try {
-        const Json decoded = rec::parse(bytes);
-        const Json *type = decoded.is_object() ? rec::find(decoded, "type") : nullptr;
-        const Json *data = decoded.is_object() ? rec::find(decoded, "data") : nullptr;
-        if (!type || *type != "Request" || !data || !data->is_string())
-            return; // log lines and anything else need no answer
-        replyOnWebSocket(socket, stateMessages(QString::fromStdString(data->get<std::string>())));
-    } catch (const JsonReadError &) {
-        // Not JSON: the real middleware ignores it too.
-    }
+    // Not JSON (or beyond the limits): the real middleware ignores it too.
+    const std::optional<Json> decoded = parse(bytes);
+    const Json *type = decoded ? valueAt(*decoded, "type") : nullptr;
+    const Json *data = decoded ? valueAt(*decoded, "data") : nullptr;
+    if (!type || *type != "Request" || !data || !data->is_string())
+        return; // log lines and anything else need no answer
+    replyOnWebSocket(socket, stateMessages(textOf(*data)));
 }
 
 Json MwStandin::amountSumMessage() const
 {
     // The fixture's amount plus the fiscal receipts since: sales add, refunds take off.
     double sum = 0;
-    if (const Json *start = rec::find(m_state.messaging, "amountSum"); start && start->is_number())
+    if (const Json *start = valueAt(m_state.messaging, "amountSum"); start && start->is_number())
         sum = start->get<double>();
     for (const Json &entry : m_state.journal) {
         const Json &invoice = entry.at("invoiceRequest");
-        const QString type = rec::textOr(invoice, "invoiceType");
+        const QString type = textAt(invoice, "invoiceType");
         if (type.compare(QLatin1String("Normal"), Qt::CaseInsensitive) != 0
             && type.compare(QLatin1String("Advance"), Qt::CaseInsensitive) != 0)
             continue;
         const double amount = entry.at("invoiceResponse").at("totalAmount").get<double>();
-        sum += rec::textOr(invoice, "transactionType") == QLatin1String("Refund") ? -amount : amount;
+        sum += textAt(invoice, "transactionType") == QLatin1String("Refund") ? -amount : amount;
     }
-    return message("AmountSumUpdate", toFixedDecimals(sum, 2).toStdString());
+    return message("AmountSumUpdate", standinFixed(sum, 2).toStdString());
 }
 
 QList<Json> MwStandin::stateMessages(const QString &request) const
@@ -105,7 +104,7 @@ QList<Json> MwStandin::stateMessages(const QString &request) const
     const Json fisQueue = message("FisQueueSizeUpdate", integerText(m, "fisQueueSize").toStdString());
     const Json status = message("StatusUpdate", messagingValue(m, "lpfrState", "Running"));
     const Json vpfr = message("VpfrModeEnabled",
-                              Json(rec::find(m_state.settings, "vpfrEnabled")
+                              Json(valueAt(m_state.settings, "vpfrEnabled")
                                    && m_state.settings.at("vpfrEnabled") == true));
 
     if (request == QLatin1String("GetAll"))
