@@ -121,14 +121,14 @@ void trustBundledCertificate()
 
 QString startLocale()
 {
-    Preferences *prefs = DataService::instance()->prefs;
+    Preferences *prefs = DataService::instance()->prefs();
     return locales::resolveRemembered(prefs ? prefs->getString(QStringLiteral("locale")) : std::nullopt);
 }
 
 void rememberLocaleChanges()
 {
     QObject::connect(Localization::instance(), &Localization::localeChanged, Localization::instance(), [] {
-        Preferences *prefs = DataService::instance()->prefs;
+        Preferences *prefs = DataService::instance()->prefs();
         const auto locale = locales::localeForKey(Localization::instance()->localeKey());
         if (prefs && locale)
             prefs->setString(QStringLiteral("locale"), locales::rememberedText(*locale));
@@ -138,7 +138,6 @@ void rememberLocaleChanges()
 QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 {
     // 1. The shared objects that exist before anything is read.
-    DataService *data = DataService::instance();
     AdaptiveLayoutRoute::instance();
 
     // 2. The configuration; without it no screen can be shown.
@@ -161,8 +160,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
         QTimer::singleShot(timeouts::scaled(timeouts::kTrustCertificatesLater), qApp, &trustBundledCertificate);
 
     // 4. The middleware.
-    data->mwApiUrl = EnvConfig::value(QStringLiteral("MW_API_URL"));
-    HttpUtils::setBaseUrl(data->mwApiUrl);
+    HttpUtils::setBaseUrl(EnvConfig::value(QStringLiteral("MW_API_URL")));
     promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
 
     // 5. The cloud variant signs in first; without success nothing is shown.
@@ -173,13 +171,19 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 
     // 7. The preferences store and the first bill. Unreadable content has been moved aside
     // (never deleted), and the notice waits for the root; an I/O failure stops start-up.
+    static std::unique_ptr<FilePreferences> store; // lives as long as the process
+    std::optional<QString> notice;
     try {
-        co_await data->ensureInitialized();
+        store = FilePreferences::open();
+        if (const std::optional<QString> movedTo = store->takeMovedAsideNotice())
+            notice = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), *movedTo}});
     } catch (const PreferencesError &e) {
         error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
         showStop(l10n::tr(QStringLiteral("startupPrefsFailed"), {{QStringLiteral("p"), QString::fromUtf8(e.what())}}));
         co_return;
     }
+    DataService *data = DataService::install(std::make_unique<DataService>(store.get()));
+    data->clearInvoice();
 
     // 8. The remembered locale (the system's is not used).
     Localization::instance()->setLocale(startLocale());
@@ -192,7 +196,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     *app = std::make_unique<MyApp>(nullptr, initialRoute());
     (*app)->show();
     (*app)->start();
-    if (const std::optional<QString> notice = data->takePreferencesNotice())
+    if (notice)
         (*app)->announcePreferencesMovedAside(*notice);
 }
 

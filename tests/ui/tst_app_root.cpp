@@ -62,7 +62,7 @@ class TstAppRoot : public QObject
     {
         delete m_prefs;
         m_prefs = new MemoryPreferences;
-        DataService::instance()->prefs = m_prefs;
+        DataService::install(std::make_unique<DataService>(m_prefs));
     }
 
 private Q_SLOTS:
@@ -76,8 +76,6 @@ private Q_SLOTS:
     {
         forwarded().clear();
         freshPrefs();
-        DataService::instance()->deviceData = Json::object();
-        DataService::instance()->authData.reset();
     }
 
     // --- error capture
@@ -213,8 +211,8 @@ private Q_SLOTS:
         QCoro::waitFor(MyApp::initPrefs());
         QCOMPARE(m_prefs->getString("longPressPrint"), std::optional<QString>("enabled"));
         QVERIFY(!m_prefs->containsKey("showInputBill")); // untouched when the theme is set
-        QVERIFY(DataService::instance()->reverseReceiptItems);
-        QVERIFY(!DataService::instance()->postPrintLogout);
+        QVERIFY(DataService::instance()->reverseReceiptItems());
+        QVERIFY(!DataService::instance()->postPrintLogout());
     }
 
     void beforeTheTermsEveryStartResetsLongPressPrint()
@@ -254,13 +252,13 @@ private Q_SLOTS:
         QCOMPARE(app.rootKey(), QStringLiteral("mainApp-false"));
         app.navigator()->pushNamed("login");
         QCOMPARE(app.navigator()->depth(), 2);
-        DataService::instance()->deviceData = Json{{"info", "Model: P8, x"}};
+        DataService::instance()->setDeviceData(Json{{"info", "Model: P8, x"}});
         app.rebuild();
         QCOMPARE(app.rootKey(), QStringLiteral("mainApp-true"));
         QCOMPARE(app.navigator()->names(), QStringList{"intro"});
         QCOMPARE(ShellState::instance()->uiScale(), 1.2);
         QCOMPARE(FlexibleLayout::widthClassFor(800 * ShellState::instance()->uiScale()), WidthClass::Medium);
-        DataService::instance()->deviceData = Json::object();
+        DataService::instance()->setDeviceData(Json::object());
         app.rebuild();
         QCOMPARE(ShellState::instance()->uiScale(), 1.0);
     }
@@ -288,7 +286,7 @@ private Q_SLOTS:
             Json device{{"info", "desktop"}};
             if (s_language != "-")
                 device["applicationLanguage"] = s_language.toStdString();
-            DataService::instance()->deviceData = device;
+            DataService::instance()->setDeviceData(device);
             co_return;
         });
         MyApp app;

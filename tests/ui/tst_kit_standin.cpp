@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void reportOverlayFollowsItsProgressAndCloses()
     {
-        DataService::instance()->mwApiUrl = m_session->standin.baseUrl().toString();
+        HttpUtils::setBaseUrl(m_session->standin.baseUrl().toString());
         WsUtils::instance()->connect();
         QTRY_VERIFY(WsUtils::instance()->connected());
 

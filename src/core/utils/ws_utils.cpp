@@ -2,7 +2,6 @@
 
 #include "core/utils/http_utils.h"
 
-#include "core/services/data_service.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 #include "core/utils/time_outs.h"
@@ -131,7 +130,9 @@ void WsUtils::connect()
 
     QNetworkRequest handshake;
     try {
-        const QUrl url(address(DataService::instance()->mwApiUrl), QUrl::StrictMode);
+        const QString base = HttpUtils::baseUrl();
+        const QUrl url(address(base.isEmpty() ? std::nullopt : std::optional<QString>(base)),
+                       QUrl::StrictMode);
         if (!url.isValid() || (url.scheme() != u"ws" && url.scheme() != u"wss"))
             throw std::runtime_error("invalid WebSocket address: " + url.toString().toStdString());
         handshake.setUrl(url);

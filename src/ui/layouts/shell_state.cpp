@@ -20,7 +20,9 @@ bool settingTrue(const std::optional<Json> &settings, const char *key)
 ShellState::ShellState()
 {
     // The application state and the link notify; the shell reads both again.
-    connect(DataService::instance(), &DataService::changed, this, &ShellState::changed);
+    DataService::followInstalled(this, [this](DataService *state) {
+        connect(state, &DataService::changed, this, &ShellState::changed);
+    });
 }
 
 ShellState *ShellState::instance()
@@ -45,7 +47,7 @@ ShellFacts ShellState::facts() const
     f.hasEfakturaAndApi = data->hasEfakturaAndApi();
     f.hasEOtpremnicaAndApi = data->hasEOtpremnicaAndApi();
     f.isCloud = EnvConfig::isLoaded() && DataService::isCloud();
-    f.vpfrEnabled = settingTrue(data->deviceSettings, "vpfrEnabled");
+    f.vpfrEnabled = settingTrue(data->deviceSettings(), "vpfrEnabled");
     if (m_linkWatched) {
         const WsUtils *ws = WsUtils::instance();
         f.taxCoreQueueSize = ws->taxCoreQueueSize();

@@ -45,7 +45,7 @@ QCoro::Task<std::optional<Json>> fetchCertificate()
 
 Preferences *prefs()
 {
-    return DataService::instance()->prefs;
+    return DataService::instance()->prefs();
 }
 
 } // namespace
@@ -54,8 +54,8 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardPin"));
     const DataService *ds = DataService::instance();
-    if (ds->deviceSettings && ds->deviceSettings->is_object()) {
-        const Json *v = rec::find(*ds->deviceSettings, "vpfrEnabled");
+    if (ds->deviceSettings() && ds->deviceSettings()->is_object()) {
+        const Json *v = rec::find(*ds->deviceSettings(), "vpfrEnabled");
         m_virtual = v && v->is_boolean() && v->get<bool>();
     }
     if (prefs())
@@ -240,9 +240,8 @@ QString CardPin::certificateText() const
             lines.append(field(key));
         lines.append(QString());
     }
-    const QString uid = LpfrUtils::currentStatus && LpfrUtils::currentStatus->uid
-                            ? *LpfrUtils::currentStatus->uid
-                            : QStringLiteral("-");
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    const QString uid = status && status->uid ? *status->uid : QStringLiteral("-");
     lines.append(uid + QLatin1String(" (") + l10n::tr(m_virtual ? QStringLiteral("vpfr") : QStringLiteral("lpfr"))
                  + QLatin1Char(')'));
     lines.append(l10n::tr(QStringLiteral("validFrom")) + QLatin1String(": ") + dateText(certificate, "validFrom"));
@@ -274,8 +273,8 @@ QString CardPin::statusLine() const
 
 void CardPin::refresh()
 {
-    m_uid->setText(LpfrUtils::currentStatus && LpfrUtils::currentStatus->uid ? *LpfrUtils::currentStatus->uid
-                                                                              : QStringLiteral("-"));
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    m_uid->setText(status && status->uid ? *status->uid : QStringLiteral("-"));
     if (m_message.isEmpty())
         m_prompt->setText(l10n::tr(m_virtual ? QStringLiteral("insertSecurePak") : QStringLiteral("insertSecurePin")));
     else

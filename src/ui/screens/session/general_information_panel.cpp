@@ -98,7 +98,8 @@ bool GeneralInfo::pinNeeded() const
 {
     if (m_internal && m_internal->lpfrState == QStringLiteral("PinRequired"))
         return true;
-    return LpfrUtils::currentStatus && LpfrUtils::currentStatus->hasGeneralCode(QStringLiteral("1500"));
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    return status && status->hasGeneralCode(QStringLiteral("1500"));
 }
 
 void GeneralInfo::addTitle(const QString &text, bool progress)
@@ -231,7 +232,7 @@ void GeneralInfo::rebuild()
     }
 
     addTitle(txt("esir"));
-    const Json &deviceData = ds->deviceData;
+    const Json &deviceData = ds->deviceData();
     if (rec::find(deviceData, "posId")) {
         addCard();
         addLine(QStringLiteral("esirVersion"), esirVersion(deviceData));
@@ -252,9 +253,9 @@ void GeneralInfo::rebuild()
 
     addTitle(txt("device"));
     addCard();
-    if (ds->authData) {
-        addLine(QStringLiteral("deviceName"), ds->authData->profile.deviceName.value_or(QString()));
-        addLine(QStringLiteral("deviceModel"), ds->authData->profile.deviceModel.value_or(QString()));
+    if (ds->authData()) {
+        addLine(QStringLiteral("deviceName"), ds->authData()->profile.deviceName.value_or(QString()));
+        addLine(QStringLiteral("deviceModel"), ds->authData()->profile.deviceModel.value_or(QString()));
     }
     if (m_device) {
         addLine(QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));

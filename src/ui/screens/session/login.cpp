@@ -36,7 +36,7 @@ QString nameOf(const std::optional<Cashier> &cashier)
 
 Preferences *prefs()
 {
-    return DataService::instance()->prefs;
+    return DataService::instance()->prefs();
 }
 
 // A circular arrow; the shell's icon set has none.
@@ -393,9 +393,7 @@ void Login::submitPin(const QString &pin)
     const Cashier cashier = *m_selected;
     m_field->clear();
     m_cashiers.clear();
-    ds->setCashier(cashier);
-    ds->setTabLength();
-    ds->currentInvoice.cashier = cashier.name;
+    ds->signIn(cashier);
     if (prefs() && cashier.name)
         prefs()->setString(QStringLiteral("lastLoggedIn"), *cashier.name);
     if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
