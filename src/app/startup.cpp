@@ -119,6 +119,20 @@ void trustBundledCertificate()
     qCDebug(lcStartup).noquote() << "Trusted CA certificate not added:" << error;
 }
 
+OpenedPreferences openPreferences()
+{
+    static std::unique_ptr<FilePreferences> store; // lives as long as the process
+    OpenedPreferences opened;
+    if (!store) {
+        store = FilePreferences::open();
+        if (const std::optional<QString> movedTo = store->takeMovedAsideNotice())
+            opened.movedAsideNotice
+                = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), *movedTo}});
+    }
+    opened.store = store.get();
+    return opened;
+}
+
 QString startLocale()
 {
     Preferences *prefs = DataService::instance()->prefs();
@@ -171,18 +185,16 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 
     // 7. The preferences store and the first bill. Unreadable content has been moved aside
     // (never deleted), and the notice waits for the root; an I/O failure stops start-up.
-    static std::unique_ptr<FilePreferences> store; // lives as long as the process
-    std::optional<QString> notice;
+    OpenedPreferences prefs;
     try {
-        store = FilePreferences::open();
-        if (const std::optional<QString> movedTo = store->takeMovedAsideNotice())
-            notice = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), *movedTo}});
+        prefs = openPreferences();
     } catch (const PreferencesError &e) {
         error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
         showStop(l10n::tr(QStringLiteral("startupPrefsFailed"), {{QStringLiteral("p"), QString::fromUtf8(e.what())}}));
         co_return;
     }
-    DataService *data = DataService::install(std::make_unique<DataService>(store.get()));
+    const std::optional<QString> notice = prefs.movedAsideNotice;
+    DataService *data = DataService::install(std::make_unique<DataService>(prefs.store));
     data->clearInvoice();
 
     // 8. The remembered locale (the system's is not used).

@@ -89,7 +89,7 @@ void TestWsUtils::initTestCase()
 
 void TestWsUtils::init()
 {
-    WsUtils::instance()->resetForTests();
+    WsUtils::install(std::make_unique<WsUtils>());
     m_standin->reset();
     QTRY_COMPARE(m_standin->webSocketCount(), 0);
     m_standin->clearReceived();
@@ -99,7 +99,7 @@ void TestWsUtils::init()
 
 void TestWsUtils::cleanup()
 {
-    WsUtils::instance()->resetForTests();
+    WsUtils::install(std::make_unique<WsUtils>());
 }
 
 void TestWsUtils::connectAndWait()

@@ -9,12 +9,17 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "core/services/data_service.h"
+#include "core/services/file_preferences.h"
 #include "core/services/preferences.h"
 #include "app/startup.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -329,6 +334,38 @@ private Q_SLOTS:
         QCOMPARE(startup::startLocale(), QStringLiteral("sr-RS"));
         m_prefs->remove("locale");
         QCOMPARE(startup::startLocale(), QStringLiteral("sr-Cyrl-RS"));
+    }
+
+    // The store is never deleted: unreadable content is kept aside, the program starts
+    // with defaults and is told once; a second opening gives the same store.
+    void unreadableStoreIsKeptAsideAndToldOnce()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const auto testPaths = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
+        const QString path = FilePreferences::defaultFilePath();
+        QDir folder = QFileInfo(path).absoluteDir();
+        folder.mkpath(QStringLiteral("."));
+        const auto clean = [&folder] {
+            for (const QString &name : folder.entryList({QStringLiteral("preferences.json*")}, QDir::Files))
+                QFile::remove(folder.filePath(name));
+        };
+        clean();
+        const auto cleanAfter = qScopeGuard(clean);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ not json");
+        file.close();
+
+        const startup::OpenedPreferences first = startup::openPreferences();
+        QVERIFY(first.store);
+        QVERIFY(first.movedAsideNotice);
+        QVERIFY(!first.movedAsideNotice->contains(u"preferencesMovedAside")); // translated
+        QVERIFY(!first.store->getString(QStringLiteral("locale")));
+        QCOMPARE(folder.entryList(QDir::Files).filter(QStringLiteral("preferences.json.")).size(), 1);
+
+        const startup::OpenedPreferences second = startup::openPreferences();
+        QCOMPARE(second.store, first.store);
+        QVERIFY(!second.movedAsideNotice);
     }
 
     // --- trusted certificate

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
-        WsUtils::instance()->resetForTests();
+        WsUtils::install(std::make_unique<WsUtils>());
         m_session.reset();
     }
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <exception>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcWs, "esir.ws")
 
@@ -99,7 +100,8 @@ int integerFromText(const QString &text)
 
 } // namespace
 
-WsUtils::WsUtils()
+WsUtils::WsUtils(QObject *parent)
+    : QObject(parent)
 {
     resetState();
     m_reconnectTimer.setSingleShot(true);
@@ -109,10 +111,42 @@ WsUtils::WsUtils()
     m_keepAlive.start(timeouts::scaled(timeouts::kWsKeepAlive));
 }
 
+WsUtils::~WsUtils() = default;
+
+namespace {
+
+WsUtils *g_installedLink = nullptr;
+
+// Every link ever installed, never destroyed: pending tasks may still reach a retired one.
+std::vector<std::unique_ptr<WsUtils>> &installedLinks()
+{
+    static std::vector<std::unique_ptr<WsUtils>> links;
+    return links;
+}
+
+} // namespace
+
 WsUtils *WsUtils::instance()
 {
-    static WsUtils *const singleton = new WsUtils();
-    return singleton;
+    if (!g_installedLink)
+        install(std::make_unique<WsUtils>());
+    return g_installedLink;
+}
+
+WsUtils *WsUtils::install(std::unique_ptr<WsUtils> fresh)
+{
+    if (g_installedLink)
+        g_installedLink->retire();
+    g_installedLink = fresh.get();
+    installedLinks().push_back(std::move(fresh));
+    return g_installedLink;
+}
+
+void WsUtils::retire()
+{
+    dropChannel();
+    m_reconnectTimer.stop();
+    m_keepAlive.stop();
 }
 
 QString WsUtils::address(const std::optional<QString> &mwApiUrl)
@@ -313,11 +347,3 @@ void WsUtils::resetState()
     m_progress.reset();
 }
 
-void WsUtils::resetForTests()
-{
-    dropChannel();
-    m_reconnectTimer.stop();
-    m_retries = 0;
-    resetState();
-    m_keepAlive.start(timeouts::scaled(timeouts::kWsKeepAlive));
-}
