@@ -123,12 +123,6 @@ void DataService::setAuthData(std::optional<AuthData> auth)
     m_device->setAuthData(std::move(auth));
 }
 
-void DataService::forgetDevice()
-{
-    m_device->setDeviceData(Json::object());
-    m_device->setAuthData(std::nullopt);
-}
-
 void DataService::setLpfrStatus(Status status)
 {
     m_device->setLpfrStatus(std::move(status));

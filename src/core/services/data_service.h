@@ -114,9 +114,11 @@ public:
     // ---- cashiers ----
 
     // The cashier signs in: stored (a temporary one forgotten), the transactions screen's
-    // tabs counted for them and their name put on the bill. Does not notify.
+    // tabs counted for them and their name put on the bill. Does not notify;
+    // cashierChanged() follows.
     void signIn(std::optional<Cashier> cashier);
-    // Nobody is signed in any more; the bill keeps its cashier name. Does not notify.
+    // Nobody is signed in any more; the bill keeps its cashier name. Does not notify;
+    // cashierChanged() follows.
     void signOut();
     // Stores it (none clears it) and notifies.
     void setTemporaryCashier(std::optional<Cashier> cashier);
@@ -127,14 +129,12 @@ public:
     // Catalogue or buyer data changed: raises clientsRevision and notifies.
     void updateClients();
 
-    // ---- device data and settings (none of these notifies) ----
+    // ---- device data and settings (none of these notifies; deviceChanged() follows) ----
 
     void setDeviceData(Json device);
     void setDeviceSettings(std::optional<Json> settings);
     // The device token obtained outside the device sign-in.
     void setAuthData(std::optional<AuthData> auth);
-    // The device signs anew: forgets the device data and the token.
-    void forgetDevice();
     // The status the fiscal processor just reported.
     void setLpfrStatus(Status status);
     const std::optional<Status> &lpfrStatus() const { return m_device->lpfrStatus(); }
@@ -157,7 +157,7 @@ public:
     // initInvoice, then clearPosition (started, not awaited), then notify.
     void clearInvoice();
     // Resets the bill in place to a new bill with its defaults; keeps its cashier name,
-    // invoice number and options. Does not notify.
+    // invoice number and options. Does not notify; billReset() follows.
     void initInvoice();
     // A new blank line being entered. Does not notify.
     void clearCurrentItem();
@@ -278,6 +278,9 @@ public:
     // Adds the line (a new sale), or with replaceQuantity puts back a line being edited
     // whose quantity is the line's whole new quantity. True when added or merged; every
     // refusal has told the user why. Notifies when added. Callers need not await it.
+    // A new line gives lineInserted (row 0 in reverse order, else the last row); a merge
+    // gives lineChanged of the line it merged into, in reverse order followed by
+    // lineRemoved(row) and lineInserted(0) when that line moves to the top.
     QCoro::Task<bool> addToInvoice(Item item, bool replaceQuantity = false);
     // Removes the line at that index of the bill; a Sale bill left without lines starts
     // anew. Notifies.
@@ -308,12 +311,13 @@ public:
 
     // A journal entry becomes the bill: a refund of it, a copy of it, or a duplicate whose
     // lines take the catalogue's current tax category. The bill gets its own copy of the
-    // entry's lines. None notifies.
+    // entry's lines. None notifies; billReset() follows.
     void refundInvoice(const TransactionResponse &entry);
     void copyInvoice(const TransactionResponse &entry);
     QCoro::Task<> duplicateInvoice(TransactionResponse entry);
 
-    // One discount percentage for every line (0 removes them). Notifies.
+    // One discount percentage for every line (0 removes them). Notifies; lineChanged()
+    // follows for every line.
     void calculateDiscount(double percent);
     // Takes the tax out of every unit price and moves the lines to the zero-rate label of
     // the current tax rates. Notifies when it changed the lines.

@@ -133,12 +133,13 @@ QCoro::Task<> DataService::restoreLineDetails()
     }
     // Applied to the bill as it is now: it may have changed during the look-ups.
     for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
-        Item line = m_bill->lines().at(row);
-        if (!line.articleUuid)
+        const Item &current = m_bill->lines().at(row);
+        if (!current.articleUuid)
             continue;
-        const auto found = articles.constFind(*line.articleUuid);
+        const auto found = articles.constFind(*current.articleUuid);
         if (found == articles.constEnd())
             continue;
+        Item line = current;
         line.priceLocked = found->priceLocked;
         line.sellable = found->sellable;
         if (!line.taxCategory)
@@ -147,7 +148,11 @@ QCoro::Task<> DataService::restoreLineDetails()
             line.taxReason = found->taxReason;
         if (!line.uom)
             line.uom = found->uom;
-        m_bill->setLine(row, std::move(line));
+        // Only a line that gained something is reported as changed.
+        if (line.priceLocked != current.priceLocked || line.sellable != current.sellable
+            || line.taxCategory != current.taxCategory || line.taxReason != current.taxReason
+            || line.uom != current.uom)
+            m_bill->setLine(row, std::move(line));
     }
 }
 
