@@ -42,14 +42,25 @@ void TestDataService::notifiesOnlyWhereTheRuleSays_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("notifications");
-    QTest::newRow("signIn") << "signIn" << 0;
-    QTest::newRow("signIn none") << "signIn none" << 0;
-    QTest::newRow("signOut") << "signOut" << 0;
-    QTest::newRow("setTemporaryCashier") << "setTemporaryCashier" << 1;
-    QTest::newRow("setTemporaryCashier none") << "setTemporaryCashier none" << 1;
-    QTest::newRow("updateClients") << "updateClients" << 1;
-    QTest::newRow("updateClients twice") << "updateClients twice" << 2;
-    QTest::newRow("plain settings") << "plain settings" << 0;
+    // The parts' fine signals: cashierChanged, deviceChanged, paymentsChanged.
+    QTest::addColumn<int>("cashier");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("payments");
+    QTest::newRow("signIn") << "signIn" << 0 << 1 << 0 << 0;
+    QTest::newRow("signIn none") << "signIn none" << 0 << 1 << 0 << 0;
+    QTest::newRow("signOut") << "signOut" << 0 << 1 << 0 << 0;
+    QTest::newRow("setTemporaryCashier") << "setTemporaryCashier" << 1 << 1 << 0 << 0;
+    QTest::newRow("setTemporaryCashier none") << "setTemporaryCashier none" << 1 << 1 << 0 << 0;
+    QTest::newRow("updateClients") << "updateClients" << 1 << 0 << 0 << 0;
+    QTest::newRow("updateClients twice") << "updateClients twice" << 2 << 0 << 0 << 0;
+    QTest::newRow("plain settings") << "plain settings" << 0 << 0 << 0 << 0;
+    QTest::newRow("device settings") << "setDeviceSettings" << 0 << 0 << 1 << 0;
+    QTest::newRow("fiscal processor status") << "setLpfrStatus" << 0 << 0 << 1 << 0;
+    QTest::newRow("device token") << "setAuthData" << 0 << 0 << 1 << 0;
+    QTest::newRow("setPayments") << "setPayments" << 1 << 0 << 0 << 1;
+    QTest::newRow("setPaymentType") << "setPaymentType" << 1 << 0 << 0 << 1;
+    QTest::newRow("initInvoice") << "initInvoice" << 0 << 0 << 0 << 1;
+    QTest::newRow("clearInvoice") << "clearInvoice" << 1 << 0 << 0 << 1;
 }
 
 void TestDataService::notifiesOnlyWhereTheRuleSays()
@@ -59,6 +70,9 @@ void TestDataService::notifiesOnlyWhereTheRuleSays()
 
     const int revision = ds->clientsRevision();
     QSignalSpy spy(ds, &DataService::changed);
+    QSignalSpy cashierSpy(ds->session(), &CashierSession::cashierChanged);
+    QSignalSpy deviceSpy(ds->device(), &DeviceState::deviceChanged);
+    QSignalSpy paymentsSpy(ds->bill(), &CurrentBill::paymentsChanged);
 
     if (operation == u"signIn")
         ds->signIn(cashierNamed("Ана"));
@@ -81,12 +95,30 @@ void TestDataService::notifiesOnlyWhereTheRuleSays()
         ds->bill()->appendLine(Item::blank());
         ds->setReverseReceiptItems(true);
         ds->setCurrentItem(Item::blank());
+        ds->setCurrentPosition(std::nullopt);
+        ds->rememberLastReceipt("AB-CD-1", std::nullopt);
+    } else if (operation == u"setDeviceSettings") {
         ds->setDeviceSettings(Json::object());
+    } else if (operation == u"setLpfrStatus") {
+        ds->setLpfrStatus(Status{});
+    } else if (operation == u"setAuthData") {
+        ds->setAuthData(AuthData{});
+    } else if (operation == u"setPayments") {
+        ds->setPayments({Payment{5, PaymentType::Card}});
+    } else if (operation == u"setPaymentType") {
+        ds->setPaymentType(PaymentType::Card);
+    } else if (operation == u"initInvoice") {
+        ds->initInvoice();
+    } else if (operation == u"clearInvoice") {
+        ds->clearInvoice();
     } else {
         QFAIL("unknown operation");
     }
 
     QCOMPARE(spy.count(), notifications);
+    QTEST(int(cashierSpy.count()), "cashier");
+    QTEST(int(deviceSpy.count()), "device");
+    QTEST(int(paymentsSpy.count()), "payments");
     if (operation.startsWith(u"updateClients"))
         QCOMPARE(ds->clientsRevision(), revision + notifications);
     else
