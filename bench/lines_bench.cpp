@@ -40,8 +40,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     MemoryPreferences prefs;
     prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
-    DataService *ds = DataService::instance();
-    ds->prefs = &prefs;
+    DataService *ds = DataService::install(std::make_unique<DataService>(&prefs));
     ds->clearInvoice();
 
     std::printf("new lines: %.1f us per addition at 10 lines\n", timeAdditions(ds, 0, 10));
@@ -59,9 +58,8 @@ int main(int argc, char **argv)
     const double merge1000 = timeAdditions(ds, 990, 1000);
     std::printf("merge: %.1f / %.1f / %.1f us per addition (lines 10 / 100 / 1000 of 1000)\n", merge10,
                 merge100, merge1000);
-    const bool merged = ds->currentInvoice.items.size() == 1000;
+    const bool merged = ds->currentInvoice().items.size() == 1000;
     std::printf("%s: %zu lines; goal under 1000 us at 1000 lines\n", merged ? "ok" : "WRONG",
-                size_t(ds->currentInvoice.items.size()));
-    ds->prefs = nullptr;
+                size_t(ds->currentInvoice().items.size()));
     return merged && atThousand < 1000 && merge1000 < 1000 ? 0 : 1;
 }

@@ -93,7 +93,7 @@ bool MyApp::isScaledDevice(const Json &deviceData)
 
 void MyApp::rebuild()
 {
-    const bool scaled = isScaledDevice(DataService::instance()->deviceData);
+    const bool scaled = isScaledDevice(DataService::instance()->deviceData());
     const QString key = QStringLiteral("mainApp-") + (scaled ? QStringLiteral("true") : QStringLiteral("false"));
     ShellState::instance()->setUiScale(scaled ? kScaledDeviceFactor : 1.0);
     const bool changed = !m_rootKey.isEmpty() && key != m_rootKey;
@@ -131,10 +131,10 @@ QCoro::Task<> MyApp::authData()
     DataService *data = DataService::instance();
     std::exception_ptr failure;
     try {
-        if (!data->authData) {
+        if (!data->authData()) {
             co_await deviceSignIn()();
             // The middleware's language replaces the remembered one (and is remembered).
-            if (self && data->deviceData.is_object() && !data->deviceData.empty()) {
+            if (self && data->deviceData().is_object() && !data->deviceData().empty()) {
                 std::optional<QString> language;
                 try {
                     language = data->applicationLanguage();
@@ -144,7 +144,7 @@ QCoro::Task<> MyApp::authData()
                 Localization::instance()->setLocale(locales::keyForApplicationLanguage(language.value_or(QString())));
             }
         }
-        if (data->deviceData.is_null())
+        if (data->deviceData().is_null())
             co_await data->getDeviceData();
     } catch (...) {
         failure = std::current_exception();
@@ -158,8 +158,7 @@ QCoro::Task<> MyApp::authData()
 QCoro::Task<> MyApp::initPrefs()
 {
     DataService *data = DataService::instance();
-    co_await data->ensureInitialized();
-    Preferences *prefs = data->prefs;
+    Preferences *prefs = data->prefs();
     if (!prefs)
         co_return;
     // Terms never answered (absent, not false): the first start.
@@ -176,7 +175,7 @@ QCoro::Task<> MyApp::initPrefs()
     }
     if (!pref::kGroupArticlesOnInvoice.isStored(*prefs))
         pref::kGroupArticlesOnInvoice.set(*prefs, true);
-    data->reverseReceiptItems = pref::kReverseReceiptItems.isOn(*prefs);
-    data->postPrintLogout = pref::kPostPrintLogout.isOn(*prefs);
+    data->setReverseReceiptItems(pref::kReverseReceiptItems.isOn(*prefs));
+    data->setPostPrintLogout(pref::kPostPrintLogout.isOn(*prefs));
     co_await data->selectDefaultPosition();
 }

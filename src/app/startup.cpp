@@ -120,16 +120,30 @@ void trustBundledCertificate()
     qCDebug(lcStartup).noquote() << "Trusted CA certificate not added:" << error;
 }
 
+OpenedPreferences openPreferences()
+{
+    static std::unique_ptr<FilePreferences> store; // lives as long as the process
+    OpenedPreferences opened;
+    if (!store) {
+        store = FilePreferences::open();
+        if (const std::optional<QString> movedTo = store->takeMovedAsideNotice())
+            opened.movedAsideNotice
+                = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), *movedTo}});
+    }
+    opened.store = store.get();
+    return opened;
+}
+
 QString startLocale()
 {
-    Preferences *prefs = DataService::instance()->prefs;
+    Preferences *prefs = DataService::instance()->prefs();
     return locales::resolveRemembered(prefs ? pref::kLocale.get(*prefs) : std::nullopt);
 }
 
 void rememberLocaleChanges()
 {
     QObject::connect(Localization::instance(), &Localization::localeChanged, Localization::instance(), [] {
-        Preferences *prefs = DataService::instance()->prefs;
+        Preferences *prefs = DataService::instance()->prefs();
         const auto locale = locales::localeForKey(Localization::instance()->localeKey());
         if (prefs && locale)
             pref::kLocale.set(*prefs, locales::rememberedText(*locale));
@@ -139,7 +153,6 @@ void rememberLocaleChanges()
 QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 {
     // The shared objects that exist before anything is read.
-    DataService *data = DataService::instance();
     AdaptiveLayoutRoute::instance();
 
     // The configuration; without it no screen can be shown.
@@ -162,8 +175,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
         QTimer::singleShot(timeouts::scaled(timeouts::kTrustCertificatesLater), qApp, &trustBundledCertificate);
 
     // The middleware.
-    data->mwApiUrl = EnvConfig::value(QStringLiteral("MW_API_URL"));
-    HttpUtils::setBaseUrl(data->mwApiUrl);
+    HttpUtils::setBaseUrl(EnvConfig::value(QStringLiteral("MW_API_URL")));
     promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
 
     // The cloud variant signs in first; without success nothing is shown.
@@ -174,13 +186,17 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 
     // The preferences store and the first bill. Unreadable content has been moved aside
     // (never deleted), and the notice waits for the root; an I/O failure stops start-up.
+    OpenedPreferences prefs;
     try {
-        co_await data->ensureInitialized();
+        prefs = openPreferences();
     } catch (const PreferencesError &e) {
         error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
         showStop(l10n::tr(QStringLiteral("startupPrefsFailed"), {{QStringLiteral("p"), QString::fromUtf8(e.what())}}));
         co_return;
     }
+    const std::optional<QString> notice = prefs.movedAsideNotice;
+    DataService *data = DataService::install(std::make_unique<DataService>(prefs.store));
+    data->clearInvoice();
 
     // The remembered locale (the system's is not used).
     Localization::instance()->setLocale(startLocale());
@@ -193,7 +209,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     *app = std::make_unique<MyApp>(nullptr, initialRoute());
     (*app)->show();
     (*app)->start();
-    if (const std::optional<QString> notice = data->takePreferencesNotice())
+    if (notice)
         (*app)->announcePreferencesMovedAside(*notice);
 }
 

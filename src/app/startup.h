@@ -8,8 +8,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class MyApp;
+class Preferences;
 class QByteArray;
 
 namespace startup {
@@ -25,6 +27,16 @@ struct Stop
 bool addTrustedCertificates(const QByteArray &pem, QString *error);
 // Reads the CA resource and adds it; a failure is only written to the local log.
 void trustBundledCertificate();
+
+// The device-local store, opened on the first call and kept for the whole process; a later
+// call gives the same store and no notice. Unreadable content has been moved aside (never
+// deleted) and the notice, translated, says where. An I/O failure throws PreferencesError.
+struct OpenedPreferences
+{
+    Preferences *store = nullptr;
+    std::optional<QString> movedAsideNotice;
+};
+OpenedPreferences openPreferences();
 
 // The locale to start with, from the remembered text, and the text to remember a locale by.
 QString startLocale();

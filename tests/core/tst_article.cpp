@@ -1,6 +1,7 @@
 #include "core/models/article.h"
 #include "core/models/json_rules.h"
 #include "core/utils/env_config.h"
+#include "ui/utils/tile_colors.h"
 
 #include <QTest>
 
@@ -184,18 +185,19 @@ void TestArticle::colourRule_data()
     QTest::addColumn<QString>("theme"); // empty: key not configured
     QTest::addColumn<std::optional<QString>>("color");
     QTest::addColumn<uint>("expected");
+    QTest::addColumn<bool>("own"); // the article's own colour could be read
 
     using C = std::optional<QString>;
-    QTest::newRow("8 digits are ARGB") << "orange" << C(u"80123456"_qs) << 0x80123456u;
-    QTest::newRow("ff and six digits") << "orange" << C(u"ff00aa11"_qs) << 0xFF00AA11u;
-    QTest::newRow("six digits alone are opaque") << "orange" << C(u"00aa11"_qs) << 0xFF00AA11u;
-    QTest::newRow("upper-case digits") << "orange" << C(u"00AA11"_qs) << 0xFF00AA11u;
-    QTest::newRow("not hexadecimal: palette colour") << "blue" << C(u"zz"_qs) << 0xFF00AEEEu;
-    QTest::newRow("0x prefix is not hexadecimal") << "blue" << C(u"0x00aa11"_qs) << 0xFF00AEEEu;
-    QTest::newRow("absent: palette colour") << "green" << C() << 0xFF4CAF50u;
-    QTest::newRow("absent, THEME not set: orange palette") << "" << C() << 0xFFE75200u;
-    QTest::newRow("absent, no such palette: fallback") << "nope" << C() << 0xFFFFA500u;
-    QTest::newRow("not hexadecimal, no such palette") << "nope" << C(u"zz"_qs) << 0xFFFFA500u;
+    QTest::newRow("8 digits are ARGB") << "orange" << C(u"80123456"_qs) << 0x80123456u << true;
+    QTest::newRow("ff and six digits") << "orange" << C(u"ff00aa11"_qs) << 0xFF00AA11u << true;
+    QTest::newRow("six digits alone are opaque") << "orange" << C(u"00aa11"_qs) << 0xFF00AA11u << true;
+    QTest::newRow("upper-case digits") << "orange" << C(u"00AA11"_qs) << 0xFF00AA11u << true;
+    QTest::newRow("not hexadecimal: palette colour") << "blue" << C(u"zz"_qs) << 0xFF00AEEEu << false;
+    QTest::newRow("0x prefix is not hexadecimal") << "blue" << C(u"0x00aa11"_qs) << 0xFF00AEEEu << false;
+    QTest::newRow("absent: palette colour") << "green" << C() << 0xFF4CAF50u << false;
+    QTest::newRow("absent, THEME not set: orange palette") << "" << C() << 0xFFE75200u << false;
+    QTest::newRow("absent, no such palette: fallback") << "nope" << C() << 0xFFFFA500u << false;
+    QTest::newRow("not hexadecimal, no such palette") << "nope" << C(u"zz"_qs) << 0xFFFFA500u << false;
 }
 
 void TestArticle::colourRule()
@@ -203,11 +205,14 @@ void TestArticle::colourRule()
     QFETCH(QString, theme);
     QFETCH(std::optional<QString>, color);
     QFETCH(uint, expected);
+    QFETCH(bool, own);
     EnvConfig::setForTests(theme.isEmpty() ? EnvConfig::Map()
                                            : EnvConfig::Map{{QStringLiteral("THEME"), theme}});
     Article a = read(article());
     a.color = color;
-    QCOMPARE(a.colorValue(), QRgb(expected));
+    // The record knows only its own colour; the theme's fallback is the screen's.
+    QCOMPARE(a.colorValue().has_value(), own);
+    QCOMPARE(articleColor(a), QRgb(expected));
 }
 
 void TestArticle::copyWithChangesOnlyPriceAndStock()

@@ -8,7 +8,6 @@
 #include "core/models/article.h"
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
-#include "core/utils/lpfr_utils.h"
 #include "core/utils/pos_mw_catalogue.h"
 #include "core/utils/pos_mw_utils.h"
 #include "core/utils/promotion_utils.h"
@@ -85,12 +84,12 @@ class TstBillLines : public QObject
 
     StandinSession m_session;
     MemoryPreferences m_prefs;
-    DataService *ds = DataService::instance();
+    DataService *ds = nullptr;
 
     QList<double> lineQuantities() const
     {
         QList<double> out;
-        for (const Item &i : ds->currentInvoice.items)
+        for (const Item &i : ds->currentInvoice().items)
             out.append(i.quantity);
         return out;
     }
@@ -98,9 +97,9 @@ class TstBillLines : public QObject
     // A receipt issued at the stand-in and read back from its journal.
     TransactionResponse journalEntry(const Invoice &bill)
     {
-        Invoice sent = bill;
-        const auto result = valueOf(PosMwUtils::printInvoice(&sent, std::nullopt, std::nullopt, true,
-                                                             std::nullopt, std::nullopt));
+        const auto result = valueOf(PosMwUtils::printInvoice(bill, ds->issuingState(), std::nullopt,
+                                                             std::nullopt, true, std::nullopt,
+                                                             std::nullopt));
         const auto *issued = std::get_if<InvoiceResult>(&result);
         if (!issued || !issued->invoiceNumber)
             qFatal("the stand-in did not fiscalise the bill");
@@ -131,7 +130,6 @@ class TstBillLines : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        ds->prefs = &m_prefs;
         promotion_utils::setApplierForTests([](Item item, double) -> QCoro::Task<std::optional<Item>> {
             ++g_promoAsked;
             switch (g_promo) {
@@ -157,7 +155,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         promotion_utils::setApplierForTests({});
-        ds->prefs = nullptr;
     }
     void init()
     {
@@ -165,13 +162,9 @@ private Q_SLOTS:
         for (const QString &key : m_prefs.keys())
             m_prefs.remove(key);
         m_prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
-        ds->reverseReceiptItems = false;
-        ds->setCashier(cashierWith(QStringLiteral("Ана"), true, true));
+        ds = DataService::install(std::make_unique<DataService>(&m_prefs));
+        ds->signIn(cashierWith(QStringLiteral("Ана"), true, true));
         ds->clearInvoice();
-        ds->currentPosition.reset();
-        ds->savedPositionId.reset();
-        ds->savedPositionInvoice.reset();
-        LpfrUtils::currentStatus.reset();
         g_promo = Promo::None;
         g_promoAsked = 0;
     }
@@ -245,15 +238,15 @@ private Q_SLOTS:
         if (state.endsWith(u"no grouping"))
             m_prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("disabled"));
         if (state.endsWith(u"reversed"))
-            ds->reverseReceiptItems = true;
+            ds->setReverseReceiptItems(true);
         if (state.startsWith(u"unsellable"))
             croissant.sellable = false;
         if (state.endsWith(u"refund"))
-            ds->currentInvoice.transactionType = TransactionType::Refund;
+            ds->bill()->setTransactionType(TransactionType::Refund);
         if (state == u"read-only")
-            ds->readOnlyInvoice = true;
+            ds->bill()->setReadOnly(true);
         if (state == u"e-invoice")
-            ds->eInvoiceMode = true;
+            ds->bill()->setEInvoiceMode(true);
         if (state.startsWith(u"stock check")) {
             // Two lines of the same article count together against its stock of 24.
             const double onBill = state.endsWith(u"23 on the bill") ? 23 : 22;
@@ -271,9 +264,9 @@ private Q_SLOTS:
 
         QCOMPARE(lineQuantities(), quantities);
         if (!quantities.isEmpty())
-            QCOMPARE(ds->currentInvoice.items.first().totalAmount, firstTotal);
-        QCOMPARE(ds->currentInvoice.payment.size(), 1);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, payment);
+            QCOMPARE(ds->currentInvoice().items.first().totalAmount, firstTotal);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, payment);
         QCOMPARE(changed.count(), notifications);
         QStringList texts = ui.texts(ScriptedUiBridge::Kind::Toast) + ui.texts(ScriptedUiBridge::Kind::Alert);
         if (shown.isEmpty())
@@ -291,14 +284,14 @@ private Q_SLOTS:
         item.discount = 10;
         QVERIFY(add(item));
         QVERIFY(add(item));
-        QCOMPARE(ds->currentInvoice.items.size(), 1);
-        const Item &merged = ds->currentInvoice.items.first();
+        QCOMPARE(ds->currentInvoice().items.size(), 1);
+        const Item &merged = ds->currentInvoice().items.first();
         QCOMPARE(merged.quantity, 3.0);
         QCOMPARE(merged.totalAmount, 269.97); // 3 × 89.99
         QCOMPARE(merged.discountAmount, 30.0);
         // Other labels make another line.
         QVERIFY(add(line(QStringLiteral("Сок"), 1, 99.99, {QStringLiteral("Ђ"), QStringLiteral("А")})));
-        QCOMPARE(ds->currentInvoice.items.size(), 2);
+        QCOMPARE(ds->currentInvoice().items.size(), 2);
     }
 
     void replaceQuantitySkipsSaleChecksAndCountsTheLineOnce()
@@ -309,10 +302,10 @@ private Q_SLOTS:
         // Stock 24, the line holds 20: putting back 24 needs 24 + 20 − 20.
         Item edited = line(QStringLiteral("Кроасан"), 24, 110, {QStringLiteral("Ђ")}, kCroissant);
         edited.sellable = false;
-        ds->defaultDiscount = 10;
+        ds->bill()->setDefaultDiscount(10);
         QVERIFY(add(edited, true));
         QCOMPARE(lineQuantities(), QList<double>{24});
-        QCOMPARE(ds->currentInvoice.items.first().discount, 0.0);
+        QCOMPARE(ds->currentInvoice().items.first().discount, 0.0);
         QCOMPARE(g_promoAsked, 0);
     }
 
@@ -343,11 +336,11 @@ private Q_SLOTS:
             = ds->addToInvoice(line(QStringLiteral("Кроасан"), 1, 110, {QStringLiteral("Ђ")}, kCroissant));
         ds->removeItemFromInvoice(0);
         QVERIFY(valueOf(std::move(pending)));
-        QCOMPARE(ds->currentInvoice.items.size(), 2);
-        QCOMPARE(ds->currentInvoice.items.at(0).name, QStringLiteral("Хлеб"));
-        QCOMPARE(ds->currentInvoice.items.at(0).quantity, 1.0);
-        QCOMPARE(ds->currentInvoice.items.at(1).name, QStringLiteral("Кроасан"));
-        QCOMPARE(ds->currentInvoice.items.at(1).quantity, 1.0);
+        QCOMPARE(ds->currentInvoice().items.size(), 2);
+        QCOMPARE(ds->currentInvoice().items.at(0).name, QStringLiteral("Хлеб"));
+        QCOMPARE(ds->currentInvoice().items.at(0).quantity, 1.0);
+        QCOMPARE(ds->currentInvoice().items.at(1).name, QStringLiteral("Кроасан"));
+        QCOMPARE(ds->currentInvoice().items.at(1).quantity, 1.0);
     }
 
     void removingTheLastLineResetsOnlyASale_data()
@@ -367,15 +360,15 @@ private Q_SLOTS:
         QVERIFY(add(line(QStringLiteral("Сок"), 1, 50)));
         QVERIFY(add(line(QStringLiteral("Чај"), 1, 30)));
         if (refund)
-            ds->currentInvoice.transactionType = TransactionType::Refund;
-        ds->finalInvoice = final;
+            ds->bill()->setTransactionType(TransactionType::Refund);
+        ds->bill()->setFinalInvoice(final);
         ds->removeItemFromInvoice(0);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 30.0);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 30.0);
         QSignalSpy changed(ds, &DataService::changed);
         ds->removeItemFromInvoice(0);
-        QVERIFY(ds->currentInvoice.items.isEmpty());
-        QCOMPARE(ds->currentInvoice.transactionType, typeAfter);
-        QCOMPARE(ds->finalInvoice, final);
+        QVERIFY(ds->currentInvoice().items.isEmpty());
+        QCOMPARE(ds->currentInvoice().transactionType, typeAfter);
+        QCOMPARE(ds->bill()->finalInvoice(), final);
         QVERIFY(changed.count() >= 1);
         ds->removeItemFromInvoice(5); // out of range: nothing
     }
@@ -398,7 +391,7 @@ private Q_SLOTS:
         QFETCH(int, cashier);
         QFETCH(int, temporary);
         QFETCH(bool, canRemove);
-        ds->setCashier(cashier ? std::optional(cashierWith(QStringLiteral("Ана"), cashier == 2, cashier == 2))
+        ds->signIn(cashier ? std::optional(cashierWith(QStringLiteral("Ана"), cashier == 2, cashier == 2))
                                : std::nullopt);
         if (temporary)
             ds->setTemporaryCashier(cashierWith(QStringLiteral("Шеф"), temporary == 2, temporary == 2));
@@ -415,7 +408,7 @@ private Q_SLOTS:
 
     void missingRightOffersTheAuthorisedSignIn()
     {
-        ds->setCashier(cashierWith(QStringLiteral("Ана"), false, false));
+        ds->signIn(cashierWith(QStringLiteral("Ана"), false, false));
         QVERIFY(add(line(QStringLiteral("Сок"), 1, 50)));
         QCOMPARE(ds->missingInvoiceEditRights(), (QStringList{"removeItems", "changePrice"}));
         ScriptedUiBridge ui;
@@ -448,20 +441,22 @@ private Q_SLOTS:
     {
         Item item = line(QStringLiteral("Сок"), 3, 99.99);
         QVERIFY(add(item));
-        ds->currentInvoice.items[0].promotion = ItemPromotion{QStringLiteral("p"), {}, {}, 0};
+        Item promoted = ds->currentInvoice().items.at(0);
+        promoted.promotion = ItemPromotion{QStringLiteral("p"), {}, {}, 0};
+        ds->bill()->setLine(0, promoted);
         QSignalSpy changed(ds, &DataService::changed);
         ds->calculateDiscount(10);
-        const Item &l = ds->currentInvoice.items.first();
+        const Item &l = ds->currentInvoice().items.first();
         QCOMPARE(l.discount, 10.0);
         QVERIFY(!l.promotion);
         QCOMPARE(l.totalAmount, 269.97);
         QCOMPARE(l.discountAmount, 30.0);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 269.97);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 269.97);
         QVERIFY(changed.count() >= 1);
         ds->calculateDiscount(0);
-        QCOMPARE(ds->defaultDiscount, 0.0);
-        QCOMPARE(ds->currentInvoice.items.first().totalAmount, 299.97);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 299.97);
+        QCOMPARE(ds->bill()->defaultDiscount(), 0.0);
+        QCOMPARE(ds->currentInvoice().items.first().totalAmount, 299.97);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 299.97);
     }
 
     void taxRemovalKeepsTheDiscountInTheTotal()
@@ -474,7 +469,7 @@ private Q_SLOTS:
         exempt.taxRates = {rate(QStringLiteral("В"), 0)};
         group.taxCategories = {vat, exempt};
         status.currentTaxRates = group;
-        LpfrUtils::currentStatus = status;
+        ds->setLpfrStatus(status);
 
         QVERIFY(add(line(QStringLiteral("Сок"), 2, 120, {QStringLiteral("А")})));
         Item discounted = line(QStringLiteral("Вино"), 3, 120, {QStringLiteral("Б"), QStringLiteral("А")});
@@ -483,7 +478,7 @@ private Q_SLOTS:
         QVERIFY(add(line(QStringLiteral("Хлеб"), 1, 50, {QStringLiteral("В")})));
         QVERIFY(add(line(QStringLiteral("Страно"), 1, 70, {QStringLiteral("Ж")})));
         ds->removeTaxFromArticles();
-        const auto &items = ds->currentInvoice.items;
+        const auto &items = ds->currentInvoice().items;
         QCOMPARE(items[0].unitPrice, 100.0);
         QCOMPARE(items[0].labels, QStringList{"В"});
         QCOMPARE(items[0].totalAmount, 200.0);
@@ -495,13 +490,13 @@ private Q_SLOTS:
         QCOMPARE(items[2].unitPrice, 50.0);
         QCOMPARE(items[3].unitPrice, 70.0);
         QCOMPARE(items[3].labels, QStringList{"Ж"});
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 200.0 + 270 + 50 + 70);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 200.0 + 270 + 50 + 70);
 
         // Without a zero rate nothing changes and nothing is notified.
         exempt.taxRates = {rate(QStringLiteral("В"), 5)};
         group.taxCategories = {vat, exempt};
         status.currentTaxRates = group;
-        LpfrUtils::currentStatus = status;
+        ds->setLpfrStatus(status);
         QSignalSpy changed(ds, &DataService::changed);
         ds->removeTaxFromArticles();
         QCOMPARE(changed.count(), 0);
@@ -539,7 +534,7 @@ private Q_SLOTS:
             finish(ds->duplicateInvoice(entry));
         QCOMPARE(changed.count(), 0);
 
-        Invoice &now = ds->currentInvoice;
+        const Invoice &now = ds->currentInvoice();
         QCOMPARE(now.items.size(), 1);
         QCOMPARE(now.items.first().unitPrice, 99.99); // 84.99 / 0.85, to 2 decimals
         QCOMPARE(now.items.first().totalAmount, 169.98);
@@ -554,14 +549,16 @@ private Q_SLOTS:
             QCOMPARE(now.invoiceType, InvoiceType::Copy);
             QCOMPARE(now.referentDocumentNumber, entry.invoiceResponse.invoiceNumber);
             QCOMPARE(now.payment.size(), 2);
-            QVERIFY(ds->advancePaidMap);
+            QVERIFY(ds->bill()->advancePaidMap());
         } else {
             QCOMPARE(now.invoiceType, InvoiceType::Normal);
             QCOMPARE(now.items.first().taxCategory, std::optional<QString>(QStringLiteral("S")));
         }
         // Editing the bill leaves the journal entry as it was.
-        now.items.first().quantity = 7;
-        now.items.first().labels.append(QStringLiteral("А"));
+        Item edited = now.items.first();
+        edited.quantity = 7;
+        edited.labels.append(QStringLiteral("А"));
+        ds->bill()->setLine(0, edited);
         QCOMPARE(entry.invoiceRequest.items.first().quantity, before.invoiceRequest.items.first().quantity);
         QCOMPARE(entry.invoiceRequest.items.first().labels, before.invoiceRequest.items.first().labels);
     }
@@ -576,15 +573,15 @@ private Q_SLOTS:
         m_prefs.setStringList(QStringLiteral("allowedPaymentTypes"), {QStringLiteral("2")});
         m_prefs.setInt(QStringLiteral("defaultPaymentType"), 2);
         ds->refundInvoice(entry);
-        QCOMPARE(ds->currentInvoice.payment.first().paymentType, PaymentType::Card);
+        QCOMPARE(ds->currentInvoice().payment.first().paymentType, PaymentType::Card);
         m_prefs.setString(QStringLiteral("refundCopyPaymentType"), QStringLiteral("enabled"));
         ds->refundInvoice(entry);
-        QCOMPARE(ds->currentInvoice.payment.first().paymentType, PaymentType::Voucher);
+        QCOMPARE(ds->currentInvoice().payment.first().paymentType, PaymentType::Voucher);
         entry.originalItems = QList<Item>{line(QStringLiteral("Чај"), 1, 30)};
         entry.invoiceRequest.items.first().discount = 50;
         ds->refundInvoice(entry);
-        QCOMPARE(ds->currentInvoice.items.first().name, QStringLiteral("Чај"));
-        QCOMPARE(ds->currentInvoice.items.first().unitPrice, 30.0);
+        QCOMPARE(ds->currentInvoice().items.first().name, QStringLiteral("Чај"));
+        QCOMPARE(ds->currentInvoice().items.first().unitPrice, 30.0);
     }
 
     // ---- table positions ----
@@ -598,7 +595,7 @@ private Q_SLOTS:
         m_session.fault(QStringLiteral("positions"), "POST", 500);
         finish(ds->selectDefaultPosition());
         QCOMPARE(m_prefs.getInt(QStringLiteral("defaultHorecaPosition")), std::optional<qint64>(-1));
-        QVERIFY(!ds->currentPosition);
+        QVERIFY(!ds->currentPosition());
 
         // The first position of the middleware becomes the default.
         Position table;
@@ -608,15 +605,15 @@ private Q_SLOTS:
         QVERIFY(created && created->id);
         const qint64 id = *created->id;
         finish(ds->selectDefaultPosition());
-        QTRY_VERIFY(!ds->savedPositionId); // the new bill's clearing has been answered
-        QVERIFY(ds->currentPosition && ds->currentPosition->id == id);
+        QTRY_VERIFY(!ds->savedPositionId()); // the new bill's clearing has been answered
+        QVERIFY(ds->currentPosition() && ds->currentPosition()->id == id);
         QCOMPARE(m_prefs.getInt(QStringLiteral("defaultHorecaPosition")), std::optional<qint64>(id));
 
         Item croissant = line(QStringLiteral("Кроасан"), 2, 110, {QStringLiteral("Ђ")}, kCroissant);
         croissant.priceLocked = true; // as the catalogue has it: not locked
         croissant.sellable = false;
         croissant.taxCategory = std::nullopt;
-        ds->currentInvoice.transactionType = TransactionType::Refund; // accepts the unsellable line
+        ds->bill()->setTransactionType(TransactionType::Refund); // accepts the unsellable line
         QVERIFY(add(croissant));
         finish(ds->updatePositionInvoice());
         finish(ds->updatePositionInvoice()); // nothing changed: no second call
@@ -624,8 +621,8 @@ private Q_SLOTS:
 
         // Reloaded: the lines get their price lock, sellability and tax category back.
         finish(ds->selectPosition(id));
-        QCOMPARE(ds->currentInvoice.items.size(), 1);
-        const Item &back = ds->currentInvoice.items.first();
+        QCOMPARE(ds->currentInvoice().items.size(), 1);
+        const Item &back = ds->currentInvoice().items.first();
         QCOMPARE(back.priceLocked, std::optional<bool>(false));
         QVERIFY(back.sellable);
         QCOMPARE(back.taxCategory, std::optional<QString>(QStringLiteral("S")));
@@ -642,7 +639,7 @@ private Q_SLOTS:
         const std::optional<Position> created = valueOf(PosMwUtils::addPosition(table));
         QVERIFY(created && created->id);
         finish(ds->selectPosition(created->id));
-        QTRY_VERIFY(!ds->savedPositionId); // the new bill's clearing has been answered
+        QTRY_VERIFY(!ds->savedPositionId()); // the new bill's clearing has been answered
         const int before = int(valueOf(PosMwUtils::getPositions()).size());
 
         QVERIFY(add(line(QStringLiteral("Сок"), 1, 50)));
@@ -659,7 +656,7 @@ private Q_SLOTS:
 
         // Closing the named table empties it and keeps it selected.
         QVERIFY(valueOf(ds->closePosition()));
-        QCOMPARE(ds->currentPosition->id, created->id);
+        QCOMPARE(ds->currentPosition()->id, created->id);
         const std::optional<Position> emptied = valueOf(PosMwUtils::getPosition(*created->id));
         QVERIFY(emptied && !emptied->invoice);
     }
@@ -669,9 +666,9 @@ private Q_SLOTS:
         QVERIFY(add(line(QStringLiteral("Сок"), 1, 50)));
         finish(ds->selectDefaultPosition());
         finish(ds->updatePositionInvoice());
-        QVERIFY(!ds->currentPosition);
+        QVERIFY(!ds->currentPosition());
         QVERIFY(!valueOf(ds->closePosition()));
-        QVERIFY(ds->currentInvoice.items.isEmpty());
+        QVERIFY(ds->currentInvoice().items.isEmpty());
         QCOMPARE(requestsTo("POST", QStringLiteral("positions")), 0);
     }
 };

@@ -4,7 +4,6 @@
 #include "core/models/invoice/payment_type_icons.h"
 #include "core/models/json_rules.h"
 #include "core/models/shortcut.h"
-#include "core/services/data_service.h"
 
 #include <QSvgRenderer>
 #include <QTest>
@@ -381,20 +380,20 @@ void TestCatalogueRecords::suffixImageOnlyForGatewaySales()
 
 void TestCatalogueRecords::suffixImageFollowsTheBillAndTerminalSettings()
 {
-    DataService *state = DataService::instance();
-    state->currentInvoice = Invoice::newBill();
-    state->deviceSettings = Json::parse(R"({"zelpUrl":"","zelpTerminalId":"","zelpTerminalApiKey":""})");
-    QVERIFY(getSuffixImage(PaymentType::MobileMoney));
-    QVERIFY(!getSuffixImage(PaymentType::Card));
+    Invoice bill = Invoice::newBill();
+    std::optional<Json> settings
+        = Json::parse(R"({"zelpUrl":"","zelpTerminalId":"","zelpTerminalApiKey":""})");
+    QVERIFY(getSuffixImage(PaymentType::MobileMoney, bill, settings));
+    QVERIFY(!getSuffixImage(PaymentType::Card, bill, settings));
 
-    state->currentInvoice.transactionType = TransactionType::Refund;
-    QVERIFY(!getSuffixImage(PaymentType::MobileMoney));
-    state->currentInvoice.transactionType = TransactionType::Sale;
+    bill.transactionType = TransactionType::Refund;
+    QVERIFY(!getSuffixImage(PaymentType::MobileMoney, bill, settings));
+    bill.transactionType = TransactionType::Sale;
 
-    state->deviceSettings = Json::parse(R"({"zelpUrl":"https://z","zelpTerminalId":"7","zelpTerminalApiKey":null})");
-    QVERIFY(!getSuffixImage(PaymentType::MobileMoney));
-    state->deviceSettings.reset();
-    QVERIFY(!getSuffixImage(PaymentType::MobileMoney));
+    settings = Json::parse(R"({"zelpUrl":"https://z","zelpTerminalId":"7","zelpTerminalApiKey":null})");
+    QVERIFY(!getSuffixImage(PaymentType::MobileMoney, bill, settings));
+    settings.reset();
+    QVERIFY(!getSuffixImage(PaymentType::MobileMoney, bill, settings));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueRecords)

@@ -1,6 +1,7 @@
 #include "core/models/category.h"
 #include "core/models/json_rules.h"
 #include "core/utils/env_config.h"
+#include "ui/utils/tile_colors.h"
 
 #include <QTest>
 
@@ -122,7 +123,7 @@ void TestCategories::colourValue()
     QFETCH(QString, theme);
     QFETCH(quint32, expected);
     EnvConfig::setForTests({{QStringLiteral("THEME"), theme}});
-    QCOMPARE(quint32(Category::fromJson(rec::parseObject(json)).colorValue()), expected);
+    QCOMPARE(quint32(categoryColor(Category::fromJson(rec::parseObject(json)))), expected);
 }
 
 void TestCategories::pathsAndDepthsFollowParentLinks()

@@ -23,7 +23,7 @@ class TestDataService : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void startsWithItsInitialValues();
+    void init() { ds = DataService::install(std::make_unique<DataService>()); }
     void notifiesOnlyWhereTheRuleSays_data();
     void notifiesOnlyWhereTheRuleSays();
     void settingCashierDropsTemporaryCashierSilently();
@@ -33,69 +33,34 @@ private Q_SLOTS:
     void gettersAreFalseWithoutStore();
     void limitedPaymentTypes_data();
     void limitedPaymentTypes();
-    void oneInstance();
-};
 
-void TestDataService::startsWithItsInitialValues()
-{
-    // The first use of the singleton in this process: every field as the object starts.
-    const DataService *ds = DataService::instance();
-    QCOMPARE(ds->prefs, nullptr);
-    QVERIFY(!ds->reverseReceiptItems);
-    QVERIFY(!ds->postPrintLogout);
-    QVERIFY(!ds->f10Pressed);
-    QVERIFY(ds->legacyInputFocus);
-    QCOMPARE(ds->legacyInputData.article, QString(""));
-    QCOMPARE(ds->legacyInputData.prevQuantity, QString(""));
-    QCOMPARE(ds->legacyInputData.prevPrice, QString(""));
-    QCOMPARE(ds->legacyInputData.prevDiscount, QString(""));
-    QVERIFY(!ds->legacyInputData.showOld);
-    QVERIFY(!ds->legacyInputData.quantity && !ds->legacyInputData.price
-            && !ds->legacyInputData.discount);
-    QVERIFY(!ds->deviceRegistered && !ds->deviceRegisteredError && !ds->mwApiUrl);
-    QVERIFY(!ds->cashier() && !ds->temporaryCashier() && !ds->authData);
-    QCOMPARE(ds->deviceData, Json::object());
-    QVERIFY(!ds->deviceSettings);
-    QVERIFY(!ds->readOnlyInvoice && !ds->finalInvoice && !ds->advanceRemaining);
-    QCOMPARE(ds->tabLength, 3);
-    QCOMPARE(rec::dumpText(ds->currentItem.toJson()), rec::dumpText(Item::blank().toJson()));
-    QVERIFY(ds->currentItem.sellable);
-    QCOMPARE(ds->currentItem.name, QString(""));
-    QCOMPARE(ds->currentItem.discount, 0.0);
-    QVERIFY(ds->currentItem.labels.isEmpty());
-    // A new bill: Normal sale, no lines or payments, options 1/0.
-    const Invoice &bill = ds->currentInvoice;
-    QCOMPARE(bill.invoiceType, InvoiceType::Normal);
-    QCOMPARE(bill.transactionType, TransactionType::Sale);
-    QVERIFY(bill.items.isEmpty() && bill.payment.isEmpty());
-    QVERIFY(bill.options);
-    QCOMPARE(bill.options->omitQRCodeGen, std::optional<qint64>(1));
-    QCOMPARE(bill.options->omitTextualRepresentation, std::optional<qint64>(0));
-    QVERIFY(!bill.cashier && !bill.buyerId && !bill.dateAndTimeOfIssue);
-    QVERIFY(!ds->currentPosition && !ds->savedPositionId && !ds->savedPositionInvoice);
-    QVERIFY(ds->lastPrintedOrders.isEmpty());
-    QVERIFY(!ds->eInvoiceMode && !ds->pendingInvoiceResult && !ds->eInvoice);
-    QCOMPARE(ds->clientsRevision, 0);
-    QVERIFY(!ds->advancePaidMap && !ds->advancePayments);
-    QVERIFY(!ds->advanceLastInvoiceNumber && !ds->advanceLastInvoiceDateTime);
-    QCOMPARE(ds->defaultDiscount, 0.0);
-    QCOMPARE(ds->lastInvoiceNumber, QString(""));
-    QVERIFY(!ds->lastReceiptPdf);
-    QCOMPARE(ds->invoiceNote, QString(""));
-    QVERIFY(DataService::commonNavigation.isEmpty());
-}
+private:
+    DataService *ds = nullptr;
+};
 
 void TestDataService::notifiesOnlyWhereTheRuleSays_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("notifications");
-    QTest::newRow("setCashier") << "setCashier" << 0;
-    QTest::newRow("setCashier none") << "setCashier none" << 0;
-    QTest::newRow("setTemporaryCashier") << "setTemporaryCashier" << 1;
-    QTest::newRow("setTemporaryCashier none") << "setTemporaryCashier none" << 1;
-    QTest::newRow("updateClients") << "updateClients" << 1;
-    QTest::newRow("updateClients twice") << "updateClients twice" << 2;
-    QTest::newRow("plain field writes") << "field writes" << 0;
+    // The parts' fine signals: cashierChanged, deviceChanged, paymentsChanged.
+    QTest::addColumn<int>("cashier");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("payments");
+    QTest::newRow("signIn") << "signIn" << 0 << 1 << 0 << 0;
+    QTest::newRow("signIn none") << "signIn none" << 0 << 1 << 0 << 0;
+    QTest::newRow("signOut") << "signOut" << 0 << 1 << 0 << 0;
+    QTest::newRow("setTemporaryCashier") << "setTemporaryCashier" << 1 << 1 << 0 << 0;
+    QTest::newRow("setTemporaryCashier none") << "setTemporaryCashier none" << 1 << 1 << 0 << 0;
+    QTest::newRow("updateClients") << "updateClients" << 1 << 0 << 0 << 0;
+    QTest::newRow("updateClients twice") << "updateClients twice" << 2 << 0 << 0 << 0;
+    QTest::newRow("plain settings") << "plain settings" << 0 << 0 << 0 << 0;
+    QTest::newRow("device settings") << "setDeviceSettings" << 0 << 0 << 1 << 0;
+    QTest::newRow("fiscal processor status") << "setLpfrStatus" << 0 << 0 << 1 << 0;
+    QTest::newRow("device token") << "setAuthData" << 0 << 0 << 1 << 0;
+    QTest::newRow("setPayments") << "setPayments" << 1 << 0 << 0 << 1;
+    QTest::newRow("setPaymentType") << "setPaymentType" << 1 << 0 << 0 << 1;
+    QTest::newRow("initInvoice") << "initInvoice" << 0 << 0 << 0 << 1;
+    QTest::newRow("clearInvoice") << "clearInvoice" << 1 << 0 << 0 << 1;
 }
 
 void TestDataService::notifiesOnlyWhereTheRuleSays()
@@ -103,14 +68,18 @@ void TestDataService::notifiesOnlyWhereTheRuleSays()
     QFETCH(QString, operation);
     QFETCH(int, notifications);
 
-    DataService *ds = DataService::instance();
-    const int revision = ds->clientsRevision;
+    const int revision = ds->clientsRevision();
     QSignalSpy spy(ds, &DataService::changed);
+    QSignalSpy cashierSpy(ds->session(), &CashierSession::cashierChanged);
+    QSignalSpy deviceSpy(ds->device(), &DeviceState::deviceChanged);
+    QSignalSpy paymentsSpy(ds->bill(), &CurrentBill::paymentsChanged);
 
-    if (operation == u"setCashier")
-        ds->setCashier(cashierNamed("Ана"));
-    else if (operation == u"setCashier none")
-        ds->setCashier(std::nullopt);
+    if (operation == u"signIn")
+        ds->signIn(cashierNamed("Ана"));
+    else if (operation == u"signIn none")
+        ds->signIn(std::nullopt);
+    else if (operation == u"signOut")
+        ds->signOut();
     else if (operation == u"setTemporaryCashier")
         ds->setTemporaryCashier(cashierNamed("Шеф"));
     else if (operation == u"setTemporaryCashier none")
@@ -120,57 +89,76 @@ void TestDataService::notifiesOnlyWhereTheRuleSays()
     else if (operation == u"updateClients twice") {
         ds->updateClients();
         ds->updateClients();
-    } else if (operation == u"field writes") {
-        ds->defaultDiscount = 5;
-        ds->invoiceNote = "напомена";
-        ds->currentInvoice.items.append(Item::blank());
-        ds->defaultDiscount = 0;
-        ds->invoiceNote.clear();
-        ds->currentInvoice.items.clear();
+    } else if (operation == u"plain settings") {
+        ds->bill()->setDefaultDiscount(5);
+        ds->bill()->setNote("напомена");
+        ds->bill()->appendLine(Item::blank());
+        ds->setReverseReceiptItems(true);
+        ds->setCurrentItem(Item::blank());
+        ds->setCurrentPosition(std::nullopt);
+        ds->rememberLastReceipt("AB-CD-1", std::nullopt);
+    } else if (operation == u"setDeviceSettings") {
+        ds->setDeviceSettings(Json::object());
+    } else if (operation == u"setLpfrStatus") {
+        ds->setLpfrStatus(Status{});
+    } else if (operation == u"setAuthData") {
+        ds->setAuthData(AuthData{});
+    } else if (operation == u"setPayments") {
+        ds->setPayments({Payment{5, PaymentType::Card}});
+    } else if (operation == u"setPaymentType") {
+        ds->setPaymentType(PaymentType::Card);
+    } else if (operation == u"initInvoice") {
+        ds->initInvoice();
+    } else if (operation == u"clearInvoice") {
+        ds->clearInvoice();
     } else {
         QFAIL("unknown operation");
     }
 
     QCOMPARE(spy.count(), notifications);
+    QTEST(int(cashierSpy.count()), "cashier");
+    QTEST(int(deviceSpy.count()), "device");
+    QTEST(int(paymentsSpy.count()), "payments");
     if (operation.startsWith(u"updateClients"))
-        QCOMPARE(ds->clientsRevision, revision + notifications);
+        QCOMPARE(ds->clientsRevision(), revision + notifications);
     else
-        QCOMPARE(ds->clientsRevision, revision);
+        QCOMPARE(ds->clientsRevision(), revision);
 }
 
 void TestDataService::settingCashierDropsTemporaryCashierSilently()
 {
-    DataService *ds = DataService::instance();
     ds->setTemporaryCashier(cashierNamed("Шеф"));
     QVERIFY(ds->temporaryCashier());
 
     QSignalSpy spy(ds, &DataService::changed);
-    ds->setCashier(cashierNamed("Марко"));
+    QSignalSpy cashierSpy(ds->session(), &CashierSession::cashierChanged);
+    ds->signIn(cashierNamed("Марко"));
     QCOMPARE(spy.count(), 0);
+    QCOMPARE(cashierSpy.count(), 1);
     QVERIFY(!ds->temporaryCashier());
     QCOMPARE(ds->cashier()->name, std::optional<QString>("Марко"));
+    QCOMPARE(ds->currentInvoice().cashier, std::optional<QString>("Марко"));
 
     ds->setTemporaryCashier(cashierNamed("Шеф"));
     ds->setTemporaryCashier(std::nullopt);
     QCOMPARE(spy.count(), 2);
     QVERIFY(!ds->temporaryCashier());
     QVERIFY(ds->cashier());
-    ds->setCashier(std::nullopt);
+    ds->signOut();
+    QVERIFY(!ds->cashier());
+    QCOMPARE(ds->currentInvoice().cashier, std::optional<QString>("Марко"));
 }
 
 void TestDataService::rightsFailClosedWithoutCashier()
 {
-    DataService *ds = DataService::instance();
-    ds->setCashier(std::nullopt);
     QVERIFY(!ds->cashierHasRights("invoice"));
     QVERIFY(!ds->cashierHasRights("info", QStringLiteral("infoView")));
 
-    ds->setCashier(cashierNamed("Ана"));
+    ds->signIn(cashierNamed("Ана"));
     QVERIFY(ds->cashierHasRights("info", QStringLiteral("infoView")));
     QVERIFY(!ds->cashierHasRights("settings"));
-    ds->setCashier(cashierNamed("Админ", true));
+    ds->signIn(cashierNamed("Админ", true));
     QVERIFY(ds->cashierHasRights("settings", QStringLiteral("backup")));
-    ds->setCashier(std::nullopt);
 }
 
 void TestDataService::preferenceGettersNeedExactlyEnabled_data()
@@ -203,8 +191,7 @@ void TestDataService::preferenceGettersNeedExactlyEnabled()
     else if (stored.typeId() == QMetaType::Bool)
         prefs.setBool(key, stored.toBool());
 
-    DataService *ds = DataService::instance();
-    ds->prefs = &prefs;
+    ds = DataService::install(std::make_unique<DataService>(&prefs));
     const QHash<QString, bool> answers{
         {"openAccounts", ds->isHorecaEnabled()},
         {"groupArticlesOnInvoice", ds->groupArticlesOnInvoice()},
@@ -212,21 +199,17 @@ void TestDataService::preferenceGettersNeedExactlyEnabled()
         {"showArticleErrorDialog", ds->showArticleErrorDialog()},
         {"showQuantityOnArticleCard", ds->showQuantityOnArticleCard()},
     };
-    ds->prefs = nullptr;
     for (auto it = answers.begin(); it != answers.end(); ++it)
         QCOMPARE(it.value(), it.key() == key && expected);
 }
 
 void TestDataService::gettersAreFalseWithoutStore()
 {
-    DataService *ds = DataService::instance();
-    ds->prefs = nullptr;
-    ds->deviceSettings = rec::parse(std::string_view(R"({"allowedPaymentTypes":[1,2]})"));
+    ds->setDeviceSettings(rec::parse(std::string_view(R"({"allowedPaymentTypes":[1,2]})")));
     QVERIFY(!ds->isHorecaEnabled() && !ds->groupArticlesOnInvoice() && !ds->inventoryCheck()
             && !ds->showArticleErrorDialog() && !ds->showQuantityOnArticleCard());
     QVERIFY(ds->hasLimitedPaymentTypes()); // from the settings, not the store
     QVERIFY(!ds->includeAllPaymentMethods());
-    ds->deviceSettings.reset();
 }
 
 void TestDataService::limitedPaymentTypes_data()
@@ -263,21 +246,13 @@ void TestDataService::limitedPaymentTypes()
     MemoryPreferences prefs;
     if (!persist.isEmpty())
         prefs.setString("persistPaymentTypes", persist);
-    DataService *ds = DataService::instance();
-    ds->prefs = &prefs;
-    ds->deviceSettings = settings.isEmpty() ? std::nullopt
-                                            : std::optional<Json>(rec::parse(settings.toUtf8()));
+    ds = DataService::install(std::make_unique<DataService>(&prefs));
+    ds->setDeviceSettings(settings.isEmpty() ? std::nullopt
+                                             : std::optional<Json>(rec::parse(settings.toUtf8())));
     const bool gotLimited = ds->hasLimitedPaymentTypes();
     const bool gotIncludeAll = ds->includeAllPaymentMethods();
-    ds->prefs = nullptr;
-    ds->deviceSettings.reset();
     QCOMPARE(gotLimited, limited);
     QCOMPARE(gotIncludeAll, includeAll);
-}
-
-void TestDataService::oneInstance()
-{
-    QCOMPARE(DataService::instance(), DataService::instance());
 }
 
 QTEST_GUILESS_MAIN(TestDataService)

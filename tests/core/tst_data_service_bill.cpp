@@ -1,7 +1,6 @@
 // The bill's lifecycle, its payments and sums, and the last printed orders, on the one
 // application-state object with an in-memory preferences store.
 #include "core/services/data_service.h"
-#include "core/services/file_preferences.h"
 #include "core/services/preferences.h"
 
 #include <QDir>
@@ -36,7 +35,7 @@ class TstDataServiceBill : public QObject
 {
     Q_OBJECT
 
-    DataService *ds = DataService::instance();
+    DataService *ds = nullptr;
     std::unique_ptr<MemoryPreferences> m_prefs;
 
 private Q_SLOTS:
@@ -45,12 +44,9 @@ private Q_SLOTS:
     void init()
     {
         m_prefs = std::make_unique<MemoryPreferences>();
-        ds->prefs = m_prefs.get();
-        ds->currentPosition.reset();
-        ds->lastPrintedOrders.clear();
+        ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
         ds->initInvoice();
     }
-    void cleanup() { ds->prefs = nullptr; }
 
     // Rounding each term first would give another answer in every row.
     void sumsRoundOnceAfterAdding_data()
@@ -80,13 +76,14 @@ private Q_SLOTS:
         QFETCH(QList<double>, payments);
         QFETCH(double, advancePaid);
         for (double total : lines)
-            ds->currentInvoice.items.append(lineOf(total));
-        ds->currentInvoice.payment.clear();
+            ds->bill()->appendLine(lineOf(total));
+        QList<Payment> paid;
         for (double amount : payments)
-            ds->currentInvoice.payment.append(Payment{amount, PaymentType::Card});
+            paid.append(Payment{amount, PaymentType::Card});
+        ds->bill()->setPayments(paid);
         if (advancePaid != 0)
-            ds->advancePaidMap = QMap<QString, std::optional<double>>{
-                {QStringLiteral("advancePaid"), advancePaid}};
+            ds->bill()->setAdvancePaidMap(QMap<QString, std::optional<double>>{
+                {QStringLiteral("advancePaid"), advancePaid}});
         QTEST(ds->currentSum(), "sum");
         QTEST(ds->currentToBePaidSum(), "toBePaid");
         QTEST(ds->currentPaymentSum(), "paid");
@@ -94,27 +91,27 @@ private Q_SLOTS:
 
     void advancePaidCountsOnlyWhenHeld()
     {
-        ds->currentInvoice.items = {lineOf(60), lineOf(40)};
-        ds->currentInvoice.payment = {Payment{70, PaymentType::Cash}};
-        ds->advancePaidMap = QMap<QString, std::optional<double>>{
-            {QStringLiteral("advancePaid"), 30.0}, {QStringLiteral("advanceTax"), 5.0}};
+        ds->bill()->setLines({lineOf(60), lineOf(40)});
+        ds->bill()->setPayments({Payment{70, PaymentType::Cash}});
+        ds->bill()->setAdvancePaidMap(QMap<QString, std::optional<double>>{
+            {QStringLiteral("advancePaid"), 30.0}, {QStringLiteral("advanceTax"), 5.0}});
         QCOMPARE(ds->currentToBePaidSum(), 70.0);
         QCOMPARE(ds->currentPaymentSum(), 100.0);
 
-        ds->advancePaidMap = QMap<QString, std::optional<double>>{
-            {QStringLiteral("advancePaid"), std::nullopt}};
+        ds->bill()->setAdvancePaidMap(QMap<QString, std::optional<double>>{
+            {QStringLiteral("advancePaid"), std::nullopt}});
         QCOMPARE(ds->currentToBePaidSum(), 100.0);
         QCOMPARE(ds->currentPaymentSum(), 70.0);
-        ds->advancePaidMap = QMap<QString, std::optional<double>>{};
+        ds->bill()->setAdvancePaidMap(QMap<QString, std::optional<double>>{});
         QCOMPARE(ds->currentToBePaidSum(), 100.0);
     }
 
     void cashIsTheFirstCashPayment()
     {
-        ds->currentInvoice.payment = {Payment{50, PaymentType::Card}, Payment{20, PaymentType::Cash},
-                                      Payment{5, PaymentType::Cash}};
+        ds->bill()->setPayments({Payment{50, PaymentType::Card}, Payment{20, PaymentType::Cash},
+                                 Payment{5, PaymentType::Cash}});
         QCOMPARE(ds->currentCash(), 20.0);
-        ds->currentInvoice.payment = {Payment{50, PaymentType::Card}};
+        ds->bill()->setPayments({Payment{50, PaymentType::Card}});
         QCOMPARE(ds->currentCash(), 0.0);
     }
 
@@ -142,13 +139,13 @@ private Q_SLOTS:
         QTEST(ds->getAllowedInvoiceTypes(false), "allowed");
         QTEST(int(ds->getFirstAvailableInvoiceType()), "firstType");
         ds->initInvoice();
-        QTEST(int(ds->currentInvoice.invoiceType), "firstType");
+        QTEST(int(ds->currentInvoice().invoiceType), "firstType");
     }
 
     void allowedTypesIncludeTheCurrentOne()
     {
         m_prefs->setStringList(QStringLiteral("allowedTransactionTypes"), {QStringLiteral("0")});
-        ds->currentInvoice.transactionType = TransactionType::Refund;
+        ds->bill()->setTransactionType(TransactionType::Refund);
         QCOMPARE(ds->getAllowedTransactionTypes(true), (QList<int>{0, 1}));
         QCOMPARE(ds->getAllowedTransactionTypes(false), (QList<int>{0}));
 
@@ -177,44 +174,48 @@ private Q_SLOTS:
         if (stored)
             m_prefs->setInt(QStringLiteral("defaultPaymentType"), *stored);
         ds->initInvoice();
-        QCOMPARE(ds->currentInvoice.payment.size(), 1);
-        QCOMPARE(ds->currentInvoice.payment.first().paymentType, type);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 0.0);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QCOMPARE(ds->currentInvoice().payment.first().paymentType, type);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 0.0);
     }
 
     void initInvoiceResetsTheBillButKeepsCashierAndOptions()
     {
-        Invoice &bill = ds->currentInvoice;
-        bill.cashier = QStringLiteral("Јелена");
-        bill.options = Options{0, 1};
-        bill.items = {lineOf(10)};
-        bill.buyerId = QStringLiteral("10:108592775");
-        bill.referentDocumentNumber = QStringLiteral("AB12CD34-AB12CD34-1");
-        bill.invoiceType = InvoiceType::Copy;
-        bill.email = QStringLiteral("a@b.rs");
-        ds->readOnlyInvoice = true;
-        ds->finalInvoice = true;
-        ds->eInvoiceMode = true;
-        ds->defaultDiscount = 10;
-        ds->invoiceNote = QStringLiteral("note");
-        ds->advanceLastInvoiceNumber = QStringLiteral("X");
-        ds->currentItem.name = QStringLiteral("typed");
+        Invoice filled = ds->currentInvoice();
+        filled.cashier = QStringLiteral("Јелена");
+        filled.options = Options{0, 1};
+        filled.items = {lineOf(10)};
+        filled.buyerId = QStringLiteral("10:108592775");
+        filled.referentDocumentNumber = QStringLiteral("AB12CD34-AB12CD34-1");
+        filled.invoiceType = InvoiceType::Copy;
+        filled.email = QStringLiteral("a@b.rs");
+        ds->bill()->replace(filled);
+        ds->bill()->setReadOnly(true);
+        ds->bill()->setFinalInvoice(true);
+        ds->bill()->setEInvoiceMode(true);
+        ds->bill()->setDefaultDiscount(10);
+        ds->bill()->setNote(QStringLiteral("note"));
+        ds->bill()->setAdvanceLastInvoice(QStringLiteral("X"), std::nullopt);
+        Item typed = Item::blank();
+        typed.name = QStringLiteral("typed");
+        ds->setCurrentItem(typed);
         ds->saveLastPrintedOrder(std::nullopt, {{QStringLiteral("k"), 1}});
         ds->saveLastPrintedOrder(7, {{QStringLiteral("k"), 2}});
 
         QSignalSpy changed(ds, &DataService::changed);
         ds->initInvoice();
         QCOMPARE(changed.count(), 0);
+        const Invoice &bill = ds->currentInvoice();
         QVERIFY(bill.items.isEmpty());
         QCOMPARE(bill.cashier, std::optional(QStringLiteral("Јелена")));
         QVERIFY(bill.options && bill.options->omitQRCodeGen == 0);
         QVERIFY(!bill.buyerId && !bill.referentDocumentNumber && !bill.email);
         QCOMPARE(bill.invoiceType, InvoiceType::Normal);
-        QVERIFY(!ds->readOnlyInvoice && !ds->finalInvoice && !ds->eInvoiceMode);
-        QCOMPARE(ds->defaultDiscount, 0.0);
-        QVERIFY(ds->invoiceNote.isEmpty());
-        QVERIFY(!ds->advanceLastInvoiceNumber);
-        QVERIFY(ds->currentItem.name.isEmpty());
+        QVERIFY(!ds->bill()->readOnly() && !ds->bill()->finalInvoice() && !ds->bill()->eInvoiceMode());
+        QCOMPARE(ds->bill()->defaultDiscount(), 0.0);
+        QVERIFY(ds->bill()->note().isEmpty());
+        QVERIFY(!ds->bill()->advanceLastInvoiceNumber());
+        QVERIFY(ds->currentItem().name.isEmpty());
         // A new bill forgets only what was printed without a position.
         QVERIFY(!ds->getLastPrintedOrder(std::nullopt));
         QCOMPARE(ds->getLastPrintedOrder(7)->value(QStringLiteral("k")), 2.0);
@@ -222,13 +223,13 @@ private Q_SLOTS:
 
     void paymentsFollowTheAmountToPay()
     {
-        ds->currentInvoice.items = {lineOf(100)};
+        ds->bill()->setLines({lineOf(100)});
         QSignalSpy changed(ds, &DataService::changed);
 
         ds->updatePaymentAmount();
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 100.0);
-        QCOMPARE(ds->currentInvoice.payment.first().paymentType, PaymentType::Cash);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 100.0);
+        QCOMPARE(ds->currentInvoice().payment.first().paymentType, PaymentType::Cash);
 
         ds->setPaymentType(PaymentType::Card);
         QCOMPARE(changed.count(), 2);
@@ -238,13 +239,13 @@ private Q_SLOTS:
         ds->setPayments({Payment{60, PaymentType::Cash}, Payment{40, PaymentType::Card}});
         QCOMPARE(changed.count(), 3);
         QVERIFY(!ds->isAnyPaymentType({PaymentType::Cash, PaymentType::Card}));
-        ds->currentInvoice.items.append(lineOf(5));
+        ds->bill()->appendLine(lineOf(5));
         ds->updatePaymentAmount(); // several payments: the cashier's split stays
         QCOMPARE(changed.count(), 3);
         QCOMPARE(ds->currentPaymentSum(), 100.0);
 
-        ds->setPayments(ds->currentInvoice.payment); // its own list
-        QCOMPARE(ds->currentInvoice.payment.size(), 2);
+        ds->setPayments(ds->currentInvoice().payment); // its own list
+        QCOMPARE(ds->currentInvoice().payment.size(), 2);
     }
 
     void maxInvoiceAmount()
@@ -256,19 +257,18 @@ private Q_SLOTS:
 
     void clearInvoiceNotifiesAndSkipsPositionsWithoutHoreca()
     {
-        ds->currentInvoice.items = {lineOf(1)};
+        ds->bill()->setLines({lineOf(1)});
         Position position;
         position.id = 3;
-        ds->currentPosition = position;
-        ds->savedPositionId = 3;
+        ds->setCurrentPosition(position, 3);
         ds->saveLastPrintedOrder(3, {{QStringLiteral("k"), 1}});
         QSignalSpy changed(ds, &DataService::changed);
         ds->clearInvoice();
         QCOMPARE(changed.count(), 1);
-        QVERIFY(ds->currentInvoice.items.isEmpty());
+        QVERIFY(ds->currentInvoice().items.isEmpty());
         QTest::qWait(20);
         // HoReCa off: the position's stored bill is left alone.
-        QCOMPARE(ds->savedPositionId, std::optional<qint64>(3));
+        QCOMPARE(ds->savedPositionId(), std::optional<qint64>(3));
         QVERIFY(ds->getLastPrintedOrder(3));
     }
 
@@ -282,42 +282,6 @@ private Q_SLOTS:
         QCOMPARE(ds->getLastPrintedOrder(std::nullopt)->value(QStringLiteral("a")), 5.0);
         ds->clearLastPrintedOrder(0);
         QVERIFY(!ds->getLastPrintedOrder(std::nullopt));
-    }
-
-    // The store is never deleted: unreadable content is kept aside and the program starts
-    // with defaults; a second call changes nothing.
-    void ensureInitializedKeepsUnreadableStoreAside()
-    {
-        ds->prefs = nullptr;
-        const QString path = FilePreferences::defaultFilePath();
-        QDir folder = QFileInfo(path).absoluteDir();
-        folder.mkpath(QStringLiteral("."));
-        for (const QString &name : folder.entryList({QStringLiteral("preferences.json*")}, QDir::Files))
-            QFile::remove(folder.filePath(name));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("{ not json");
-        file.close();
-
-        QSignalSpy changed(ds, &DataService::changed);
-        QCoro::waitFor(ds->ensureInitialized());
-        QVERIFY(ds->prefs);
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(ds->currentInvoice.payment.size(), 1);
-        const std::optional<QString> notice = ds->takePreferencesNotice();
-        QVERIFY(notice);
-        QVERIFY(!notice->contains(u"preferencesMovedAside")); // translated
-        QVERIFY(!ds->takePreferencesNotice());
-        const QStringList aside = QFileInfo(path).absoluteDir().entryList(QDir::Files);
-        QCOMPARE(aside.filter(QStringLiteral("preferences.json.")).size(), 1); // kept aside
-
-        ds->currentInvoice.items = {lineOf(3)};
-        QCoro::waitFor(ds->ensureInitialized());
-        QCOMPARE(ds->currentInvoice.items.size(), 1);
-        QCOMPARE(changed.count(), 1);
-
-        for (const QString &name : aside)
-            QFile::remove(QFileInfo(path).absoluteDir().filePath(name));
     }
 };
 

@@ -28,23 +28,19 @@ class TstDataServiceDevice : public QObject
 {
     Q_OBJECT
 
-    DataService *ds = DataService::instance();
+    DataService *ds = nullptr;
     std::unique_ptr<MemoryPreferences> m_prefs;
 
 private Q_SLOTS:
     void init()
     {
         m_prefs = std::make_unique<MemoryPreferences>();
-        ds->prefs = m_prefs.get();
-        ds->deviceData = Json::object();
-        ds->deviceSettings.reset();
-        ds->setCashier(std::nullopt);
+        ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
         ds->initInvoice();
         EnvConfig::setForTests({});
     }
     void cleanup()
     {
-        ds->prefs = nullptr;
         EnvConfig::unloadForTests();
     }
 
@@ -62,7 +58,7 @@ private Q_SLOTS:
     void model()
     {
         QFETCH(Json, device);
-        ds->deviceData = device;
+        ds->setDeviceData(device);
         QTEST(ds->model(), "model");
     }
 
@@ -70,20 +66,20 @@ private Q_SLOTS:
     {
         QCOMPARE(ds->versionCode(), qint64(1));
         QVERIFY(!ds->serialNumber());
-        ds->deviceData = Json{{"versionCode", 42}, {"serialNumber", "SN1"}, {"posId", "9/1"},
-                              {"branch", "Rel0042"}};
+        ds->setDeviceData(Json{{"versionCode", 42}, {"serialNumber", "SN1"}, {"posId", "9/1"},
+                              {"branch", "Rel0042"}});
         QCOMPARE(ds->versionCode(), qint64(42));
         QCOMPARE(ds->esirNr(), std::optional(QStringLiteral("9/1")));
         QCOMPARE(ds->branch(), std::optional(QStringLiteral("Rel0042")));
-        ds->deviceData = Json{{"versionCode", "42"}};
+        ds->setDeviceData(Json{{"versionCode", "42"}});
         QVERIFY_THROWS_EXCEPTION(JsonReadError, ds->versionCode());
     }
 
     void printers()
     {
-        ds->deviceSettings = Json{{"availablePrinters", {"POS-80", 5}},
+        ds->setDeviceSettings(Json{{"availablePrinters", {"POS-80", 5}},
                                   {"availablePrinterTypes", {"EscPos"}},
-                                  {"printerName", "PDF"}};
+                                  {"printerName", "PDF"}});
         QCOMPARE(ds->getAvailablePrinters(), (QStringList{"POS-80", "5"}));
         QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
         QVERIFY(!ds->isCloudPdfPrinter());
@@ -101,16 +97,16 @@ private Q_SLOTS:
     void transactionTabs()
     {
         QVERIFY(ds->transactionTabKinds().isEmpty());
-        ds->setCashier(admin(true));
+        ds->signIn(admin(true));
         QCOMPARE(ds->transactionTabKinds(), QStringList{"fiscal"});
-        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}};
+        ds->setDeviceSettings(Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}});
         QCOMPARE(ds->transactionTabKinds(), (QStringList{"fiscal", "purchase", "sales", "despatch"}));
-        ds->setTabLength();
-        QCOMPARE(ds->tabLength, 4);
-        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", ""}};
+        ds->signIn(admin(true)); // counts the tabs
+        QCOMPARE(ds->tabLength(), 4);
+        ds->setDeviceSettings(Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", ""}});
         QCOMPARE(ds->transactionTabKinds(), (QStringList{"fiscal", "purchase", "sales"}));
-        ds->setCashier(std::nullopt);
-        ds->deviceSettings = Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}};
+        ds->signOut();
+        ds->setDeviceSettings(Json{{"eFakturaApiKey", "k"}, {"eOtpremnicaApiKey", "k"}});
         QVERIFY(ds->transactionTabKinds().isEmpty());
     }
 
@@ -125,7 +121,7 @@ private Q_SLOTS:
     void zelp()
     {
         QFETCH(Json, settings);
-        ds->deviceSettings = settings;
+        ds->setDeviceSettings(settings);
         QTEST(ds->isZelpEnabled(), "enabled");
     }
 
@@ -133,46 +129,46 @@ private Q_SLOTS:
     {
         Item line;
         line.totalAmount = 100;
-        ds->currentInvoice.items = {line};
-        ds->currentInvoice.payment = {Payment{50, PaymentType::Cash}, Payment{12.5, PaymentType::MobileMoney}};
+        ds->bill()->setLines({line});
+        ds->bill()->setPayments({Payment{50, PaymentType::Cash}, Payment{12.5, PaymentType::MobileMoney}});
         QCOMPARE(ds->instantPaymentAmount(), 12.5);
         QVERIFY(ds->hasInstantPaymentForIps());
-        ds->currentInvoice.transactionType = TransactionType::Refund;
+        ds->bill()->setTransactionType(TransactionType::Refund);
         QVERIFY(!ds->hasInstantPaymentForIps());
-        ds->currentInvoice.transactionType = TransactionType::Sale;
+        ds->bill()->setTransactionType(TransactionType::Sale);
 
-        ds->currentInvoice.payment.clear();
-        ds->advancePaidMap = QMap<QString, std::optional<double>>{{QStringLiteral("advancePaid"), 30.0}};
+        ds->bill()->setPayments({});
+        ds->bill()->setAdvancePaidMap(QMap<QString, std::optional<double>>{{QStringLiteral("advancePaid"), 30.0}});
         QCOMPARE(ds->instantPaymentAmount(), 0.0); // default payment is cash
         m_prefs->setInt(QStringLiteral("defaultPaymentType"), 6);
         QCOMPARE(ds->instantPaymentAmount(), 70.0);
-        ds->currentInvoice.invoiceType = InvoiceType::Advance;
-        ds->advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 20}, {QStringLiteral("Е"), 5.5}};
+        ds->bill()->setInvoiceType(InvoiceType::Advance);
+        ds->bill()->setAdvancePayments(QList<AdvancePayment>{{QStringLiteral("Ђ"), 20}, {QStringLiteral("Е"), 5.5}});
         QCOMPARE(ds->instantPaymentAmount(), 25.5);
-        ds->currentInvoice.invoiceType = InvoiceType::Proforma;
+        ds->bill()->setInvoiceType(InvoiceType::Proforma);
         QCOMPARE(ds->instantPaymentAmount(), 0.0);
 
         QVERIFY(!ds->isCardTerminalInvoice());
-        ds->currentInvoice.payment = {Payment{1, PaymentType::Card}};
+        ds->bill()->setPayments({Payment{1, PaymentType::Card}});
         QVERIFY(ds->isCardTerminalInvoice());
     }
 
     void smallSetters()
     {
         QSignalSpy changed(ds, &DataService::changed);
-        ds->legacyInputFocus = true;
+        QVERIFY(ds->legacyInputFocus());
         ds->setLegacyInputFocus(false);
         m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("standard"));
         ds->setLegacyInputFocus(false);
         QCOMPARE(changed.count(), 0);
-        QVERIFY(ds->legacyInputFocus);
+        QVERIFY(ds->legacyInputFocus());
         m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("legacy"));
         ds->setLegacyInputFocus(false);
         QCOMPARE(changed.count(), 1);
-        QVERIFY(!ds->legacyInputFocus);
+        QVERIFY(!ds->legacyInputFocus());
 
         ds->f10IsPressed();
-        QVERIFY(ds->f10Pressed);
+        QVERIFY(ds->f10Pressed());
         QCOMPARE(changed.count(), 2);
 
         QVERIFY(!ds->isExtendedBarcode27());

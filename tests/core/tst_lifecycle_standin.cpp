@@ -19,7 +19,7 @@ class TstLifecycleStandin : public QObject
 
     std::unique_ptr<StandinSession> m_session;
     std::unique_ptr<MemoryPreferences> m_prefs;
-    DataService *ds = DataService::instance();
+    DataService *ds = nullptr;
     // When each request arrived, by path, in milliseconds since the test began.
     QElapsedTimer m_clock;
     QList<QPair<QString, qint64>> m_arrivals;
@@ -60,13 +60,8 @@ private Q_SLOTS:
     void init()
     {
         m_session = std::make_unique<StandinSession>();
-        LpfrUtils::resetApiUrlForTests();
         m_prefs = std::make_unique<MemoryPreferences>();
-        ds->prefs = m_prefs.get();
-        ds->mwApiUrl.reset();
-        ds->deviceData = Json::object();
-        ds->authData.reset();
-        ds->deviceSettings.reset();
+        ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
         ds->initInvoice();
         m_arrivals.clear();
         m_clock.start();
@@ -78,7 +73,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        ds->prefs = nullptr;
         m_session.reset();
         timeouts::setScaleForTests(1);
     }
@@ -171,7 +165,6 @@ private Q_SLOTS:
         QVERIFY(valueOf(LpfrUtils::getAttention()));
         m_session->fault(QStringLiteral("attention"), "GET", 201, QByteArray("{}"));
         QVERIFY(!valueOf(LpfrUtils::getAttention()));
-        LpfrUtils::resetApiUrlForTests();
         m_session->pointAtNothing();
         QVERIFY(!valueOf(LpfrUtils::getAttention()));
     }
@@ -183,9 +176,9 @@ private Q_SLOTS:
         failNext(QStringLiteral("device"), 503, 10);
         QSignalSpy changed(ds, &DataService::changed);
         QVERIFY(!outcome(ds->getAuthData(false)).error);
-        QCOMPARE(ds->deviceRegistered, std::optional(true));
-        QVERIFY(!ds->deviceRegisteredError);
-        QVERIFY(ds->authData);
+        QCOMPARE(ds->device()->deviceRegistered(), std::optional(true));
+        QVERIFY(!ds->device()->deviceRegisteredError());
+        QVERIFY(ds->authData());
         QCOMPARE(ds->serialNumber(), std::optional(QStringLiteral("DEMO0001")));
         QCOMPARE(changed.count(), 1);
 
@@ -202,8 +195,8 @@ private Q_SLOTS:
         timeouts::setScaleForTests(0.002);
         failNext(QStringLiteral("device"), 503, 1000);
         QVERIFY(!outcome(ds->getAuthData(false)).error);
-        QCOMPARE(ds->deviceRegistered, std::optional(false));
-        QCOMPARE(ds->deviceRegisteredError, std::optional(QStringLiteral("deviceRegisteredErrorOther")));
+        QCOMPARE(ds->device()->deviceRegistered(), std::optional(false));
+        QCOMPARE(ds->device()->deviceRegisteredError(), std::optional(QStringLiteral("deviceRegisteredErrorOther")));
         QCOMPARE(requestsTo(QStringLiteral("device")).size(), 150);
         QVERIFY(requestsTo(QStringLiteral("device/token")).isEmpty());
     }
@@ -221,12 +214,12 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QString, key);
-        ds->authData = AuthData{};
+        ds->setAuthData(AuthData{});
         failNext(QStringLiteral("device/token"), status, 3);
         QVERIFY(!outcome(ds->getAuthData(true)).error);
-        QCOMPARE(ds->deviceRegistered, std::optional(false));
-        QCOMPARE(ds->deviceRegisteredError, std::optional(key));
-        QVERIFY(!ds->authData);
+        QCOMPARE(ds->device()->deviceRegistered(), std::optional(false));
+        QCOMPARE(ds->device()->deviceRegisteredError(), std::optional(key));
+        QVERIFY(!ds->authData());
         QVERIFY(ds->serialNumber()); // the device data stays
         const QList<qint64> tries = arrivalsAt(QStringLiteral("device/token"));
         QCOMPARE(tries.size(), 3);
@@ -238,7 +231,7 @@ private Q_SLOTS:
     {
         failNext(QStringLiteral("device/token"), 500, 2);
         QVERIFY(!outcome(ds->getAuthData(true)).error);
-        QCOMPARE(ds->deviceRegistered, std::optional(true));
+        QCOMPARE(ds->device()->deviceRegistered(), std::optional(true));
         const QList<StandinRequest> tries = requestsTo(QStringLiteral("device/token"));
         QCOMPARE(tries.size(), 3);
         QCOMPARE(tries[0].query.queryItemValue(QStringLiteral("forceFetch")), QStringLiteral("true"));
@@ -255,13 +248,13 @@ private Q_SLOTS:
         QCOMPARE(ds->applicationLanguage(), std::optional(QStringLiteral("sr-Cyrl-RS")));
 
         QVERIFY(!outcome(ds->loadDeviceSettings()).error);
-        QVERIFY(ds->deviceSettings);
+        QVERIFY(ds->deviceSettings());
         QCOMPARE(ds->getAvailablePrinters(), (QStringList{"POS-80", "PDF"}));
         QVERIFY(!ds->hasEfakturaAndApi()); // an empty key
-        const Json before = *ds->deviceSettings;
+        const Json before = *ds->deviceSettings();
         m_session->fault(QStringLiteral("settings"), "GET", 500);
         QVERIFY(!outcome(ds->loadDeviceSettings()).error);
-        QCOMPARE(*ds->deviceSettings, before); // an error reply keeps them
+        QCOMPARE(*ds->deviceSettings(), before); // an error reply keeps them
     }
 
     // ---- a bill from start to fiscal receipt ----
@@ -269,19 +262,20 @@ private Q_SLOTS:
     void billFromNewToFiscalReceipt()
     {
         ds->clearInvoice();
-        ds->currentInvoice.cashier = QStringLiteral("Јелена Јовановић");
-        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Кафа /ком"), 3, 0.35, QStringLiteral("Ђ")));
-        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Хлеб /ком"), 1, 139.99, QStringLiteral("Е")));
-        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Со /kg"), 0.333, 10, QStringLiteral("Ђ")));
+        ds->bill()->setCashierName(QStringLiteral("Јелена Јовановић"));
+        ds->bill()->appendLine(testing_support::billLine(QStringLiteral("Кафа /ком"), 3, 0.35, QStringLiteral("Ђ")));
+        ds->bill()->appendLine(testing_support::billLine(QStringLiteral("Хлеб /ком"), 1, 139.99, QStringLiteral("Е")));
+        ds->bill()->appendLine(testing_support::billLine(QStringLiteral("Со /kg"), 0.333, 10, QStringLiteral("Ђ")));
         ds->updatePaymentAmount();
         // 1.05 + 139.99 + 3.33 (0.333 × 10 unrounded)
         QCOMPARE(ds->currentSum(), 144.37);
-        QCOMPARE(ds->currentInvoice.payment.first().amount, 144.37);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 144.37);
         const std::optional<QString> problem = ds->validateInvoice();
         QVERIFY2(!problem, qPrintable(problem.value_or(QString())));
 
-        auto reply = valueOf(PosMwUtils::printInvoice(&ds->currentInvoice, std::nullopt, std::nullopt,
-                                                      true, std::nullopt, std::nullopt));
+        auto reply = valueOf(PosMwUtils::printInvoice(ds->currentInvoice(), ds->issuingState(),
+                                                      std::nullopt, std::nullopt, true,
+                                                      std::nullopt, std::nullopt));
         QVERIFY(std::holds_alternative<InvoiceResult>(reply));
         const InvoiceResult result = std::get<InvoiceResult>(reply);
         QCOMPARE(result.totalAmount, 144.37);
@@ -293,9 +287,9 @@ private Q_SLOTS:
     void billThatBreaksARuleIsNotSent()
     {
         ds->clearInvoice();
-        ds->currentInvoice.items.append(testing_support::billLine(QStringLiteral("Кафа /ком"), 1, 100, QStringLiteral("Ђ")));
+        ds->bill()->appendLine(testing_support::billLine(QStringLiteral("Кафа /ком"), 1, 100, QStringLiteral("Ђ")));
         ds->updatePaymentAmount();
-        ds->currentInvoice.transactionType = TransactionType::Refund; // no reference, no buyer
+        ds->bill()->setTransactionType(TransactionType::Refund); // no reference, no buyer
         QVERIFY(ds->validateInvoice());
     }
 
@@ -304,19 +298,17 @@ private Q_SLOTS:
         m_prefs->setString(QStringLiteral("openAccounts"), QStringLiteral("enabled"));
         Position table;
         table.id = 2;
-        ds->currentPosition = table;
-        ds->savedPositionId = 2;
-        ds->savedPositionInvoice = QStringLiteral("{}");
+        ds->setCurrentPosition(table, 2, QStringLiteral("{}"));
         ds->saveLastPrintedOrder(2, {{QStringLiteral("k"), 1}});
         ds->clearInvoice();
-        QTRY_VERIFY(!ds->savedPositionId);
-        QVERIFY(!ds->savedPositionInvoice);
+        QTRY_VERIFY(!ds->savedPositionId());
+        QVERIFY(!ds->savedPositionInvoice());
         QVERIFY(!ds->getLastPrintedOrder(2));
         const QList<StandinRequest> sent = requestsTo(QStringLiteral("positions/2"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].method, QByteArray("POST"));
         QCOMPARE(sent[0].query.queryItemValue(QStringLiteral("properties")), QStringLiteral("invoice"));
-        ds->currentPosition.reset();
+        ds->forgetPosition();
     }
 
     // ---- customer display ----
@@ -324,10 +316,10 @@ private Q_SLOTS:
     void displayFollowsTheBill()
     {
         standin().state().settings["displayEnabled"] = true;
-        ds->deviceSettings = Json{{"displayEnabled", true}};
+        ds->setDeviceSettings(Json{{"displayEnabled", true}});
         ds->clearInvoice();
         const Item juice = testing_support::billLine(QStringLiteral("Juice /l"), 2, 100, QStringLiteral("Ђ"));
-        ds->currentInvoice.items.append(juice);
+        ds->bill()->appendLine(juice);
         ds->sendToExternal(juice);
         QTRY_COMPARE(requestsTo(QStringLiteral("display/event")).size(), 1);
         const Json added = rec::parse(requestsTo(QStringLiteral("display/event")).last().body);
@@ -335,14 +327,16 @@ private Q_SLOTS:
                                        "itemQuantity":2.0,"itemAmount":200.0,"totalAmount":200.0})"));
 
         // Merged into the line: the line's quantity, undiscounted amount, discounted total.
-        ds->currentInvoice.items[0].quantity = 3;
-        ds->currentInvoice.items[0].totalAmount = 270;
+        Item more = ds->currentInvoice().items.at(0);
+        more.quantity = 3;
+        more.totalAmount = 270;
+        ds->bill()->setLine(0, more);
         const Json merged = ds->receiptUpdatedEvent(juice);
         QCOMPARE(merged.at("itemQuantity").get<double>(), 3.0);
         QCOMPARE(merged.at("itemAmount").get<double>(), 300.0);
         QCOMPARE(merged.at("totalAmount").get<double>(), 270.0);
 
-        ds->currentInvoice.items.clear();
+        ds->bill()->setLines({});
         ds->sendRemoveExternal(juice);
         ds->cleanExternal();
         QTRY_COMPARE(requestsTo(QStringLiteral("display/event")).size(), 3);
@@ -365,7 +359,7 @@ private Q_SLOTS:
     void displayOffSendsNothing()
     {
         QFETCH(std::optional<Json>, settings);
-        ds->deviceSettings = settings;
+        ds->setDeviceSettings(settings);
         const Item line = testing_support::billLine(QStringLiteral("Juice /l"), 1, 1, QStringLiteral("Ђ"));
         ds->sendToExternal(line);
         ds->sendRemoveExternal(line);

@@ -5,6 +5,7 @@
 #include "core/utils/money.h"
 #include "core/utils/pos_mw_utils.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pos_mw_testing;
@@ -87,10 +88,11 @@ const QStringList kFinalKeys = {"print",
                                 "zelpTransactionId",
                                 "note"};
 
-mw::OrError<InvoiceResult> issue(Invoice *bill, bool noPrint = false)
+mw::OrError<InvoiceResult> issue(const Invoice &bill, const mw::IssuingState &state,
+                                 bool noPrint = false)
 {
-    return valueOf(
-        mw::printInvoice(bill, std::nullopt, std::nullopt, noPrint, std::nullopt, std::nullopt));
+    return valueOf(mw::printInvoice(bill, state, std::nullopt, std::nullopt, noPrint,
+                                    std::nullopt, std::nullopt));
 }
 
 QString issuedNumber(const mw::OrError<InvoiceResult> &result)
@@ -120,19 +122,14 @@ private Q_SLOTS:
             m_prefs.remove(key);
         m_state = mw::IssuingState{};
         m_state.prefs = &m_prefs;
-        mw::setIssuingStateSource([this] { return m_state; });
     }
-    void cleanup()
-    {
-        mw::setIssuingStateSource({});
-        m_session.reset();
-    }
+    void cleanup() { m_session.reset(); }
 
     void issuingFoldsDiscountsIntoUnitPrices()
     {
         StandinSession &s = *m_session;
         Invoice bill = discountedBill();
-        const auto result = issue(&bill);
+        const auto result = issue(bill, m_state);
         QVERIFY(!issuedNumber(result).isEmpty());
         QCOMPARE(s.last().path, QStringLiteral("invoices"));
         const Json body = s.lastBody();
@@ -141,11 +138,11 @@ private Q_SLOTS:
         const Json &items = body.at("invoiceRequest").at("items");
         QCOMPARE(sentUnitPrices(items), (QList<double>{84.99, 65}));
         QCOMPARE(items[0].at("discount").get<double>(), 15.0); // the percentage goes along
-        // After a success the folded prices stay; the issuing routine clears the bill.
-        QCOMPARE(unitPrices(bill.items), (QList<double>{84.99, 65}));
+        // The request was built from a copy: the caller's bill keeps its prices.
+        QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
     }
 
-    void failureRestoresTheLines_data()
+    void failureLeavesTheBillAsItWas_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("finalVariant");
@@ -155,7 +152,7 @@ private Q_SLOTS:
                     << QString::fromLatin1(kind) << final;
         }
     }
-    void failureRestoresTheLines()
+    void failureLeavesTheBillAsItWas()
     {
         QFETCH(QString, kind);
         QFETCH(bool, finalVariant);
@@ -172,7 +169,7 @@ private Q_SLOTS:
             s.pointAtNothing();
 
         Invoice bill = discountedBill();
-        const auto result = issue(&bill);
+        const auto result = issue(bill, m_state);
         QVERIFY(std::holds_alternative<ErrorResponse>(result));
         const ErrorResponse &error = std::get<ErrorResponse>(result);
         if (kind == u"refused")
@@ -187,18 +184,18 @@ private Q_SLOTS:
         s.pointAtStandin();
         s.standin.clearFaults();
         s.standin.clearReceived();
-        issue(&bill);
+        issue(bill, m_state);
         const Json body = s.lastBody();
         const Json &items = finalVariant ? body.at("items") : body.at("invoiceRequest").at("items");
         QCOMPARE(sentUnitPrices(items), (QList<double>{84.99, 65}));
     }
 
-    void unreadableSuccessReplyRestoresTheLines()
+    void unreadableSuccessReplyLeavesTheBillAsItWas()
     {
         m_session->fault(QStringLiteral("invoices"), "POST", std::nullopt, "{}");
         Invoice bill = discountedBill();
-        const auto r = outcome(
-            mw::printInvoice(&bill, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt));
+        const auto r = outcome(mw::printInvoice(bill, m_state, std::nullopt, std::nullopt, false,
+                                                std::nullopt, std::nullopt));
         QVERIFY(r.errorAs<JsonReadError>());
         QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
     }
@@ -301,7 +298,7 @@ private Q_SLOTS:
             bill.nbsIpsQrCodeData = qr;
         }
 
-        const Json body = mw::issuingBody(bill, mw::issuingState(), std::nullopt, advanceMap,
+        const Json body = mw::issuingBody(bill, m_state, std::nullopt, advanceMap,
                                           noPrint, format, std::nullopt);
         QCOMPARE(keysOf(body).mid(0, kNormalKeys.size()), kNormalKeys);
         for (auto it = expected.begin(); it != expected.end(); ++it)
@@ -310,26 +307,47 @@ private Q_SLOTS:
             QVERIFY2(!body.contains(key.toStdString()), qPrintable(key));
     }
 
-    void withoutASourceTheApplicationStateIsRead()
+    // The live bill goes on while the request waits: a line added meanwhile stays, and no
+    // screen ever sees the folded prices.
+    void theLiveBillIsNeverFolded()
     {
-        mw::setIssuingStateSource({});
-        DataService *data = DataService::instance();
-        const bool finalBefore = data->finalInvoice;
-        const QString noteBefore = data->invoiceNote;
-        Preferences *prefsBefore = data->prefs;
-        data->finalInvoice = true;
-        data->invoiceNote = QStringLiteral("сто 4");
-        data->advanceLastInvoiceNumber = QStringLiteral("A-9");
-        data->prefs = &m_prefs;
-        const mw::IssuingState state = mw::issuingState();
+        StandinSession &s = *m_session;
+        DataService *data = DataService::install(std::make_unique<DataService>(&m_prefs));
+        data->bill()->replace(discountedBill());
+        s.fault(QStringLiteral("invoices"), "POST", std::nullopt, std::nullopt, 300);
+        QList<double> seenPrices;
+        connect(data->bill(), &CurrentBill::lineInserted, this,
+                [&] { seenPrices = unitPrices(data->bill()->lines()); });
+
+        QSignalSpy received(&s.standin, &MwStandin::requestReceived);
+        auto pending = mw::printInvoice(data->currentInvoice(), data->issuingState(), std::nullopt,
+                                        std::nullopt, true, std::nullopt, std::nullopt);
+        QVERIFY(received.wait());
+        QCOMPARE(unitPrices(data->bill()->lines()), (QList<double>{99.99, 65}));
+        data->bill()->appendLine(line(QStringLiteral("Јогурт"), 80, 0));
+        QCOMPARE(seenPrices, (QList<double>{99.99, 65, 80}));
+
+        const auto result = valueOf(std::move(pending));
+        QVERIFY(!issuedNumber(result).isEmpty());
+        QCOMPARE(sentUnitPrices(s.lastBody().at("invoiceRequest").at("items")),
+                 (QList<double>{84.99, 65}));
+        QCOMPARE(unitPrices(data->bill()->lines()), (QList<double>{99.99, 65, 80}));
+    }
+
+    // What the issuing request takes of the state besides the bill.
+    void issuingStateGathersTheBillsExtras()
+    {
+        DataService *data = DataService::install(std::make_unique<DataService>(&m_prefs));
+        data->bill()->setFinalInvoice(true);
+        data->bill()->setNote(QStringLiteral("сто 4"));
+        data->bill()->setAdvanceLastInvoice(QStringLiteral("A-9"), std::nullopt);
+        data->setDeviceSettings(Json{{"eftPosDeviceName", "T1"}});
+        const mw::IssuingState state = data->issuingState();
         QVERIFY(state.finalInvoice);
         QCOMPARE(state.invoiceNote, QStringLiteral("сто 4"));
         QCOMPARE(state.advanceLastInvoiceNumber, QStringLiteral("A-9"));
+        QCOMPARE(state.deviceSettings, data->deviceSettings());
         QCOMPARE(state.prefs, &m_prefs);
-        data->finalInvoice = finalBefore;
-        data->invoiceNote = noteBefore;
-        data->advanceLastInvoiceNumber.reset();
-        data->prefs = prefsBefore;
     }
 
     void receiptTimeout_data()
@@ -369,7 +387,7 @@ private Q_SLOTS:
         Invoice advance = discountedBill();
         advance.invoiceType = InvoiceType::Advance;
         advance.payment = {Payment{50, PaymentType::Cash}};
-        const QString advanceNumber = issuedNumber(issue(&advance));
+        const QString advanceNumber = issuedNumber(issue(advance, m_state));
         QVERIFY(!advanceNumber.isEmpty());
         QCOMPARE(valueOf(mw::getTransaction(advanceNumber, {.advanced = true}))
                      .invoiceRequest.invoiceType,
@@ -380,7 +398,7 @@ private Q_SLOTS:
         m_state.advanceLastInvoiceNumber = advanceNumber;
         m_state.invoiceNote = QStringLiteral("коначни");
         Invoice bill = discountedBill();
-        const QString finalNumber = issuedNumber(issue(&bill));
+        const QString finalNumber = issuedNumber(issue(bill, m_state));
         QVERIFY(!finalNumber.isEmpty());
         QCOMPARE(s.last().path, QStringLiteral("invoices/final"));
         const Json body = s.lastBody();
@@ -416,7 +434,7 @@ private Q_SLOTS:
         QFETCH(mw::TransactionQuery, query);
         QFETCH(QString, expected);
         Invoice bill = discountedBill();
-        const QString number = issuedNumber(issue(&bill));
+        const QString number = issuedNumber(issue(bill, m_state));
         const TransactionResponse entry = valueOf(mw::getTransaction(number, query));
         QCOMPARE(entry.invoiceResponse.invoiceNumber, number);
         QCOMPARE(m_session->last().query.toString(QUrl::FullyEncoded), expected);
@@ -434,7 +452,7 @@ private Q_SLOTS:
     {
         QVERIFY(!valueOf(mw::getLastTransaction()));
         Invoice bill = discountedBill();
-        const QString number = issuedNumber(issue(&bill));
+        const QString number = issuedNumber(issue(bill, m_state));
         const auto last = valueOf(mw::getLastTransaction());
         QVERIFY(last);
         QCOMPARE(last->invoiceResponse.invoiceNumber, number);
@@ -443,10 +461,10 @@ private Q_SLOTS:
     void searchFiltersAndOrders()
     {
         Invoice sale = discountedBill();
-        const QString first = issuedNumber(issue(&sale));
+        const QString first = issuedNumber(issue(sale, m_state));
         Invoice training = discountedBill();
         training.invoiceType = InvoiceType::Training;
-        const QString second = issuedNumber(issue(&training));
+        const QString second = issuedNumber(issue(training, m_state));
 
         const QStringList all = valueOf(mw::searchTransactions(Json::object()));
         QCOMPARE(all.size(), 2);
@@ -504,7 +522,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, signature);
         StandinSession &s = *m_session;
         Invoice bill = discountedBill();
-        const QString number = issuedNumber(issue(&bill));
+        const QString number = issuedNumber(issue(bill, m_state));
         const QString email = QStringLiteral("kupac+racun&co@primer.rs");
         const QByteArray bytes = valueOf(mw::getDeliveryNote(number, format, QStringLiteral("Slip"),
                                                              {.email = email, .print = true}));

@@ -39,7 +39,6 @@ private Q_SLOTS:
     void requiredFieldWantsSomeText();
     void refNrPrefix_data();
     void refNrPrefix();
-    void refNrPrefixReadsCurrentStatus();
     void releaseNumber_data();
     void releaseNumber();
     void safeFileName_data();
@@ -165,15 +164,6 @@ void TestValidators::refNrPrefix()
     if (uid != u"-")
         status = statusWithUid(uid == u"~" ? std::nullopt : std::optional(uid));
     QCOMPARE(getRefNrPrefix(hasEntry ? &entry : nullptr, status), expected);
-}
-
-void TestValidators::refNrPrefixReadsCurrentStatus()
-{
-    LpfrUtils::currentStatus.reset();
-    QCOMPARE(getRefNrPrefix(nullptr), QString());
-    LpfrUtils::currentStatus = statusWithUid(QStringLiteral("XY12ZW34"));
-    QCOMPARE(getRefNrPrefix(nullptr), QStringLiteral("XY12ZW34-XY12ZW34-"));
-    LpfrUtils::currentStatus.reset();
 }
 
 void TestValidators::releaseNumber_data()

@@ -1,6 +1,6 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
-#include "core/services/data_service.h"
+#include "core/utils/http_utils.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 #include "core/utils/time_outs.h"
@@ -90,17 +90,17 @@ void TestWsUtils::initTestCase()
 
 void TestWsUtils::init()
 {
-    WsUtils::instance()->resetForTests();
+    WsUtils::install(std::make_unique<WsUtils>());
     m_standin->reset();
     QTRY_COMPARE(m_standin->webSocketCount(), 0);
     m_standin->clearReceived();
-    DataService::instance()->mwApiUrl = m_standin->baseUrl().toString();
+    HttpUtils::setBaseUrl(m_standin->baseUrl().toString());
     g_errors.clear();
 }
 
 void TestWsUtils::cleanup()
 {
-    WsUtils::instance()->resetForTests();
+    WsUtils::install(std::make_unique<WsUtils>());
 }
 
 void TestWsUtils::connectAndWait()
@@ -348,14 +348,14 @@ void TestWsUtils::failedOpeningsWaitLongerEachTime()
     timeouts::setScaleForTests(0.1);
     const auto restoreScale = qScopeGuard([] { timeouts::setScaleForTests(0.01); });
     WsUtils *ws = WsUtils::instance();
-    DataService::instance()->mwApiUrl = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+    HttpUtils::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
     ws->connect();
     for (int n = 1; n <= 3; ++n) {
         QTRY_COMPARE(ws->retries(), n);
         QCOMPARE(ws->pendingReconnect(), std::optional(timeouts::scaled(timeouts::kWsReconnectStep * n)));
     }
     // The middleware comes back: the next attempt succeeds and the count starts again.
-    DataService::instance()->mwApiUrl = m_standin->baseUrl().toString();
+    HttpUtils::setBaseUrl(m_standin->baseUrl().toString());
     QTRY_VERIFY(ws->connected());
     QCOMPARE(ws->retries(), 0);
     m_standin->dropWebSockets();

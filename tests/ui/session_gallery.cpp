@@ -8,6 +8,7 @@
 #include "ui/screens/session/login.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
+#include "core/utils/http_utils.h"
 #include "core/services/preferences.h"
 #include "core/utils/app_themes.h"
 #include "core/utils/env_config.h"
@@ -38,11 +39,11 @@ int main(int argc, char **argv)
         return 1;
     const QString base = standin.baseUrl().toString();
     EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});
-    DataService::instance()->mwApiUrl = base;
+    HttpUtils::setBaseUrl(base);
     theme::apply(app, configuredTheme());
     MemoryPreferences prefs;
     prefs.setBool(QStringLiteral("termsOfUseAccepted"), true);
-    DataService::instance()->prefs = &prefs;
+    DataService::install(std::make_unique<DataService>(&prefs));
     AppUiBridge::installForApplication();
     registerSessionScreens();
     Navigator nav;

@@ -9,7 +9,7 @@
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
 #include "core/utils/env_config.h"
-#include "core/utils/lpfr_utils.h"
+#include "core/utils/http_utils.h"
 
 #include <QSize>
 #include <QTest>
@@ -24,8 +24,7 @@ inline Navigator *openRoot(const MwStandin &standin, QSize size, EnvConfig::Map 
     extra.insert(QStringLiteral("MW_API_URL"), base);
     extra.insert(QStringLiteral("THEME"), QStringLiteral("orange"));
     EnvConfig::setForTests(extra);
-    DataService::instance()->mwApiUrl = base;
-    LpfrUtils::resetApiUrlForTests();
+    HttpUtils::setBaseUrl(base);
     AppUiBridge::installForApplication();
     registerSessionScreens();
     auto *navigator = new Navigator;

@@ -9,12 +9,17 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "core/services/data_service.h"
+#include "core/services/file_preferences.h"
 #include "core/services/preferences.h"
 #include "app/startup.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -62,7 +67,7 @@ class TstAppRoot : public QObject
     {
         delete m_prefs;
         m_prefs = new MemoryPreferences;
-        DataService::instance()->prefs = m_prefs;
+        DataService::install(std::make_unique<DataService>(m_prefs));
     }
 
 private Q_SLOTS:
@@ -76,8 +81,6 @@ private Q_SLOTS:
     {
         forwarded().clear();
         freshPrefs();
-        DataService::instance()->deviceData = Json::object();
-        DataService::instance()->authData.reset();
     }
 
     // --- error capture
@@ -213,8 +216,8 @@ private Q_SLOTS:
         QCoro::waitFor(MyApp::initPrefs());
         QCOMPARE(m_prefs->getString("longPressPrint"), std::optional<QString>("enabled"));
         QVERIFY(!m_prefs->containsKey("showInputBill")); // untouched when the theme is set
-        QVERIFY(DataService::instance()->reverseReceiptItems);
-        QVERIFY(!DataService::instance()->postPrintLogout);
+        QVERIFY(DataService::instance()->reverseReceiptItems());
+        QVERIFY(!DataService::instance()->postPrintLogout());
     }
 
     void beforeTheTermsEveryStartResetsLongPressPrint()
@@ -254,13 +257,13 @@ private Q_SLOTS:
         QCOMPARE(app.rootKey(), QStringLiteral("mainApp-false"));
         app.navigator()->pushNamed("login");
         QCOMPARE(app.navigator()->depth(), 2);
-        DataService::instance()->deviceData = Json{{"info", "Model: P8, x"}};
+        DataService::instance()->setDeviceData(Json{{"info", "Model: P8, x"}});
         app.rebuild();
         QCOMPARE(app.rootKey(), QStringLiteral("mainApp-true"));
         QCOMPARE(app.navigator()->names(), QStringList{"intro"});
         QCOMPARE(ShellState::instance()->uiScale(), 1.2);
         QCOMPARE(FlexibleLayout::widthClassFor(800 * ShellState::instance()->uiScale()), WidthClass::Medium);
-        DataService::instance()->deviceData = Json::object();
+        DataService::instance()->setDeviceData(Json::object());
         app.rebuild();
         QCOMPARE(ShellState::instance()->uiScale(), 1.0);
     }
@@ -288,7 +291,7 @@ private Q_SLOTS:
             Json device{{"info", "desktop"}};
             if (s_language != "-")
                 device["applicationLanguage"] = s_language.toStdString();
-            DataService::instance()->deviceData = device;
+            DataService::instance()->setDeviceData(device);
             co_return;
         });
         MyApp app;
@@ -331,6 +334,38 @@ private Q_SLOTS:
         QCOMPARE(startup::startLocale(), QStringLiteral("sr-RS"));
         m_prefs->remove("locale");
         QCOMPARE(startup::startLocale(), QStringLiteral("sr-Cyrl-RS"));
+    }
+
+    // The store is never deleted: unreadable content is kept aside, the program starts
+    // with defaults and is told once; a second opening gives the same store.
+    void unreadableStoreIsKeptAsideAndToldOnce()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const auto testPaths = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
+        const QString path = FilePreferences::defaultFilePath();
+        QDir folder = QFileInfo(path).absoluteDir();
+        folder.mkpath(QStringLiteral("."));
+        const auto clean = [&folder] {
+            for (const QString &name : folder.entryList({QStringLiteral("preferences.json*")}, QDir::Files))
+                QFile::remove(folder.filePath(name));
+        };
+        clean();
+        const auto cleanAfter = qScopeGuard(clean);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ not json");
+        file.close();
+
+        const startup::OpenedPreferences first = startup::openPreferences();
+        QVERIFY(first.store);
+        QVERIFY(first.movedAsideNotice);
+        QVERIFY(!first.movedAsideNotice->contains(u"preferencesMovedAside")); // translated
+        QVERIFY(!first.store->getString(QStringLiteral("locale")));
+        QCOMPARE(folder.entryList(QDir::Files).filter(QStringLiteral("preferences.json.")).size(), 1);
+
+        const startup::OpenedPreferences second = startup::openPreferences();
+        QCOMPARE(second.store, first.store);
+        QVERIFY(!second.movedAsideNotice);
     }
 
     // --- trusted certificate

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void init()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataService::instance()->deviceData = Json::object();
+        DataService::instance()->setDeviceData(Json::object());
     }
 
     void verdicts_data()
@@ -135,16 +135,16 @@ private Q_SLOTS:
     void versionsAreCopiedToTheDeviceData()
     {
         setDevice(Json{{"minAllowedVersion", 90}});
-        DataService::instance()->deviceData = Json{{"minRecommendedVersion", 95}};
+        DataService::instance()->setDeviceData(Json{{"minRecommendedVersion", 95}});
         auto outcome = startGate(m_window, false);
         QTRY_VERIFY(outcome->done);
-        QCOMPARE(DataService::instance()->deviceData.value("minAllowedVersion", 0), 90);
-        QVERIFY(!DataService::instance()->deviceData.contains("minRecommendedVersion")); // absent stays absent
+        QCOMPARE(DataService::instance()->deviceData().value("minAllowedVersion", 0), 90);
+        QVERIFY(!DataService::instance()->deviceData().contains("minRecommendedVersion")); // absent stays absent
     }
 
     void unreachableMiddlewareLetsTheActionGoOn()
     {
-        DataService::instance()->deviceData = Json{{"minAllowedVersion", 90}};
+        DataService::instance()->setDeviceData(Json{{"minAllowedVersion", 90}});
         StandinFault fault;
         fault.path = "device";
         fault.status = 500;
@@ -152,7 +152,7 @@ private Q_SLOTS:
         auto outcome = startGate(m_window, false);
         QTRY_VERIFY(outcome->done);
         QVERIFY(outcome->result);
-        QCOMPARE(DataService::instance()->deviceData.value("minAllowedVersion", 0), 90);
+        QCOMPARE(DataService::instance()->deviceData().value("minAllowedVersion", 0), 90);
         QVERIFY(!gateDialog(m_window));
     }
 

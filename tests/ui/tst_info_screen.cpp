@@ -88,11 +88,10 @@ private Q_SLOTS:
     {
         delete m_prefs;
         m_prefs = new MemoryPreferences;
-        DataService::instance()->prefs = m_prefs;
+        DataService::install(std::make_unique<DataService>(m_prefs));
         m_standin->reset();
         m_standin->clearReceived();
-        DataService::instance()->setCashier(admin());
-        DataService::instance()->currentPosition.reset();
+        DataService::instance()->signIn(admin());
     }
 
     void cleanupTestCase()
@@ -157,7 +156,7 @@ private Q_SLOTS:
     void theScreenShowsTheDeviceDataOfTheMiddleware()
     {
         DataService *ds = DataService::instance();
-        ds->deviceData = rec::parse(QByteArray(R"({"posId": "ESIR77/3.1.0", "branch": "Rel0042"})"));
+        ds->setDeviceData(rec::parse(QByteArray(R"({"posId": "ESIR77/3.1.0", "branch": "Rel0042"})")));
         const Json &device = m_standin->state().device;
         const QString serial = device.contains("serialNumber")
                                    ? QString::fromStdString(device.at("serialNumber").get<std::string>())
@@ -188,7 +187,7 @@ private Q_SLOTS:
             for (auto right = group->begin(); right != group->end(); ++right)
                 *right = group.key() != "info";
         seller.accessRights = rights;
-        DataService::instance()->setCashier(seller);
+        DataService::instance()->signIn(seller);
         m_prefs->setString("prefAutologinEnabled", "enabled");
         Info info(false);
         QTest::qWait(200);
@@ -204,10 +203,10 @@ private Q_SLOTS:
         Position table;
         table.id = 7;
         table.name = QStringLiteral("Сто 7");
-        ds->currentPosition = table;
+        ds->setCurrentPosition(table);
         Item line;
         line.name = QStringLiteral("Кафа");
-        ds->currentInvoice.items.append(line);
+        ds->bill()->appendLine(line);
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("info"));
         Info *info = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (info = qobject_cast<Info *>(m_navigator->top())) != nullptr; }, 5000));
@@ -216,7 +215,7 @@ private Q_SLOTS:
         info->actionButton("logout")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
         QCOMPARE(m_navigator->depth(), 1);
-        QVERIFY(ds->currentInvoice.items.isEmpty());
+        QVERIFY(ds->currentInvoice().items.isEmpty());
         QTest::qWait(200);
         // The table's bill is not emptied on the middleware.
         QVERIFY(requestsTo("positions").isEmpty());

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
-        WsUtils::instance()->resetForTests();
+        WsUtils::install(std::make_unique<WsUtils>());
         m_session.reset();
     }
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void reportOverlayFollowsItsProgressAndCloses()
     {
-        DataService::instance()->mwApiUrl = m_session->standin.baseUrl().toString();
+        HttpUtils::setBaseUrl(m_session->standin.baseUrl().toString());
         WsUtils::instance()->connect();
         QTRY_VERIFY(WsUtils::instance()->connected());
 

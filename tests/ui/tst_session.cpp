@@ -102,9 +102,8 @@ private Q_SLOTS:
     {
         delete m_prefs;
         m_prefs = new MemoryPreferences;
-        DataService::instance()->prefs = m_prefs;
+        DataService::install(std::make_unique<DataService>(m_prefs));
         m_standin->reset();
-        DataService::instance()->setCashier(std::nullopt);
     }
 
     void cleanupTestCase()
@@ -191,9 +190,9 @@ private Q_SLOTS:
     void firstStartShowsTheTermsThenLeadsToLogin()
     {
         DataService *ds = DataService::instance();
-        ds->authData.reset();
+        ds->setAuthData(std::nullopt);
         QCoro::waitFor(ds->getAuthData());
-        QVERIFY(ds->authData);
+        QVERIFY(ds->authData());
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
@@ -218,7 +217,10 @@ private Q_SLOTS:
     {
         m_prefs->setBool("termsOfUseAccepted", true);
         m_prefs->setString("prefAutologinEnabled", "enabled");
-        DataService::instance()->setCashier(cashier("Никола Илић", "3456"));
+        DataService::instance()->signIn(cashier("Никола Илић", "3456"));
+        // The device has signed in already: the button goes straight on.
+        QCoro::waitFor(DataService::instance()->getAuthData());
+        QVERIFY(DataService::instance()->authData());
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
@@ -227,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->id, std::optional<qint64>(1));
-        QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>("Марко Петровић"));
+        QCOMPARE(DataService::instance()->currentInvoice().cashier, std::optional<QString>("Марко Петровић"));
     }
 
     void aWrongPinSaysSoAndSignsNobodyIn()
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
-        QCOMPARE(DataService::instance()->currentInvoice.cashier, std::optional<QString>(name));
+        QCOMPARE(DataService::instance()->currentInvoice().cashier, std::optional<QString>(name));
         QVERIFY(!DataService::instance()->cashier()->pin); // the PIN stays with the comparison
         QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
         QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
@@ -340,14 +342,14 @@ private Q_SLOTS:
         QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
         typeOnKeypad(card->keypad(), "1234");
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
-        QVERIFY(!LpfrUtils::currentStatus->hasGeneralCode("1500"));
+        QVERIFY(!DataService::instance()->lpfrStatus()->hasGeneralCode("1500"));
     }
 
     void temporaryLoginOffersOnlyCashiersWithTheMissingRights()
     {
         DataService *ds = DataService::instance();
         const QList<Cashier> users = cashiersFromJson(QByteArray::fromStdString(m_standin->state().users.dump()));
-        ds->setCashier(users.value(2)); // Никола: may neither remove lines nor change prices
+        ds->signIn(users.value(2)); // Никола: may neither remove lines nor change prices
         QVERIFY(!ds->missingInvoiceEditRights().isEmpty());
         m_navigator->pushNamedAndRemoveAll(QString());
         m_navigator->pushNamed(QStringLiteral("login"), {{"temporary", true}});
@@ -374,7 +376,7 @@ private Q_SLOTS:
     void aFailedDeviceSignInOffersARetry()
     {
         DataService *ds = DataService::instance();
-        ds->authData.reset();
+        ds->setAuthData(std::nullopt);
         StandinFault fault;
         fault.method = "GET";
         fault.path = "device/token";
@@ -387,10 +389,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loader->retryButton()->isVisible(), 10000);
         QVERIFY(loader->failure().startsWith(l10n::tr("loaderDeviceTokenError")));
         m_standin->clearFaults();
-        DataService::instance()->setCashier(cashier("Марко", "1234", true));
+        DataService::instance()->signIn(cashier("Марко", "1234", true));
         QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
-        QVERIFY(ds->authData);
+        QVERIFY(ds->authData());
     }
 
     void anUnreachableFiscalProcessorOffersARetry()
@@ -400,7 +402,7 @@ private Q_SLOTS:
         fault.path = "status";
         fault.status = 500;
         m_standin->addFault(fault);
-        DataService::instance()->setCashier(cashier("Марко", "1234", true));
+        DataService::instance()->signIn(cashier("Марко", "1234", true));
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
         QVERIFY(waitForTop<Loader>(QStringLiteral("loading")));
         QDialog *alert = nullptr;

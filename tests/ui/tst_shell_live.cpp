@@ -8,6 +8,7 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
 #include "core/services/data_service.h"
+#include "core/utils/http_utils.h"
 #include "core/utils/env_config.h"
 #include "ui/utils/theme.h"
 #include "core/utils/time_outs.h"
@@ -40,11 +41,11 @@ private Q_SLOTS:
         QVERIFY(m_standin->listen());
         const QString base = m_standin->baseUrl().toString();
         EnvConfig::setForTests({{"MW_API_URL", base}, {"THEME", "orange"}});
-        DataService::instance()->mwApiUrl = base;
+        HttpUtils::setBaseUrl(base);
         Cashier admin;
         admin.name = QStringLiteral("Ана");
         admin.isAdmin = true;
-        DataService::instance()->setCashier(admin);
+        DataService::instance()->signIn(admin);
 
         m_navigator = new Navigator;
         Navigator::setRoot(m_navigator);

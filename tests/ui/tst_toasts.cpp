@@ -64,13 +64,12 @@ private Q_SLOTS:
         m_root->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
         ModalLayer::setRootWindow(m_root.get());
-        DataService::instance()->prefs = &m_prefs;
+        DataService::install(std::make_unique<DataService>(&m_prefs));
     }
     void cleanup()
     {
         ModalLayer::setRootWindow(nullptr);
         m_root.reset();
-        DataService::instance()->prefs = nullptr;
         m_prefs.remove(QStringLiteral("showArticleErrorDialog"));
     }
 

@@ -1,15 +1,17 @@
 #include "core/models/article.h"
 
-#include "core/utils/app_themes.h"
-
 #include <algorithm>
 #include <cctype>
 
-QRgb colorFromText(const std::optional<QString> &text)
+QRgb colorFromText(const std::optional<QString> &text, QRgb fallback)
 {
-    const auto fallback = [] { return Article::defaultColor().value_or(kFallbackColor); };
+    return readColor(text).value_or(fallback);
+}
+
+std::optional<QRgb> readColor(const std::optional<QString> &text)
+{
     if (!text)
-        return fallback();
+        return std::nullopt;
     // 6 RGB digits (what the middleware keeps) become an opaque colour.
     const QString hex = text->size() == 8 ? *text : QStringLiteral("ff") + *text;
     const bool isHex = std::all_of(hex.cbegin(), hex.cend(), [](QChar c) {
@@ -18,16 +20,8 @@ QRgb colorFromText(const std::optional<QString> &text)
     bool ok = false;
     const qulonglong value = isHex ? hex.toULongLong(&ok, 16) : 0;
     if (!ok)
-        return fallback();
-    return QRgb(value & 0xFFFFFFFFu); // bits 24-31 alpha, then red, green, blue
-}
-
-std::optional<QRgb> Article::defaultColor()
-{
-    const auto palette = configuredPalette();
-    if (!palette)
         return std::nullopt;
-    return palette->primary;
+    return QRgb(value & 0xFFFFFFFFu); // bits 24-31 alpha, then red, green, blue
 }
 
 Article Article::fromJson(const Json &json)

@@ -10,9 +10,11 @@
 #include <optional>
 
 // A stored colour text as a tile colour: 8 hex digits are ARGB, any other length is taken
-// as opaque ("ff" in front); absent or not hexadecimal gives Article::defaultColor(), or
-// kFallbackColor when no palette is configured.
-QRgb colorFromText(const std::optional<QString> &text);
+// as opaque ("ff" in front); none when absent or not hexadecimal (the screen then shows
+// its theme's colour, see ui/utils/tile_colors.h).
+std::optional<QRgb> readColor(const std::optional<QString> &text);
+// The same with a colour of the caller's for none.
+QRgb colorFromText(const std::optional<QString> &text, QRgb fallback = 0xFFFFA500);
 
 struct Article
 {
@@ -40,9 +42,7 @@ struct Article
     static Article fromJson(const Json &json);
     Json toJson() const;
 
-    QRgb colorValue() const { return colorFromText(color); }
-    // The primary colour of the configured palette; needs the configuration loaded.
-    static std::optional<QRgb> defaultColor();
+    std::optional<QRgb> colorValue() const { return readColor(color); }
 
     // Every field but the price and the stock quantity.
     Article copyWith(double newPrice, double newQty) const;

@@ -31,9 +31,9 @@ Json Category::toJson() const
     return json;
 }
 
-QRgb Category::colorValue() const
+std::optional<QRgb> Category::colorValue() const
 {
-    return colorFromText(color);
+    return readColor(color);
 }
 
 int Category::depth() const

@@ -27,7 +27,8 @@ struct Category
     static Category fromJson(const Json &json);
     Json toJson() const;
 
-    QRgb colorValue() const;
+    // None when absent or unreadable (see readColor).
+    std::optional<QRgb> colorValue() const;
     // Pieces of the path cut at every "/" (a "/" inside a name counts); 0 without a path.
     int depth() const;
 

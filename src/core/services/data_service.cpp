@@ -4,41 +4,133 @@
 #include "core/services/preferences.h"
 #include "core/utils/enum_utils.h"
 
-DataService::DataService() = default;
+#include <QPointer>
+
+#include <vector>
+
+namespace {
+
+DataService *g_installed = nullptr;
+
+struct Follower
+{
+    QPointer<QObject> context;
+    std::function<void(DataService *)> follow;
+};
+
+std::vector<Follower> &followers()
+{
+    static std::vector<Follower> list;
+    return list;
+}
+
+// Every state ever installed. Never destroyed: screens and pending tasks may still reach
+// one while the process ends or after a test installed a fresh one.
+std::vector<std::unique_ptr<DataService>> &installedStates()
+{
+    static std::vector<std::unique_ptr<DataService>> states;
+    return states;
+}
+
+} // namespace
+
+DataService::DataService(Preferences *prefs, QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_bill(new CurrentBill(this))
+    , m_session(new CashierSession(this))
+    , m_device(new DeviceState(this))
+{
+}
+
+DataService::~DataService() = default;
 
 DataService *DataService::instance()
 {
-    // Never destroyed: screens and pending tasks may still reach it while the process ends.
-    static DataService *const singleton = new DataService();
-    return singleton;
+    if (!g_installed)
+        install(std::make_unique<DataService>());
+    return g_installed;
 }
 
-void DataService::setCashier(std::optional<Cashier> cashier)
+DataService *DataService::install(std::unique_ptr<DataService> fresh)
 {
-    m_cashier = std::move(cashier);
-    m_temporaryCashier.reset();
+    g_installed = fresh.get();
+    installedStates().push_back(std::move(fresh));
+    std::erase_if(followers(), [](const Follower &f) { return !f.context; });
+    // A copy: a follower may add another.
+    const std::vector<Follower> current = followers();
+    for (const Follower &f : current) {
+        if (f.context)
+            f.follow(g_installed);
+    }
+    return g_installed;
+}
+
+void DataService::followInstalled(QObject *context, std::function<void(DataService *)> follow)
+{
+    follow(instance());
+    followers().push_back(Follower{context, std::move(follow)});
+}
+
+void DataService::rememberLastReceipt(QString number, std::optional<QString> pdf)
+{
+    m_lastInvoiceNumber = std::move(number);
+    m_lastReceiptPdf = std::move(pdf);
+}
+
+void DataService::signIn(std::optional<Cashier> cashier)
+{
+    const std::optional<QString> name = cashier ? cashier->name : std::nullopt;
+    m_session->setCashier(std::move(cashier));
+    countTabs();
+    m_bill->setCashierName(name);
+}
+
+void DataService::signOut()
+{
+    m_session->setCashier(std::nullopt);
 }
 
 void DataService::setTemporaryCashier(std::optional<Cashier> cashier)
 {
-    m_temporaryCashier = std::move(cashier);
+    m_session->setTemporaryCashier(std::move(cashier));
     notifyListeners();
 }
 
 bool DataService::cashierHasRights(const QString &group, const std::optional<QString> &right) const
 {
-    return m_cashier && m_cashier->hasRights(group, right);
+    return m_session->cashierHasRights(group, right);
 }
 
 void DataService::updateClients()
 {
-    ++clientsRevision;
+    ++m_clientsRevision;
     notifyListeners();
+}
+
+void DataService::setDeviceData(Json device)
+{
+    m_device->setDeviceData(std::move(device));
+}
+
+void DataService::setDeviceSettings(std::optional<Json> settings)
+{
+    m_device->setDeviceSettings(std::move(settings));
+}
+
+void DataService::setAuthData(std::optional<AuthData> auth)
+{
+    m_device->setAuthData(std::move(auth));
+}
+
+void DataService::setLpfrStatus(Status status)
+{
+    m_device->setLpfrStatus(std::move(status));
 }
 
 bool DataService::prefEnabled(const QString &key) const
 {
-    return prefs && prefs->getString(key) == u"enabled";
+    return m_prefs && m_prefs->getString(key) == u"enabled";
 }
 
 bool DataService::isHorecaEnabled() const
@@ -69,9 +161,10 @@ bool DataService::showQuantityOnArticleCard() const
 bool DataService::hasLimitedPaymentTypes() const
 {
     // Settings without the list are not limited.
-    if (!deviceSettings)
+    const std::optional<Json> &settings = deviceSettings();
+    if (!settings)
         return false;
-    const Json *allowed = rec::find(*deviceSettings, "allowedPaymentTypes");
+    const Json *allowed = rec::find(*settings, "allowedPaymentTypes");
     if (!allowed || !allowed->is_array())
         return false;
     const auto count = allowed->size();

@@ -1,23 +1,22 @@
-// The one application-state object: the bill being rung up, the line being entered, the
-// signed-in and the temporarily authorised cashier, device data and terminal settings, the
-// table position and its stored bill, the advance being closed or copied, the e-invoice
-// being prepared and the preferences store.
+// The one application-state object: the bill being rung up (CurrentBill), the cashier
+// session (CashierSession) and the device state (DeviceState) behind one facade, with the
+// line being entered, the table position and its stored bill and the preferences store.
 //
-// State flows one way: screens call members, members change the state and emit changed(),
-// screens refresh. A plain write to a field does not notify; each operation says whether
-// it does. The bill operations live in their own data_service_*.cpp files.
+// State flows one way: screens read through accessors and change the state only through
+// the operations below; each says whether it emits changed(). The parts emit their own
+// finer signals on every change. The bill operations live in their own data_service_*.cpp
+// files.
 #pragma once
 
-#include "core/models/auth/auth_data.h"
-#include "core/models/auth/cashier.h"
-#include "core/models/e_invoice/e_invoice.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/models/internal/position.h"
 #include "core/models/invoice/invoice.h"
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
-#include "core/models/timestamp.h"
+#include "core/services/cashier_session.h"
+#include "core/services/current_bill.h"
+#include "core/services/device_state.h"
 
 #include <QList>
 #include <QMap>
@@ -26,96 +25,101 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Preferences;
+struct TransactionResponse;
+struct Article;
+namespace PosMwUtils {
+struct IssuingState;
+}
 
 class DataService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Created on first use; lives for the whole process.
-    static DataService *instance();
+    // A fresh state on the given store (not owned; none while it is not open), with a new
+    // bill (no lines, no payments) that has not notified.
+    explicit DataService(Preferences *prefs = nullptr, QObject *parent = nullptr);
+    ~DataService() override;
 
+    // The installed state; a bare one without a store is installed on first use.
+    static DataService *instance();
+    // Installs a fresh state (start-up, tests) and returns it. The one it replaces is
+    // kept alive: tasks started on it may still reach it.
+    static DataService *install(std::unique_ptr<DataService> fresh);
+    // For objects that outlive a state: calls follow with the installed state now and with
+    // every state installed later, as long as context lives.
+    static void followInstalled(QObject *context, std::function<void(DataService *)> follow);
+
+    // ---- the parts ----
+
+    CurrentBill *bill() const { return m_bill; }
+    CashierSession *session() const { return m_session; }
+    DeviceState *device() const { return m_device; }
+
+    // ---- reading the state ----
+
+    // The device-local store; not owned.
+    Preferences *prefs() const { return m_prefs; }
+    // The bill being rung up; also the invoice request sent to the fiscal processor.
+    const Invoice &currentInvoice() const { return m_bill->invoice(); }
+    // The line being entered in the form bill input.
+    const Item &currentItem() const { return m_currentItem; }
+    const LegacyInputData &legacyInputData() const { return m_legacyInputData; }
+    // New and merged lines go to the top of the bill.
+    bool reverseReceiptItems() const { return m_reverseReceiptItems; }
+    // Log the cashier out after each printed receipt.
+    bool postPrintLogout() const { return m_postPrintLogout; }
+    // The print key was pressed.
+    bool f10Pressed() const { return m_f10Pressed; }
+    // The keyboard bill input holds the focus.
+    bool legacyInputFocus() const { return m_legacyInputFocus; }
+    // Tabs of the transactions screen.
+    int tabLength() const { return m_tabLength; }
+    const std::optional<Position> &currentPosition() const { return m_currentPosition; }
+    // The position whose bill was last stored, and the invoice JSON text stored into it.
+    const std::optional<qint64> &savedPositionId() const { return m_savedPositionId; }
+    const std::optional<QString> &savedPositionInvoice() const { return m_savedPositionInvoice; }
+    // Raised whenever catalogue or buyer data changed; client lists reload on a change.
+    int clientsRevision() const { return m_clientsRevision; }
+    const QString &lastInvoiceNumber() const { return m_lastInvoiceNumber; }
+    // Base64 PDF of the last receipt when the receipt printer is the cloud PDF printer.
+    const std::optional<QString> &lastReceiptPdf() const { return m_lastReceiptPdf; }
     // The path of group and category tiles entered in the sales screen's tile grid, as the
     // tiles' JSON maps.
-    static inline QList<Json> commonNavigation;
+    const QList<Json> &commonNavigation() const { return m_commonNavigation; }
 
-    // ---- fields, with the values the object starts with ----
+    // Shortcuts into the parts.
+    const std::optional<Cashier> &cashier() const { return m_session->cashier(); }
+    const std::optional<Cashier> &temporaryCashier() const { return m_session->temporaryCashier(); }
+    const Json &deviceData() const { return m_device->deviceData(); }
+    const std::optional<Json> &deviceSettings() const { return m_device->deviceSettings(); }
+    const std::optional<AuthData> &authData() const { return m_device->authData(); }
 
-    // The device-local store; not owned. Opened at start-up.
-    Preferences *prefs = nullptr;
-    // New and merged lines go to the top of the bill.
-    bool reverseReceiptItems = false;
-    // Log the cashier out after each printed receipt.
-    bool postPrintLogout = false;
-    // The print key was pressed.
-    bool f10Pressed = false;
-    // The keyboard bill input holds the focus.
-    bool legacyInputFocus = true;
-    LegacyInputData legacyInputData;
-    // The device token was obtained (absent while signing in), and the translation key of
-    // the last sign-in failure.
-    std::optional<bool> deviceRegistered;
-    std::optional<QString> deviceRegisteredError;
-    // Middleware base URL, ending with "/": base of every middleware and WebSocket address.
-    std::optional<QString> mwApiUrl;
-    std::optional<AuthData> authData;
-    // GET device: serial number, version code, branch, ESIR number, ...
-    Json deviceData = Json::object();
-    // GET settings: the middleware's terminal settings.
-    std::optional<Json> deviceSettings;
-    // The bill may not be changed.
-    bool readOnlyInvoice = false;
-    // The bill closes an advance (final receipt).
-    bool finalInvoice = false;
-    // {"advanceRemainingAmount", "advanceRemainingByTax"} of the advance being continued.
-    std::optional<Json> advanceRemaining;
-    // Tabs of the transactions screen.
-    int tabLength = 3;
-    // The line being entered in the form bill input.
-    Item currentItem = Item::blank();
-    // The bill being rung up; also the invoice request sent to the fiscal processor.
-    Invoice currentInvoice = Invoice::newBill();
-    std::optional<Position> currentPosition;
-    // The position whose bill was last stored, and the invoice JSON text stored into it.
-    std::optional<qint64> savedPositionId;
-    std::optional<QString> savedPositionInvoice;
-    // Per position id (0 = no position): line key -> quantity last sent to the kitchen and
-    // bar printers.
-    QMap<qint64, QMap<QString, double>> lastPrintedOrders;
-    // The bill is being prepared as an e-invoice (lines need a tax category).
-    bool eInvoiceMode = false;
-    // A fiscal result that came back inside an error reply; sent again with the next request.
-    std::optional<InvoiceResult> pendingInvoiceResult;
-    // The e-invoice being prepared.
-    std::optional<EInvoice> eInvoice;
-    // Raised whenever catalogue or buyer data changed; client lists reload on a change.
-    int clientsRevision = 0;
-    // {"advancePaid", "advanceTax"}: what earlier advance receipts paid.
-    std::optional<QMap<QString, std::optional<double>>> advancePaidMap;
-    // The advance amount split by tax label.
-    std::optional<QList<AdvancePayment>> advancePayments;
-    // The last advance receipt referred to.
-    std::optional<QString> advanceLastInvoiceNumber;
-    std::optional<Timestamp> advanceLastInvoiceDateTime;
-    // Whole-bill discount percentage given to every new line.
-    double defaultDiscount = 0;
-    QString lastInvoiceNumber;
-    // Base64 PDF of the last receipt when the receipt printer is the cloud PDF printer.
-    std::optional<QString> lastReceiptPdf;
-    // Free note of the bill, sent with the issuing request.
-    QString invoiceNote;
+    // ---- plain settings of the state (none of these notifies) ----
+
+    // The receipt-order preferences the root read at start.
+    void setReverseReceiptItems(bool reverse) { m_reverseReceiptItems = reverse; }
+    void setPostPrintLogout(bool logout) { m_postPrintLogout = logout; }
+    void setCurrentItem(Item item) { m_currentItem = std::move(item); }
+    void setLegacyInputData(LegacyInputData data) { m_legacyInputData = std::move(data); }
+    void setCommonNavigation(QList<Json> path) { m_commonNavigation = std::move(path); }
+    // The receipt just issued: its number and, for the cloud PDF printer, its PDF.
+    void rememberLastReceipt(QString number, std::optional<QString> pdf);
 
     // ---- cashiers ----
 
-    const std::optional<Cashier> &cashier() const { return m_cashier; }
-    // Stores the cashier and forgets a temporary one. Does not notify.
-    void setCashier(std::optional<Cashier> cashier);
-    // A cashier signed in for a moment by an authorised person; its rights win for bill
-    // editing.
-    const std::optional<Cashier> &temporaryCashier() const { return m_temporaryCashier; }
+    // The cashier signs in: stored (a temporary one forgotten), the transactions screen's
+    // tabs counted for them and their name put on the bill. Does not notify;
+    // cashierChanged() follows.
+    void signIn(std::optional<Cashier> cashier);
+    // Nobody is signed in any more; the bill keeps its cashier name. Does not notify;
+    // cashierChanged() follows.
+    void signOut();
     // Stores it (none clears it) and notifies.
     void setTemporaryCashier(std::optional<Cashier> cashier);
     // Rights fail closed: with nobody signed in a right does not hold.
@@ -124,6 +128,16 @@ public:
 
     // Catalogue or buyer data changed: raises clientsRevision and notifies.
     void updateClients();
+
+    // ---- device data and settings (none of these notifies; deviceChanged() follows) ----
+
+    void setDeviceData(Json device);
+    void setDeviceSettings(std::optional<Json> settings);
+    // The device token obtained outside the device sign-in.
+    void setAuthData(std::optional<AuthData> auth);
+    // The status the fiscal processor just reported.
+    void setLpfrStatus(Status status);
+    const std::optional<Status> &lpfrStatus() const { return m_device->lpfrStatus(); }
 
     // ---- preference- and settings-backed getters (read on every call; false while the
     // store is not open) ----
@@ -140,17 +154,10 @@ public:
 
     // ---- bill lifecycle, payments, sums, position clearing (data_service_bill.cpp) ----
 
-    // Opens the preferences store once and builds the first bill (which notifies). A second
-    // call returns at once. Unreadable store content has been moved aside by then; the
-    // notice waits in takePreferencesNotice() until somebody can show it. An I/O failure of
-    // the store propagates.
-    QCoro::Task<> ensureInitialized();
-    // The translated notice that the store's content was moved aside; given once.
-    std::optional<QString> takePreferencesNotice();
     // initInvoice, then clearPosition (started, not awaited), then notify.
     void clearInvoice();
     // Resets the bill in place to a new bill with its defaults; keeps its cashier name,
-    // invoice number and options. Does not notify.
+    // invoice number and options. Does not notify; billReset() follows.
     void initInvoice();
     // A new blank line being entered. Does not notify.
     void clearCurrentItem();
@@ -167,6 +174,8 @@ public:
     void setPaymentType(PaymentType type);
     // The bill's payments become these, in order; notifies.
     void setPayments(const QList<Payment> &payments);
+    // What the issuing request takes of the state besides the bill.
+    PosMwUtils::IssuingState issuingState() const;
     // Exactly one payment, of one of these types.
     bool isAnyPaymentType(const QList<PaymentType> &types) const;
     // A single payment follows the amount still to pay (notifies when there is exactly one
@@ -233,8 +242,6 @@ public:
     // Tab kinds of the transactions screen: "fiscal", "purchase", "sales", "despatch".
     QStringList transactionTabKinds() const;
     bool hasEDespatchOverviewRight() const;
-    // tabLength = the number of tab kinds. Does not notify.
-    void setTabLength();
 
     bool hasEfakturaAndApi() const;
     bool hasEOtpremnicaAndApi() const;
@@ -271,6 +278,9 @@ public:
     // Adds the line (a new sale), or with replaceQuantity puts back a line being edited
     // whose quantity is the line's whole new quantity. True when added or merged; every
     // refusal has told the user why. Notifies when added. Callers need not await it.
+    // A new line gives lineInserted (row 0 in reverse order, else the last row); a merge
+    // gives lineChanged of the line it merged into, in reverse order followed by
+    // lineRemoved(row) and lineInserted(0) when that line moves to the top.
     QCoro::Task<bool> addToInvoice(Item item, bool replaceQuantity = false);
     // Removes the line at that index of the bill; a Sale bill left without lines starts
     // anew. Notifies.
@@ -301,16 +311,26 @@ public:
 
     // A journal entry becomes the bill: a refund of it, a copy of it, or a duplicate whose
     // lines take the catalogue's current tax category. The bill gets its own copy of the
-    // entry's lines. None notifies.
+    // entry's lines. None notifies; billReset() follows.
     void refundInvoice(const TransactionResponse &entry);
     void copyInvoice(const TransactionResponse &entry);
     QCoro::Task<> duplicateInvoice(TransactionResponse entry);
 
-    // One discount percentage for every line (0 removes them). Notifies.
+    // One discount percentage for every line (0 removes them). Notifies; lineChanged()
+    // follows for every line.
     void calculateDiscount(double percent);
     // Takes the tax out of every unit price and moves the lines to the zero-rate label of
     // the current tax rates. Notifies when it changed the lines.
     void removeTaxFromArticles();
+
+    // The selected table is forgotten (its bill stays stored at the middleware), so that a
+    // reset of the bill does not empty it. Does not notify.
+    void forgetPosition();
+    // The table now selected, with the bill last stored into it (id and invoice text; none
+    // when not known). Does not notify.
+    void setCurrentPosition(std::optional<Position> position,
+                            std::optional<qint64> savedId = std::nullopt,
+                            std::optional<QString> savedInvoice = std::nullopt);
 
     // Table positions (HoReCa). Selecting loads the position's bill; each change of the bill
     // is stored back by updatePositionInvoice.
@@ -332,11 +352,30 @@ Q_SIGNALS:
     void changed();
 
 private:
-    DataService();
-
     // The preference holds exactly the text "enabled".
     bool prefEnabled(const QString &key) const;
+    // tabLength = the number of tab kinds.
+    void countTabs();
 
-    std::optional<Cashier> m_cashier;
-    std::optional<Cashier> m_temporaryCashier;
+    Preferences *m_prefs = nullptr;
+    CurrentBill *m_bill = nullptr;
+    CashierSession *m_session = nullptr;
+    DeviceState *m_device = nullptr;
+    bool m_reverseReceiptItems = false;
+    bool m_postPrintLogout = false;
+    bool m_f10Pressed = false;
+    bool m_legacyInputFocus = true;
+    LegacyInputData m_legacyInputData;
+    int m_tabLength = 3;
+    Item m_currentItem = Item::blank();
+    std::optional<Position> m_currentPosition;
+    std::optional<qint64> m_savedPositionId;
+    std::optional<QString> m_savedPositionInvoice;
+    // Per position id (0 = no position): line key -> quantity last sent to the kitchen and
+    // bar printers.
+    QMap<qint64, QMap<QString, double>> m_lastPrintedOrders;
+    int m_clientsRevision = 0;
+    QString m_lastInvoiceNumber;
+    std::optional<QString> m_lastReceiptPdf;
+    QList<Json> m_commonNavigation;
 };

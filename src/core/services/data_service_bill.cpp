@@ -1,33 +1,17 @@
 // Bill lifecycle, payments and sums, position clearing and the last printed orders.
 #include "core/services/data_service.h"
 
-#include "core/localization/localization.h"
 #include "core/models/invoice/fiscal_enums.h"
-#include "core/services/file_preferences.h"
-#include "core/ui_bridge.h"
+#include "core/services/preferences.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/money.h"
 #include "core/utils/invoice_validation.h"
 #include "core/utils/pos_mw_utils.h"
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 
 namespace {
-
-// The program's store, opened once; DataService::prefs points at it.
-std::unique_ptr<FilePreferences> &ownedStore()
-{
-    static std::unique_ptr<FilePreferences> store;
-    return store;
-}
-
-std::optional<QString> &pendingPreferencesNotice()
-{
-    static std::optional<QString> notice;
-    return notice;
-}
 
 constexpr double kDefaultMaxInvoiceAmount = 1000000;
 
@@ -66,33 +50,6 @@ QList<int> allowedTypes(const Preferences *prefs, const QString &key, const QLis
 
 } // namespace
 
-QCoro::Task<> DataService::ensureInitialized()
-{
-    if (prefs)
-        co_return;
-    // The store is never deleted: unreadable content was moved aside by open(); an I/O
-    // failure throws and start-up reports it.
-    ownedStore() = FilePreferences::open();
-    prefs = ownedStore().get();
-    if (const std::optional<QString> movedTo = ownedStore()->takeMovedAsideNotice()) {
-        const QString text = l10n::tr("preferencesMovedAside", {{"p", *movedTo}});
-        if (UiBridge *bridge = UiBridge::instance()) {
-            UiBridge::Alert alert;
-            alert.message = text;
-            alert.barrierDismissible = true;
-            async::startDetached(bridge->alert(alert), QStringLiteral("preferencesMovedAside"));
-        } else {
-            pendingPreferencesNotice() = text;
-        }
-    }
-    clearInvoice();
-}
-
-std::optional<QString> DataService::takePreferencesNotice()
-{
-    return std::exchange(pendingPreferencesNotice(), std::nullopt);
-}
-
 void DataService::clearInvoice()
 {
     initInvoice();
@@ -102,10 +59,10 @@ void DataService::clearInvoice()
 
 void DataService::initInvoice()
 {
-    Invoice &bill = currentInvoice;
+    Invoice bill = m_bill->invoice();
     bill.items.clear();
     const std::optional<qint64> defaultPayment =
-        prefs ? prefs->getInt(QStringLiteral("defaultPaymentType")) : std::nullopt;
+        m_prefs ? m_prefs->getInt(QStringLiteral("defaultPaymentType")) : std::nullopt;
     const qint64 paymentNumber = defaultPayment.value_or(1);
     const PaymentType paymentType = (paymentNumber >= 0 && paymentNumber <= 6)
                                         ? paymentTypeFromInt(int(paymentNumber))
@@ -120,20 +77,10 @@ void DataService::initInvoice()
     bill.dateAndTimeOfIssue.reset();
     bill.email.reset();
     bill.nbsIpsQrCodeData.reset();
-
-    advancePayments.reset();
-    advanceLastInvoiceNumber.reset();
-    advanceLastInvoiceDateTime.reset();
-    advancePaidMap.reset();
-    defaultDiscount = 0;
-    invoiceNote.clear();
-    pendingInvoiceResult.reset();
-    readOnlyInvoice = false;
-    finalInvoice = false;
-    advanceRemaining.reset();
-    eInvoiceMode = false;
-    eInvoice.reset();
-    m_temporaryCashier.reset();
+    m_bill->clearExtras();
+    m_bill->replace(std::move(bill));
+    if (m_session->temporaryCashier())
+        m_session->setTemporaryCashier(std::nullopt);
 
     clearCurrentItem();
     clearLastPrintedOrder(std::nullopt);
@@ -141,7 +88,7 @@ void DataService::initInvoice()
 
 void DataService::clearCurrentItem()
 {
-    currentItem = Item::blank();
+    m_currentItem = Item::blank();
 }
 
 QList<int> DataService::getAllowedInvoiceTypes(bool includeCurrent) const
@@ -149,8 +96,8 @@ QList<int> DataService::getAllowedInvoiceTypes(bool includeCurrent) const
     QList<int> all;
     for (InvoiceType type : allInvoiceTypes())
         all.append(getInt(type));
-    return allowedTypes(prefs, QStringLiteral("allowedInvoiceTypes"), all,
-                        includeCurrent ? std::optional<int>(getInt(currentInvoice.invoiceType))
+    return allowedTypes(m_prefs, QStringLiteral("allowedInvoiceTypes"), all,
+                        includeCurrent ? std::optional<int>(getInt(currentInvoice().invoiceType))
                                        : std::nullopt);
 }
 
@@ -159,9 +106,9 @@ QList<int> DataService::getAllowedTransactionTypes(bool includeCurrent) const
     QList<int> all;
     for (TransactionType type : allTransactionTypes())
         all.append(getInt(type));
-    return allowedTypes(prefs, QStringLiteral("allowedTransactionTypes"), all,
+    return allowedTypes(m_prefs, QStringLiteral("allowedTransactionTypes"), all,
                         includeCurrent
-                            ? std::optional<int>(getInt(currentInvoice.transactionType))
+                            ? std::optional<int>(getInt(currentInvoice().transactionType))
                             : std::nullopt);
 }
 
@@ -188,31 +135,29 @@ TransactionType DataService::getFirstAvailableTransactionType() const
 
 void DataService::setPaymentType(PaymentType type)
 {
-    currentInvoice.payment = {Payment{currentToBePaidSum(), type}};
+    m_bill->setPayments({Payment{currentToBePaidSum(), type}});
     notifyListeners();
 }
 
 void DataService::setPayments(const QList<Payment> &payments)
 {
     // A copy first: the argument may be the bill's own list.
-    const QList<Payment> copy = payments;
-    currentInvoice.payment.clear();
-    currentInvoice.payment.append(copy);
+    m_bill->setPayments(QList<Payment>(payments));
     notifyListeners();
 }
 
 bool DataService::isAnyPaymentType(const QList<PaymentType> &types) const
 {
-    return currentInvoice.payment.size() == 1
-           && types.contains(currentInvoice.payment.first().paymentType);
+    const QList<Payment> &payments = m_bill->payments();
+    return payments.size() == 1 && types.contains(payments.first().paymentType);
 }
 
 void DataService::updatePaymentAmount()
 {
-    if (currentInvoice.payment.size() != 1)
+    if (m_bill->payments().size() != 1)
         return;
-    const PaymentType type = currentInvoice.payment.first().paymentType;
-    currentInvoice.payment = {Payment{currentToBePaidSum(), type}};
+    const PaymentType type = m_bill->payments().first().paymentType;
+    m_bill->setPayments({Payment{currentToBePaidSum(), type}});
     notifyListeners();
 }
 
@@ -249,24 +194,24 @@ double paymentsTotal(const Invoice &bill)
 
 double DataService::currentSum() const
 {
-    return bringToDecimals(linesTotal(currentInvoice), 2);
+    return bringToDecimals(linesTotal(currentInvoice()), 2);
 }
 
 double DataService::currentToBePaidSum() const
 {
-    return bringToDecimals(linesTotal(currentInvoice) - advancePaid(advancePaidMap).value_or(0),
+    return bringToDecimals(linesTotal(currentInvoice()) - advancePaid(m_bill->advancePaidMap()).value_or(0),
                            2);
 }
 
 double DataService::currentPaymentSum() const
 {
     return bringToDecimals(
-        paymentsTotal(currentInvoice) + advancePaid(advancePaidMap).value_or(0), 2);
+        paymentsTotal(currentInvoice()) + advancePaid(m_bill->advancePaidMap()).value_or(0), 2);
 }
 
 double DataService::currentCash() const
 {
-    for (const Payment &payment : currentInvoice.payment) {
+    for (const Payment &payment : m_bill->payments()) {
         if (payment.paymentType == PaymentType::Cash)
             return bringToDecimals(payment.amount, 2);
     }
@@ -275,28 +220,41 @@ double DataService::currentCash() const
 
 double DataService::getMaxInvoiceAmount() const
 {
-    if (!prefs)
+    if (!m_prefs)
         return kDefaultMaxInvoiceAmount;
-    return prefs->getDouble(QStringLiteral("maxInvoiceAmount")).value_or(kDefaultMaxInvoiceAmount);
+    return m_prefs->getDouble(QStringLiteral("maxInvoiceAmount")).value_or(kDefaultMaxInvoiceAmount);
+}
+
+PosMwUtils::IssuingState DataService::issuingState() const
+{
+    PosMwUtils::IssuingState state;
+    state.finalInvoice = m_bill->finalInvoice();
+    state.invoiceNote = m_bill->note();
+    state.advanceLastInvoiceNumber = m_bill->advanceLastInvoiceNumber();
+    state.advanceLastInvoiceDateTime = m_bill->advanceLastInvoiceDateTime();
+    state.advancePayments = m_bill->advancePayments();
+    state.deviceSettings = deviceSettings();
+    state.prefs = m_prefs;
+    return state;
 }
 
 std::optional<QString> DataService::validateInvoice() const
 {
-    return ::validateInvoice(currentInvoice);
+    return ::validateInvoice(currentInvoice());
 }
 
 QCoro::Task<> DataService::clearPosition()
 {
-    if (!isHorecaEnabled() || !currentPosition || !currentPosition->id)
+    if (!isHorecaEnabled() || !m_currentPosition || !m_currentPosition->id)
         co_return;
-    const qint64 id = *currentPosition->id;
+    const qint64 id = *m_currentPosition->id;
     Position emptied;
     emptied.id = id;
     QStringList items;
     items.append(QStringLiteral("invoice"));
     co_await PosMwUtils::updatePosition(emptied, items);
-    savedPositionId.reset();
-    savedPositionInvoice.reset();
+    m_savedPositionId.reset();
+    m_savedPositionInvoice.reset();
     // The position whose bill was emptied, even if another was selected meanwhile.
     clearLastPrintedOrder(id);
 }
@@ -304,8 +262,8 @@ QCoro::Task<> DataService::clearPosition()
 std::optional<QMap<QString, double>> DataService::getLastPrintedOrder(
     std::optional<qint64> positionId) const
 {
-    const auto it = lastPrintedOrders.constFind(positionKey(positionId));
-    if (it == lastPrintedOrders.cend())
+    const auto it = m_lastPrintedOrders.constFind(positionKey(positionId));
+    if (it == m_lastPrintedOrders.cend())
         return std::nullopt;
     return *it;
 }
@@ -313,10 +271,10 @@ std::optional<QMap<QString, double>> DataService::getLastPrintedOrder(
 void DataService::saveLastPrintedOrder(std::optional<qint64> positionId,
                                        const QMap<QString, double> &order)
 {
-    lastPrintedOrders.insert(positionKey(positionId), order);
+    m_lastPrintedOrders.insert(positionKey(positionId), order);
 }
 
 void DataService::clearLastPrintedOrder(std::optional<qint64> positionId)
 {
-    lastPrintedOrders.remove(positionKey(positionId));
+    m_lastPrintedOrders.remove(positionKey(positionId));
 }

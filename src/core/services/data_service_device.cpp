@@ -52,14 +52,12 @@ QString errorKeyOf(int status)
 
 QCoro::Task<> DataService::getAuthData(bool forceFetch)
 {
-    deviceRegistered.reset();
-    deviceRegisteredError.reset();
+    m_device->startRegistration();
     QString errorKey;
     try {
         co_await getDeviceData();
         AuthData auth = co_await getTokenRetry(forceFetch);
-        authData = std::move(auth);
-        deviceRegistered = true;
+        m_device->registrationSucceeded(std::move(auth));
     } catch (const HttpException &failure) {
         errorKey = errorKeyOf(failure.response().status);
     } catch (const std::exception &failure) {
@@ -69,11 +67,8 @@ QCoro::Task<> DataService::getAuthData(bool forceFetch)
         HttpUtils::debugLog(QStringLiteral("getAuthData failed: unknown failure"));
         errorKey = QStringLiteral("deviceRegisteredErrorOther");
     }
-    if (!errorKey.isEmpty()) {
-        deviceRegisteredError = errorKey;
-        deviceRegistered = false;
-        authData.reset();
-    }
+    if (!errorKey.isEmpty())
+        m_device->registrationFailed(errorKey);
     notifyListeners();
 }
 
@@ -82,7 +77,7 @@ QCoro::Task<> DataService::getDeviceData()
     Json device = co_await retry(
         timeouts::kDeviceDataAttempts, []() { return PosMwUtils::getDevice(); },
         timeouts::scaled(timeouts::kDeviceDataRetryDelay));
-    deviceData = std::move(device);
+    m_device->setDeviceData(std::move(device));
 }
 
 QCoro::Task<AuthData> DataService::getTokenRetry(bool forceFetch)
@@ -103,46 +98,39 @@ QCoro::Task<> DataService::loadDeviceSettings()
 {
     PosMwUtils::OrError<Json> reply = co_await PosMwUtils::getSettings();
     if (Json *settings = std::get_if<Json>(&reply))
-        deviceSettings = std::move(*settings);
+        m_device->setDeviceSettings(std::move(*settings));
 }
 
 // ---- device data ----
 
 std::optional<QString> DataService::serialNumber() const
 {
-    return rec::optText(deviceData, "serialNumber");
+    return m_device->serialNumber();
 }
 
 qint64 DataService::versionCode() const
 {
-    return rec::optInteger(deviceData, "versionCode").value_or(1);
+    return m_device->versionCode();
 }
 
 std::optional<QString> DataService::branch() const
 {
-    return rec::optText(deviceData, "branch");
+    return m_device->branch();
 }
 
 std::optional<QString> DataService::esirNr() const
 {
-    return rec::optText(deviceData, "posId");
+    return m_device->esirNr();
 }
 
 QString DataService::model() const
 {
-    const QString info = rec::textOr(deviceData, "info");
-    const QLatin1String marker("Model:");
-    const qsizetype at = info.indexOf(marker);
-    if (at < 0)
-        return info;
-    const qsizetype start = at + marker.size();
-    const qsizetype comma = info.indexOf(u',', start);
-    return info.mid(start, comma < 0 ? -1 : comma - start).trimmed();
+    return m_device->model();
 }
 
 std::optional<QString> DataService::applicationLanguage() const
 {
-    return rec::optText(deviceData, "applicationLanguage");
+    return m_device->applicationLanguage();
 }
 
 // ---- cloud mode and printers ----
@@ -154,40 +142,41 @@ bool DataService::isCloud()
 
 bool DataService::isCloudPdfPrinter() const
 {
-    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings), "printerName") == u"PDF";
+    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings()), "printerName") == u"PDF";
 }
 
 bool DataService::isCloudUsbPrinter() const
 {
-    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings), "printerName") == u"USB";
+    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings()), "printerName") == u"USB";
 }
 
 QString DataService::cloudUsbPrinterType() const
 {
-    return rec::textOr(settingsOrEmpty(deviceSettings), "printerType", QStringLiteral("EscPos"));
+    return rec::textOr(settingsOrEmpty(deviceSettings()), "printerType", QStringLiteral("EscPos"));
 }
 
 QStringList DataService::getAvailablePrinters() const
 {
     if (isCloud())
         return {QStringLiteral("PDF"), QStringLiteral("USB")};
-    return textForms(settingsOrEmpty(deviceSettings), "availablePrinters");
+    return textForms(settingsOrEmpty(deviceSettings()), "availablePrinters");
 }
 
 QStringList DataService::getAvailablePrinterTypes() const
 {
-    return textForms(settingsOrEmpty(deviceSettings), "availablePrinterTypes");
+    return textForms(settingsOrEmpty(deviceSettings()), "availablePrinterTypes");
 }
 
 // ---- transactions screen ----
 
 QStringList DataService::transactionTabKinds() const
 {
+    const std::optional<Cashier> &signedIn = cashier();
     QStringList kinds;
-    if (m_cashier && m_cashier->hasRights(QStringLiteral("transactions"), QStringLiteral("invoiceOverview")))
+    if (signedIn && signedIn->hasRights(QStringLiteral("transactions"), QStringLiteral("invoiceOverview")))
         kinds << QStringLiteral("fiscal");
-    if (m_cashier
-        && m_cashier->hasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"))
+    if (signedIn
+        && signedIn->hasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"))
         && hasEfakturaAndApi())
         kinds << QStringLiteral("purchase") << QStringLiteral("sales");
     if (hasEOtpremnicaAndApi() && hasEDespatchOverviewRight())
@@ -197,31 +186,31 @@ QStringList DataService::transactionTabKinds() const
 
 bool DataService::hasEDespatchOverviewRight() const
 {
-    return m_cashier
-           && m_cashier->hasRightsInherited(QStringLiteral("transactions"),
+    return cashier()
+           && cashier()->hasRightsInherited(QStringLiteral("transactions"),
                                             QStringLiteral("eDespatchOverview"));
 }
 
-void DataService::setTabLength()
+void DataService::countTabs()
 {
-    tabLength = int(transactionTabKinds().size());
+    m_tabLength = int(transactionTabKinds().size());
 }
 
 // ---- feature switches ----
 
 bool DataService::hasEfakturaAndApi() const
 {
-    return hasNonEmpty(deviceSettings, "eFakturaApiKey");
+    return hasNonEmpty(deviceSettings(), "eFakturaApiKey");
 }
 
 bool DataService::hasEOtpremnicaAndApi() const
 {
-    return hasNonEmpty(deviceSettings, "eOtpremnicaApiKey");
+    return hasNonEmpty(deviceSettings(), "eOtpremnicaApiKey");
 }
 
 bool DataService::isZelpEnabled() const
 {
-    const Json &settings = settingsOrEmpty(deviceSettings);
+    const Json &settings = settingsOrEmpty(deviceSettings());
     return rec::find(settings, "zelpUrl") && rec::find(settings, "zelpTerminalId")
            && rec::find(settings, "zelpTerminalApiKey");
 }
@@ -230,25 +219,25 @@ bool DataService::isZelpEnabled() const
 
 double DataService::instantPaymentAmount() const
 {
-    for (const Payment &payment : currentInvoice.payment) {
+    for (const Payment &payment : m_bill->payments()) {
         if (payment.paymentType == PaymentType::MobileMoney)
             return payment.amount;
     }
-    if (!currentInvoice.payment.isEmpty() || !prefs
-        || prefs->getInt(QStringLiteral("defaultPaymentType")) != 6)
+    if (!m_bill->payments().isEmpty() || !m_prefs
+        || m_prefs->getInt(QStringLiteral("defaultPaymentType")) != 6)
         return 0;
-    if (currentInvoice.invoiceType == InvoiceType::Normal) {
+    if (currentInvoice().invoiceType == InvoiceType::Normal) {
         double paid = 0;
-        if (advancePaidMap) {
+        if (const auto &advancePaidMap = m_bill->advancePaidMap()) {
             const auto it = advancePaidMap->constFind(QStringLiteral("advancePaid"));
             if (it != advancePaidMap->cend() && *it)
                 paid = **it;
         }
         return bringToDecimals(currentSum() - paid, 2);
     }
-    if (currentInvoice.invoiceType == InvoiceType::Advance) {
+    if (currentInvoice().invoiceType == InvoiceType::Advance) {
         double sum = 0;
-        if (advancePayments) {
+        if (const auto &advancePayments = m_bill->advancePayments()) {
             for (const AdvancePayment &part : *advancePayments)
                 sum += part.amount;
         }
@@ -259,15 +248,15 @@ double DataService::instantPaymentAmount() const
 
 bool DataService::hasInstantPaymentForIps() const
 {
-    const InvoiceType type = currentInvoice.invoiceType;
+    const InvoiceType type = currentInvoice().invoiceType;
     return (type == InvoiceType::Normal || type == InvoiceType::Advance)
-           && currentInvoice.transactionType == TransactionType::Sale
+           && currentInvoice().transactionType == TransactionType::Sale
            && instantPaymentAmount() > 0;
 }
 
 bool DataService::isCardTerminalInvoice() const
 {
-    for (const Payment &payment : currentInvoice.payment) {
+    for (const Payment &payment : m_bill->payments()) {
         if (payment.paymentType == PaymentType::Card)
             return true;
     }
@@ -278,29 +267,29 @@ bool DataService::isCardTerminalInvoice() const
 
 void DataService::f10IsPressed()
 {
-    f10Pressed = true;
+    m_f10Pressed = true;
     notifyListeners();
 }
 
 void DataService::setLegacyInputFocus(bool value)
 {
     const std::optional<QString> inputType
-        = prefs ? prefs->getString(QStringLiteral("billInputType")) : std::nullopt;
+        = m_prefs ? m_prefs->getString(QStringLiteral("billInputType")) : std::nullopt;
     if (!inputType || inputType->isEmpty() || *inputType == u"standard")
         return;
-    legacyInputFocus = value;
+    m_legacyInputFocus = value;
     notifyListeners();
 }
 
 bool DataService::isExtendedBarcode27() const
 {
-    return prefs && prefs->getBool(QStringLiteral("extendedBarcode27")).value_or(false);
+    return m_prefs && m_prefs->getBool(QStringLiteral("extendedBarcode27")).value_or(false);
 }
 
 void DataService::setExtendedBarcode27(bool value)
 {
-    if (prefs)
-        prefs->setBool(QStringLiteral("extendedBarcode27"), value);
+    if (m_prefs)
+        m_prefs->setBool(QStringLiteral("extendedBarcode27"), value);
 }
 
 // ---- customer display ----
@@ -338,7 +327,7 @@ void postToDisplay(Json event)
 Json DataService::receiptUpdatedEvent(const Item &item) const
 {
     double quantity = item.quantity;
-    for (const Item &line : currentInvoice.items) {
+    for (const Item &line : m_bill->lines()) {
         if (line.name == item.name && line.unitPrice == item.unitPrice) {
             quantity = line.quantity;
             break;
@@ -370,21 +359,21 @@ Json DataService::receiptRemovedEvent(const Item &item, double totalAmount)
 
 void DataService::sendToExternal(const Item &item)
 {
-    if (!displayEnabled(deviceSettings))
+    if (!displayEnabled(deviceSettings()))
         return;
     postToDisplay(receiptUpdatedEvent(item));
 }
 
 void DataService::sendRemoveExternal(const Item &item)
 {
-    if (!displayEnabled(deviceSettings))
+    if (!displayEnabled(deviceSettings()))
         return;
     postToDisplay(receiptRemovedEvent(item, currentSum()));
 }
 
 void DataService::cleanExternal()
 {
-    if (!displayEnabled(deviceSettings))
+    if (!displayEnabled(deviceSettings()))
         return;
     Json event = Json::object();
     event["event"] = "Welcome";

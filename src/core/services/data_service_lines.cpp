@@ -7,9 +7,9 @@
 #include "core/services/preferences.h"
 #include "core/ui_bridge.h"
 #include "core/utils/async_utils.h"
+#include "core/utils/bill_rules.h"
 #include "core/utils/builders.h"
 #include "core/utils/money.h"
-#include "core/utils/lpfr_utils.h"
 #include "core/utils/pos_mw_catalogue.h"
 #include "core/utils/promotion_utils.h"
 
@@ -68,30 +68,6 @@ void showMissingRightDialog(const QString &message)
     async::startDetached(missingRightDialog(message), QLatin1String("missing right dialog"));
 }
 
-bool samePromotion(const std::optional<ItemPromotion> &a, const std::optional<ItemPromotion> &b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return a->uuid == b->uuid;
-}
-
-// Lines that take the same merge: quantity, barcode, PLU and tax category do not count.
-bool isEqualLine(const Item &line, const Item &item)
-{
-    return line.name == item.name && line.unitPrice == item.unitPrice
-        && line.discount == item.discount && samePromotion(line.promotion, item.promotion)
-        && line.labels == item.labels;
-}
-
-std::optional<qsizetype> findEqualLine(const QList<Item> &lines, const Item &item)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isEqualLine(lines.at(i), item))
-            return i;
-    }
-    return std::nullopt;
-}
-
 void recomputeLine(Item &line)
 {
     line.discountAmount = line.discountValue();
@@ -138,26 +114,27 @@ QMap<QString, std::optional<double>> advancePaidOf(const TransactionResponse &en
 
 QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
 {
-    if (readOnlyInvoice) {
+    if (m_bill->readOnly()) {
         toast(trKey(QLatin1String("readOnlyInvoice")), UiBridge::ToastKind::Warning);
         co_return false;
     }
     if (!replaceQuantity && !checkSellable(item.name, item.sellable))
         co_return false;
-    if (eInvoiceMode && (!item.taxCategory || item.taxCategory->isEmpty())) {
+    if (m_bill->eInvoiceMode() && (!item.taxCategory || item.taxCategory->isEmpty())) {
         toast(trWithName(QLatin1String("eInvoice_articleCategory"), item.name),
               UiBridge::ToastKind::Error);
         co_return false;
     }
-    if (!replaceQuantity && currentInvoice.transactionType != TransactionType::Refund && !eInvoiceMode
-        && item.articleUuid && item.discount == 0 && !item.promotion) {
-        std::optional<Item> promoted = co_await promotion_utils::applyPromotion(item, defaultDiscount);
+    if (!replaceQuantity && currentInvoice().transactionType != TransactionType::Refund
+        && !m_bill->eInvoiceMode() && item.articleUuid && item.discount == 0 && !item.promotion) {
+        std::optional<Item> promoted
+            = co_await promotion_utils::applyPromotion(item, m_bill->defaultDiscount());
         if (!promoted)
             co_return false;
         item = std::move(*promoted);
     }
-    if (defaultDiscount > 0 && !item.promotion && !replaceQuantity) {
-        item.discount = defaultDiscount;
+    if (m_bill->defaultDiscount() > 0 && !item.promotion && !replaceQuantity) {
+        item.discount = m_bill->defaultDiscount();
         item.discountAmount = item.discountValue();
     }
 
@@ -170,16 +147,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
         }
         const double stock = article && article->qty ? *article->qty : 0;
         // Counted on the bill as it is now: it may have changed during the look-up.
-        double needed = item.quantity;
-        for (const Item &line : std::as_const(currentInvoice.items)) {
-            if (line.articleUuid == item.articleUuid)
-                needed += line.quantity;
-        }
-        if (replaceQuantity) {
-            if (const auto equal = findEqualLine(currentInvoice.items, item))
-                needed -= currentInvoice.items.at(*equal).quantity;
-        }
-        if (bringToDecimals(needed, 3) > stock) {
+        if (bill_rules::stockNeeded(m_bill->lines(), item, replaceQuantity) > stock) {
             co_await showArticleError(trWithName(QLatin1String("inventoryError"),
                                                  getDoubleInQuantityNoDecimalsFormat(stock)));
             co_return false;
@@ -188,22 +156,23 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
 
     // Looked up only now, after every wait, so the merged line is one still on the bill.
     const std::optional<qsizetype> equal
-        = groupArticlesOnInvoice() ? findEqualLine(currentInvoice.items, item) : std::nullopt;
+        = bill_rules::mergeTarget(m_bill->lines(), item, groupArticlesOnInvoice());
     if (!equal) {
         recomputeLine(item);
-        if (reverseReceiptItems)
-            currentInvoice.items.prepend(item);
+        if (m_reverseReceiptItems)
+            m_bill->insertLine(0, item);
         else
-            currentInvoice.items.append(item);
+            m_bill->appendLine(item);
     } else {
-        Item &line = currentInvoice.items[*equal];
+        Item line = m_bill->lines().at(*equal);
         line.quantity = bringToDecimals(replaceQuantity ? item.quantity : line.quantity + item.quantity, 3);
         line.unitPrice = item.unitPrice;
         line.discount = item.discount;
         line.discountAmount = line.discountValue();
         line.totalAmount = bringToDecimals(line.quantity * item.unitPriceMinusDiscount(), 2);
-        if (reverseReceiptItems && *equal > 0)
-            currentInvoice.items.move(*equal, 0);
+        m_bill->setLine(*equal, std::move(line));
+        if (m_reverseReceiptItems)
+            m_bill->moveLineToTop(*equal);
     }
     updatePaymentAmount();
     sendToExternal(item);
@@ -213,12 +182,12 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
 
 void DataService::removeItemFromInvoice(qsizetype index)
 {
-    if (index < 0 || index >= currentInvoice.items.size())
+    if (index < 0 || index >= m_bill->lines().size())
         return;
-    const Item removed = currentInvoice.items.takeAt(index);
+    const Item removed = m_bill->takeLine(index);
     updatePaymentAmount();
-    if (currentInvoice.items.isEmpty() && currentInvoice.transactionType != TransactionType::Refund
-        && !finalInvoice)
+    if (m_bill->lines().isEmpty() && currentInvoice().transactionType != TransactionType::Refund
+        && !m_bill->finalInvoice())
         clearInvoice();
     sendRemoveExternal(removed);
     notifyListeners();
@@ -228,7 +197,7 @@ void DataService::removeItemFromInvoice(qsizetype index)
 
 bool DataService::checkSellable(const QString &name, bool sellable)
 {
-    if (sellable || currentInvoice.transactionType == TransactionType::Refund)
+    if (sellable || currentInvoice().transactionType == TransactionType::Refund)
         return true;
     alertDetached(l10n::tr(QLatin1String("articleNotSellable"), {{QLatin1String("p"), name}}));
     return false;
@@ -236,7 +205,7 @@ bool DataService::checkSellable(const QString &name, bool sellable)
 
 bool DataService::checkCanSwitchToSale()
 {
-    for (const Item &line : std::as_const(currentInvoice.items)) {
+    for (const Item &line : m_bill->lines()) {
         if (!line.sellable) {
             alertDetached(l10n::tr(QLatin1String("cannotSwitchToSaleNotSellable")));
             return false;
@@ -292,10 +261,7 @@ bool DataService::checkCanDiscardInvoice()
 
 bool DataService::hasInvoiceEditRight(const QString &right) const
 {
-    if (m_temporaryCashier && m_temporaryCashier->hasRightsOrDefault(right))
-        return true;
-    // Fails closed: with nobody signed in the right does not hold.
-    return m_cashier && m_cashier->hasRightsOrDefault(right);
+    return m_session->hasInvoiceEditRight(right);
 }
 
 bool DataService::canChangePrice() const
@@ -310,30 +276,23 @@ bool DataService::canRemoveItems() const
 
 bool DataService::canDiscardInvoice() const
 {
-    return currentInvoice.items.isEmpty() || canRemoveItems();
+    return m_bill->lines().isEmpty() || canRemoveItems();
 }
 
 bool DataService::canRequestInvoiceEdit() const
 {
-    if (currentInvoice.items.isEmpty())
+    if (m_bill->lines().isEmpty())
         return false;
     if (!hasInvoiceEditRight(kRemoveItems))
         return true;
     if (!hasInvoiceEditRight(kChangePrice))
-        return !readOnlyInvoice;
+        return !m_bill->readOnly();
     return false;
 }
 
 QStringList DataService::missingInvoiceEditRights() const
 {
-    QStringList missing;
-    if (!m_cashier)
-        return missing;
-    for (const QString &right : {kRemoveItems, kChangePrice}) {
-        if (!m_cashier->hasRightsOrDefault(right))
-            missing.append(right);
-    }
-    return missing;
+    return m_session->missingInvoiceEditRights();
 }
 
 QCoro::Task<> DataService::showArticleError(QString message, int durationMs)
@@ -355,54 +314,57 @@ QCoro::Task<> DataService::showArticleError(QString message, int durationMs)
 void DataService::refundInvoice(const TransactionResponse &entry)
 {
     // A copy: editing the bill never changes the journal entry.
-    currentInvoice = entry.invoiceRequest;
-    unfoldDiscounts(currentInvoice.items);
-    currentInvoice.transactionType = TransactionType::Refund;
-    currentInvoice.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
-    currentInvoice.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
-    if (currentInvoice.invoiceType != InvoiceType::Advance
-        && !(prefs && prefs->getString(QLatin1String("refundCopyPaymentType")) == u"enabled")) {
+    Invoice bill = entry.invoiceRequest;
+    unfoldDiscounts(bill.items);
+    bill.transactionType = TransactionType::Refund;
+    bill.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
+    bill.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
+    if (bill.invoiceType != InvoiceType::Advance
+        && !(m_prefs && m_prefs->getString(QLatin1String("refundCopyPaymentType")) == u"enabled")) {
         std::optional<QStringList> allowed
-            = prefs ? prefs->getStringList(QLatin1String("allowedPaymentTypes")) : std::nullopt;
-        if (!allowed && deviceSettings) {
-            if (const Json *list = rec::find(*deviceSettings, "allowedPaymentTypes"))
+            = m_prefs ? m_prefs->getStringList(QLatin1String("allowedPaymentTypes")) : std::nullopt;
+        if (!allowed && deviceSettings()) {
+            if (const Json *list = rec::find(*deviceSettings(), "allowedPaymentTypes"))
                 allowed = textsOf(*list);
         }
         // Without any list every type is allowed, cash among them.
         PaymentType type = PaymentType::Cash;
         if (allowed && !allowed->contains(QLatin1String("1"))) {
             const std::optional<qint64> number
-                = prefs ? prefs->getInt(QLatin1String("defaultPaymentType")) : std::nullopt;
+                = m_prefs ? m_prefs->getInt(QLatin1String("defaultPaymentType")) : std::nullopt;
             type = paymentTypeFromInt(int(number.value_or(1)));
         }
-        currentInvoice.payment = {Payment{currentSum(), type}};
+        // The sum of the unfolded lines, as the bill will show it.
+        double sum = 0;
+        for (const Item &line : std::as_const(bill.items))
+            sum += line.totalAmount;
+        bill.payment = {Payment{bringToDecimals(sum, 2), type}};
     }
-    currentInvoice.dateAndTimeOfIssue.reset();
-    advancePayments = entry.advancePayment;
+    bill.dateAndTimeOfIssue.reset();
     if (entry.originalItems && !entry.originalItems->isEmpty())
-        currentInvoice.items = *entry.originalItems;
-    advanceLastInvoiceNumber = entry.advanceLastInvoiceNumber;
-    advanceLastInvoiceDateTime = entry.advanceLastInvoiceDateTime;
+        bill.items = *entry.originalItems;
+    m_bill->setAdvancePayments(entry.advancePayment);
+    m_bill->setAdvanceLastInvoice(entry.advanceLastInvoiceNumber, entry.advanceLastInvoiceDateTime);
+    m_bill->replace(std::move(bill));
 }
 
 void DataService::copyInvoice(const TransactionResponse &entry)
 {
-    currentInvoice = entry.invoiceRequest;
-    unfoldDiscounts(currentInvoice.items);
-    currentInvoice.invoiceType = InvoiceType::Copy;
-    currentInvoice.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
-    currentInvoice.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
-    advancePaidMap = advancePaidOf(entry);
-    advancePayments = entry.advancePayment;
+    Invoice bill = entry.invoiceRequest;
+    unfoldDiscounts(bill.items);
+    bill.invoiceType = InvoiceType::Copy;
+    bill.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
+    bill.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
     if (entry.originalItems && !entry.originalItems->isEmpty())
-        currentInvoice.items = *entry.originalItems;
-    advanceLastInvoiceNumber.reset();
-    advanceLastInvoiceDateTime.reset();
+        bill.items = *entry.originalItems;
+    m_bill->setAdvancePaidMap(advancePaidOf(entry));
+    m_bill->setAdvancePayments(entry.advancePayment);
+    m_bill->setAdvanceLastInvoice(std::nullopt, std::nullopt);
+    m_bill->replace(std::move(bill));
 }
 
 QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
 {
-    currentInvoice = entry.invoiceRequest;
     QList<Item> lines;
     lines.reserve(entry.invoiceRequest.items.size());
     for (const Item &line : std::as_const(entry.invoiceRequest.items)) {
@@ -416,25 +378,28 @@ QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
         }
         lines.append(article ? line.copyWith(std::nullopt, article->taxCategory, article->taxReason) : line);
     }
-    currentInvoice.items = lines;
-    unfoldDiscounts(currentInvoice.items);
-    advancePaidMap = advancePaidOf(entry);
-    advancePayments = entry.advancePayment;
+    Invoice bill = entry.invoiceRequest;
+    bill.items = lines;
+    unfoldDiscounts(bill.items);
     if (entry.originalItems && !entry.originalItems->isEmpty())
-        currentInvoice.items = *entry.originalItems;
-    advanceLastInvoiceNumber = entry.advanceLastInvoiceNumber;
-    advanceLastInvoiceDateTime = entry.advanceLastInvoiceDateTime;
+        bill.items = *entry.originalItems;
+    m_bill->setAdvancePaidMap(advancePaidOf(entry));
+    m_bill->setAdvancePayments(entry.advancePayment);
+    m_bill->setAdvanceLastInvoice(entry.advanceLastInvoiceNumber, entry.advanceLastInvoiceDateTime);
+    m_bill->replace(std::move(bill));
 }
 
 // ---- whole-bill discount and tax removal ----
 
 void DataService::calculateDiscount(double percent)
 {
-    defaultDiscount = percent;
-    for (Item &line : currentInvoice.items) {
+    m_bill->setDefaultDiscount(percent);
+    for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
+        Item line = m_bill->lines().at(row);
         line.discount = percent > 0 ? percent : 0;
         line.promotion.reset();
         recomputeLine(line);
+        m_bill->setLine(row, std::move(line));
     }
     // The single payment follows the new amount to pay, as after any change of the lines.
     updatePaymentAmount();
@@ -443,7 +408,7 @@ void DataService::calculateDiscount(double percent)
 
 void DataService::removeTaxFromArticles()
 {
-    const std::optional<Status> &status = LpfrUtils::currentStatus;
+    const std::optional<Status> &status = lpfrStatus();
     if (!status || !status->currentTaxRates)
         return;
     QList<TaxRate> rates;
@@ -460,7 +425,8 @@ void DataService::removeTaxFromArticles()
         return;
 
     bool changed = false;
-    for (Item &line : currentInvoice.items) {
+    for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
+        Item line = m_bill->lines().at(row);
         if (line.labels.isEmpty())
             continue;
         const TaxRate *found = nullptr;
@@ -476,6 +442,7 @@ void DataService::removeTaxFromArticles()
         line.labels = {*zeroLabel};
         // The total keeps the line's discount.
         recomputeLine(line);
+        m_bill->setLine(row, std::move(line));
         changed = true;
     }
     if (!changed)

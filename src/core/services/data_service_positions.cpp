@@ -49,12 +49,26 @@ QCoro::Task<int> storeInvoiceOfPosition(qint64 id, QString invoice)
 
 } // namespace
 
+void DataService::forgetPosition()
+{
+    m_currentPosition.reset();
+}
+
+void DataService::setCurrentPosition(std::optional<Position> position,
+                                     std::optional<qint64> savedId,
+                                     std::optional<QString> savedInvoice)
+{
+    m_currentPosition = std::move(position);
+    m_savedPositionId = savedId;
+    m_savedPositionInvoice = std::move(savedInvoice);
+}
+
 QCoro::Task<> DataService::selectDefaultPosition()
 {
     if (!isHorecaEnabled())
         co_return;
     std::optional<qint64> chosen;
-    if (const std::optional<qint64> stored = prefs->getInt(kDefaultPositionKey)) {
+    if (const std::optional<qint64> stored = m_prefs->getInt(kDefaultPositionKey)) {
         if (const std::optional<Position> position = co_await PosMwUtils::getPosition(*stored))
             chosen = position->id;
     }
@@ -69,8 +83,8 @@ QCoro::Task<> DataService::selectDefaultPosition()
             if (const std::optional<Position> created = co_await PosMwUtils::addPosition(fresh))
                 chosen = created->id;
         }
-        if (prefs)
-            prefs->setInt(kDefaultPositionKey, chosen.value_or(-1));
+        if (m_prefs)
+            m_prefs->setInt(kDefaultPositionKey, chosen.value_or(-1));
         if (!chosen)
             co_return;
     }
@@ -82,15 +96,15 @@ QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
     std::optional<Position> position;
     if (id)
         position = co_await PosMwUtils::getPosition(*id);
-    currentPosition = position;
-    savedPositionId = position ? position->id : std::nullopt;
-    savedPositionInvoice = position ? position->invoice : std::nullopt;
+    m_currentPosition = position;
+    m_savedPositionId = position ? position->id : std::nullopt;
+    m_savedPositionInvoice = position ? position->invoice : std::nullopt;
     if (!position || !position->invoice || position->invoice->isEmpty()) {
         clearInvoice();
     } else {
         initInvoice();
         try {
-            currentInvoice = invoiceFromJson(position->invoice->toUtf8());
+            m_bill->replace(invoiceFromJson(position->invoice->toUtf8()));
             co_await restoreLineDetails();
         } catch (const std::exception &) {
             // An unreadable stored bill is left at the middleware as it is; the cashier
@@ -104,7 +118,7 @@ QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
 QCoro::Task<> DataService::restoreLineDetails()
 {
     QStringList uuids;
-    for (const Item &line : std::as_const(currentInvoice.items)) {
+    for (const Item &line : m_bill->lines()) {
         if (line.articleUuid && !uuids.contains(*line.articleUuid))
             uuids.append(*line.articleUuid);
     }
@@ -118,12 +132,14 @@ QCoro::Task<> DataService::restoreLineDetails()
         }
     }
     // Applied to the bill as it is now: it may have changed during the look-ups.
-    for (Item &line : currentInvoice.items) {
-        if (!line.articleUuid)
+    for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
+        const Item &current = m_bill->lines().at(row);
+        if (!current.articleUuid)
             continue;
-        const auto found = articles.constFind(*line.articleUuid);
+        const auto found = articles.constFind(*current.articleUuid);
         if (found == articles.constEnd())
             continue;
+        Item line = current;
         line.priceLocked = found->priceLocked;
         line.sellable = found->sellable;
         if (!line.taxCategory)
@@ -132,41 +148,46 @@ QCoro::Task<> DataService::restoreLineDetails()
             line.taxReason = found->taxReason;
         if (!line.uom)
             line.uom = found->uom;
+        // Only a line that gained something is reported as changed.
+        if (line.priceLocked != current.priceLocked || line.sellable != current.sellable
+            || line.taxCategory != current.taxCategory || line.taxReason != current.taxReason
+            || line.uom != current.uom)
+            m_bill->setLine(row, std::move(line));
     }
 }
 
 QCoro::Task<> DataService::updatePositionInvoice()
 {
-    if (!isHorecaEnabled() || !currentPosition || !currentPosition->id)
+    if (!isHorecaEnabled() || !m_currentPosition || !m_currentPosition->id)
         co_return;
-    const qint64 id = *currentPosition->id;
-    const QString text = QString::fromUtf8(invoiceToJson(currentInvoice));
-    if (savedPositionId.value_or(-1) == id && savedPositionInvoice.value_or(QString()) == text)
+    const qint64 id = *m_currentPosition->id;
+    const QString text = QString::fromUtf8(invoiceToJson(currentInvoice()));
+    if (m_savedPositionId.value_or(-1) == id && m_savedPositionInvoice.value_or(QString()) == text)
         co_return;
-    savedPositionId = id;
-    savedPositionInvoice = text;
+    m_savedPositionId = id;
+    m_savedPositionInvoice = text;
 
     const int status = co_await storeInvoiceOfPosition(id, text);
     if (status >= 200 && status < 300)
         co_return;
     if (status == 404) {
         Position fresh;
-        fresh.position = currentPosition ? currentPosition->position : std::nullopt;
+        fresh.position = m_currentPosition ? m_currentPosition->position : std::nullopt;
         fresh.color = kNewPositionColor;
         fresh.invoice = text;
         if (const std::optional<Position> created = co_await PosMwUtils::addPosition(fresh)) {
             // Later saves go to the new position, so a table is not created again.
-            if (currentPosition && currentPosition->id == id) {
-                currentPosition = *created;
-                savedPositionId = created->id;
+            if (m_currentPosition && m_currentPosition->id == id) {
+                m_currentPosition = *created;
+                m_savedPositionId = created->id;
             }
             co_return;
         }
     }
     // Not stored: forget what was sent, so the next change tries again.
-    if (savedPositionId == id && savedPositionInvoice == text) {
-        savedPositionId.reset();
-        savedPositionInvoice.reset();
+    if (m_savedPositionId == id && m_savedPositionInvoice == text) {
+        m_savedPositionId.reset();
+        m_savedPositionInvoice.reset();
     }
 }
 
@@ -177,19 +198,19 @@ QCoro::Task<> DataService::updatePosition(Position position)
         toastKey(QLatin1String("positionSaveFailed"));
         co_return;
     }
-    if (currentPosition && stored->id == currentPosition->id) {
-        currentPosition = position;
+    if (m_currentPosition && stored->id == m_currentPosition->id) {
+        m_currentPosition = position;
         notifyListeners();
     }
 }
 
 QCoro::Task<bool> DataService::closePosition()
 {
-    if (!isHorecaEnabled() || !currentPosition) {
+    if (!isHorecaEnabled() || !m_currentPosition) {
         clearInvoice();
         co_return false;
     }
-    const Position closing = *currentPosition;
+    const Position closing = *m_currentPosition;
     if (closing.name && !closing.name->isEmpty()) {
         Position emptied;
         emptied.id = closing.id;
@@ -199,14 +220,14 @@ QCoro::Task<bool> DataService::closePosition()
     } else {
         if (closing.id)
             co_await PosMwUtils::deletePosition(*closing.id);
-        if (currentPosition && currentPosition->id == closing.id)
-            currentPosition.reset();
+        if (m_currentPosition && m_currentPosition->id == closing.id)
+            m_currentPosition.reset();
     }
-    savedPositionId.reset();
-    savedPositionInvoice.reset();
+    m_savedPositionId.reset();
+    m_savedPositionInvoice.reset();
     initInvoice();
     clearLastPrintedOrder(closing.id);
-    if (!currentPosition)
+    if (!m_currentPosition)
         co_await selectDefaultPosition();
     notifyListeners();
     co_return true;

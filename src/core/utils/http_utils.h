@@ -68,8 +68,9 @@ public:
     static QCoro::Task<HttpResponse> patchFromApi(QString url);
     static QCoro::Task<HttpResponse> deleteFromApi(QString url);
 
-    // The middleware base URL, ending with "/". Until the application state sets it, the
-    // configuration's MW_API_URL (empty when nothing is loaded).
+    // The middleware base URL, ending with "/": the one source of every middleware, fiscal
+    // processor and WebSocket address. Until start-up sets it, the configuration's
+    // MW_API_URL (empty when nothing is loaded).
     static QString baseUrl();
     static void setBaseUrl(const std::optional<QString> &url);
 

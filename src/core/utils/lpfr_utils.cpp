@@ -1,27 +1,12 @@
 #include "core/utils/lpfr_utils.h"
 
 #include "core/models/lpfr/status_codes.h"
-#include "core/services/data_service.h"
 #include "core/utils/http_utils.h"
 #include "core/utils/pos_mw_utils.h"
 
 QString LpfrUtils::apiUrl()
 {
-    if (!s_apiUrl) {
-        const std::optional<QString> &configured = DataService::instance()->mwApiUrl;
-        const QString base = configured && !configured->isEmpty() ? *configured
-                                                                  : HttpUtils::baseUrl();
-        // Start-up sets the address before any call; until it has, nothing is fixed.
-        if (base.isEmpty())
-            return base;
-        s_apiUrl = base;
-    }
-    return *s_apiUrl;
-}
-
-void LpfrUtils::resetApiUrlForTests()
-{
-    s_apiUrl.reset();
+    return HttpUtils::baseUrl();
 }
 
 QCoro::Task<Status> LpfrUtils::getStatus()

@@ -1,5 +1,6 @@
-// The fiscal processor's own calls, and the last status it reported. The calls go to the
-// middleware's base URL, which passes them on to the local (or virtual) fiscal processor.
+// The fiscal processor's own calls. They go to the middleware's base URL, which passes them
+// on to the local (or virtual) fiscal processor. The last status reported is kept by the
+// application state (DeviceState::lpfrStatus).
 #pragma once
 
 #include "core/models/lpfr/internal_status.h"
@@ -14,11 +15,6 @@
 class LpfrUtils
 {
 public:
-    // The last status a successful status call returned; none before the first one. Every
-    // screen takes the tax labels and rates in force from it. A failed call leaves it.
-    // Writers assign it themselves, right after getStatus returns.
-    static inline std::optional<Status> currentStatus;
-
     // GET status. Throws ErrorException on a failure status; a body that is no status
     // throws JsonReadError.
     static QCoro::Task<Status> getStatus();
@@ -31,11 +27,6 @@ public:
     // GET attention: true only on status 200.
     static QCoro::Task<bool> getAttention();
 
-    // The base URL, fixed at the first call (the middleware's, ending with "/").
+    // The middleware's base URL (HttpUtils::baseUrl), ending with "/".
     static QString apiUrl();
-    // Tests only: the next call takes the base URL afresh.
-    static void resetApiUrlForTests();
-
-private:
-    static inline std::optional<QString> s_apiUrl;
 };

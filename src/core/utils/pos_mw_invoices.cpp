@@ -1,16 +1,14 @@
 // The issuing request and the fiscal journal.
 #include "core/utils/pos_mw_utils.h"
 
-#include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
+#include "core/services/preferences.h"
 #include "core/utils/money.h"
 #include "core/utils/time_outs.h"
 
 namespace PosMwUtils {
 
 namespace {
-
-std::function<IssuingState()> g_issuingStateSource;
 
 std::optional<QString> prefString(const Preferences *prefs, const pref::Key<QString> &key)
 {
@@ -40,27 +38,6 @@ Json valueUnder(const AdvancePaidMap &map, const QString &key)
 }
 
 } // namespace
-
-void setIssuingStateSource(std::function<IssuingState()> source)
-{
-    g_issuingStateSource = std::move(source);
-}
-
-IssuingState issuingState()
-{
-    if (g_issuingStateSource)
-        return g_issuingStateSource();
-    const DataService *data = DataService::instance();
-    IssuingState state;
-    state.finalInvoice = data->finalInvoice;
-    state.invoiceNote = data->invoiceNote;
-    state.advanceLastInvoiceNumber = data->advanceLastInvoiceNumber;
-    state.advanceLastInvoiceDateTime = data->advanceLastInvoiceDateTime;
-    state.advancePayments = data->advancePayments;
-    state.deviceSettings = data->deviceSettings;
-    state.prefs = data->prefs;
-    return state;
-}
 
 QList<Item> foldedLines(const QList<Item> &lines)
 {
@@ -157,16 +134,12 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
 }
 
 QCoro::Task<OrError<InvoiceResult>>
-printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
+printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pendingResult,
              std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
              std::optional<QString> receiptImageFormat, std::optional<QString> zelpTransactionId)
 {
-    if (!bill)
-        co_return ErrorResponse{QStringLiteral("No bill to issue")};
-    const IssuingState state = issuingState();
-    const QList<Item> kept = bill->items;
-    bill->items = foldedLines(kept);
-    const Json body = issuingBody(*bill, state, pendingResult, advancePaidMap, noPrint,
+    bill.items = foldedLines(bill.items);
+    const Json body = issuingBody(bill, state, pendingResult, advancePaidMap, noPrint,
                                   receiptImageFormat, zelpTransactionId);
 
     HttpResponse response;
@@ -176,21 +149,12 @@ printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
     } else {
         response = co_await HttpUtils::postFromApi(
             url(QStringLiteral("invoices")), body, nullptr,
-            receiptTimeout(*bill, state.deviceSettings, zelpTransactionId));
+            receiptTimeout(bill, state.deviceSettings, zelpTransactionId));
     }
 
-    if (isSuccess(response)) {
-        try {
-            co_return readReply(response,
-                                [&] { return invoiceResultFromJson(response.text().toUtf8()); });
-        } catch (...) {
-            // An unreadable reply must not leave the prices folded, or a second attempt
-            // would take the discount off twice.
-            bill->items = kept;
-            throw;
-        }
-    }
-    bill->items = kept;
+    if (isSuccess(response))
+        co_return readReply(response,
+                            [&] { return invoiceResultFromJson(response.text().toUtf8()); });
     co_return errorOf(response);
 }
 

@@ -168,9 +168,8 @@ QCoro::Task<bool> deleteUser(qint64 id);
 // {"advancePaid", "advanceTax"}: what earlier advance receipts paid.
 using AdvancePaidMap = QMap<QString, std::optional<double>>;
 
-// What the issuing request reads of the application state: DataService's fields, unless
-// a test installs a source of its own with setIssuingStateSource (an empty function goes
-// back to DataService).
+// What the issuing request takes of the application state besides the bill; the caller
+// gathers it (DataService::issuingState).
 struct IssuingState
 {
     bool finalInvoice = false;
@@ -181,15 +180,11 @@ struct IssuingState
     std::optional<Json> deviceSettings;
     const Preferences *prefs = nullptr; // not owned
 };
-void setIssuingStateSource(std::function<IssuingState()> source);
-IssuingState issuingState();
-
-// E. Posts the bill to invoices (or invoices/final when it closes an advance). The bill's
-// line discounts are folded into their unit prices in place; after a failure reply the
-// lines are put back as they were, so a second attempt sends the same prices. The bill
-// must outlive the call (the application state's current bill does).
+// E. Posts the bill to invoices (or invoices/final when it closes an advance). The request
+// is built from this copy, with each line's discount folded into its unit price; the
+// caller's bill is never changed, so it may go on changing while the request waits.
 QCoro::Task<OrError<InvoiceResult>>
-printInvoice(Invoice *bill, std::optional<InvoiceResult> pendingResult,
+printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pendingResult,
              std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
              std::optional<QString> receiptImageFormat, std::optional<QString> zelpTransactionId);
 

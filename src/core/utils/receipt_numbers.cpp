@@ -2,14 +2,8 @@
 
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/lpfr/status.h"
-#include "core/utils/lpfr_utils.h"
 
 #include <QRegularExpression>
-
-QString getRefNrPrefix(const TransactionResponse *entry)
-{
-    return getRefNrPrefix(entry, LpfrUtils::currentStatus);
-}
 
 QString getRefNrPrefix(const TransactionResponse *entry, const std::optional<Status> &status)
 {

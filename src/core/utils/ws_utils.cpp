@@ -2,7 +2,6 @@
 
 #include "core/utils/http_utils.h"
 
-#include "core/services/data_service.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 #include "core/utils/time_outs.h"
@@ -14,6 +13,7 @@
 
 #include <cmath>
 #include <exception>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcWs, "esir.ws")
 
@@ -100,7 +100,8 @@ int integerFromText(const QString &text)
 
 } // namespace
 
-WsUtils::WsUtils()
+WsUtils::WsUtils(QObject *parent)
+    : QObject(parent)
 {
     resetState();
     m_reconnectTimer.setSingleShot(true);
@@ -110,10 +111,42 @@ WsUtils::WsUtils()
     m_keepAlive.start(timeouts::scaled(timeouts::kWsKeepAlive));
 }
 
+WsUtils::~WsUtils() = default;
+
+namespace {
+
+WsUtils *g_installedLink = nullptr;
+
+// Every link ever installed, never destroyed: pending tasks may still reach a retired one.
+std::vector<std::unique_ptr<WsUtils>> &installedLinks()
+{
+    static std::vector<std::unique_ptr<WsUtils>> links;
+    return links;
+}
+
+} // namespace
+
 WsUtils *WsUtils::instance()
 {
-    static WsUtils *const singleton = new WsUtils();
-    return singleton;
+    if (!g_installedLink)
+        install(std::make_unique<WsUtils>());
+    return g_installedLink;
+}
+
+WsUtils *WsUtils::install(std::unique_ptr<WsUtils> fresh)
+{
+    if (g_installedLink)
+        g_installedLink->retire();
+    g_installedLink = fresh.get();
+    installedLinks().push_back(std::move(fresh));
+    return g_installedLink;
+}
+
+void WsUtils::retire()
+{
+    dropChannel();
+    m_reconnectTimer.stop();
+    m_keepAlive.stop();
 }
 
 QString WsUtils::address(const std::optional<QString> &mwApiUrl)
@@ -131,7 +164,9 @@ void WsUtils::connect()
 
     QNetworkRequest handshake;
     try {
-        const QUrl url(address(DataService::instance()->mwApiUrl), QUrl::StrictMode);
+        const QString base = HttpUtils::baseUrl();
+        const QUrl url(address(base.isEmpty() ? std::nullopt : std::optional<QString>(base)),
+                       QUrl::StrictMode);
         if (!url.isValid() || (url.scheme() != u"ws" && url.scheme() != u"wss"))
             throw std::runtime_error("invalid WebSocket address: " + url.toString().toStdString());
         handshake.setUrl(url);
@@ -312,11 +347,3 @@ void WsUtils::resetState()
     m_progress.reset();
 }
 
-void WsUtils::resetForTests()
-{
-    dropChannel();
-    m_reconnectTimer.stop();
-    m_retries = 0;
-    resetState();
-    m_keepAlive.start(timeouts::scaled(timeouts::kWsKeepAlive));
-}

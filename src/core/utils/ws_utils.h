@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QWebSocket;
@@ -23,8 +24,15 @@ class WsUtils : public QObject
     Q_OBJECT
 
 public:
-    // Created on first use; creating it starts the keep-alive timer.
+    // Creating one starts its keep-alive timer.
+    explicit WsUtils(QObject *parent = nullptr);
+    ~WsUtils() override;
+
+    // The installed link; one is installed on first use.
     static WsUtils *instance();
+    // Installs a fresh link (tests) and returns it. The one it replaces closes its channel
+    // and stops its timers; it is kept alive, as tasks may still reach it.
+    static WsUtils *install(std::unique_ptr<WsUtils> fresh);
 
     // Opens the link unless a channel exists already.
     void connect();
@@ -76,10 +84,6 @@ public:
     // {"id", "total", "current"} of a running report; none while no report runs.
     const std::optional<Json> &progress() const { return m_progress; }
 
-    // Tests: back to the starting state, no channel, timers restarted with the current
-    // time-out scale.
-    void resetForTests();
-
 Q_SIGNALS:
     // After every received message except progress updates.
     void changed();
@@ -87,9 +91,9 @@ Q_SIGNALS:
     void progressChanged();
 
 private:
-    WsUtils();
-
     void keepAlive();
+    // No channel, no timers: the link is retired.
+    void retire();
     void reconnect();
     void onReady();
     void dropChannel();

@@ -9,7 +9,9 @@
 ShellState::ShellState()
 {
     // The application state and the link notify; the shell reads both again.
-    connect(DataService::instance(), &DataService::changed, this, &ShellState::changed);
+    DataService::followInstalled(this, [this](DataService *state) {
+        connect(state, &DataService::changed, this, &ShellState::changed);
+    });
 }
 
 ShellState *ShellState::instance()
@@ -34,7 +36,7 @@ ShellFacts ShellState::facts() const
     f.hasEfakturaAndApi = data->hasEfakturaAndApi();
     f.hasEOtpremnicaAndApi = data->hasEOtpremnicaAndApi();
     f.isCloud = EnvConfig::isLoaded() && DataService::isCloud();
-    f.vpfrEnabled = mw_settings::kVpfrEnabled.isOn(data->deviceSettings);
+    f.vpfrEnabled = mw_settings::kVpfrEnabled.isOn(data->deviceSettings());
     if (m_linkWatched) {
         const WsUtils *ws = WsUtils::instance();
         f.taxCoreQueueSize = ws->taxCoreQueueSize();

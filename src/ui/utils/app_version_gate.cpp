@@ -32,14 +32,7 @@ QString shownText(const Json &reply, const char *key)
 
 void copyVersion(const Json &reply, const char *key)
 {
-    Json &device = DataService::instance()->deviceData;
-    if (!device.is_object())
-        device = Json::object();
-    const auto it = reply.find(key);
-    if (it == reply.end())
-        device.erase(key);
-    else
-        device[key] = *it;
+    DataService::instance()->device()->mergeDeviceData(reply, {key});
 }
 
 } // namespace

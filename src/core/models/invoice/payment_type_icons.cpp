@@ -1,7 +1,6 @@
 #include "core/models/invoice/payment_type_icons.h"
 
 #include "core/models/json_rules.h"
-#include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 
 namespace {
@@ -49,10 +48,9 @@ std::optional<QString> paymentSuffixImage(PaymentType type, InvoiceType invoiceT
     return QStringLiteral(":/assets/images/payment/ips_icon.svg");
 }
 
-std::optional<QString> getSuffixImage(PaymentType type)
+std::optional<QString> getSuffixImage(PaymentType type, const Invoice &bill,
+                                      const std::optional<Json> &deviceSettings)
 {
-    const DataService *state = DataService::instance();
-    return paymentSuffixImage(type, state->currentInvoice.invoiceType,
-                              state->currentInvoice.transactionType,
-                              gatewayConfigured(state->deviceSettings));
+    return paymentSuffixImage(type, bill.invoiceType, bill.transactionType,
+                              gatewayConfigured(deviceSettings));
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/models/invoice/fiscal_enums.h"
+#include "core/models/invoice/invoice.h"
+#include "core/models/json_rules.h"
 
 #include <QString>
 
@@ -15,5 +17,6 @@ QString getIcons(PaymentType type);
 std::optional<QString> paymentSuffixImage(PaymentType type, InvoiceType invoiceType,
                                           TransactionType transactionType,
                                           bool gatewayConfigured);
-// The same for the bill being rung up in the application state and its terminal settings.
-std::optional<QString> getSuffixImage(PaymentType type);
+// The same for a bill and the terminal settings that may configure the gateway.
+std::optional<QString> getSuffixImage(PaymentType type, const Invoice &bill,
+                                      const std::optional<Json> &deviceSettings);

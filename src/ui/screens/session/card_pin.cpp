@@ -41,7 +41,7 @@ QCoro::Task<std::optional<Json>> fetchCertificate()
 
 Preferences *prefs()
 {
-    return DataService::instance()->prefs;
+    return DataService::instance()->prefs();
 }
 
 } // namespace
@@ -50,7 +50,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardPin"));
     const DataService *ds = DataService::instance();
-    m_virtual = mw_settings::kVpfrEnabled.isOn(ds->deviceSettings);
+    m_virtual = mw_settings::kVpfrEnabled.isOn(ds->deviceSettings());
     if (prefs())
         m_visible = pref::kCardPinIsVisible.value(*prefs());
 
@@ -233,9 +233,8 @@ QString CardPin::certificateText() const
             lines.append(field(key));
         lines.append(QString());
     }
-    const QString uid = LpfrUtils::currentStatus && LpfrUtils::currentStatus->uid
-                            ? *LpfrUtils::currentStatus->uid
-                            : QStringLiteral("-");
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    const QString uid = status && status->uid ? *status->uid : QStringLiteral("-");
     lines.append(uid + QLatin1String(" (") + l10n::tr(m_virtual ? QStringLiteral("vpfr") : QStringLiteral("lpfr"))
                  + QLatin1Char(')'));
     lines.append(l10n::tr(QStringLiteral("validFrom")) + QLatin1String(": ") + dateText(certificate, "validFrom"));
@@ -267,8 +266,8 @@ QString CardPin::statusLine() const
 
 void CardPin::refresh()
 {
-    m_uid->setText(LpfrUtils::currentStatus && LpfrUtils::currentStatus->uid ? *LpfrUtils::currentStatus->uid
-                                                                              : QStringLiteral("-"));
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    m_uid->setText(status && status->uid ? *status->uid : QStringLiteral("-"));
     if (m_message.isEmpty())
         m_prompt->setText(l10n::tr(m_virtual ? QStringLiteral("insertSecurePak") : QStringLiteral("insertSecurePin")));
     else

@@ -97,8 +97,8 @@ bool GeneralInfo::pinNeeded() const
 {
     if (m_internal && m_internal->lpfrState == QStringLiteral("PinRequired"))
         return true;
-    return LpfrUtils::currentStatus
-           && LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString());
+    const std::optional<Status> &status = DataService::instance()->lpfrStatus();
+    return status && status->hasGeneralCode(status_codes::kPinRequired.toString());
 }
 
 void GeneralInfo::addTitle(const QString &text, bool progress)
@@ -231,7 +231,7 @@ void GeneralInfo::rebuild()
     }
 
     addTitle(txt("esir"));
-    const Json &deviceData = ds->deviceData;
+    const Json &deviceData = ds->deviceData();
     if (rec::find(deviceData, "posId")) {
         addCard();
         addLine(QStringLiteral("esirVersion"), esirVersion(deviceData));
@@ -252,9 +252,9 @@ void GeneralInfo::rebuild()
 
     addTitle(txt("device"));
     addCard();
-    if (ds->authData) {
-        addLine(QStringLiteral("deviceName"), ds->authData->profile.deviceName.value_or(QString()));
-        addLine(QStringLiteral("deviceModel"), ds->authData->profile.deviceModel.value_or(QString()));
+    if (ds->authData()) {
+        addLine(QStringLiteral("deviceName"), ds->authData()->profile.deviceName.value_or(QString()));
+        addLine(QStringLiteral("deviceModel"), ds->authData()->profile.deviceModel.value_or(QString()));
     }
     if (m_device) {
         addLine(QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));

@@ -232,7 +232,7 @@ QCoro::Task<> Info::loadStatus()
     std::optional<QString> failure;
     try {
         Status status = co_await LpfrUtils::getStatus();
-        LpfrUtils::currentStatus = status;
+        DataService::instance()->setLpfrStatus(status);
         std::optional<InternalStatus> internal;
         if (status.make == QStringLiteral("Dunex")) {
             internal = co_await LpfrUtils::getInternalStatus();
@@ -286,7 +286,7 @@ void Info::rebuildActions()
     m_buttons.clear();
     DataService *ds = DataService::instance();
     const bool signedIn = ds->cashier().has_value();
-    const bool autologin = ds->prefs && pref::kPrefAutologinEnabled.isOn(*ds->prefs);
+    const bool autologin = ds->prefs() && pref::kPrefAutologinEnabled.isOn(*ds->prefs());
     auto add = [this](const char *key, std::function<void()> action) {
         auto *button = new KitButton(txt(key), m_actionsBox);
         button->setMinimumHeight(52);
@@ -385,7 +385,7 @@ void Info::logout()
     // The table's bill stays stored for the next cashier: forget the table before the
     // bill is reset, so that the reset does not empty the stored bill as well.
     if (ds->isHorecaEnabled())
-        ds->currentPosition.reset();
+        ds->forgetPosition();
     ds->clearInvoice();
     if (Navigator *root = Navigator::root())
         root->pushNamedAndRemoveAll(QStringLiteral("login"));

@@ -29,7 +29,7 @@ constexpr int kBottomBand = 30;
 
 Preferences *prefs()
 {
-    return DataService::instance()->prefs;
+    return DataService::instance()->prefs();
 }
 
 // The sign-in started again from this page; the flag keeps a second press from starting
@@ -140,8 +140,9 @@ void IntroPage::refresh()
     m_version->setText(QString::number(version));
 
     m_button->setVisible(m_termsAccepted);
-    const bool failed = ds->deviceRegistered.has_value() && !*ds->deviceRegistered;
-    if (ds->authData) {
+    const std::optional<bool> &registered = ds->device()->deviceRegistered();
+    const bool failed = registered.has_value() && !*registered;
+    if (ds->authData()) {
         m_button->setText(l10n::tr(QStringLiteral("login")));
         m_spinner->hide();
     } else if (failed && !m_signingIn) {
@@ -152,7 +153,7 @@ void IntroPage::refresh()
         m_spinner->show();
     }
     m_errorCard->setVisible(failed && !m_signingIn);
-    m_errorLabel->setText(l10n::tr(ds->deviceRegisteredError.value_or(QStringLiteral("deviceRegisteredErrorOther")),
+    m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
                                    {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
     placeChildren();
 }
@@ -320,7 +321,7 @@ QCoro::Task<> sendAcceptance(QPointer<IntroPage> page, QPointer<QDialog> dialog,
         }
         co_return;
     }
-    if (Preferences *p = DataService::instance()->prefs)
+    if (Preferences *p = DataService::instance()->prefs())
         pref::kTermsOfUseAccepted.set(*p, true);
     if (dialog)
         dialog->accept();
@@ -345,7 +346,7 @@ void IntroPage::login()
 {
     if (!m_termsAccepted)
         return;
-    if (!DataService::instance()->authData) {
+    if (!DataService::instance()->authData()) {
         if (m_signingIn)
             return;
         m_signingIn = true;

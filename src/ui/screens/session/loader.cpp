@@ -28,7 +28,7 @@ namespace {
 
 bool autologinEnabled()
 {
-    Preferences *prefs = DataService::instance()->prefs;
+    Preferences *prefs = DataService::instance()->prefs();
     return prefs && pref::kPrefAutologinEnabled.isOn(*prefs);
 }
 
@@ -118,9 +118,7 @@ QCoro::Task<> Loader::initializeData()
             co_return;
         if (autologinEnabled()) {
             DataService *ds = DataService::instance();
-            ds->setCashier(autoCashier);
-            ds->setTabLength();
-            ds->currentInvoice.cashier = autoCashier ? autoCashier->name : std::nullopt;
+            ds->signIn(autoCashier);
         }
         again = co_await checkPin();
         if (!self)
@@ -133,11 +131,11 @@ QCoro::Task<bool> Loader::setDeviceSettings()
 {
     QPointer<Loader> self(this);
     DataService *ds = DataService::instance();
-    if (!ds->authData) {
+    if (!ds->authData()) {
         QString details;
         try {
             AuthData auth = co_await PosMwUtils::getDeviceToken(false);
-            ds->authData = auth;
+            ds->setAuthData(auth);
             co_return true;
         } catch (const std::exception &e) {
             details = QString::fromUtf8(e.what());
@@ -148,7 +146,7 @@ QCoro::Task<bool> Loader::setDeviceSettings()
     }
     PosMwUtils::OrError<Json> settings = co_await PosMwUtils::getSettings();
     if (const Json *map = std::get_if<Json>(&settings))
-        ds->deviceSettings = *map;
+        ds->setDeviceSettings(*map);
     co_return true;
 }
 
@@ -159,7 +157,7 @@ QCoro::Task<bool> Loader::checkPin()
     bool failed = false;
     try {
         Status status = co_await LpfrUtils::getStatus();
-        LpfrUtils::currentStatus = status;
+        DataService::instance()->setLpfrStatus(status);
     } catch (const ErrorException &e) {
         failed = true;
         details = e.errorResponse().message;
@@ -173,7 +171,7 @@ QCoro::Task<bool> Loader::checkPin()
         const bool retry = co_await goToSettingsScreenOnError(details);
         co_return retry;
     }
-    if (LpfrUtils::currentStatus->hasGeneralCode(status_codes::kPinRequired.toString()))
+    if (DataService::instance()->lpfrStatus()->hasGeneralCode(status_codes::kPinRequired.toString()))
         leave(QStringLiteral("cardPin"), {});
     else
         goToMainScreen();

@@ -35,7 +35,7 @@ QString nameOf(const std::optional<Cashier> &cashier)
 
 Preferences *prefs()
 {
-    return DataService::instance()->prefs;
+    return DataService::instance()->prefs();
 }
 
 // A circular arrow; the shell's icon set has none.
@@ -383,9 +383,7 @@ void Login::submitPin(const QString &pin)
     }
     DataService *ds = DataService::instance();
     m_cashiers.clear();
-    ds->setCashier(cashier);
-    ds->setTabLength();
-    ds->currentInvoice.cashier = cashier.name;
+    ds->signIn(cashier);
     if (prefs() && cashier.name)
         pref::kLastLoggedIn.set(*prefs(), *cashier.name);
     if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
