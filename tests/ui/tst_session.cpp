@@ -178,8 +178,11 @@ private Q_SLOTS:
         QVERIFY(html.startsWith(R"(<!DOCTYPE html><html lang="en-US"><head>)"));
         QVERIFY(html.contains("h1{color:#123456;"));
         QVERIFY(html.contains(R"(<h2>Release 2&lt;b&gt;</h2><p class="date">04.03.2026</p><ul>)"));
-        QVERIFY(html.contains("<li><b>&lt;script&gt;x&lt;&#47;script&gt;</b>a &amp; &#39;b&#39;</li>"));
+        QVERIFY(html.contains("<li><b>&lt;script&gt;x&lt;/script&gt;</b>a &amp; 'b'</li>"));
         QVERIFY(!html.contains("<script>"));
+        // The language stands in a quoted attribute: a quote in it cannot close the attribute.
+        const QString quoted = release_notes::buildHtml(releases, "en\"><x", QColor(0x12, 0x34, 0x56), "New", "Release");
+        QVERIFY(quoted.startsWith(R"(<!DOCTYPE html><html lang="en&quot;&gt;&lt;x"><head>)"));
         QFile resource(":/assets/whats_new.json");
         QVERIFY(resource.open(QIODevice::ReadOnly));
         QVERIFY(rec::parse(resource.readAll()).is_array());

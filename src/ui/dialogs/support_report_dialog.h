@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/models/json_rules.h"
-
-#include <QDialog>
+#include "ui/dialogs/kit_dialog.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -23,7 +22,9 @@ QCoro::Task<> sendSupportReport(QString description);
 
 } // namespace support_report
 
-class SupportReportDialog : public QDialog
+// Opened on a layer of the window (kit::openDialog); only its cancel button closes it, since
+// Escape or a tap beside it would drop the typed text.
+class SupportReportDialog : public KitDialog
 {
     Q_OBJECT
 
@@ -34,9 +35,6 @@ public:
     QToolButton *clearButton() const { return m_clear; }
     QPushButton *sendButton() const { return m_send; }
     QCoro::Task<> send();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void limitLength();

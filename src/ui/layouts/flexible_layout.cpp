@@ -154,7 +154,6 @@ QWidget *FlexibleLayout::buildBody()
 {
     ScreenArgs args;
     args.ownBottomBarIndex = -1;
-    args.secondFlag = true;
     switch (AdaptiveLayoutRoute::selectedMenu()) {
     case 0:
         return screens::create(m_class == WidthClass::Small ? screens::kHomePage : screens::kStandardLayout, args);

@@ -196,7 +196,7 @@ QCoro::Task<bool> Loader::goToSettingsScreenOnError(QString details)
     // Besides going on to the settings, the cashier may simply ask again.
     options.actionText = l10n::tr(QStringLiteral("repeat"));
     options.onAction = [&retry] { retry = true; };
-    QCoro::Task<> alert = showAlertDialog(l10n::tr(QStringLiteral("unavailablePfr")), options);
+    QCoro::Task<bool> alert = showAlertDialog(l10n::tr(QStringLiteral("unavailablePfr")), options);
     co_await std::move(alert);
     if (!self)
         co_return false;
