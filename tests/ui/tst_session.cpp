@@ -22,12 +22,14 @@
 #include "ui/widgets/primitives/keyboard_button.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -224,11 +226,25 @@ private Q_SLOTS:
         QTest::keyClick(intro, Qt::Key_Return); // terms not accepted yet: nothing happens
         QCOMPARE(m_navigator->topName(), QStringLiteral("intro"));
         QTRY_VERIFY(intro->termsDialog());
-        auto *accept = intro->termsDialog()->findChild<QPushButton *>("termsAccept");
+        QPointer<QDialog> terms = intro->termsDialog();
+        QTRY_VERIFY(terms->isVisible());
+        // On the top layer of the program's window, not a window of its own.
+        QVERIFY(!terms->isWindow());
+        ModalLayer *layer = ModalLayer::enclosing(terms);
+        QVERIFY(layer);
+        QCOMPARE(ModalLayer::topmost(m_navigator->window()), layer);
+        // Only accepting closes it.
+        QTest::keyClick(terms, Qt::Key_Escape);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(50);
+        QVERIFY(terms && terms->isVisible());
+        auto *accept = terms->findChild<QPushButton *>("termsAccept");
         QVERIFY(accept);
         m_standin->clearReceived();
         QTest::mouseClick(accept, Qt::LeftButton);
         QTRY_VERIFY(intro->termsAccepted());
+        QTRY_VERIFY(!terms);
+        QVERIFY(!ModalLayer::topmost(m_navigator->window()));
         QCOMPARE(m_standin->state().settings.value("syncReceipts", false), true);
         QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
         QTRY_VERIFY(intro->loginButton()->isVisible());

@@ -246,7 +246,7 @@ void GeneralInfo::showTitle(QLabel *title, const QString &text)
     m_lines.append(text);
 }
 
-void GeneralInfo::show(const QString &id, const QString &text)
+void GeneralInfo::showLine(const QString &id, const QString &text)
 {
     const Line &line = m_rows[id];
     if (line.label->text() != text)
@@ -255,9 +255,9 @@ void GeneralInfo::show(const QString &id, const QString &text)
     m_lines.append(text);
 }
 
-void GeneralInfo::show(const QString &id, const QString &key, const QString &value, bool wide)
+void GeneralInfo::showLine(const QString &id, const QString &key, const QString &value, bool wide)
 {
-    show(id, l10n::tr(key) + (wide ? QStringLiteral(":  ") : QStringLiteral(": ")) + value);
+    showLine(id, l10n::tr(key) + (wide ? QStringLiteral(":  ") : QStringLiteral(": ")) + value);
 }
 
 void GeneralInfo::refresh()
@@ -277,13 +277,13 @@ void GeneralInfo::refresh()
     bool lpfrPin = false;
     if (lpfrCard) {
         const InternalStatus &s = *m_internal;
-        show(QStringLiteral("lpfrVersion"), QStringLiteral("lpfrVersion"), s.softwareVersion.value_or(QString()));
-        show(QStringLiteral("lpfrRelease"), QStringLiteral("lpfrRelease"),
+        showLine(QStringLiteral("lpfrVersion"), QStringLiteral("lpfrVersion"), s.softwareVersion.value_or(QString()));
+        showLine(QStringLiteral("lpfrRelease"), QStringLiteral("lpfrRelease"),
              releaseNumber(s.branch) + QStringLiteral(" (")
                  + (s.versionCode ? QString::number(*s.versionCode) : QString()) + QLatin1Char(')'));
-        show(QStringLiteral("lpfrBlank1"), QString());
+        showLine(QStringLiteral("lpfrBlank1"), QString());
         if (!s.serialNumber) {
-            show(QStringLiteral("secureElementNotAvailable"), txt("secureElementNotAvailable"));
+            showLine(QStringLiteral("secureElementNotAvailable"), txt("secureElementNotAvailable"));
         } else {
             QString element = joined({s.serialNumber, s.businessName, s.shopName, s.address, s.city, s.tin})
                               + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
@@ -293,26 +293,26 @@ void GeneralInfo::refresh()
             if (s.appletVersion)
                 element += QStringLiteral(", ") + txt("version").toLower() + QStringLiteral(": ")
                            + *s.appletVersion;
-            show(QStringLiteral("secureElement"), QStringLiteral("secureElement"), element);
+            showLine(QStringLiteral("secureElement"), QStringLiteral("secureElement"), element);
         }
-        show(QStringLiteral("lpfrBlank2"), QString());
+        showLine(QStringLiteral("lpfrBlank2"), QString());
         if (s.serialNumber) {
-            show(QStringLiteral("secureElementOutgoingPackages"), QStringLiteral("secureElementOutgoingPackages"),
+            showLine(QStringLiteral("secureElementOutgoingPackages"), QStringLiteral("secureElementOutgoingPackages"),
                  QString::number(ws->taxCoreQueueSize()), true);
             outgoingSearch = s.outgoingPackages && !s.outgoingPackages->isEmpty();
         }
         if (s.failedPackages) {
-            show(QStringLiteral("secureElementFailedPackages"), QStringLiteral("secureElementFailedPackages"),
+            showLine(QStringLiteral("secureElementFailedPackages"), QStringLiteral("secureElementFailedPackages"),
                  QString::number(s.failedPackages->size()), true);
             failedSearch = !s.failedPackages->isEmpty();
         }
         if (s.serialNumber)
-            show(QStringLiteral("secureElementAmountSum"), QStringLiteral("secureElementAmountSum"),
+            showLine(QStringLiteral("secureElementAmountSum"), QStringLiteral("secureElementAmountSum"),
                  getDoubleInPriceFormat(ws->amountSum()), true);
         if ((lpfrPin = pinNeeded())) {
-            show(QStringLiteral("lpfrPinBefore"), QString());
+            showLine(QStringLiteral("lpfrPinBefore"), QString());
             m_lines.append(m_lpfrPin->text());
-            show(QStringLiteral("lpfrPinAfter"), QString());
+            showLine(QStringLiteral("lpfrPinAfter"), QString());
         }
     }
     m_lpfrCard->setVisible(lpfrCard);
@@ -334,14 +334,14 @@ void GeneralInfo::refresh()
                 + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
                 + certificateDate(set, "vpfrCertificateValidFrom") + QLatin1Char(' ') + txt("to").toLower()
                 + QLatin1Char(' ') + certificateDate(set, "vpfrCertificateValidTo");
-            show(QStringLiteral("certificate"), QStringLiteral("certificate"), certificate);
+            showLine(QStringLiteral("certificate"), QStringLiteral("certificate"), certificate);
         } else {
-            show(QStringLiteral("certificateNotAvailable"), txt("certificateNotAvailable"));
+            showLine(QStringLiteral("certificateNotAvailable"), txt("certificateNotAvailable"));
         }
         if ((vpfrPin = pinNeeded())) {
-            show(QStringLiteral("vpfrPinBefore"), QString());
+            showLine(QStringLiteral("vpfrPinBefore"), QString());
             m_lines.append(m_vpfrPin->text());
-            show(QStringLiteral("vpfrPinAfter"), QString());
+            showLine(QStringLiteral("vpfrPinAfter"), QString());
         }
     }
     m_vpfrCard->setVisible(vpfrCard);
@@ -351,41 +351,41 @@ void GeneralInfo::refresh()
     const Json &deviceData = ds->deviceData;
     const bool esirCard = rec::find(deviceData, "posId") != nullptr;
     if (esirCard) {
-        show(QStringLiteral("esirVersion"), QStringLiteral("esirVersion"), esirVersion(deviceData));
+        showLine(QStringLiteral("esirVersion"), QStringLiteral("esirVersion"), esirVersion(deviceData));
         const Json *branch = rec::find(deviceData, "branch");
         const std::optional<QString> branchText =
             branch && branch->is_string() ? std::optional<QString>(jsonText(deviceData, "branch"))
                                           : std::nullopt;
-        show(QStringLiteral("esirRelease"), QStringLiteral("esirRelease"),
+        showLine(QStringLiteral("esirRelease"), QStringLiteral("esirRelease"),
              releaseNumber(branchText) + QStringLiteral(" (") + QString::number(ds->versionCode())
                  + QLatin1Char(')'));
         if (rec::find(deviceData, "minAllowedVersion"))
-            show(QStringLiteral("minAllowedVersion"), QStringLiteral("minAllowedVersion"),
+            showLine(QStringLiteral("minAllowedVersion"), QStringLiteral("minAllowedVersion"),
                  jsonText(deviceData, "minAllowedVersion"));
         if (rec::find(deviceData, "minRecommendedVersion"))
-            show(QStringLiteral("minRecommendedVersion"), QStringLiteral("minRecommendedVersion"),
+            showLine(QStringLiteral("minRecommendedVersion"), QStringLiteral("minRecommendedVersion"),
                  jsonText(deviceData, "minRecommendedVersion"));
-        show(QStringLiteral("esirNr"), QStringLiteral("esirNr"), ds->esirNr().value_or(QString()));
-        show(QStringLiteral("esirBlank"), QString());
-        show(QStringLiteral("syncQueueSize"), QStringLiteral("syncQueueSize"), QString::number(ws->fisQueueSize()));
+        showLine(QStringLiteral("esirNr"), QStringLiteral("esirNr"), ds->esirNr().value_or(QString()));
+        showLine(QStringLiteral("esirBlank"), QString());
+        showLine(QStringLiteral("syncQueueSize"), QStringLiteral("syncQueueSize"), QString::number(ws->fisQueueSize()));
     }
     m_esirCard->setVisible(esirCard);
 
     showTitle(m_deviceTitle, txt("device"));
     if (ds->authData) {
-        show(QStringLiteral("deviceName"), QStringLiteral("deviceName"),
+        showLine(QStringLiteral("deviceName"), QStringLiteral("deviceName"),
              ds->authData->profile.deviceName.value_or(QString()));
-        show(QStringLiteral("deviceModel"), QStringLiteral("deviceModel"),
+        showLine(QStringLiteral("deviceModel"), QStringLiteral("deviceModel"),
              ds->authData->profile.deviceModel.value_or(QString()));
     }
     if (m_device) {
-        show(QStringLiteral("serialNumber"), QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));
-        show(QStringLiteral("info"), QStringLiteral("info"), jsonText(*m_device, "info"));
+        showLine(QStringLiteral("serialNumber"), QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));
+        showLine(QStringLiteral("info"), QStringLiteral("info"), jsonText(*m_device, "info"));
     }
     const QWidget *win = window();
     const QSize size = win ? win->size() : QSize();
     const qreal ratio = win ? win->devicePixelRatioF() : 1.0;
-    show(QStringLiteral("screen"), QStringLiteral("screen"),
+    showLine(QStringLiteral("screen"), QStringLiteral("screen"),
          QStringLiteral("%1x%2, DPR %3").arg(size.width()).arg(size.height()).arg(int(std::trunc(ratio))));
 
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)

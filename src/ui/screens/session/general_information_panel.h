@@ -59,8 +59,8 @@ private:
     KitButton *addPinButton(QVBoxLayout *card, const QString &prefix, const char *key);
 
     // Records a line as shown with this text (key ": " value, or the text alone).
-    void show(const QString &id, const QString &text);
-    void show(const QString &id, const QString &key, const QString &value, bool wide = false);
+    void showLine(const QString &id, const QString &text);
+    void showLine(const QString &id, const QString &key, const QString &value, bool wide = false);
     void showTitle(QLabel *title, const QString &text);
     bool pinNeeded() const;
 

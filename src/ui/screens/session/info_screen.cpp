@@ -313,18 +313,20 @@ void Info::buildAlerts()
 {
     struct Kind
     {
+        const char *list;
         const char *title;
         QColor colour;
         QString icon;
     };
     const QList<Kind> kinds{
-        {"criticalErrors", theme::errorColor(), QStringLiteral("⛔")},
-        {"Warnings", QColor::fromRgba(theme::kOrangeAccent), QStringLiteral("⚠")},
-        {"Infos", QColor(0x81, 0xD4, 0xFA), QStringLiteral("ℹ")},
+        {"criticals", "criticalErrors", theme::errorColor(), QStringLiteral("⛔")},
+        {"warnings", "Warnings", QColor::fromRgba(theme::kOrangeAccent), QStringLiteral("⚠")},
+        {"informations", "Infos", QColor(0x81, 0xD4, 0xFA), QStringLiteral("ℹ")},
     };
     for (const Kind &kind : kinds) {
         AlertCard card;
         auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("infoAlerts_") + QLatin1String(kind.list));
         frame->setFrameShape(QFrame::StyledPanel);
         card.frame = frame;
         auto *row = new QHBoxLayout(card.frame);
