@@ -45,16 +45,6 @@ void FlexibleLayout::setFirstFrameObserver(std::function<void()> observer)
     firstFrameObserver() = std::move(observer);
 }
 
-bool FlexibleLayout::versionGateScheduled()
-{
-    return gateScheduled();
-}
-
-void FlexibleLayout::resetVersionGateForTests()
-{
-    gateScheduled() = false;
-}
-
 FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent)
     : QWidget(parent)
     , m_selectedIndex(selectedIndex)

@@ -36,11 +36,6 @@ QColor surface(const QWidget *w)
     return w->palette().color(QPalette::Base);
 }
 
-QColor textStrong()
-{
-    return QColor(0, 0, 0, 222);
-}
-
 QColor textMuted(const QWidget *w)
 {
     return w->palette().color(QPalette::PlaceholderText);

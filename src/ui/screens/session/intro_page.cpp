@@ -117,11 +117,6 @@ void IntroPage::handleSlideChanged(int index)
     update();
 }
 
-QString IntroPage::bottomTexts() const
-{
-    return m_branch->text() + QLatin1Char('|') + m_serial->text() + QLatin1Char('|') + m_version->text();
-}
-
 void IntroPage::refresh()
 {
     const DataService *ds = DataService::instance();
