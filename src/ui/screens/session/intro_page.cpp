@@ -12,6 +12,7 @@
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,7 +80,7 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     if (m_count > 1)
         m_advance->start();
 
-    m_button = new QPushButton(this);
+    m_button = new KitButton(QString(), this);
     m_button->setObjectName(QStringLiteral("introLoginButton"));
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, &IntroPage::login);

@@ -11,6 +11,7 @@
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -57,7 +58,7 @@ Loader::Loader(QWidget *parent) : QWidget(parent)
     m_failureLabel->setWordWrap(true);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     box->addWidget(m_failureLabel);
-    m_retry = new QPushButton(l10n::tr(QStringLiteral("repeat")), m_failureBox);
+    m_retry = new KitButton(l10n::tr(QStringLiteral("repeat")), m_failureBox);
     m_retry->setObjectName(QStringLiteral("loaderRetry"));
     m_retry->setMinimumSize(160, 50);
     connect(m_retry, &QPushButton::clicked, this,
