@@ -57,8 +57,9 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setFixedWidth(600);
+    m_content = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *intro = new QLabel(l10n::tr(QStringLiteral("supportIntro")), content);
@@ -112,6 +113,19 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
     buttons->addWidget(cancel);
     buttons->addWidget(m_send);
     outer->addLayout(buttons);
+}
+
+std::optional<QSize> SupportReportDialog::preferredSizeFor(const QSize &area) const
+{
+    constexpr int kPadding = 24; // the card's padding on each side
+    constexpr int kTextWidth = 600;
+    const int width = std::min(area.width(), kTextWidth + 2 * kPadding);
+    const int inner = width - 2 * kPadding;
+    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
+                                                       : m_content->sizeHint().height();
+    const int buttons = m_send->sizeHint().height();
+    const int height = 2 * kPadding + heightForTitle(inner) + 16 + content + 16 + buttons + 4;
+    return QSize(width, std::min(area.height(), height));
 }
 
 void SupportReportDialog::limitLength()

@@ -36,9 +36,13 @@ public:
     QPushButton *sendButton() const { return m_send; }
     QCoro::Task<> send();
 
+    // 600 wide for the text (less on a narrow window), as high as the content needs.
+    std::optional<QSize> preferredSizeFor(const QSize &area) const override;
+
 private:
     void limitLength();
 
+    QWidget *m_content = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QToolButton *m_clear = nullptr;
     QPushButton *m_send = nullptr;
