@@ -8,6 +8,7 @@
 #include "core/utils/http_utils.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QHBoxLayout>
@@ -87,7 +88,8 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
 
     m_clear = new QToolButton(m_description);
     m_clear->setObjectName(QStringLiteral("supportClear"));
-    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setIcon(kit::icon(QStringLiteral("close"), kit::textMuted(this), 20));
+    m_clear->setToolTip(l10n::tr(QStringLiteral("close")));
     m_clear->setAutoRaise(true);
     m_clear->hide();
     connect(m_clear, &QToolButton::clicked, m_description, &QPlainTextEdit::clear);

@@ -319,9 +319,9 @@ void Info::buildAlerts()
         QString icon;
     };
     const QList<Kind> kinds{
-        {"criticals", "criticalErrors", theme::errorColor(), QStringLiteral("⛔")},
-        {"warnings", "Warnings", QColor::fromRgba(theme::kOrangeAccent), QStringLiteral("⚠")},
-        {"informations", "Infos", QColor(0x81, 0xD4, 0xFA), QStringLiteral("ℹ")},
+        {"criticals", "criticalErrors", theme::errorColor(), QStringLiteral("error")},
+        {"warnings", "Warnings", QColor::fromRgba(theme::kOrangeAccent), QStringLiteral("warning")},
+        {"informations", "Infos", QColor(0x81, 0xD4, 0xFA), QStringLiteral("info")},
     };
     for (const Kind &kind : kinds) {
         AlertCard card;
@@ -332,11 +332,8 @@ void Info::buildAlerts()
         auto *row = new QHBoxLayout(card.frame);
         QPalette tinted = card.frame->palette();
         tinted.setColor(QPalette::WindowText, kind.colour);
-        auto *icon = new QLabel(kind.icon, card.frame);
-        icon->setPalette(tinted);
-        QFont iconFont = icon->font();
-        iconFont.setPixelSize(22);
-        icon->setFont(iconFont);
+        auto *icon = new QLabel(card.frame);
+        icon->setPixmap(theme::iconPixmap(kind.icon, kind.colour, 24));
         row->addWidget(icon, 0, Qt::AlignTop);
         card.lines = new QVBoxLayout;
         card.title = new QLabel(txt(kind.title), card.frame);
