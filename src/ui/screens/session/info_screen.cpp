@@ -296,10 +296,17 @@ void Info::refreshActions()
         {QStringLiteral("logout"), signedIn && !autologin},
         {QStringLiteral("support"), !DataService::isCloud() && signedIn},
     };
+    QStringList keys;
+    for (const auto &[key, button] : std::as_const(m_buttons))
+        if (shown.value(key, true))
+            keys.append(key);
+    if (keys == m_shownActions)
+        return;
+    m_shownActions = keys;
     // The shown buttons fill the two columns in order; the same buttons move.
     int index = 0;
     for (const auto &[key, button] : std::as_const(m_buttons)) {
-        const bool visible = shown.value(key, true);
+        const bool visible = keys.contains(key);
         m_actions->removeWidget(button);
         if (visible) {
             m_actions->addWidget(button, index / 2, index % 2);
@@ -446,18 +453,14 @@ void Info::refreshDevice()
 QPushButton *Info::actionButton(const QString &key) const
 {
     for (const auto &entry : m_buttons)
-        if (entry.first == key && !entry.second->isHidden())
+        if (entry.first == key && m_shownActions.contains(key))
             return entry.second;
     return nullptr;
 }
 
 QStringList Info::actionKeys() const
 {
-    QStringList keys;
-    for (const auto &entry : m_buttons)
-        if (!entry.second->isHidden())
-            keys.append(entry.first);
-    return keys;
+    return m_shownActions;
 }
 
 GeneralInfo *Info::generalInfo() const

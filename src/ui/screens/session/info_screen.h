@@ -86,6 +86,7 @@ private:
         QList<QLabel *> items;
     };
     QList<AlertCard> m_alertCards;
-    QList<QPair<QString, QPushButton *>> m_buttons;
+    QList<QPair<QString, QPushButton *>> m_buttons; // every action, built once
+    QStringList m_shownActions;
     QStringList m_alertTexts;
 };
