@@ -15,7 +15,6 @@ Navigator::Builder screen(const QString &name, int ownBottomBarIndex = -1)
     return [name, ownBottomBarIndex](const QVariantMap &arguments) {
         ScreenArgs args;
         args.ownBottomBarIndex = ownBottomBarIndex;
-        args.secondFlag = true;
         args.routeArguments = arguments;
         return screens::create(name, args);
     };

@@ -1,5 +1,6 @@
 #include "app/startup_failure_window.h"
 
+#include "ui/widgets/primitives/kit_button.h"
 #include "core/localization/localization.h"
 
 #include <QCloseEvent>
@@ -25,8 +26,7 @@ StartupFailureWindow::StartupFailureWindow(const QString &reason, QWidget *paren
     text->setObjectName(QStringLiteral("reason"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *close = new QPushButton(l10n::tr(QStringLiteral("close")), this);
-    close->setProperty("variant", QStringLiteral("primary"));
+    auto *close = new KitButton(l10n::tr(QStringLiteral("close")), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(title);
     column->addWidget(text);

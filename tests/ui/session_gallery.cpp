@@ -5,6 +5,7 @@
 #include "mw_standin.h"
 #include "app/routes.h"
 #include "ui/screens/session/card_pin.h"
+#include "ui/screens/session/info_screen.h"
 #include "ui/screens/session/login.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -55,5 +57,19 @@ int main(int argc, char **argv)
     shoot(&nav, QStringLiteral("login"), {400, 720}, dir + QStringLiteral("/login_small.png"));
     shoot(&nav, QStringLiteral("login"), {1280, 800}, dir + QStringLiteral("/login_wide.png"));
     shoot(&nav, QStringLiteral("cardPin"), {800, 720}, dir + QStringLiteral("/card_pin.png"));
+
+    Cashier admin;
+    admin.name = QStringLiteral("Марко Петровић");
+    admin.isAdmin = true;
+    DataService::instance()->signIn(admin);
+    shoot(&nav, QStringLiteral("info"), {700, 900}, dir + QStringLiteral("/info.png"), 1500);
+    if (auto *info = qobject_cast<Info *>(nav.top()); info && info->actionButton(QStringLiteral("support"))) {
+        info->actionButton(QStringLiteral("support"))->click();
+        QTest::qWait(500);
+        nav.window()->grab().save(dir + QStringLiteral("/support_report.png"));
+    }
+
+    prefs.remove(QStringLiteral("termsOfUseAccepted"));
+    shoot(&nav, QStringLiteral("intro"), {900, 640}, dir + QStringLiteral("/terms_of_use.png"), 1200);
     return 0;
 }

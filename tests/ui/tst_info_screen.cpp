@@ -12,7 +12,11 @@
 #include "ui/screens/session/info_screen.h"
 #include "ui/screens/session/login.h"
 #include "ui/screens/session/session_screens.h"
+#include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/support_report_dialog.h"
+#include "ui/models/package_list_model.h"
+#include "ui/screens/session/packages_list.h"
+#include "core/utils/ws_utils.h"
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
 #include "core/utils/env_config.h"
@@ -22,6 +26,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QListView>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -256,6 +263,156 @@ private Q_SLOTS:
         QCOMPARE(body.at("support"), Json(true));
         QVERIFY(!dialog || !dialog->isVisible());
         alert->accept();
+    }
+
+    void theSupportReportStandsOnALayerAndOnlyCancelClosesIt()
+    {
+        Info info(false);
+        info.resize(700, 800);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        QTRY_VERIFY(info.actionButton("support") && info.actionButton("support")->isVisible());
+        QTest::mouseClick(info.actionButton("support"), Qt::LeftButton);
+        QPointer<SupportReportDialog> dialog;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = info.findChild<SupportReportDialog *>()) != nullptr; }, 5000));
+        QTRY_VERIFY(dialog->isVisible());
+        // Inside the window, on its topmost layer, not a window of its own.
+        QVERIFY(!dialog->isWindow());
+        ModalLayer *layer = ModalLayer::enclosing(dialog);
+        QVERIFY(layer);
+        QCOMPARE(ModalLayer::topmost(&info), layer);
+        dialog->description()->setPlainText(QStringLiteral("фискални не ради"));
+        // Escape and a tap beside the card would drop the text: both do nothing.
+        QTest::keyClick(dialog->description(), Qt::Key_Escape);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(50);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->description()->toPlainText(), QStringLiteral("фискални не ради"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("supportCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!ModalLayer::topmost(&info));
+        QVERIFY(requestsTo("device/backup").isEmpty());
+    }
+
+    void actionButtonsStayWhileTheStateChanges()
+    {
+        Info info(false);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        QPointer<QPushButton> logout = info.actionButton("logout");
+        QPointer<QPushButton> refresh = info.actionButton("refresh");
+        QVERIFY(logout && refresh);
+        // A change of the state hides and shows the same buttons.
+        m_prefs->setString("prefAutologinEnabled", "enabled");
+        DataService::instance()->notifyListeners();
+        QVERIFY(logout && logout->isHidden());
+        QCOMPARE(info.actionKeys(), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
+        QCOMPARE(info.actionButton("refresh"), refresh.data());
+        m_prefs->remove("prefAutologinEnabled");
+        DataService::instance()->notifyListeners();
+        QCOMPARE(info.actionButton("logout"), logout.data());
+        // Logging out changes the state from the button's own click: the page survives it.
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
+        QVERIFY(logout);
+        QCOMPARE(info.actionButton("refresh"), refresh.data());
+    }
+
+    void webSocketFramesUpdateTheSameLabels()
+    {
+        const auto reset = qScopeGuard([] { WsUtils::install(std::make_unique<WsUtils>()); });
+        DataService::instance()->setDeviceData(rec::parse(QByteArray(R"({"posId": "ESIR77/3.1.0"})")));
+        GeneralInfo panel(Json::object(), std::nullopt, std::nullopt);
+        panel.show();
+        QPointer<QLabel> queue = panel.findChild<QLabel *>("syncQueueSize");
+        QVERIFY(queue);
+        const qsizetype labels = panel.findChildren<QLabel *>().size();
+        WsUtils::instance()->processMessage(QStringLiteral(R"({"type":"FisQueueSizeUpdate","data":"7"})"));
+        QVERIFY(queue);
+        QCOMPARE(panel.findChild<QLabel *>("syncQueueSize"), queue.data());
+        QCOMPARE(queue->text(), l10n::tr("syncQueueSize") + ": 7");
+        // The VPFR mode switched on by a frame: other lines show, no label is made anew.
+        QVERIFY(!panel.lines().contains(l10n::tr("certificateNotAvailable")));
+        WsUtils::instance()->processMessage(QStringLiteral(R"({"type":"VpfrModeEnabled","data":true})"));
+        QCOMPARE(panel.findChild<QLabel *>("processorTitle")->text(), l10n::tr("vpfr"));
+        QVERIFY(panel.lines().contains(l10n::tr("certificateNotAvailable")));
+        QVERIFY(panel.findChild<QLabel *>("certificateNotAvailable")->isVisible());
+        QCOMPARE(panel.findChildren<QLabel *>().size(), labels);
+
+        // The alerts of the info screen keep their labels from one message to the next.
+        Info info(false);
+        info.show();
+        WsUtils::instance()->processMessage(
+            QStringLiteral(R"({"type":"AlertsUpdate","data":{"criticals":["c1"],"warnings":[],"informations":[]}})"));
+        auto *criticals = info.findChild<QWidget *>("infoAlerts_criticals");
+        QVERIFY(criticals && criticals->isVisible());
+        QPointer<QLabel> first = criticals->findChildren<QLabel *>().last();
+        QCOMPARE(info.alertTexts(), (QStringList{l10n::tr("criticalErrors"), l10n::tr("c1")}));
+        WsUtils::instance()->processMessage(
+            QStringLiteral(R"({"type":"AlertsUpdate","data":{"criticals":["c2"],"warnings":[],"informations":[]}})"));
+        QVERIFY(first);
+        QCOMPARE(first->text(), l10n::tr("c2"));
+        WsUtils::instance()->processMessage(
+            QStringLiteral(R"({"type":"AlertsUpdate","data":{"criticals":[],"warnings":[],"informations":[]}})"));
+        QVERIFY(criticals->isHidden());
+        QVERIFY(info.alertTexts().isEmpty());
+    }
+
+    void aPackageShowsItsPlaceNameAndTimeOfIssue_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("time");
+        const QString invoice = l10n::tr("invoice");
+        QTest::newRow("local date-time") << QByteArray(R"({"objectName": "AB12-1", "lastModified": "2025-03-04T10:11:12"})")
+                                         << "1. " + invoice + " AB12-1" << "04.03.2025 10:11:12";
+        QTest::newRow("fraction digits") << QByteArray(R"({"objectName": "AB12-2", "lastModified": "2025-03-04T10:11:12.345678"})")
+                                         << "1. " + invoice + " AB12-2" << "04.03.2025 10:11:12";
+        QTest::newRow("not a date") << QByteArray(R"({"objectName": "X", "lastModified": "yesterday"})")
+                                    << "1. " + invoice + " X" << "-";
+        QTest::newRow("a number") << QByteArray(R"({"objectName": "X", "lastModified": 17})") << "1. " + invoice + " X" << "-";
+        QTest::newRow("absent") << QByteArray(R"({})") << "1. " + invoice + " " << "-";
+    }
+    void aPackageShowsItsPlaceNameAndTimeOfIssue()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QString, heading);
+        QFETCH(QString, time);
+        PackageListModel model(QList<Json>{rec::parse(package)});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), heading);
+        QCOMPARE(model.data(model.index(0), PackageListModel::SubtitleRole).toString(),
+                 l10n::tr("timeOfIssue") + ": " + time);
+    }
+
+    void packageSearchButtonsOpenTheirLists()
+    {
+        InternalStatus status;
+        status.serialNumber = QStringLiteral("SE-1");
+        status.outgoingPackages = QList<Json>{rec::parse(QByteArray(R"({"objectName": "A-1", "lastModified": "2025-03-04T10:11:12"})")),
+                                             rec::parse(QByteArray(R"({"objectName": "A-2", "lastModified": "?"})"))};
+        status.failedPackages = QList<Json>{};
+        QWidget window;
+        window.resize(600, 900);
+        auto *panel = new GeneralInfo(Json::object(), status, std::nullopt, &window);
+        panel->resize(600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // An empty failed list shows its count without a search button.
+        QVERIFY(panel->lines().contains(l10n::tr("secureElementFailedPackages") + ":  0"));
+        QVERIFY(panel->findChild<QPushButton *>("failedPackagesSearch")->isHidden());
+        QPushButton *outgoing = panel->findChild<QPushButton *>("outgoingPackagesSearch");
+        QVERIFY(outgoing->isVisible());
+        QTest::mouseClick(outgoing, Qt::LeftButton);
+        PackagesList *list = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (list = window.findChild<PackagesList *>()) != nullptr; }, 5000));
+        QCOMPARE(list->findChild<QLabel *>("packagesTitle")->text(), l10n::tr("secureElementOutgoingPackagesList"));
+        QAbstractItemModel *model = list->list()->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(1, 0).data().toString(), "2. " + l10n::tr("invoice") + " A-2");
+        QCOMPARE(list->list()->height(), 900 - 80);
+        QVERIFY(ModalLayer::closeTopmost(&window));
+        QTRY_VERIFY(!window.findChild<PackagesList *>());
     }
 
     void theDescriptionTakesAtMost2000Characters()

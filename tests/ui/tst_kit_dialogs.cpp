@@ -15,16 +15,20 @@
 #include "ui/widgets/primitives/close_indicator.h"
 #include "ui/widgets/primitives/help_icon.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
 #include "ui/dialogs/modal_sheet.h"
 #include "ui/dialogs/report_progress_dialog.h"
 #include "ui/widgets/primitives/select_field.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -617,6 +621,28 @@ private Q_SLOTS:
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
         ModalLayer::closeTopmost(m_window.get());
+    }
+
+    // Kept last: it leaves the theme's style and style sheet on the application.
+    void aThemeAppliedAgainRecoloursButtonsWithTheSameStyle()
+    {
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const QList<ThemeSpec> &themes = appThemesData();
+        QCOMPARE(themes.size(), 2);
+        QVERIFY(themes.at(0).primary != themes.at(1).primary);
+        KitButton button(QStringLiteral("Настави"));
+        theme::apply(*app, themes.at(0));
+        QTRY_COMPARE(kit::primary(&button).rgba(), themes.at(0).primary);
+        const auto styles = app->findChildren<theme::TouchStyle *>();
+        QCOMPARE(styles.size(), 1);
+        const QString sheet = app->styleSheet();
+        theme::apply(*app, themes.at(1));
+        theme::apply(*app, themes.at(1));
+        QTRY_COMPARE(kit::primary(&button).rgba(), themes.at(1).primary);
+        QCOMPARE(app->findChildren<theme::TouchStyle *>(), styles);
+        QCOMPARE(app->styleSheet(), sheet);
     }
 };
 

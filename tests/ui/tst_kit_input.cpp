@@ -5,6 +5,8 @@
 #include "core/utils/time_outs.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
+#include "ui/widgets/primitives/decimal_validator.h"
+#include "ui/widgets/primitives/digits_only_validator.h"
 #include "ui/widgets/primitives/keyboard_button.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/main_input.h"
@@ -79,6 +81,49 @@ private Q_SLOTS:
         const EditValue out = formatter.formatEditUpdate({QStringLiteral("9,99"), 1}, {proposed, 0});
         QCOMPARE(out.text, shown);
         QCOMPARE(out.cursor, int(shown.size()));
+    }
+
+    // --- the rules as validators, without a widget
+    void validatorsJudgeAndRepairTexts_data()
+    {
+        QTest::addColumn<int>("decimals"); // 0: digits only
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("fixed");
+        const int ok = QValidator::Acceptable, partly = QValidator::Intermediate, bad = QValidator::Invalid;
+        QTest::newRow("money in its pattern") << 2 << "1.234,56" << ok << "1.234,56";
+        QTest::newRow("money zero") << 2 << "0,00" << ok << "0,00";
+        QTest::newRow("money digit typed after") << 2 << "0,125" << partly << "1,25";
+        QTest::newRow("money backspaced") << 2 << "1,2" << partly << "0,12";
+        QTest::newRow("money empty") << 2 << "" << partly << "";
+        QTest::newRow("money letter") << 2 << "0,12a" << bad << "";
+        QTest::newRow("money lone sign") << 2 << "-" << bad << "";
+        QTest::newRow("quantity in its pattern") << 3 << "1,500" << ok << "1,500";
+        QTest::newRow("quantity digit typed after") << 3 << "0,1507" << partly << "1,507";
+        QTest::newRow("other decimals mean quantity") << 4 << "1" << partly << "0,001";
+        QTest::newRow("digits") << 0 << "0123" << ok << "0123";
+        QTest::newRow("digits empty") << 0 << "" << ok << "";
+        QTest::newRow("digits with others") << 0 << "1,5x0" << bad << "150";
+        QTest::newRow("digits of another script") << 0 << "١٢" << bad << "";
+    }
+    void validatorsJudgeAndRepairTexts()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        QFETCH(QString, fixed);
+        std::unique_ptr<QValidator> validator;
+        if (decimals == 0)
+            validator = std::make_unique<DigitsOnlyValidator>();
+        else
+            validator = std::make_unique<DecimalValidator>(decimals);
+        QString judged = text;
+        int pos = int(text.size());
+        QCOMPARE(int(validator->validate(judged, pos)), state);
+        QCOMPARE(judged, text); // judging never rewrites
+        QString repaired = text;
+        validator->fixup(repaired);
+        QCOMPARE(repaired, fixed);
     }
 
     // --- typed into a real field: keys → text → value

@@ -23,12 +23,14 @@
 #include "ui/widgets/primitives/keyboard_button.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -157,8 +159,11 @@ private Q_SLOTS:
         QVERIFY(html.startsWith(R"(<!DOCTYPE html><html lang="en-US"><head>)"));
         QVERIFY(html.contains("h1{color:#123456;"));
         QVERIFY(html.contains(R"(<h2>Release 2&lt;b&gt;</h2><p class="date">04.03.2026</p><ul>)"));
-        QVERIFY(html.contains("<li><b>&lt;script&gt;x&lt;&#47;script&gt;</b>a &amp; &#39;b&#39;</li>"));
+        QVERIFY(html.contains("<li><b>&lt;script&gt;x&lt;/script&gt;</b>a &amp; 'b'</li>"));
         QVERIFY(!html.contains("<script>"));
+        // The language stands in a quoted attribute: a quote in it cannot close the attribute.
+        const QString quoted = release_notes::buildHtml(releases, "en\"><x", QColor(0x12, 0x34, 0x56), "New", "Release");
+        QVERIFY(quoted.startsWith(R"(<!DOCTYPE html><html lang="en&quot;&gt;&lt;x"><head>)"));
         QFile resource(":/assets/whats_new.json");
         QVERIFY(resource.open(QIODevice::ReadOnly));
         QVERIFY(rec::parse(resource.readAll()).is_array());
@@ -200,11 +205,25 @@ private Q_SLOTS:
         QTest::keyClick(intro, Qt::Key_Return); // terms not accepted yet: nothing happens
         QCOMPARE(m_navigator->topName(), QStringLiteral("intro"));
         QTRY_VERIFY(intro->termsDialog());
-        auto *accept = intro->termsDialog()->findChild<QPushButton *>("termsAccept");
+        QPointer<QDialog> terms = intro->termsDialog();
+        QTRY_VERIFY(terms->isVisible());
+        // On the top layer of the program's window, not a window of its own.
+        QVERIFY(!terms->isWindow());
+        ModalLayer *layer = ModalLayer::enclosing(terms);
+        QVERIFY(layer);
+        QCOMPARE(ModalLayer::topmost(m_navigator->window()), layer);
+        // Only accepting closes it.
+        QTest::keyClick(terms, Qt::Key_Escape);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(50);
+        QVERIFY(terms && terms->isVisible());
+        auto *accept = terms->findChild<QPushButton *>("termsAccept");
         QVERIFY(accept);
         m_standin->clearReceived();
         QTest::mouseClick(accept, Qt::LeftButton);
         QTRY_VERIFY(intro->termsAccepted());
+        QTRY_VERIFY(!terms);
+        QVERIFY(!ModalLayer::topmost(m_navigator->window()));
         QCOMPARE(m_standin->state().settings.value("syncReceipts", false), true);
         QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
         QTRY_VERIFY(intro->loginButton()->isVisible());

@@ -490,7 +490,7 @@ private Q_SLOTS:
     void placeholdersCoverEveryLaterScreen()
     {
         QVERIFY(screens::placeholders().contains(screens::kTransactions));
-        QWidget *page = screens::create(screens::kReports, ScreenArgs{2, true, {}});
+        QWidget *page = screens::create(screens::kReports, ScreenArgs{2, {}});
         QVERIFY(page->findChild<MyNavigation *>());
         delete page;
     }

@@ -4,9 +4,11 @@
 #include "core/services/preferences.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/layouts/app_ui_bridge.h"
 #include "ui/utils/toasts.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -16,10 +18,11 @@
 namespace {
 
 // Starts the task and tells when it has completed.
-std::shared_ptr<bool> started(QCoro::Task<> task)
+template<typename T>
+std::shared_ptr<bool> started(QCoro::Task<T> task)
 {
     auto done = std::make_shared<bool>(false);
-    [](QCoro::Task<> inner, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+    [](QCoro::Task<T> inner, std::shared_ptr<bool> flag) -> QCoro::Task<> {
         try {
             co_await std::move(inner);
         } catch (...) {
@@ -202,14 +205,20 @@ private Q_SLOTS:
 
     void articleErrorFollowsThePreference()
     {
+        // The state's article error reaches the cashier through the program's bridge.
+        AppUiBridge bridge;
+        UiBridge *before = UiBridge::instance();
+        UiBridge::install(&bridge);
+        const auto restore = qScopeGuard([before] { UiBridge::install(before); });
+        DataService *ds = DataService::instance();
         // Absent: a red toast, completed at once.
-        auto done = started(showArticleError(QStringLiteral("Нема на стању")));
+        auto done = started(ds->showArticleError(QStringLiteral("Нема на стању")));
         QVERIFY(*done);
         QCOMPARE(ToastMessenger::of(m_root.get())->currentText(), QStringLiteral("Нема на стању"));
         QCOMPARE(ToastMessenger::of(m_root.get())->currentColor(), toastColor(ToastType::Error));
         // "enabled": a dialog, completed only after "OK".
         m_prefs.setString(QStringLiteral("showArticleErrorDialog"), QStringLiteral("enabled"));
-        done = started(showArticleError(QStringLiteral("Нема на стању")));
+        done = started(ds->showArticleError(QStringLiteral("Нема на стању")));
         QDialog *dialog = openAlert(m_root.get());
         QVERIFY(dialog);
         QVERIFY(!*done);

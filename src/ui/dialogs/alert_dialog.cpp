@@ -1,10 +1,8 @@
 #include "ui/dialogs/alert_dialog.h"
 
 #include "core/localization/localization.h"
-#include "core/services/data_service.h"
 #include "ui/dialogs/kit_dialog.h"
 #include "ui/dialogs/modal_layer.h"
-#include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QHBoxLayout>
@@ -72,7 +70,7 @@ KitDialog *buildAlert(const QString &message, const AlertOptions &options, std::
 
 } // namespace
 
-QCoro::Task<> showAlertDialog(QString message, AlertOptions options)
+QCoro::Task<bool> showAlertDialog(QString message, AlertOptions options)
 {
     QWidget *on = options.context ? options.context.data() : ModalLayer::rootWindow();
     if (!on)
@@ -84,6 +82,7 @@ QCoro::Task<> showAlertDialog(QString message, AlertOptions options)
     co_await kit::openDialog(on, dialog, dialogOptions);
     if (*actionChosen && options.onAction)
         options.onAction();
+    co_return *actionChosen;
 }
 
 QCoro::Task<> showMyDialog(QWidget *context, QString message, QString title)
@@ -92,18 +91,4 @@ QCoro::Task<> showMyDialog(QWidget *context, QString message, QString title)
     options.context = context;
     options.title = std::move(title);
     co_await showAlertDialog(std::move(message), std::move(options));
-}
-
-QCoro::Task<> showArticleError(QString message, QWidget *context, std::optional<int> durationMs)
-{
-    if (DataService::instance()->showArticleErrorDialog()) {
-        AlertOptions options;
-        options.context = context;
-        co_await showAlertDialog(std::move(message), std::move(options));
-        co_return;
-    }
-    ToastOptions toast;
-    toast.context = context;
-    toast.duration = durationMs;
-    showToast(message, toast);
 }

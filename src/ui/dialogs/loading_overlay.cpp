@@ -1,37 +1,8 @@
 #include "ui/dialogs/loading_overlay.h"
 
-#include "ui/dialogs/kit_dialog.h"
-#include "ui/utils/kit_style.h"
+#include "ui/dialogs/message_loader.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/circular_progress.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-// The card of an overlay with a message: spinner over the message, at most 320 wide.
-class MessageLoader : public KitDialog
-{
-public:
-    explicit MessageLoader(const QString &message)
-    {
-        setUserClosable(false);
-        setMaximumWidth(320);
-        auto *column = body();
-        column->addSpacing(8);
-        column->addWidget(new CircularProgress(44, this), 0, Qt::AlignHCenter);
-        column->addSpacing(24);
-        auto *text = new QLabel(message, this);
-        text->setObjectName(QStringLiteral("loaderMessage"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        text->setFont(kit::font(this, 17));
-        column->addWidget(text);
-    }
-};
-
-} // namespace
 
 LoadingOverlay LoadingOverlay::of(QWidget *context, std::optional<QString> message)
 {

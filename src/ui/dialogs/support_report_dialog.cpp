@@ -8,10 +8,10 @@
 #include "core/utils/pos_mw_utils.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/kit_button.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,22 +22,19 @@
 #include <QVBoxLayout>
 
 SupportReportDialog::SupportReportDialog(QWidget *parent)
-    : QDialog(parent)
+    : KitDialog(parent)
 {
-    setWindowTitle(l10n::tr(QStringLiteral("supportTitle")));
-    setModal(true);
-    auto *outer = new QVBoxLayout(this);
-    auto *title = new QLabel(l10n::tr(QStringLiteral("supportTitle")), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
-    outer->addWidget(title);
+    setObjectName(QStringLiteral("supportReportDialog"));
+    setUserClosable(false);
+    setTitle(l10n::tr(QStringLiteral("supportTitle")));
+    auto *outer = body();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setFixedWidth(600);
+    m_content = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *intro = new QLabel(l10n::tr(QStringLiteral("supportIntro")), content);
@@ -52,12 +49,11 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
     column->addSpacing(8);
 
     m_description = new QPlainTextEdit(content);
+    m_description->setObjectName(QStringLiteral("supportDescription"));
+    // Drawn as an outlined field by the application style sheet.
+    m_description->setProperty("field", QStringLiteral("outlined"));
     m_description->setPlaceholderText(l10n::tr(QStringLiteral("supportDescriptionHint")));
     m_description->setTabChangesFocus(true);
-    m_description->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { border: 1px solid palette(mid); border-radius: 8px;"
-        " padding: 14px 44px 14px 14px; }"
-        " QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
     const int lineHeight = m_description->fontMetrics().lineSpacing();
     m_description->setMinimumHeight(4 * lineHeight + 32);
     m_description->setMaximumHeight(10 * lineHeight + 32);
@@ -65,7 +61,9 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
     column->addStretch();
 
     m_clear = new QToolButton(m_description);
-    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setObjectName(QStringLiteral("supportClear"));
+    m_clear->setIcon(kit::icon(QStringLiteral("close"), kit::textMuted(this), 20));
+    m_clear->setToolTip(l10n::tr(QStringLiteral("close")));
     m_clear->setAutoRaise(true);
     m_clear->hide();
     connect(m_clear, &QToolButton::clicked, m_description, &QPlainTextEdit::clear);
@@ -75,28 +73,35 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
         m_clear->move(m_description->width() - m_clear->sizeHint().width() - 2, 2);
     });
     scroll->setWidget(content);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    outer->addSpacing(16);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(l10n::tr(QStringLiteral("printErrorCancel")),
-                                             QDialogButtonBox::RejectRole);
-    m_send = buttons->addButton(l10n::tr(QStringLiteral("send")), QDialogButtonBox::ActionRole);
-    m_send->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new KitButton(l10n::tr(QStringLiteral("printErrorCancel")), this);
+    cancel->setObjectName(QStringLiteral("supportCancel"));
+    cancel->setKind(KitButton::Kind::Text);
+    m_send = new KitButton(l10n::tr(QStringLiteral("send")), this);
+    m_send->setObjectName(QStringLiteral("supportSend"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_send, &QPushButton::clicked, this,
             [this] { async::startDetached(send(), QStringLiteral("supportReport")); });
-    outer->addWidget(buttons);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_send);
+    outer->addLayout(buttons);
 }
 
-void SupportReportDialog::keyPressEvent(QKeyEvent *event)
+std::optional<QSize> SupportReportDialog::preferredSizeFor(const QSize &area) const
 {
-    // Only the cancel button closes the dialog; Escape would drop the typed text.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    constexpr int kPadding = 24; // the card's padding on each side
+    constexpr int kTextWidth = 600;
+    const int width = std::min(area.width(), kTextWidth + 2 * kPadding);
+    const int inner = width - 2 * kPadding;
+    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
+                                                       : m_content->sizeHint().height();
+    const int buttons = m_send->sizeHint().height();
+    const int height = 2 * kPadding + heightForTitle(inner) + 16 + content + 16 + buttons + 4;
+    return QSize(width, std::min(area.height(), height));
 }
 
 void SupportReportDialog::limitLength()

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/models/json_rules.h"
-
-#include <QDialog>
+#include "ui/dialogs/kit_dialog.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +17,9 @@ inline constexpr int kMaxDescriptionLength = 2000;
 
 } // namespace support_report
 
-class SupportReportDialog : public QDialog
+// Opened on a layer of the window (kit::openDialog); only its cancel button closes it, since
+// Escape or a tap beside it would drop the typed text.
+class SupportReportDialog : public KitDialog
 {
     Q_OBJECT
 
@@ -30,12 +31,13 @@ public:
     QPushButton *sendButton() const { return m_send; }
     QCoro::Task<> send();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // 600 wide for the text (less on a narrow window), as high as the content needs.
+    std::optional<QSize> preferredSizeFor(const QSize &area) const override;
 
 private:
     void limitLength();
 
+    QWidget *m_content = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QToolButton *m_clear = nullptr;
     QPushButton *m_send = nullptr;

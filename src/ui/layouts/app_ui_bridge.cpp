@@ -2,17 +2,13 @@
 
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
-#include "ui/dialogs/kit_dialog.h"
+#include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/select_dialog.h"
-#include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/utils/toasts.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
@@ -49,42 +45,20 @@ void AppUiBridge::toast(QString text, ToastKind kind, int durationMs)
 
 QCoro::Task<bool> AppUiBridge::alert(Alert request)
 {
-    auto *dialog = new KitDialog;
-    dialog->setObjectName(QStringLiteral("alertDialog"));
-    dialog->setTitle(request.title.value_or(l10n::tr(QStringLiteral("error"))));
-    auto *message = new QLabel(request.message);
-    message->setWordWrap(true);
-    message->setObjectName(QStringLiteral("alertMessage"));
-    dialog->body()->addWidget(message);
-    if (request.details) {
-        auto *details = new QLabel(*request.details);
-        details->setWordWrap(true);
-        QFont small = details->font();
-        small.setPixelSize(12);
-        details->setFont(small);
-        QPalette grey = details->palette();
-        grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-        details->setPalette(grey);
-        dialog->body()->addWidget(details);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto actionChosen = std::make_shared<bool>(false);
+    AlertOptions options;
+    // Without any window there is no one to ask: as if closed by "OK".
+    options.context = ModalLayer::windowFor(nullptr);
+    if (!options.context)
+        co_return false;
+    options.title = std::move(request.title);
+    options.details = std::move(request.details);
+    options.barrierDismissible = request.barrierDismissible;
     if (request.actionText) {
-        auto *action = new KitButton(*request.actionText);
-        action->setKind(KitButton::Kind::Text);
-        QObject::connect(action, &QPushButton::clicked, dialog, [dialog, actionChosen] {
-            *actionChosen = true;
-            dialog->accept();
-        });
-        buttons->addWidget(action);
+        options.actionText = std::move(request.actionText);
+        // The caller learns the choice from the result; nothing more to run.
+        options.onAction = [] {};
     }
-    auto *ok = new KitButton(QStringLiteral("OK"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::reject);
-    buttons->addWidget(ok);
-    dialog->body()->addLayout(buttons);
-    co_await kit::openDialog(rootWindow(), dialog, {.barrierDismissible = request.barrierDismissible});
-    co_return *actionChosen;
+    co_return co_await showAlertDialog(std::move(request.message), std::move(options));
 }
 
 QCoro::Task<bool> AppUiBridge::askYesNo(Question question)

@@ -45,16 +45,6 @@ void FlexibleLayout::setFirstFrameObserver(std::function<void()> observer)
     firstFrameObserver() = std::move(observer);
 }
 
-bool FlexibleLayout::versionGateScheduled()
-{
-    return gateScheduled();
-}
-
-void FlexibleLayout::resetVersionGateForTests()
-{
-    gateScheduled() = false;
-}
-
 FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent)
     : QWidget(parent)
     , m_selectedIndex(selectedIndex)
@@ -154,7 +144,6 @@ QWidget *FlexibleLayout::buildBody()
 {
     ScreenArgs args;
     args.ownBottomBarIndex = -1;
-    args.secondFlag = true;
     switch (AdaptiveLayoutRoute::selectedMenu()) {
     case 0:
         return screens::create(m_class == WidthClass::Small ? screens::kHomePage : screens::kStandardLayout, args);

@@ -40,10 +40,6 @@ public:
     // Called once per process, right after the first frame of the first shell was drawn.
     static void setFirstFrameObserver(std::function<void()> observer);
 
-    // Tests: whether the once-per-process version check has been started.
-    static bool versionGateScheduled();
-    static void resetVersionGateForTests();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

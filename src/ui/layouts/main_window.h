@@ -13,8 +13,6 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
 
     Navigator *navigator() const { return m_navigator; }
-    // The same navigator, as the stack it is.
-    Navigator *rootStack() const { return m_navigator; }
 
 private:
     Navigator *m_navigator;

@@ -56,11 +56,6 @@ const Navigator::Route *Navigator::route(const QString &name) const
     return nullptr;
 }
 
-bool Navigator::hasRoute(const QString &name) const
-{
-    return route(name) != nullptr;
-}
-
 QWidget *Navigator::build(const QString &name, const QVariantMap &arguments) const
 {
     QWidget *page = nullptr;

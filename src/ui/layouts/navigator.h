@@ -35,7 +35,6 @@ public:
     void setRoutes(QList<Route> routes);
     // The page of names that the table lacks ("" is the shell); nullptr: no such route.
     void setGeneratedRoute(std::function<QWidget *(const QString &, const QVariantMap &)> build);
-    bool hasRoute(const QString &name) const;
     const Route *route(const QString &name) const;
 
     // Builds the page of a route; throws std::invalid_argument for a name without a route or

@@ -91,12 +91,6 @@ void ShellState::setFactsForTests(const ShellFacts &facts)
     Q_EMIT changed();
 }
 
-void ShellState::clearFactsForTests()
-{
-    m_testFacts.reset();
-    Q_EMIT changed();
-}
-
 void ShellState::setLinkForTests(std::function<void()> connect,
                                  std::function<void(const QString &)> send)
 {

@@ -54,7 +54,6 @@ public:
 
     // Tests and previews: replace the facts and the link with fixed ones.
     void setFactsForTests(const ShellFacts &facts);
-    void clearFactsForTests();
     void setLinkForTests(std::function<void()> connect, std::function<void(const QString &)> send);
 
 Q_SIGNALS:

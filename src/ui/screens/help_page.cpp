@@ -1,5 +1,6 @@
 #include "ui/screens/help_page.h"
 
+#include "ui/widgets/primitives/kit_button.h"
 #include "core/localization/localization.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -35,8 +36,7 @@ HelpPage::HelpPage(QWidget *parent)
     });
     column->addWidget(m_content, 1);
 
-    auto *open = new QPushButton(l10n::tr(QStringLiteral("helpOpenManual")), this);
-    open->setProperty("variant", QStringLiteral("primary"));
+    auto *open = new KitButton(l10n::tr(QStringLiteral("helpOpenManual")), this);
     // The manual's front page; without a manual address there is nothing to open.
     const QString manual = EnvConfig::isLoaded() ? EnvConfig::valueOr(QStringLiteral("MW_DOC_URL"), QString())
                                                  : QString();

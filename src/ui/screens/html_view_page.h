@@ -1,19 +1,8 @@
 // An HTML document (the middleware's receipt rendering) under a title, framed in grey.
-// The document is shown as it is: no scripts run, links do not open, and nothing is
-// fetched from outside (only pictures embedded as data addresses are drawn).
 #pragma once
 
 #include "ui/screens/document_view_page.h"
-
-#include <QTextBrowser>
-
-class HtmlDocumentView : public QTextBrowser
-{
-    Q_OBJECT
-public:
-    explicit HtmlDocumentView(QWidget *parent = nullptr);
-    QVariant loadResource(int type, const QUrl &name) override;
-};
+#include "ui/screens/html_document_view.h"
 
 class HtmlViewPage : public DocumentViewPage
 {

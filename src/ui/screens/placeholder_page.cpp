@@ -1,5 +1,6 @@
 #include "ui/screens/placeholder_page.h"
 
+#include "ui/widgets/primitives/kit_button.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
@@ -64,9 +65,8 @@ PlaceholderPage::PlaceholderPage(const QString &screen, const QString &titleKey,
     inner->addWidget(title);
     inner->addWidget(name);
     if (sessionStep) {
-        auto *next = new QPushButton(l10n::tr(QStringLiteral("continue")), body);
-        next->setProperty("variant", QStringLiteral("primary"));
-        next->setMinimumWidth(200);
+        auto *next = new KitButton(l10n::tr(QStringLiteral("continue")), body);
+            next->setMinimumWidth(200);
         const QString route = nextSessionRoute(screen);
         connect(next, &QPushButton::clicked, this, [route] {
             if (Navigator *navigator = Navigator::root())

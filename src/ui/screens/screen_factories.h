@@ -15,8 +15,6 @@ struct ScreenArgs
 {
     // The page shows the bottom navigation bar at this menu index (-1: none).
     int ownBottomBarIndex = -1;
-    // The pages of the menus are always built with their second flag set.
-    bool secondFlag = true;
     QVariantMap routeArguments;
 };
 

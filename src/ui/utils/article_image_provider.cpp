@@ -82,7 +82,6 @@ QCoro::Task<QImage> ArticleImageCache::load(ArticleImageProvider key)
     if (const QImage *cached = m_images.object(key))
         co_return *cached;
     m_loading.insert(key);
-    ++m_fetches;
     std::optional<QByteArray> bytes;
     if (fetcher())
         bytes = co_await fetcher()(key.uuid);
@@ -112,5 +111,4 @@ void ArticleImageCache::clear()
     m_images.clear();
     m_loading.clear();
     m_failedAt.clear();
-    m_fetches = 0;
 }

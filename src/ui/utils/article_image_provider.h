@@ -52,7 +52,6 @@ public:
 
     // Tests only.
     void clear();
-    int fetchCount() const { return m_fetches; }
 
 Q_SIGNALS:
     // A picture became ready or failed; controls showing it repaint.
@@ -65,5 +64,4 @@ private:
     QCache<ArticleImageProvider, QImage> m_images{64 * 1024}; // in KiB
     QSet<ArticleImageProvider> m_loading;
     QHash<ArticleImageProvider, qint64> m_failedAt; // msecs since epoch
-    int m_fetches = 0;
 };

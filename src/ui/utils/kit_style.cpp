@@ -2,14 +2,12 @@
 
 #include "core/utils/app_themes.h"
 #include "core/utils/env_config.h"
+#include "ui/utils/theme.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
-#include <QHash>
-#include <QPainter>
 #include <QScroller>
 #include <QScrollerProperties>
-#include <QSvgRenderer>
 #include <QWidget>
 
 namespace kit {
@@ -38,11 +36,6 @@ QColor surface(const QWidget *w)
     return w->palette().color(QPalette::Base);
 }
 
-QColor textStrong()
-{
-    return QColor(0, 0, 0, 222);
-}
-
 QColor textMuted(const QWidget *w)
 {
     return w->palette().color(QPalette::PlaceholderText);
@@ -50,27 +43,7 @@ QColor textMuted(const QWidget *w)
 
 QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal dpr)
 {
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(color.rgba()).arg(size).arg(dpr);
-    if (const auto it = cache.constFind(key); it != cache.cend())
-        return *it;
-
-    const int px = qMax(1, qRound(size * dpr));
-    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/assets/images/kit/%1.svg").arg(name));
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        // The drawings are black; keep their shape, take the asked colour.
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), color);
-    }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(dpr);
-    cache.insert(key, pixmap);
-    return pixmap;
+    return theme::svgPixmap(QStringLiteral(":/assets/images/kit/%1.svg").arg(name), color, size, dpr);
 }
 
 QIcon icon(const QString &name, const QColor &color, int size)

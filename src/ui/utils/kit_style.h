@@ -25,8 +25,6 @@ QColor tertiary(const QWidget *w);
 // The page background ("canvas") and the background of fields and cards.
 QColor canvas(const QWidget *w);
 QColor surface(const QWidget *w);
-// Black at 87 %, the colour of secondary text lines.
-QColor textStrong();
 QColor textMuted(const QWidget *w);
 
 // A monochrome icon of assets/images/kit drawn in one colour; cached.

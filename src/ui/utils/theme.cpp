@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QSvgRenderer>
@@ -18,50 +19,24 @@ ThemeSpec &state()
     return themeSpec;
 }
 
-bool &styleInstalled()
+// The application owns the style it was given; this only tells whether it still has it.
+QPointer<TouchStyle> &installedStyle()
 {
-    static bool installed = false;
-    return installed;
+    static QPointer<TouchStyle> style;
+    return style;
 }
 
-QString hex(const QColor &c)
-{
-    return c.name(QColor::HexRgb);
-}
-
-// Written once; only the palette colours are filled in.
-QString styleSheetFor(const ThemeSpec &themeSpec)
-{
-    const QColor primaryColor = QColor::fromRgba(themeSpec.primary);
-    const QColor tonal = QColor::fromRgba(themeSpec.swatch.shade(50));
-    const QColor tonalPressed = QColor::fromRgba(themeSpec.swatch.shade(100));
-    const QColor pressed = QColor::fromRgba(themeSpec.swatch.shade(700));
-    const QColor text = QColor::fromRgba(themeSpec.buttonText);
-    QString css = QStringLiteral(R"(
-QPushButton[variant="primary"] {
-    background: %1; color: %2; border: none; border-radius: 10px;
-    padding: 0 18px; min-height: 44px; font-weight: 600;
-}
-QPushButton[variant="primary"]:pressed { background: %3; }
-QPushButton[variant="primary"]:disabled { background: #d7d7d7; color: #8a8a8a; }
-QPushButton[variant="tonal"] {
-    background: %4; color: %1; border: none; border-radius: 10px;
-    padding: 0 18px; min-height: 44px; font-weight: 600;
-}
-QPushButton[variant="tonal"]:pressed { background: %5; }
-QPushButton[variant="text"] {
-    background: transparent; color: %1; border: none; padding: 0 12px; min-height: 44px;
-    font-weight: 600;
-}
-QPushButton[variant="text"]:pressed { background: %4; border-radius: 10px; }
+// The rules that neither the palette nor the style can express.
+const char kStyleSheet[] = R"(
 QToolButton[variant="nav"] { background: transparent; border: none; }
-)");
-    return css.arg(hex(primaryColor), hex(text), hex(pressed), hex(tonal), hex(tonalPressed));
+QPlainTextEdit[field="outlined"] {
+    border: 1px solid palette(mid); border-radius: 8px; padding: 14px 44px 14px 14px;
 }
+QPlainTextEdit[field="outlined"]:focus { border: 2px solid palette(highlight); }
+)";
 
-QPalette paletteFor(const ThemeSpec &themeSpec)
+QPalette paletteFor(const ThemeSpec &themeSpec, QPalette p)
 {
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
     const QColor primaryColor = QColor::fromRgba(themeSpec.primary);
     const QColor window(0xF6, 0xF6, 0xF7);
     const QColor text(0x1F, 0x1F, 0x1F);
@@ -90,15 +65,16 @@ QPalette paletteFor(const ThemeSpec &themeSpec)
 void apply(QApplication &app, const ThemeSpec &themeSpec)
 {
     state() = themeSpec;
-    app.setPalette(paletteFor(themeSpec));
-    if (styleInstalled())
-        return;
-    styleInstalled() = true;
-    app.setStyle(new TouchStyle);
-    QFont font = app.font();
-    font.setPixelSize(15);
-    app.setFont(font);
-    app.setStyleSheet(styleSheetFor(themeSpec));
+    QPointer<TouchStyle> &style = installedStyle();
+    if (!style) {
+        style = new TouchStyle;
+        app.setStyle(style);
+        QFont font = app.font();
+        font.setPixelSize(15);
+        app.setFont(font);
+        app.setStyleSheet(QString::fromLatin1(kStyleSheet));
+    }
+    app.setPalette(paletteFor(themeSpec, style->standardPalette()));
 }
 
 const ThemeSpec &current()
@@ -117,18 +93,17 @@ QColor disabledColor() { return QColor(0xC4, 0xC4, 0xC4); }
 QColor errorColor() { return QColor(0xD3, 0x2F, 0x2F); }
 QColor divider() { return QColor(0xE3, 0xE3, 0xE6); }
 
-QPixmap iconPixmap(const QString &name, const QColor &color, int size)
+QPixmap svgPixmap(const QString &path, const QColor &color, int size, qreal dpr)
 {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString cacheKey =
-        QStringLiteral("shell-icon:%1:%2:%3:%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(dpr);
+        QStringLiteral("svg-icon:%1:%2:%3:%4").arg(path, color.name(QColor::HexArgb)).arg(size).arg(dpr);
     QPixmap pixmap;
     if (QPixmapCache::find(cacheKey, &pixmap))
         return pixmap;
-    QSvgRenderer renderer(QStringLiteral(":/assets/images/shell/%1.svg").arg(name));
+    QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};
-    const int side = qRound(size * dpr);
+    const int side = qMax(1, qRound(size * dpr));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -143,6 +118,12 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int size)
     pixmap.setDevicePixelRatio(dpr);
     QPixmapCache::insert(cacheKey, pixmap);
     return pixmap;
+}
+
+QPixmap iconPixmap(const QString &name, const QColor &color, int size)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    return svgPixmap(QStringLiteral(":/assets/images/shell/%1.svg").arg(name), color, size, dpr);
 }
 
 QIcon icon(const QString &name, const QColor &color, int size)

@@ -3,11 +3,10 @@
 // style sheet for what neither can say. Widgets read the colours from here; they never set
 // style sheets of their own.
 //
-// Button variants of the style sheet (set with setProperty("variant", ...) before showing):
-//   "primary"   filled in the primary colour, text in the theme's button text colour
-//   "tonal"     light primary tint, primary text
-//   "text"      flat, primary text
-//   "nav"       flat navigation item (the shell's rail and bar)
+// Push buttons are KitButtons, which paint themselves from the palette. Properties the style
+// sheet styles (set with setProperty before showing):
+//   variant="nav"       a flat navigation tool button (the shell's rail and bar)
+//   field="outlined"    a multi-line text field with a rounded outline
 #pragma once
 
 #include "core/utils/app_themes.h"
@@ -23,8 +22,8 @@ class QWidget;
 
 namespace theme {
 
-// Sets palette, style, font and style sheet on the application. Called once; a second
-// call only replaces the colours.
+// Sets palette, style, font and style sheet on the application. The style and the font are
+// set on the first call for an application; a later call only replaces the colours.
 void apply(QApplication &app, const ThemeSpec &themeSpec);
 // The theme in use (the configured one until apply has run).
 const ThemeSpec &current();
@@ -53,8 +52,12 @@ inline constexpr QRgb kOrangeAccent = 0xFFFFAB40;
 inline constexpr QRgb kBlueAccent = 0xFF448AFF;
 inline constexpr QRgb kLightBlue = 0xFF03A9F4;
 
-// One of the program's own line icons (assets/images/shell/<name>.svg) drawn in a colour.
-// An unknown name gives an empty pixmap.
+// One of the program's own monochrome SVG drawings (a resource path) drawn in a colour at a
+// device pixel ratio; cached. Every icon of the program is drawn through this. An unknown
+// path gives an empty pixmap.
+QPixmap svgPixmap(const QString &path, const QColor &color, int size, qreal dpr);
+// One of the shell's line icons (assets/images/shell/<name>.svg) drawn in a colour at the
+// application's pixel ratio. An unknown name gives an empty pixmap.
 QPixmap iconPixmap(const QString &name, const QColor &color, int size = 24);
 QIcon icon(const QString &name, const QColor &color, int size = 24);
 

@@ -58,7 +58,7 @@ QCoro::Task<> refreshDeviceConfiguration(QPointer<QWidget> context, Reload onDon
     AlertOptions options;
     options.context = context;
     options.title = l10n::tr(QStringLiteral("success"));
-    QCoro::Task<> alert = showAlertDialog(
+    QCoro::Task<bool> alert = showAlertDialog(
         l10n::tr(DataService::isCloud() ? QStringLiteral("getDeviceConfiguration_SuccessCloud")
                                         : QStringLiteral("getDeviceConfiguration_Success")),
         options);

@@ -11,9 +11,12 @@
 #include "ui/utils/theme.h"
 #include "core/utils/ws_utils.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/screens/session/packages_list.h"
+#include "core/utils/async_utils.h"
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -55,10 +58,19 @@ GeneralInfo::GeneralInfo(std::optional<Json> settings, std::optional<InternalSta
     , m_internal(std::move(internalStatus))
     , m_device(std::move(device))
 {
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-    connect(WsUtils::instance(), &WsUtils::changed, this, &GeneralInfo::rebuild);
+    setObjectName(QStringLiteral("generalInfo"));
+    build();
+    refresh();
+    connect(WsUtils::instance(), &WsUtils::changed, this, &GeneralInfo::refresh);
+}
+
+void GeneralInfo::setData(std::optional<Json> settings, std::optional<InternalStatus> internalStatus,
+                          std::optional<Json> device)
+{
+    m_settings = std::move(settings);
+    m_internal = std::move(internalStatus);
+    m_device = std::move(device);
+    refresh();
 }
 
 bool GeneralInfo::isVpfrEnabled(const std::optional<Json> &settings)
@@ -101,90 +113,177 @@ bool GeneralInfo::pinNeeded() const
     return status && status->hasGeneralCode(status_codes::kPinRequired.toString());
 }
 
-void GeneralInfo::addTitle(const QString &text, bool progress)
+QLabel *GeneralInfo::addTitle()
 {
-    m_card = nullptr;
-    m_lines.append(text);
-    auto *title = new QLabel(text, this);
+    auto *title = new QLabel(this);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);
     font.setBold(true);
     title->setFont(font);
     title->setContentsMargins(10, 10, 10, 10);
     m_column->addWidget(title);
-    if (progress) {
-        auto *bar = new QProgressBar(this);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(3);
-        m_column->addWidget(bar);
-    }
+    return title;
 }
 
-QWidget *GeneralInfo::addCard()
+QVBoxLayout *GeneralInfo::addCard(QWidget **card)
 {
-    auto *card = new QFrame(this);
-    card->setFrameShape(QFrame::StyledPanel);
-    m_card = new QVBoxLayout(card);
-    m_card->setContentsMargins(12, 12, 12, 12);
-    m_card->setSpacing(2);
-    m_column->addWidget(card);
-    return card;
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(2);
+    m_column->addWidget(frame);
+    *card = frame;
+    return layout;
 }
 
-void GeneralInfo::addLine(const QString &text, bool error)
+GeneralInfo::Line &GeneralInfo::addLine(QVBoxLayout *card, const QString &id, bool error)
 {
-    m_lines.append(text);
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = label->font();
+    Line line;
+    line.row = new QWidget;
+    auto *row = new QHBoxLayout(line.row);
+    row->setContentsMargins(0, 0, 0, 0);
+    line.label = new QLabel(line.row);
+    line.label->setObjectName(id);
+    line.label->setWordWrap(true);
+    line.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = line.label->font();
     font.setPixelSize(16);
-    label->setFont(font);
-    label->setStyleSheet(error ? QStringLiteral("color: %1;").arg(theme::errorColor().name())
-                               : QStringLiteral("color: black;"));
-    m_card->addWidget(label);
+    line.label->setFont(font);
+    QPalette ink = line.label->palette();
+    ink.setColor(QPalette::WindowText, error ? theme::errorColor() : QColor(Qt::black));
+    line.label->setPalette(ink);
+    row->addWidget(line.label, 1);
+    card->addWidget(line.row);
+    return m_rows[id] = line;
 }
 
-void GeneralInfo::addLine(const QString &key, const QString &value, bool wide)
+KitButton *GeneralInfo::addSearch(Line &line, const QString &objectName)
 {
-    addLine(l10n::tr(key) + (wide ? QStringLiteral(":  ") : QStringLiteral(": ")) + value);
+    auto *search = new KitButton(QString(), line.row);
+    search->setObjectName(objectName);
+    search->setKind(KitButton::Kind::Text);
+    search->setIconName(QStringLiteral("search"));
+    search->setToolTip(txt("search"));
+    static_cast<QHBoxLayout *>(line.row->layout())->addWidget(search, 0, Qt::AlignVCenter);
+    return search;
 }
 
-void GeneralInfo::rebuild()
+KitButton *GeneralInfo::addPinButton(QVBoxLayout *card, const QString &prefix, const char *key)
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    addLine(card, prefix + QStringLiteral("PinBefore"));
+    auto *button = new KitButton(txt(key));
+    button->setObjectName(prefix + QStringLiteral("PinButton"));
+    connect(button, &QPushButton::clicked, this, [] {
+        if (Navigator *root = Navigator::root())
+            root->pushNamed(QStringLiteral("cardPin"));
+    });
+    card->addWidget(button, 0, Qt::AlignHCenter);
+    addLine(card, prefix + QStringLiteral("PinAfter"));
+    return button;
+}
+
+void GeneralInfo::build()
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+
+    m_processorTitle = addTitle();
+    m_processorTitle->setObjectName(QStringLiteral("processorTitle"));
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(3);
+    m_column->addWidget(m_progress);
+
+    QVBoxLayout *lpfr = addCard(&m_lpfrCard);
+    for (const char *id : {"lpfrVersion", "lpfrRelease", "lpfrBlank1"})
+        addLine(lpfr, QLatin1String(id));
+    addLine(lpfr, QStringLiteral("secureElementNotAvailable"), true);
+    for (const char *id : {"secureElement", "lpfrBlank2"})
+        addLine(lpfr, QLatin1String(id));
+    m_outgoingSearch = addSearch(addLine(lpfr, QStringLiteral("secureElementOutgoingPackages")),
+                                 QStringLiteral("outgoingPackagesSearch"));
+    m_failedSearch = addSearch(addLine(lpfr, QStringLiteral("secureElementFailedPackages")),
+                               QStringLiteral("failedPackagesSearch"));
+    addLine(lpfr, QStringLiteral("secureElementAmountSum"));
+    m_lpfrPin = addPinButton(lpfr, QStringLiteral("lpfr"), "cardPinRequired");
+    connect(m_outgoingSearch, &QPushButton::clicked, this, [this] {
+        if (m_internal && m_internal->outgoingPackages)
+            async::startDetached(showPackages(this, txt("secureElementOutgoingPackagesList"),
+                                              *m_internal->outgoingPackages),
+                                 QStringLiteral("info: outgoing packages"));
+    });
+    connect(m_failedSearch, &QPushButton::clicked, this, [this] {
+        if (m_internal && m_internal->failedPackages)
+            async::startDetached(showPackages(this, txt("secureElementFailedPackagesList"),
+                                              *m_internal->failedPackages),
+                                 QStringLiteral("info: failed packages"));
+    });
+
+    QVBoxLayout *vpfr = addCard(&m_vpfrCard);
+    addLine(vpfr, QStringLiteral("certificate"));
+    addLine(vpfr, QStringLiteral("certificateNotAvailable"), true);
+    m_vpfrPin = addPinButton(vpfr, QStringLiteral("vpfr"), "pakRequired");
+
+    m_esirTitle = addTitle();
+    QVBoxLayout *esir = addCard(&m_esirCard);
+    for (const char *id : {"esirVersion", "esirRelease", "minAllowedVersion", "minRecommendedVersion", "esirNr",
+                           "esirBlank", "syncQueueSize"})
+        addLine(esir, QLatin1String(id));
+
+    m_deviceTitle = addTitle();
+    QWidget *deviceCard = nullptr;
+    QVBoxLayout *device = addCard(&deviceCard);
+    for (const char *id : {"deviceName", "deviceModel", "serialNumber", "info", "screen"})
+        addLine(device, QLatin1String(id));
+    m_column->addStretch();
+}
+
+void GeneralInfo::showTitle(QLabel *title, const QString &text)
+{
+    title->setText(text);
+    m_lines.append(text);
+}
+
+void GeneralInfo::showLine(const QString &id, const QString &text)
+{
+    const Line &line = m_rows[id];
+    if (line.label->text() != text)
+        line.label->setText(text);
+    m_shown.insert(id);
+    m_lines.append(text);
+}
+
+void GeneralInfo::showLine(const QString &id, const QString &key, const QString &value, bool wide)
+{
+    showLine(id, l10n::tr(key) + (wide ? QStringLiteral(":  ") : QStringLiteral(": ")) + value);
+}
+
+void GeneralInfo::refresh()
+{
     m_lines.clear();
+    m_shown.clear();
     DataService *ds = DataService::instance();
     WsUtils *ws = WsUtils::instance();
     const bool vpfr = isVpfrEnabled(m_settings);
 
-    addTitle(vpfr ? txt("vpfr") : txt("lpfr"), !m_settings);
-    auto addPinBlock = [this](const char *key) {
-        addLine(QString());
-        auto *button = new KitButton(txt(key));
-        connect(button, &QPushButton::clicked, this, [] {
-            if (Navigator *root = Navigator::root())
-                root->pushNamed(QStringLiteral("cardPin"));
-        });
-        m_card->addWidget(button, 0, Qt::AlignHCenter);
-        m_lines.append(txt(key));
-        addLine(QString());
-    };
+    showTitle(m_processorTitle, vpfr ? txt("vpfr") : txt("lpfr"));
+    m_progress->setVisible(!m_settings);
 
-    if (m_internal && m_settings && !vpfr) {
+    const bool lpfrCard = m_internal && m_settings && !vpfr;
+    bool outgoingSearch = false;
+    bool failedSearch = false;
+    bool lpfrPin = false;
+    if (lpfrCard) {
         const InternalStatus &s = *m_internal;
-        addCard();
-        addLine(QStringLiteral("lpfrVersion"), s.softwareVersion.value_or(QString()));
-        addLine(QStringLiteral("lpfrRelease"),
-                releaseNumber(s.branch) + QStringLiteral(" (")
-                    + (s.versionCode ? QString::number(*s.versionCode) : QString()) + QLatin1Char(')'));
-        addLine(QString());
+        showLine(QStringLiteral("lpfrVersion"), QStringLiteral("lpfrVersion"), s.softwareVersion.value_or(QString()));
+        showLine(QStringLiteral("lpfrRelease"), QStringLiteral("lpfrRelease"),
+             releaseNumber(s.branch) + QStringLiteral(" (")
+                 + (s.versionCode ? QString::number(*s.versionCode) : QString()) + QLatin1Char(')'));
+        showLine(QStringLiteral("lpfrBlank1"), QString());
         if (!s.serialNumber) {
-            addLine(txt("secureElementNotAvailable"), true);
+            showLine(QStringLiteral("secureElementNotAvailable"), txt("secureElementNotAvailable"));
         } else {
             QString element = joined({s.serialNumber, s.businessName, s.shopName, s.address, s.city, s.tin})
                               + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
@@ -194,24 +293,37 @@ void GeneralInfo::rebuild()
             if (s.appletVersion)
                 element += QStringLiteral(", ") + txt("version").toLower() + QStringLiteral(": ")
                            + *s.appletVersion;
-            addLine(QStringLiteral("secureElement"), element);
+            showLine(QStringLiteral("secureElement"), QStringLiteral("secureElement"), element);
         }
-        addLine(QString());
+        showLine(QStringLiteral("lpfrBlank2"), QString());
+        if (s.serialNumber) {
+            showLine(QStringLiteral("secureElementOutgoingPackages"), QStringLiteral("secureElementOutgoingPackages"),
+                 QString::number(ws->taxCoreQueueSize()), true);
+            outgoingSearch = s.outgoingPackages && !s.outgoingPackages->isEmpty();
+        }
+        if (s.failedPackages) {
+            showLine(QStringLiteral("secureElementFailedPackages"), QStringLiteral("secureElementFailedPackages"),
+                 QString::number(s.failedPackages->size()), true);
+            failedSearch = !s.failedPackages->isEmpty();
+        }
         if (s.serialNumber)
-            addLine(QStringLiteral("secureElementOutgoingPackages"),
-                    QString::number(ws->taxCoreQueueSize()), true);
-        if (s.failedPackages)
-            addLine(QStringLiteral("secureElementFailedPackages"),
-                    QString::number(s.failedPackages->size()), true);
-        if (s.serialNumber)
-            addLine(QStringLiteral("secureElementAmountSum"), getDoubleInPriceFormat(ws->amountSum()), true);
-        if (pinNeeded())
-            addPinBlock("cardPinRequired");
+            showLine(QStringLiteral("secureElementAmountSum"), QStringLiteral("secureElementAmountSum"),
+                 getDoubleInPriceFormat(ws->amountSum()), true);
+        if ((lpfrPin = pinNeeded())) {
+            showLine(QStringLiteral("lpfrPinBefore"), QString());
+            m_lines.append(m_lpfrPin->text());
+            showLine(QStringLiteral("lpfrPinAfter"), QString());
+        }
     }
+    m_lpfrCard->setVisible(lpfrCard);
+    m_lpfrPin->setVisible(lpfrPin);
+    m_outgoingSearch->setVisible(outgoingSearch);
+    m_failedSearch->setVisible(failedSearch);
 
-    if (m_settings && vpfr) {
+    const bool vpfrCard = m_settings && vpfr;
+    bool vpfrPin = false;
+    if (vpfrCard) {
         const Json &set = *m_settings;
-        addCard();
         if (rec::find(set, "vpfrCertificateSerialNumber")) {
             const QString certificate =
                 QStringList{jsonText(set, "vpfrCertificateSerialNumber"),
@@ -222,50 +334,60 @@ void GeneralInfo::rebuild()
                 + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
                 + certificateDate(set, "vpfrCertificateValidFrom") + QLatin1Char(' ') + txt("to").toLower()
                 + QLatin1Char(' ') + certificateDate(set, "vpfrCertificateValidTo");
-            addLine(QStringLiteral("certificate"), certificate);
+            showLine(QStringLiteral("certificate"), QStringLiteral("certificate"), certificate);
         } else {
-            addLine(txt("certificateNotAvailable"), true);
+            showLine(QStringLiteral("certificateNotAvailable"), txt("certificateNotAvailable"));
         }
-        if (pinNeeded())
-            addPinBlock("pakRequired");
+        if ((vpfrPin = pinNeeded())) {
+            showLine(QStringLiteral("vpfrPinBefore"), QString());
+            m_lines.append(m_vpfrPin->text());
+            showLine(QStringLiteral("vpfrPinAfter"), QString());
+        }
     }
+    m_vpfrCard->setVisible(vpfrCard);
+    m_vpfrPin->setVisible(vpfrPin);
 
-    addTitle(txt("esir"));
+    showTitle(m_esirTitle, txt("esir"));
     const Json &deviceData = ds->deviceData();
-    if (rec::find(deviceData, "posId")) {
-        addCard();
-        addLine(QStringLiteral("esirVersion"), esirVersion(deviceData));
+    const bool esirCard = rec::find(deviceData, "posId") != nullptr;
+    if (esirCard) {
+        showLine(QStringLiteral("esirVersion"), QStringLiteral("esirVersion"), esirVersion(deviceData));
         const Json *branch = rec::find(deviceData, "branch");
         const std::optional<QString> branchText =
             branch && branch->is_string() ? std::optional<QString>(jsonText(deviceData, "branch"))
                                           : std::nullopt;
-        addLine(QStringLiteral("esirRelease"), releaseNumber(branchText) + QStringLiteral(" (")
-                                                   + QString::number(ds->versionCode()) + QLatin1Char(')'));
+        showLine(QStringLiteral("esirRelease"), QStringLiteral("esirRelease"),
+             releaseNumber(branchText) + QStringLiteral(" (") + QString::number(ds->versionCode())
+                 + QLatin1Char(')'));
         if (rec::find(deviceData, "minAllowedVersion"))
-            addLine(QStringLiteral("minAllowedVersion"), jsonText(deviceData, "minAllowedVersion"));
+            showLine(QStringLiteral("minAllowedVersion"), QStringLiteral("minAllowedVersion"),
+                 jsonText(deviceData, "minAllowedVersion"));
         if (rec::find(deviceData, "minRecommendedVersion"))
-            addLine(QStringLiteral("minRecommendedVersion"), jsonText(deviceData, "minRecommendedVersion"));
-        addLine(QStringLiteral("esirNr"), ds->esirNr().value_or(QString()));
-        addLine(QString());
-        addLine(QStringLiteral("syncQueueSize"), QString::number(ws->fisQueueSize()));
+            showLine(QStringLiteral("minRecommendedVersion"), QStringLiteral("minRecommendedVersion"),
+                 jsonText(deviceData, "minRecommendedVersion"));
+        showLine(QStringLiteral("esirNr"), QStringLiteral("esirNr"), ds->esirNr().value_or(QString()));
+        showLine(QStringLiteral("esirBlank"), QString());
+        showLine(QStringLiteral("syncQueueSize"), QStringLiteral("syncQueueSize"), QString::number(ws->fisQueueSize()));
     }
+    m_esirCard->setVisible(esirCard);
 
-    addTitle(txt("device"));
-    addCard();
+    showTitle(m_deviceTitle, txt("device"));
     if (ds->authData()) {
-        addLine(QStringLiteral("deviceName"), ds->authData()->profile.deviceName.value_or(QString()));
-        addLine(QStringLiteral("deviceModel"), ds->authData()->profile.deviceModel.value_or(QString()));
+        showLine(QStringLiteral("deviceName"), QStringLiteral("deviceName"),
+             ds->authData()->profile.deviceName.value_or(QString()));
+        showLine(QStringLiteral("deviceModel"), QStringLiteral("deviceModel"),
+             ds->authData()->profile.deviceModel.value_or(QString()));
     }
     if (m_device) {
-        addLine(QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));
-        addLine(QStringLiteral("info"), jsonText(*m_device, "info"));
+        showLine(QStringLiteral("serialNumber"), QStringLiteral("serialNumber"), jsonText(*m_device, "serialNumber"));
+        showLine(QStringLiteral("info"), QStringLiteral("info"), jsonText(*m_device, "info"));
     }
     const QWidget *win = window();
     const QSize size = win ? win->size() : QSize();
     const qreal ratio = win ? win->devicePixelRatioF() : 1.0;
-    addLine(QStringLiteral("screen"), QStringLiteral("%1x%2, DPR %3")
-                                          .arg(size.width())
-                                          .arg(size.height())
-                                          .arg(int(std::trunc(ratio))));
-    m_column->addStretch();
+    showLine(QStringLiteral("screen"), QStringLiteral("screen"),
+         QStringLiteral("%1x%2, DPR %3").arg(size.width()).arg(size.height()).arg(int(std::trunc(ratio))));
+
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it->row->setVisible(m_shown.contains(it.key()));
 }

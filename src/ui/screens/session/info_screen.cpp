@@ -2,7 +2,9 @@
 
 #include "ui/screens/session/device_refresh.h"
 #include "ui/screens/session/general_information_panel.h"
+#include "ui/screens/session/info_side_panel.h"
 #include "ui/screens/session/release_notes.h"
+#include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/support_report_dialog.h"
 
 #include "ui/layouts/adaptive_layout_route.h"
@@ -62,36 +64,6 @@ QLabel *centredText(const QString &text)
 
 } // namespace
 
-InfoSidePanel::InfoSidePanel(QWidget *parent)
-    : QWidget(parent)
-{
-    m_layout = new QVBoxLayout(this);
-    auto *bar = new QProgressBar(this);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumWidth(64);
-    m_spinner = bar;
-    m_layout->setContentsMargins(32, 32, 32, 32);
-    m_layout->addWidget(m_spinner, 0, Qt::AlignCenter);
-}
-
-void InfoSidePanel::setPanel(QWidget *panel)
-{
-    delete m_spinner;
-    m_spinner = nullptr;
-    delete m_panel;
-    m_panel = panel;
-    if (panel) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(panel);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->addWidget(scroll);
-        m_panel = scroll;
-    }
-}
-
 Info::Info(bool showNavigation, QWidget *parent)
     : QWidget(parent)
     , m_showNavigation(showNavigation)
@@ -124,11 +96,10 @@ Info::Info(bool showNavigation, QWidget *parent)
     auto *column = new QVBoxLayout(columnHost);
     column->setAlignment(Qt::AlignTop);
 
-    auto *avatar = new QLabel(QStringLiteral("●"), columnHost);
+    auto *avatar = new QLabel(columnHost);
     avatar->setFixedSize(64, 64);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 32px; font-size: 28px;")
-                              .arg(theme::primary().name()));
+    avatar->setPixmap(theme::iconPixmap(QStringLiteral("account_circle"), theme::primary(), 64));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     m_name = new QLabel(columnHost);
     m_name->setAlignment(Qt::AlignCenter);
@@ -155,15 +126,21 @@ Info::Info(bool showNavigation, QWidget *parent)
     column->addLayout(m_alerts);
     m_generalBox = new QVBoxLayout;
     column->addLayout(m_generalBox);
+    m_generalError = centredText(QString());
+    m_generalError->setObjectName(QStringLiteral("infoError"));
+    m_generalError->hide();
+    m_generalBox->addWidget(m_generalError);
     column->addStretch();
     scroll->setWidget(body);
     page->addWidget(scroll, 1);
     if (showNavigation)
         page->addWidget(new MyNavigation(3, {}, this));
 
-    connect(DataService::instance(), &DataService::changed, this, &Info::rebuild);
-    connect(WsUtils::instance(), &WsUtils::changed, this, &Info::rebuildAlerts);
-    rebuild();
+    buildActions();
+    buildAlerts();
+    connect(DataService::instance(), &DataService::changed, this, &Info::refresh);
+    connect(WsUtils::instance(), &WsUtils::changed, this, &Info::refreshAlerts);
+    refresh();
     getInternalStatus();
 }
 
@@ -210,7 +187,7 @@ QCoro::Task<> Info::loadDevice()
         co_return;
     m_device = std::move(device);
     updateSidePanel();
-    rebuildGeneral();
+    refreshGeneral();
 }
 
 QCoro::Task<> Info::loadDebugInfo()
@@ -223,7 +200,7 @@ QCoro::Task<> Info::loadDebugInfo()
         co_return;
     m_debugInfo = std::move(debug);
     updateSidePanel();
-    rebuildGeneral();
+    refreshGeneral();
 }
 
 QCoro::Task<> Info::loadStatus()
@@ -257,51 +234,49 @@ QCoro::Task<> Info::loadStatus()
         m_errorText = failure;
     m_loaded = true;
     updateSidePanel();
-    rebuildGeneral();
+    refreshGeneral();
 }
 
 void Info::updateSidePanel()
 {
     if (!m_loaded || !m_sidePanel)
         return;
-    if (m_errorText)
+    if (m_errorText) {
+        m_sideGeneral = nullptr;
         m_sidePanel->setPanel(centredText(*m_errorText));
-    else
-        m_sidePanel->setPanel(new GeneralInfo(m_settings, m_internalStatus, m_device));
+    } else if (m_sideGeneral) {
+        m_sideGeneral->setData(m_settings, m_internalStatus, m_device);
+    } else {
+        m_sideGeneral = new GeneralInfo(m_settings, m_internalStatus, m_device);
+        m_sidePanel->setPanel(m_sideGeneral);
+    }
 }
 
-void Info::rebuild()
+void Info::refresh()
 {
     const auto &cashier = DataService::instance()->cashier();
     m_name->setText(cashier ? cashier->name.value_or(QString()) : QString());
-    rebuildActions();
-    rebuildAlerts();
-    rebuildGeneral();
+    refreshActions();
+    refreshAlerts();
+    refreshGeneral();
 }
 
-void Info::rebuildActions()
+void Info::buildActions()
 {
-    for (const auto &entry : std::as_const(m_buttons))
-        delete entry.second;
-    m_buttons.clear();
-    DataService *ds = DataService::instance();
-    const bool signedIn = ds->cashier().has_value();
-    const bool autologin = ds->prefs() && pref::kPrefAutologinEnabled.isOn(*ds->prefs());
     auto add = [this](const char *key, std::function<void()> action) {
         auto *button = new KitButton(txt(key), m_actionsBox);
+        button->setObjectName(QStringLiteral("infoAction_") + QLatin1String(key));
         button->setMinimumHeight(52);
         button->setMinimumWidth(0);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->setProperty("actionKey", QString::fromLatin1(key));
-        connect(button, &QPushButton::clicked, this, std::move(action));
-        const int index = int(m_buttons.size());
-        m_actions->addWidget(button, index / 2, index % 2);
+        // Queued: the action may change the state or leave the page, which hides or deletes
+        // this button; it runs once the click is over.
+        connect(button, &QPushButton::clicked, this, std::move(action), Qt::QueuedConnection);
         m_buttons.append({QString::fromLatin1(key), button});
     };
-    if (signedIn && !autologin)
-        add("logout", [this] { logout(); });
-    if (!DataService::isCloud() && signedIn)
-        add("support", [this] { openSupportReport(); });
+    add("logout", [this] { logout(); });
+    add("support", [this] { openSupportReport(); });
     add("refresh", [this] { refreshDevice(); });
     add("whatsNew", [] { release_notes::openWhatsNew(); });
     add("userManual", [] {
@@ -310,71 +285,136 @@ void Info::rebuildActions()
     });
 }
 
-void Info::rebuildAlerts()
+void Info::refreshActions()
 {
-    while (QLayoutItem *item = m_alerts->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_alertTexts.clear();
-    if (!hasInfoRight())
+    DataService *ds = DataService::instance();
+    const bool signedIn = ds->cashier().has_value();
+    const bool autologin = ds->prefs() && pref::kPrefAutologinEnabled.isOn(*ds->prefs());
+    const QHash<QString, bool> shown{
+        {QStringLiteral("logout"), signedIn && !autologin},
+        {QStringLiteral("support"), !DataService::isCloud() && signedIn},
+    };
+    QStringList keys;
+    for (const auto &[key, button] : std::as_const(m_buttons))
+        if (shown.value(key, true))
+            keys.append(key);
+    if (keys == m_shownActions)
         return;
-    WsUtils *ws = WsUtils::instance();
-    const Json &message = ws->lastWsMessage();
+    m_shownActions = keys;
+    // The shown buttons fill the two columns in order; the same buttons move.
+    int index = 0;
+    for (const auto &[key, button] : std::as_const(m_buttons)) {
+        const bool visible = keys.contains(key);
+        m_actions->removeWidget(button);
+        if (visible) {
+            m_actions->addWidget(button, index / 2, index % 2);
+            ++index;
+        }
+        button->setVisible(visible);
+    }
+}
+
+void Info::buildAlerts()
+{
     struct Kind
     {
-        int count;
         const char *list;
         const char *title;
-        QString prefix;
         QColor colour;
         QString icon;
     };
     const QList<Kind> kinds{
-        {ws->criticalsCount(), "criticals", "criticalErrors", QString(), theme::errorColor(), QStringLiteral("⛔")},
-        {ws->warningsCount(), "warnings", "Warnings", QStringLiteral("w"), QColor(0xFF, 0xAB, 0x40), QStringLiteral("⚠")},
-        {ws->informationsCount(), "informations", "Infos", QStringLiteral("i"), QColor(0x81, 0xD4, 0xFA), QStringLiteral("ℹ")},
+        {"criticals", "criticalErrors", theme::errorColor(), QStringLiteral("error")},
+        {"warnings", "Warnings", QColor::fromRgba(theme::kOrangeAccent), QStringLiteral("warning")},
+        {"informations", "Infos", QColor(0x81, 0xD4, 0xFA), QStringLiteral("info")},
     };
     for (const Kind &kind : kinds) {
-        if (kind.count <= 0)
-            continue;
-        auto *card = new QFrame;
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *row = new QHBoxLayout(card);
-        auto *icon = new QLabel(kind.icon, card);
-        icon->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(kind.colour.name()));
+        AlertCard card;
+        auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("infoAlerts_") + QLatin1String(kind.list));
+        frame->setFrameShape(QFrame::StyledPanel);
+        card.frame = frame;
+        auto *row = new QHBoxLayout(card.frame);
+        QPalette tinted = card.frame->palette();
+        tinted.setColor(QPalette::WindowText, kind.colour);
+        auto *icon = new QLabel(card.frame);
+        icon->setPixmap(theme::iconPixmap(kind.icon, kind.colour, 24));
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(txt(kind.title), card);
-        title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(kind.colour.name()));
-        texts->addWidget(title);
-        m_alertTexts.append(title->text());
-        for (const QString &item : itemsOf(message, kind.list)) {
-            auto *line = new QLabel(l10n::tr(kind.prefix + item), card);
-            line->setWordWrap(true);
-            texts->addWidget(line);
-            m_alertTexts.append(line->text());
-        }
-        row->addLayout(texts, 1);
-        m_alerts->addWidget(card);
+        card.lines = new QVBoxLayout;
+        card.title = new QLabel(txt(kind.title), card.frame);
+        card.title->setPalette(tinted);
+        QFont bold = card.title->font();
+        bold.setBold(true);
+        card.title->setFont(bold);
+        card.lines->addWidget(card.title);
+        row->addLayout(card.lines, 1);
+        card.frame->hide();
+        m_alerts->addWidget(card.frame);
+        m_alertCards.append(card);
     }
 }
 
-void Info::rebuildGeneral()
+void Info::refreshAlerts()
 {
-    while (QLayoutItem *item = m_generalBox->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    m_alertTexts.clear();
+    const bool allowed = hasInfoRight();
+    WsUtils *ws = WsUtils::instance();
+    const Json &message = ws->lastWsMessage();
+    struct Source
+    {
+        int count;
+        const char *list;
+        QString prefix;
+    };
+    const Source sources[] = {
+        {ws->criticalsCount(), "criticals", QString()},
+        {ws->warningsCount(), "warnings", QStringLiteral("w")},
+        {ws->informationsCount(), "informations", QStringLiteral("i")},
+    };
+    for (qsizetype k = 0; k < m_alertCards.size(); ++k) {
+        AlertCard &card = m_alertCards[k];
+        const Source &source = sources[k];
+        const bool visible = allowed && source.count > 0;
+        card.frame->setVisible(visible);
+        if (!visible)
+            continue;
+        m_alertTexts.append(card.title->text());
+        const QStringList items = itemsOf(message, source.list);
+        // Lines are kept for the next message; only the needed ones show.
+        while (card.items.size() < items.size()) {
+            auto *line = new QLabel(card.frame);
+            line->setWordWrap(true);
+            card.lines->addWidget(line);
+            card.items.append(line);
+        }
+        for (qsizetype i = 0; i < card.items.size(); ++i) {
+            QLabel *line = card.items.at(i);
+            const bool used = i < items.size();
+            if (used) {
+                line->setText(l10n::tr(source.prefix + items.at(i)));
+                m_alertTexts.append(line->text());
+            }
+            line->setVisible(used);
+        }
     }
-    m_general = nullptr;
-    if (!hasInfoRight() || AdaptiveLayoutRoute::isLarge())
-        return;
-    if (m_errorText) {
-        m_generalBox->addWidget(centredText(*m_errorText));
-        return;
+}
+
+void Info::refreshGeneral()
+{
+    const bool inline_ = hasInfoRight() && !AdaptiveLayoutRoute::isLarge();
+    const bool failed = inline_ && m_errorText.has_value();
+    m_generalError->setText(m_errorText.value_or(QString()));
+    m_generalError->setVisible(failed);
+    if (inline_ && !failed) {
+        if (m_general) {
+            m_general->setData(m_settings, m_internalStatus, m_device);
+        } else {
+            m_general = new GeneralInfo(m_settings, m_internalStatus, m_device);
+            m_generalBox->addWidget(m_general);
+        }
     }
-    m_general = new GeneralInfo(m_settings, m_internalStatus, m_device);
-    m_generalBox->addWidget(m_general);
+    if (m_general)
+        m_general->setVisible(inline_ && !failed);
 }
 
 void Info::logout()
@@ -393,9 +433,7 @@ void Info::logout()
 
 void Info::openSupportReport()
 {
-    auto *dialog = new SupportReportDialog(window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    async::startDetached(kit::openDialog(this, new SupportReportDialog), QStringLiteral("info: support report"));
 }
 
 void Info::refreshDevice()
@@ -413,17 +451,19 @@ void Info::refreshDevice()
 QPushButton *Info::actionButton(const QString &key) const
 {
     for (const auto &entry : m_buttons)
-        if (entry.first == key)
+        if (entry.first == key && m_shownActions.contains(key))
             return entry.second;
     return nullptr;
 }
 
 QStringList Info::actionKeys() const
 {
-    QStringList keys;
-    for (const auto &entry : m_buttons)
-        keys.append(entry.first);
-    return keys;
+    return m_shownActions;
+}
+
+GeneralInfo *Info::generalInfo() const
+{
+    return m_general && !m_general->isHidden() ? m_general.data() : nullptr;
 }
 
 QStringList Info::alertTexts() const

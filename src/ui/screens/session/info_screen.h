@@ -15,25 +15,11 @@
 #include <optional>
 
 class GeneralInfo;
+class InfoSidePanel;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-// The secondary-pane host of the general information: a spinner until a panel is set.
-class InfoSidePanel : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit InfoSidePanel(QWidget *parent = nullptr);
-    void setPanel(QWidget *panel);
-    QWidget *panel() const { return m_panel; }
-
-private:
-    QVBoxLayout *m_layout = nullptr;
-    QWidget *m_spinner = nullptr;
-    QPointer<QWidget> m_panel;
-};
 
 class Info : public QWidget
 {
@@ -53,7 +39,7 @@ public:
     const std::optional<Json> &settings() const { return m_settings; }
     const std::optional<InternalStatus> &internalStatus() const { return m_internalStatus; }
     // The inline panel (small and medium windows); nullptr while an error shows instead.
-    GeneralInfo *generalInfo() const { return m_general; }
+    GeneralInfo *generalInfo() const;
     QPushButton *actionButton(const QString &key) const;
     QStringList actionKeys() const;
     QStringList alertTexts() const;
@@ -64,10 +50,14 @@ private:
     QCoro::Task<> loadDebugInfo();
     QCoro::Task<> loadStatus();
     void updateSidePanel();
-    void rebuild();
-    void rebuildActions();
-    void rebuildAlerts();
-    void rebuildGeneral();
+    // The widgets are built once; a change of the state or a WebSocket message updates
+    // their texts and visibility.
+    void buildActions();
+    void buildAlerts();
+    void refresh();
+    void refreshActions();
+    void refreshAlerts();
+    void refreshGeneral();
     void openSupportReport();
     void refreshDevice();
 
@@ -85,7 +75,18 @@ private:
     QWidget *m_actionsBox = nullptr;
     QVBoxLayout *m_alerts = nullptr;
     QVBoxLayout *m_generalBox = nullptr;
-    GeneralInfo *m_general = nullptr;
-    QList<QPair<QString, QPushButton *>> m_buttons;
+    QLabel *m_generalError = nullptr;
+    QPointer<GeneralInfo> m_general;
+    QPointer<GeneralInfo> m_sideGeneral;
+    struct AlertCard
+    {
+        QWidget *frame = nullptr;
+        QLabel *title = nullptr;
+        QVBoxLayout *lines = nullptr;
+        QList<QLabel *> items;
+    };
+    QList<AlertCard> m_alertCards;
+    QList<QPair<QString, QPushButton *>> m_buttons; // every action, built once
+    QStringList m_shownActions;
     QStringList m_alertTexts;
 };

@@ -5,21 +5,21 @@
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/dialogs/terms_dialog.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
-#include "ui/utils/help_navigation.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/kit_button.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -80,7 +80,7 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     if (m_count > 1)
         m_advance->start();
 
-    m_button = new QPushButton(this);
+    m_button = new KitButton(QString(), this);
     m_button->setObjectName(QStringLiteral("introLoginButton"));
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, &IntroPage::login);
@@ -116,11 +116,6 @@ void IntroPage::handleSlideChanged(int index)
 {
     m_slide = index;
     update();
-}
-
-QString IntroPage::bottomTexts() const
-{
-    return m_branch->text() + QLatin1Char('|') + m_serial->text() + QLatin1Char('|') + m_version->text();
 }
 
 void IntroPage::refresh()
@@ -246,55 +241,15 @@ void IntroPage::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-namespace {
-
-// Closes only by accepting the terms.
-class TermsDialog : public QDialog
-{
-public:
-    using QDialog::QDialog;
-    void reject() override { }
-};
-
-} // namespace
-
 void IntroPage::showTermsOfUse()
 {
     if (m_termsDialog)
         return;
     QWidget *host = Navigator::root() ? Navigator::root()->window() : window();
-    auto *dialog = new TermsDialog(host);
-    dialog->setObjectName(QStringLiteral("termsDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowTitle(l10n::tr(QStringLiteral("termsOfUseTitle")));
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(l10n::tr(QStringLiteral("termsOfUseTitle")), dialog);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.3);
-    title->setFont(tf);
-    layout->addWidget(title);
-    auto *text = new QLabel(dialog);
-    text->setObjectName(QStringLiteral("termsText"));
-    text->setFixedWidth(400);
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::RichText);
-    text->setText(l10n::tr(QStringLiteral("termsOfUseInfo")).toHtmlEscaped() + QLatin1String(" <a href=\"terms\"><u>")
-                  + l10n::tr(QStringLiteral("termsOfUseLink")).toHtmlEscaped() + QLatin1String("</u></a>"));
-    connect(text, &QLabel::linkActivated, this, [](const QString &) {
-        const QString address = EnvConfig::valueOr(QStringLiteral("MW_DOC_URL"), QString())
-                                + QStringLiteral("uslovi-koriscenja.html");
-        async::startDetached(helpNavigation(address), "intro: open the terms of use");
-    });
-    layout->addWidget(text);
-    auto *accept = new QPushButton(l10n::tr(QStringLiteral("termsOfUseButton")), dialog);
-    accept->setObjectName(QStringLiteral("termsAccept"));
-    accept->setMinimumHeight(50);
-    connect(accept, &QPushButton::clicked, this, &IntroPage::acceptTerms);
-    layout->addWidget(accept);
+    auto *dialog = new TermsDialog;
+    connect(dialog, &TermsDialog::acceptRequested, this, &IntroPage::acceptTerms);
     m_termsDialog = dialog;
-    dialog->open();
+    async::startDetached(kit::openDialog(host, dialog), "intro: terms of use");
 }
 
 namespace {

@@ -34,7 +34,6 @@ public:
     QDialog *termsDialog() const { return m_termsDialog; }
     QWidget *errorCard() const { return m_errorCard; }
     QLabel *errorLabel() const { return m_errorLabel; }
-    QString bottomTexts() const;
     // Shows the state of the terms and of the device sign-in.
     void refresh();
 

@@ -12,6 +12,7 @@
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/circular_progress.h"
+#include "ui/widgets/primitives/kit_button.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -57,7 +58,7 @@ Loader::Loader(QWidget *parent) : QWidget(parent)
     m_failureLabel->setWordWrap(true);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     box->addWidget(m_failureLabel);
-    m_retry = new QPushButton(l10n::tr(QStringLiteral("repeat")), m_failureBox);
+    m_retry = new KitButton(l10n::tr(QStringLiteral("repeat")), m_failureBox);
     m_retry->setObjectName(QStringLiteral("loaderRetry"));
     m_retry->setMinimumSize(160, 50);
     connect(m_retry, &QPushButton::clicked, this,
@@ -194,7 +195,7 @@ QCoro::Task<bool> Loader::goToSettingsScreenOnError(QString details)
     // Besides going on to the settings, the cashier may simply ask again.
     options.actionText = l10n::tr(QStringLiteral("repeat"));
     options.onAction = [&retry] { retry = true; };
-    QCoro::Task<> alert = showAlertDialog(l10n::tr(QStringLiteral("unavailablePfr")), options);
+    QCoro::Task<bool> alert = showAlertDialog(l10n::tr(QStringLiteral("unavailablePfr")), options);
     co_await std::move(alert);
     if (!self)
         co_return false;

@@ -38,23 +38,6 @@ Preferences *prefs()
     return DataService::instance()->prefs();
 }
 
-// A circular arrow; the shell's icon set has none.
-QIcon refreshIcon()
-{
-    QPixmap pm(56, 56);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRect(10, 10, 36, 36), 60 * 16, 290 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    const QPointF tip[] = {{37, 4}, {48, 16}, {33, 20}};
-    p.drawPolygon(tip, 3);
-    p.end();
-    return QIcon(pm);
-}
-
 QCoro::Task<> reloadCashiers(QPointer<Login> login)
 {
     if (login)
@@ -90,7 +73,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     if (m_temporary)
         corner->setIcon(theme::icon(QStringLiteral("close"), Qt::white, 28));
     else
-        corner->setIcon(refreshIcon());
+        corner->setIcon(theme::icon(QStringLiteral("refresh"), Qt::white, 28));
     corner->setIconSize(QSize(28, 28));
     corner->setMinimumSize(44, 44);
     corner->setAutoRaise(true);
@@ -130,20 +113,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
         column->addStretch();
     }
     auto *avatar = new QLabel(this);
-    {
-        QPixmap pm(96, 96);
-        pm.fill(Qt::transparent);
-        QPainter painter(&pm);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::primary());
-        painter.drawEllipse(QRect(0, 0, 96, 96));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRect(34, 18, 28, 28));
-        painter.drawChord(QRect(20, 50, 56, 48), 0, 180 * 16);
-        painter.end();
-        avatar->setPixmap(pm);
-    }
+    avatar->setPixmap(theme::iconPixmap(QStringLiteral("account_circle"), theme::primary(), 96));
     avatar->setAlignment(Qt::AlignCenter);
     column->addWidget(avatar);
     column->addStretch();

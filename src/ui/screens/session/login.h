@@ -52,7 +52,6 @@ Q_SIGNALS:
     void cashiersChanged();
 
 private:
-    void selectCashier(const std::optional<Cashier> &cashier);
     void refresh();
     void showMessageBar(const QString &text);
     void clearPin();

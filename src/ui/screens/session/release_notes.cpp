@@ -14,24 +14,6 @@
 
 namespace release_notes {
 
-QString escapeHtml(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        case '/': out += QLatin1String("&#47;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 QString textOf(const Json &value)
@@ -60,8 +42,8 @@ QString buildHtml(const Json &releases, const QString &language, const QColor &p
                   const QString &title, const QString &releaseLabel)
 {
     const QString colour = primary.name(QColor::HexRgb).mid(1).toLower();
-    const QString t = escapeHtml(title);
-    QString html = QStringLiteral("<!DOCTYPE html><html lang=\"") + escapeHtml(language)
+    const QString t = title.toHtmlEscaped();
+    QString html = QStringLiteral("<!DOCTYPE html><html lang=\"") + language.toHtmlEscaped()
                    + QStringLiteral("\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                                     "content=\"width=device-width, initial-scale=1\"><title>")
                    + t + QStringLiteral("</title><style>")
@@ -79,8 +61,8 @@ QString buildHtml(const Json &releases, const QString &language, const QColor &p
         if (!release.is_object())
             continue;
         const Json *version = rec::find(release, "version");
-        html += QStringLiteral("<h2>") + escapeHtml(releaseLabel) + QLatin1Char(' ')
-                + escapeHtml(version ? textOf(*version) : QString()) + QStringLiteral("</h2><p class=\"date\">")
+        html += QStringLiteral("<h2>") + releaseLabel.toHtmlEscaped() + QLatin1Char(' ')
+                + (version ? textOf(*version) : QString()).toHtmlEscaped() + QStringLiteral("</h2><p class=\"date\">")
                 + dateOf(rec::find(release, "date")) + QStringLiteral("</p><ul>");
         const Json *items = rec::find(release, "items");
         const Json *list = nullptr;
@@ -95,8 +77,8 @@ QString buildHtml(const Json &releases, const QString &language, const QColor &p
                     continue;
                 const Json *itemTitle = rec::find(item, "title");
                 const Json *itemText = rec::find(item, "text");
-                html += QStringLiteral("<li><b>") + escapeHtml(itemTitle ? textOf(*itemTitle) : QString())
-                        + QStringLiteral("</b>") + escapeHtml(itemText ? textOf(*itemText) : QString())
+                html += QStringLiteral("<li><b>") + (itemTitle ? textOf(*itemTitle) : QString()).toHtmlEscaped()
+                        + QStringLiteral("</b>") + (itemText ? textOf(*itemText) : QString()).toHtmlEscaped()
                         + QStringLiteral("</li>");
             }
         }

@@ -11,9 +11,8 @@
 
 namespace release_notes {
 
-// Every text that reaches the page goes through this.
-QString escapeHtml(const QString &text);
-// The page for that language; items fall back to the "sr-Latn-RS" list.
+// The page for that language; items fall back to the "sr-Latn-RS" list. Every text taken
+// from the releases is HTML-escaped.
 QString buildHtml(const Json &releases, const QString &language, const QColor &primary,
                   const QString &title, const QString &releaseLabel);
 // Writes the page to a new temporary file and opens it; the file's path, empty on failure.

@@ -1,11 +1,15 @@
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
 
-#include "core/utils/builders.h"
+DecimalTextInputFormatter::DecimalTextInputFormatter(int decimals)
+    : m_validator(std::make_shared<DecimalValidator>(decimals))
+{
+}
 
 EditValue DecimalTextInputFormatter::formatEditUpdate(const EditValue &, const EditValue &newValue) const
 {
-    const std::optional<QString> shown = m_decimals == 2 ? getPriceInFormat(newValue.text)
-                                                         : getQuantityInFormat(newValue.text);
-    const QString text = shown.value_or(QString());
+    QString text = newValue.text;
+    int pos = newValue.cursor;
+    if (m_validator->validate(text, pos) != QValidator::Acceptable)
+        m_validator->fixup(text);
     return {text, int(text.size())};
 }

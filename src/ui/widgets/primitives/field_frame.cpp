@@ -127,11 +127,6 @@ QRect FieldFrame::boxRect() const
     return m_box->geometry();
 }
 
-void FieldFrame::setBoxHeight(int height)
-{
-    m_box->setFixedHeight(height);
-}
-
 void FieldFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -31,7 +31,6 @@ public:
     QString errorText() const;
     // The outlined box, in this widget's coordinates.
     QRect boxRect() const;
-    void setBoxHeight(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,16 +4,15 @@
 
 EditValue DigitsOnlyFormatter::formatEditUpdate(const EditValue &, const EditValue &newValue) const
 {
-    EditValue out;
-    for (qsizetype i = 0; i < newValue.text.size(); ++i) {
-        const QChar c = newValue.text.at(i);
-        if (c >= u'0' && c <= u'9')
-            out.text += c;
-        else if (i < newValue.cursor)
-            --out.cursor;
-    }
-    out.cursor += newValue.cursor;
-    out.cursor = std::clamp(out.cursor, 0, int(out.text.size()));
+    EditValue out{newValue.text, newValue.cursor};
+    int pos = out.cursor;
+    if (m_validator->validate(out.text, pos) == QValidator::Acceptable)
+        return out;
+    m_validator->fixup(out.text);
+    // What was dropped before the caret moves the caret back.
+    QString head = newValue.text.left(newValue.cursor);
+    m_validator->fixup(head);
+    out.cursor = std::clamp(int(head.size()), 0, int(out.text.size()));
     return out;
 }
 

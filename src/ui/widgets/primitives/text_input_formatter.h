@@ -1,7 +1,10 @@
-// Rules that turn what a user typed into what a field shows. A rule sees the field's value
+// Turning what a user typed into what a field shows. A formatter sees the field's value
 // before the edit and the value the edit proposes, and returns the value to show; it never
-// runs on text that the program writes into the field.
+// runs on text that the program writes into the field. The rules themselves are
+// QValidators; a formatter only says where the caret goes.
 #pragma once
+
+#include "ui/widgets/primitives/digits_only_validator.h"
 
 #include <QList>
 #include <QString>
@@ -25,11 +28,15 @@ public:
     virtual EditValue formatEditUpdate(const EditValue &oldValue, const EditValue &newValue) const = 0;
 };
 
-// Lets digits through and nothing else.
+// Lets digits through and nothing else (DigitsOnlyValidator); the caret stays after the
+// same typed characters.
 class DigitsOnlyFormatter : public TextInputFormatter
 {
 public:
     EditValue formatEditUpdate(const EditValue &oldValue, const EditValue &newValue) const override;
+
+private:
+    std::shared_ptr<DigitsOnlyValidator> m_validator = std::make_shared<DigitsOnlyValidator>();
 };
 
 using InputFormatters = QList<std::shared_ptr<const TextInputFormatter>>;

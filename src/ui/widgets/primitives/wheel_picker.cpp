@@ -29,12 +29,6 @@ WheelPicker::WheelPicker(QStringList values, QWidget *parent)
     });
 }
 
-void WheelPicker::setValues(QStringList values)
-{
-    m_values = std::move(values);
-    setCurrentIndexSilently(m_index);
-}
-
 int WheelPicker::clampIndex(int index) const
 {
     return std::clamp(index, 0, std::max(0, int(m_values.size()) - 1));

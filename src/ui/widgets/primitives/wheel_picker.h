@@ -17,7 +17,6 @@ class WheelPicker : public QWidget
 public:
     explicit WheelPicker(QStringList values = {}, QWidget *parent = nullptr);
 
-    void setValues(QStringList values);
     QStringList values() const { return m_values; }
     int currentIndex() const { return m_index; }
     QString currentText() const { return m_values.value(m_index); }
