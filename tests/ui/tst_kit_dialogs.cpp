@@ -5,6 +5,7 @@
 #include "core/utils/env_config.h"
 #include "ui/dialogs/file_format_dialog.h"
 #include "ui/utils/help_navigation.h"
+#include "ui/dialogs/kit_dialog.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/my_modal.h"
@@ -117,6 +118,29 @@ private Q_SLOTS:
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
         QTest::mouseClick(m_under, Qt::LeftButton);
         QCOMPARE(underClicks.count(), 1);
+    }
+
+    // Keys work on a card in the window as in a dialog window: Enter presses the focused
+    // button, and the focus goes back to where it was once the card has closed.
+    void enterPressesTheFocusedButtonAndFocusReturnsBelow()
+    {
+        freshWindow();
+        m_under->setFocus();
+        auto *dialog = new KitDialog;
+        auto *accept = new KitButton(QStringLiteral("OK"));
+        dialog->body()->addWidget(accept);
+        QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+        int result = -1;
+        bool done = false;
+        [](QWidget *context, QDialog *d, int *r, bool *f) -> QCoro::Task<> {
+            *r = co_await kit::openDialog(context, d);
+            *f = true;
+        }(m_window.get(), dialog, &result, &done);
+        QTRY_COMPARE(QApplication::focusWidget(), accept);
+        QTest::keyClick(accept, Qt::Key_Return);
+        QTRY_VERIFY(done);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QTRY_COMPARE(QApplication::focusWidget(), m_under);
     }
 
     void closingTheTopmostLayerUncoversTheOneBelow()

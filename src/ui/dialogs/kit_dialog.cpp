@@ -2,6 +2,7 @@
 
 #include "ui/utils/kit_style.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -70,6 +71,15 @@ void KitDialog::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Cancel) && !m_userClosable) {
         event->accept();
         return;
+    }
+    // Inside the window QDialog finds no default button, so Enter presses the focused one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            event->accept();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

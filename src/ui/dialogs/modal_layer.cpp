@@ -161,9 +161,11 @@ ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, const Options &
         layer->m_closed = true;
         return layer;
     }
-    QWidget *focus = QApplication::focusWidget();
+    // The window's own focus child, also while the window is not active (no window manager,
+    // another program in front): keys must land there again after the layer.
+    QWidget *focus = window->focusWidget();
     auto *layer = new ModalLayer(window, content, options);
-    if (focus && focus->window() == window)
+    if (focus)
         layer->m_previousFocus = focus;
     ++g_openLayers;
     layer->m_counted = true;
@@ -281,7 +283,8 @@ void ModalLayer::dismiss(int result)
     if (m_slide)
         m_slide->stop();
 
-    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || hasFocus();
+    QWidget *current = window()->focusWidget();
+    const bool hadFocus = current && (current == this || isAncestorOf(current));
     hide();
     if (hadFocus) {
         if (ModalLayer *below = topmost(parentWidget())) {
