@@ -5,6 +5,7 @@
 #include "core/models/json_rules.h"
 #include "core/models/shortcut.h"
 #include "core/services/data_service.h"
+#include "support/test_support.h"
 
 #include <QSvgRenderer>
 #include <QTest>
@@ -12,11 +13,7 @@
 
 namespace {
 
-template<typename T>
-QString roundTrip(const QString &json)
-{
-    return rec::dumpText(T::fromJson(rec::parseObject(json.toUtf8())).toJson());
-}
+using testing_support::roundTrip;
 
 Client readClient(const QByteArray &json)
 {

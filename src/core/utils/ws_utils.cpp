@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcWs, "esir.ws")
 
@@ -66,9 +67,11 @@ int counter(const Json &data, const char *type, const char *key)
     const Json *value = rec::find(data, key);
     if (!value)
         return 0;
-    if (!value->is_number_integer())
-        throw FrameError(std::string(type) + ": " + key + " is not an integer");
-    return value->get<int>();
+    const std::optional<qint64> number = rec::int64Value(*value);
+    if (!number || *number < std::numeric_limits<int>::min()
+        || *number > std::numeric_limits<int>::max())
+        throw FrameError(std::string(type) + ": " + key + " is not an integer in range");
+    return int(*number);
 }
 
 // The text under "data"; none when absent or null, a failure when it is no text.
