@@ -153,7 +153,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     // Lines that could not be used are named (never their values); when a key start-up
     // needs is affected, a silent fall-back to the bundled address would be worse.
     for (const EnvConfig::Problem &problem : std::as_const(configProblems)) {
-        qWarning().noquote() << problem.describe();
+        qCWarning(lcStartup).noquote() << problem.describe();
         if (problem.required) {
             showStop(l10n::tr(QStringLiteral("startupConfigUnreadable"),
                               {{QStringLiteral("p"), problem.describe()}}));

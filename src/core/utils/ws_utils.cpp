@@ -151,6 +151,8 @@ void WsUtils::connect()
 
     auto *channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_channel = channel;
+    // A message larger than any JSON text we read closes the link instead of filling memory.
+    channel->setMaxAllowedIncomingMessageSize(quint64(rec::kMaxTextBytes));
     // Frames are read through a connected slot so none is dropped between awaits.
     QObject::connect(channel, &QWebSocket::textMessageReceived, this, &WsUtils::processMessage);
     QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
