@@ -183,6 +183,8 @@ void TestEnvConfig::installationFileThatCannotBeRead_data()
     QTest::newRow("too large") << QByteArray(EnvConfig::kMaxFileBytes + 1, '#') << 0 << true;
     QTest::newRow("a line not in UTF-8") << QByteArray("API_KEY=K-\xff\xfe\nSN=7\n") << 1
                                          << false;
+    QTest::newRow("base address not in UTF-8")
+        << QByteArray("SN=7\nMW_API_URL=http://kasa-\xe8/\n") << 2 << true;
 }
 
 void TestEnvConfig::installationFileThatCannotBeRead()

@@ -80,7 +80,12 @@ public:
     {}
 
     void readLine(int number, const QString &line);
-    void reportUndecodable(int number) { report(number, QStringLiteral("not valid UTF-8")); }
+    void reportUndecodable(int number, const QByteArray &line)
+    {
+        // The key's name is plain ASCII even where the value is not.
+        report(number, QStringLiteral("not valid UTF-8"),
+               requiredKeyAtStart(QString::fromLatin1(line).trimmed()));
+    }
     EnvConfig::Map takeValues() { return std::move(m_values); }
 
 private:
@@ -219,7 +224,7 @@ EnvConfig::Map readBytes(const QByteArray &bytes, EnvConfig::Problems *problems,
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(line);
         if (decoder.hasError())
-            reader.reportUndecodable(number);
+            reader.reportUndecodable(number, line);
         else
             reader.readLine(number, text);
     }
