@@ -156,12 +156,23 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
     AdaptiveLayoutRoute::instance();
 
     // The configuration; without it no screen can be shown.
+    EnvConfig::Problems configProblems;
     try {
-        EnvConfig::loadFromResources();
+        configProblems = EnvConfig::loadFromResources();
     } catch (const ConfigError &e) {
         error_capture::handle(error_capture::kGuardedPrefix, QString::fromUtf8(e.what()));
         showStop(l10n::tr(QStringLiteral("startupConfigMissing")));
         co_return;
+    }
+    // Lines that could not be used are named (never their values); when a key start-up
+    // needs is affected, a silent fall-back to the bundled address would be worse.
+    for (const EnvConfig::Problem &problem : std::as_const(configProblems)) {
+        qCWarning(lcStartup).noquote() << problem.describe();
+        if (problem.required) {
+            showStop(l10n::tr(QStringLiteral("startupConfigUnreadable"),
+                              {{QStringLiteral("p"), problem.describe()}}));
+            co_return;
+        }
     }
 
     // The CA the middleware's certificate chains to. Reading the system's roots with it

@@ -68,8 +68,9 @@ void TestCashier::readWriteRoundTrip()
 {
     QFETCH(QString, json);
     QFETCH(QString, expected);
-    const Cashier c = cashierFromJson(json.toUtf8());
-    QCOMPARE(rec::dumpText(c.toJson()), canonical(expected));
+    const QString written = testing_support::roundTrip(
+        [](const QByteArray &text) { return rec::dumpText(cashierFromJson(text).toJson()); }, json);
+    QCOMPARE(written, canonical(expected));
 }
 
 void TestCashier::readsWithoutRightsTakeTheDefaultTable_data()
@@ -103,6 +104,11 @@ void TestCashier::badReadsFail_data()
     QTest::newRow("admin flag as 1") << R"({"isAdmin":1})";
     QTest::newRow("pin as number") << R"({"pin":1234})";
     QTest::newRow("not an object") << R"(["a"])";
+    QTest::newRow("id beyond the signed range") << R"({"id":18446744073709551615})";
+    // Decoded rights nested this deep would overflow the stack when copied.
+    QTest::newRow("rights text nested 60,000 levels")
+        << R"({"accessRights":"{\"a\":)" + QString(60000, u'[') + QString(60000, u']')
+               + R"(,\"b\":1}"})";
 }
 
 void TestCashier::badReadsFail()

@@ -4,6 +4,7 @@
 #include "core/models/invoice/payment_type_icons.h"
 #include "core/models/json_rules.h"
 #include "core/models/shortcut.h"
+#include "support/test_support.h"
 
 #include <QSvgRenderer>
 #include <QTest>
@@ -11,11 +12,7 @@
 
 namespace {
 
-template<typename T>
-QString roundTrip(const QString &json)
-{
-    return rec::dumpText(T::fromJson(rec::parseObject(json.toUtf8())).toJson());
-}
+using testing_support::roundTrip;
 
 Client readClient(const QByteArray &json)
 {

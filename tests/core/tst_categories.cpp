@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 Category make(const char *uuid, const char *parent, const char *name,
@@ -200,6 +202,9 @@ void TestCategories::nextPosition_data()
     QTest::newRow("empty parent counts like absent") << top << std::optional<QString>(QString()) << qint64(8);
     QTest::newRow("negative positions still give 1")
         << QList<Category>{make("1", nullptr, "a", -4)} << std::optional<QString>() << qint64(1);
+    QTest::newRow("highest possible position stays, never wraps")
+        << QList<Category>{make("1", nullptr, "a", std::numeric_limits<qint64>::max())}
+        << std::optional<QString>() << std::numeric_limits<qint64>::max();
 }
 
 void TestCategories::nextPosition()

@@ -10,9 +10,8 @@ using testing_support::canonical;
 namespace {
 
 // Reads the JSON text as the named record and writes it back.
-QString roundTrip(const QString &record, const QString &json)
+QString readAndWrite(const QString &record, const QByteArray &text)
 {
-    const QByteArray text = json.toUtf8();
     if (record == u"AuthData")
         return rec::dumpText(authDataFromJson(text).toJson());
     if (record == u"Profile")
@@ -24,6 +23,12 @@ QString roundTrip(const QString &record, const QString &json)
     if (record == u"CloudFiles")
         return rec::dumpText(rec::out(cloudFilesInfoListFromJson(text)));
     qFatal("unknown record");
+}
+
+QString roundTrip(const QString &record, const QString &json)
+{
+    return testing_support::roundTrip(
+        [&](const QByteArray &text) { return readAndWrite(record, text); }, json);
 }
 
 const char kNullDeviceData[] =

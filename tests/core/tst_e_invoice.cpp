@@ -8,9 +8,8 @@ using testing_support::canonical;
 
 namespace {
 
-QString roundTrip(const QString &record, const QString &json)
+QString readAndWrite(const QString &record, const QByteArray &text)
 {
-    const QByteArray text = json.toUtf8();
     if (record == u"EInvoice")
         return rec::dumpText(eInvoiceFromJson(text).toJson());
     const Json value = rec::parse(text);
@@ -25,6 +24,12 @@ QString roundTrip(const QString &record, const QString &json)
     if (record == u"Attachments")
         return rec::dumpText(Attachments::fromJson(value).toJson());
     qFatal("unknown record");
+}
+
+QString roundTrip(const QString &record, const QString &json)
+{
+    return testing_support::roundTrip(
+        [&](const QByteArray &text) { return readAndWrite(record, text); }, json);
 }
 
 // The smallest e-invoice that reads: the required keys only.
@@ -144,6 +149,9 @@ void TestEInvoice::roundTripWritesKeysInOrder_data()
         << R"({"taxCategory":"S","taxPercent":10.0,"taxableAmount":10.0,"taxAmount":1.1})";
     QTest::newRow("attachment from a bare id") << "Attachments" << R"("doc-1")"
                                                << R"({"id":"doc-1","data":null})";
+    QTest::newRow("attachment as written, with its data")
+        << "Attachments" << R"({"id":"doc-1","data":"JVBERi0xLjQ="})"
+        << R"({"id":"doc-1","data":"JVBERi0xLjQ="})";
 }
 
 void TestEInvoice::roundTripWritesKeysInOrder()

@@ -1,4 +1,5 @@
 #include "core/services/file_preferences.h"
+#include "core/models/json_rules.h"
 #include "core/utils/clock.h"
 
 #include <QDir>
@@ -138,6 +139,16 @@ void TestFilePreferences::unreadableContentIsMovedAsideAndStoreStartsEmpty_data(
     QTest::newRow("array, not object") << QByteArray(R"(["locale"])");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
+    // Deep enough to overflow the stack while reading: every later start would crash too.
+    QTest::newRow("nested 80,000 levels")
+        << QByteArray(R"({"locale":"sr","x":)") + QByteArray(80000, '[') + QByteArray(80000, ']')
+               + R"(,"theme":"blue"})";
+    QByteArray manyKeys = "{";
+    for (std::size_t i = 0; i <= rec::kMaxKeysPerObject; ++i)
+        manyKeys += (i ? ",\"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\":1";
+    QTest::newRow("too many keys") << manyKeys + "}";
+    QTest::newRow("larger than any store")
+        << QByteArray(R"({"locale":")") + QByteArray(qsizetype(rec::kMaxTextBytes), 'x') + "\"}";
 }
 
 void TestFilePreferences::unreadableContentIsMovedAsideAndStoreStartsEmpty()

@@ -504,6 +504,29 @@ private Q_SLOTS:
                     .isValid());
     }
 
+    void deepFailureBodyIsNeitherWalkedNorLogged()
+    {
+        // A failure reply is logged masked; one nested this deep would overflow the stack.
+        QByteArray deep = R"({"accessToken":"tok-9","x":)" + QByteArray(60000, '[')
+                          + QByteArray(60000, ']') + "}";
+        TinyHttpServer server;
+        server.answer = [deep](const Received &) { return Answer{500, "Server Error", deep}; };
+        LogCapture log;
+        const HttpResponse response = run(HttpUtils::getFromApi(server.url()));
+        QCOMPARE(response.status, 500);
+        QCOMPARE(log.lines.size(), 2);
+        QVERIFY(!log.lines.join(u'\n').contains(QLatin1String("tok-9")));
+
+        // A value built that deep in code is masked whole below the reading limit.
+        Json built = Json{{"pin", "1234"}};
+        for (int i = 0; i < 60000; ++i) {
+            Json outer = Json::array();
+            outer.push_back(std::move(built)); // moved: a copy would recurse as deep
+            built = std::move(outer);
+        }
+        QCOMPARE(rec::dump(HttpUtils::maskSecrets(built)).find("1234"), std::string::npos);
+    }
+
     void successIsNotLogged()
     {
         TinyHttpServer server;

@@ -2,6 +2,7 @@
 #include "core/models/invoice/invoice.h"
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
+#include "support/test_support.h"
 
 #include <QTest>
 
@@ -11,9 +12,8 @@ using OptText = std::optional<QString>;
 using OptReal = std::optional<double>;
 
 // Reads the JSON text as the named record and writes it back.
-QString roundTrip(const QString &record, const QString &json)
+QString readAndWrite(const QString &record, const QByteArray &text)
 {
-    const QByteArray text = json.toUtf8();
     if (record == u"Invoice")
         return QString::fromUtf8(invoiceToJson(invoiceFromJson(text)));
     const Json object = rec::parseObject(text);
@@ -32,6 +32,16 @@ QString roundTrip(const QString &record, const QString &json)
     if (record == u"ArticlePromotion")
         return rec::dumpText(ArticlePromotion::fromJson(object).toItemPromotion().toJson());
     qFatal("unknown record");
+}
+
+// Read, written, read again and written again: the same. A promotion of an article is
+// written as the bill line's promotion, so it is read once.
+QString roundTrip(const QString &record, const QString &json)
+{
+    if (record == u"ArticlePromotion")
+        return readAndWrite(record, json.toUtf8());
+    return testing_support::roundTrip(
+        [&](const QByteArray &text) { return readAndWrite(record, text); }, json);
 }
 
 // Exact text of a double, so that comparisons are not fuzzy.

@@ -37,6 +37,9 @@ private Q_SLOTS:
     void enumerationsFallBackAndNeverFail();
     void dumpIsCompactAndEscapes();
     void textReadersRequireTheirTopLevel();
+    void hostileTextIsRefusedBeforeDecoding_data();
+    void hostileTextIsRefusedBeforeDecoding();
+    void extremeTimesNeverWrap();
 };
 
 void TestJsonRules::isTrueAcceptsOnlyTrueOneAndTextOne_data()
@@ -182,6 +185,16 @@ void TestJsonRules::readersCheckTypes_data()
     QTest::newRow("integer holds 3e0") << R"({"v":3e0})" << "integer" << true;
     QTest::newRow("integer holds 3") << R"({"v":3})" << "integer" << false;
     QTest::newRow("integer holds text") << R"({"v":"3"})" << "integer" << true;
+    QTest::newRow("integer at the signed maximum") << R"({"v":9223372036854775807})" << "integer"
+                                                   << false;
+    QTest::newRow("integer at the signed minimum") << R"({"v":-9223372036854775808})"
+                                                   << "integer" << false;
+    QTest::newRow("integer one above the signed range") << R"({"v":9223372036854775808})"
+                                                        << "integer" << true;
+    QTest::newRow("unsigned maximum is no -1") << R"({"v":18446744073709551615})" << "integer"
+                                               << true;
+    QTest::newRow("integer text beyond the range") << R"({"v":"18446744073709551615"})"
+                                                   << "integerOrText" << true;
     QTest::newRow("real holds 3") << R"({"v":3})" << "real" << false;
     QTest::newRow("real holds text") << R"({"v":"3"})" << "real" << true;
     QTest::newRow("real absent") << R"({})" << "real" << true;
@@ -214,6 +227,8 @@ void TestJsonRules::readersCheckTypes()
             rec::optBool(o, "v");
         else if (reader == u"textList")
             rec::textList(o, "v");
+        else if (reader == u"integerOrText" && !rec::optIntegerOrText(o, "v"))
+            throw JsonReadError("no integer");
     } catch (const JsonReadError &) {
         failed = true;
     }
@@ -344,8 +359,91 @@ void TestJsonRules::textReadersRequireTheirTopLevel()
 {
     QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::parseObject("[1]"));
     QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::parseObject("not json"));
+    QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::parseObject("{\"a\":[1}"));
     QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::parseArray("{}"));
     QVERIFY(rec::parseArray("[]").empty());
+}
+
+namespace {
+
+QByteArray nested(int levels, const QByteArray &inner = "1")
+{
+    return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+}
+
+QByteArray objectOfKeys(int keys)
+{
+    QByteArray out = "{";
+    for (int i = 0; i < keys; ++i)
+        out += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    return out + "}";
+}
+
+} // namespace
+
+void TestJsonRules::hostileTextIsRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("refused");
+    // Deep enough to overflow the stack of a recursive decoder, copy or destructor.
+    QTest::newRow("60,000 nested arrays") << nested(60000) << true;
+    QTest::newRow("deep value followed by another key")
+        << "{\"a\":" + nested(60000) + ",\"b\":1}" << true;
+    QTest::newRow("deep objects") << QByteArray("{\"a\":").repeated(40000) + "1"
+                                         + QByteArray(40000, '}')
+                                  << true;
+    QTest::newRow("one level beyond the limit") << nested(rec::kMaxDepth + 1) << true;
+    QTest::newRow("at the depth limit") << nested(rec::kMaxDepth) << false;
+    QTest::newRow("brackets inside texts do not nest")
+        << "{\"a\":\"" + QByteArray(60000, '[') + "\"}" << false;
+    QTest::newRow("escaped quote does not end a text")
+        << "[\"\\\"" + QByteArray(60000, '{') + "\"]" << false;
+    // Keys are kept in order by a linear search: quadratic in the keys of one object.
+    QTest::newRow("object with one key too many")
+        << objectOfKeys(int(rec::kMaxKeysPerObject) + 1) << true;
+    QTest::newRow("object at the key limit") << objectOfKeys(int(rec::kMaxKeysPerObject)) << false;
+    QTest::newRow("many objects at the key limit")
+        << "[" + (objectOfKeys(int(rec::kMaxKeysPerObject)) + ",").repeated(3) + "{}]" << true;
+    QTest::newRow("long list of small objects")
+        << "[" + QByteArray(R"({"uuid":"a","price":1.5,"name":"x"},)").repeated(30000) + "{}]"
+        << false;
+    QTest::newRow("text beyond the size limit")
+        << "[" + QByteArray(qsizetype(rec::kMaxTextBytes), ' ') + "]" << true;
+}
+
+void TestJsonRules::hostileTextIsRefusedBeforeDecoding()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, refused);
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(JsonLimitError, rec::parse(text));
+        // A cashier record's rights arrive as JSON text inside a text: bounded the same way.
+        const Json cashier{{"accessRights", text.toStdString()}};
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::textListOrJsonText(cashier, "accessRights"));
+    } else {
+        const Json value = rec::parse(text);
+        QVERIFY(value.is_structured());
+        QCOMPARE(rec::dumpBytes(rec::parse(rec::dumpBytes(value))), rec::dumpBytes(value));
+    }
+}
+
+void TestJsonRules::extremeTimesNeverWrap()
+{
+    // The microsecond count of these years does not fit in 64 bits: saturated, in order.
+    const auto far = Timestamp::parseIso(u"+999999-01-01T00:00:00Z");
+    const auto early = Timestamp::parseIso(u"-999999-01-01T00:00:00Z");
+    QVERIFY(far && early);
+    QCOMPARE(far->toMicrosecondsSinceEpoch(), std::numeric_limits<qint64>::max());
+    QCOMPARE(early->toMicrosecondsSinceEpoch(), std::numeric_limits<qint64>::min());
+    QVERIFY(!(*far == *early));
+    QCOMPARE(far->toIso(), QStringLiteral("+999999-01-01T00:00:00.000Z"));
+    QVERIFY(*Timestamp::parseIso(far->toIso()) == *far);
+
+    // Seconds beyond what milliseconds hold are no time at all.
+    const Json seconds{{"d", std::numeric_limits<qint64>::max()}};
+    QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::date(seconds, "d", true));
+    const Json unsignedSeconds = rec::parse(QByteArray(R"({"d":18446744073709551615})"));
+    QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::date(unsignedSeconds, "d", true));
 }
 
 QTEST_GUILESS_MAIN(TestJsonRules)

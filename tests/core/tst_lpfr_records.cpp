@@ -9,7 +9,7 @@ using testing_support::canonical;
 
 namespace {
 
-QString roundTrip(const QString &record, const QByteArray &text)
+QString readAndWrite(const QString &record, const QByteArray &text)
 {
     if (record == u"Status")
         return rec::dumpText(statusFromJson(text).toJson());
@@ -26,6 +26,13 @@ QString roundTrip(const QString &record, const QByteArray &text)
     if (record == u"LogFile")
         return rec::dumpText(LogFile::fromJson(rec::parseObject(text)).toJson());
     qFatal("unknown record");
+}
+
+QString roundTrip(const QString &record, const QByteArray &text)
+{
+    return testing_support::roundTrip(
+        [&](const QByteArray &bytes) { return readAndWrite(record, bytes); },
+        QString::fromUtf8(text));
 }
 
 // A status as a fiscal processor in a test environment reports it.

@@ -32,9 +32,8 @@ QByteArray entryBytes(const char *extra = nullptr)
 }
 
 // Reads the JSON text as the named record and writes it back.
-QString roundTrip(const QString &record, const QString &json)
+QString readAndWrite(const QString &record, const QByteArray &text)
 {
-    const QByteArray text = json.toUtf8();
     if (record == u"InvoiceResult")
         return rec::dumpText(invoiceResultFromJson(text).toJson());
     if (record == u"TaxItem")
@@ -42,6 +41,12 @@ QString roundTrip(const QString &record, const QString &json)
     if (record == u"Position")
         return rec::dumpText(Position::fromJson(rec::parseObject(text)).toJson());
     qFatal("unknown record");
+}
+
+QString roundTrip(const QString &record, const QString &json)
+{
+    return testing_support::roundTrip(
+        [&](const QByteArray &text) { return readAndWrite(record, text); }, json);
 }
 
 ArticlesForOrder line(const QString &name, double quantity, std::optional<QString> gtin = {},

@@ -45,8 +45,11 @@ private Q_SLOTS:
         QCOMPARE(summary.totalByArticle[0].gtin, Json(42));
         QVERIFY(summary.totalByArticle[1].gtin.is_null());
         QCOMPARE(summary.totalCash, 900.25);
+        const QString written = testing_support::roundTrip(
+            [](const QByteArray &text) { return rec::dumpText(summaryStatusFromJson(text).toJson()); },
+            QString::fromUtf8(kSummary));
         QCOMPARE(
-            rec::dumpText(summary.toJson()),
+            written,
             canonical(QStringLiteral(
                 R"({"startOfPeriod":"2024-03-01T08:00:00.000","total":1500.0,)"
                 R"("totalByArticle":[{"amount":120.0,"articleName":"Хлеб","gtin":42,"quantity":2.0,"taxLabel":"Ђ"},)"

@@ -212,17 +212,30 @@ void TestValidators::safeFileName_data()
     QTest::newRow("device name") << "CON" << "_CON";
     QTest::newRow("device name with extension") << "nul.txt" << "_nul.txt";
     QTest::newRow("not a device name") << "CONSOLE.txt" << "CONSOLE.txt";
+    // File systems take 255 bytes of UTF-8, not 255 characters.
     QTest::newRow("long name keeps its extension")
-        << QString(300, u'a') + ".pdf" << QString(176, u'a') + ".pdf";
+        << QString(300, u'a') + ".pdf" << QString(251, u'a') + ".pdf";
+    QTest::newRow("long Cyrillic name")
+        << QString(250, u'ж') + ".pdf" << QString(125, u'ж') + ".pdf";
     QTest::newRow("long name never splits a character")
-        << QString("a") + QString("😀").repeated(100) << QString("a") + QString("😀").repeated(89);
+        << QString("a") + QString("😀").repeated(120) << QString("a") + QString("😀").repeated(63);
+    QTest::newRow("three-byte characters")
+        << QString(100, QChar(0x20AC)) << QString(85, QChar(0x20AC));
+    QTest::newRow("cut leaves no trailing blank")
+        << QString(253, u'a') + QStringLiteral(" жж") << QString(253, u'a');
+    QTest::newRow("lone surrogates")
+        << QString("a") + QChar(0xD83D) + "b" + QChar(0xDE00) << "a_b_";
+    QTest::newRow("surrogate pair kept") << QString("a😀b") << QString("a😀b");
 }
 
 void TestValidators::safeFileName()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(::safeFileName(name), expected);
+    const QString safe = ::safeFileName(name);
+    QCOMPARE(safe, expected);
+    QVERIFY(safe.toUtf8().size() <= 255);
+    QCOMPARE(QString::fromUtf8(safe.toUtf8()), safe); // no lone surrogate
 }
 
 QTEST_GUILESS_MAIN(TestValidators)

@@ -248,6 +248,12 @@ void TestWsUtils::badFrameStopsWhereItFails()
         R"({"type":"AmountSumUpdate","data":12.5})",
         R"({"type":"StatusUpdate","data":1})",
         R"({"type":"VpfrModeEnabled","data":"true"})",
+        // Would wrap to 1 in an int.
+        R"({"type":"EFakturaUpdate","data":{"purchaseInvoicesUnreadCount":4294967297}})",
+        // Deep enough to overflow the stack while read or while kept as the last message.
+        QString(60000, u'[') + QString(60000, u']'),
+        R"({"type":"AlertsUpdate","data":{"criticals":[],"x":)" + QString(60000, u'[')
+            + QString(60000, u']') + "}}",
     };
     for (const QString &frame : bad)
         ws->processMessage(frame);

@@ -1,5 +1,6 @@
 // The real program against a stand-in: it signs the device in, shows the shell (which opens
-// the WebSocket link and asks for the state) and survives a middleware that starts late.
+// the WebSocket link and asks for the state), survives a middleware that starts late and
+// stops at a configuration it cannot use.
 #include "mw_standin.h"
 #include "support/test_standin.h"
 
@@ -47,12 +48,18 @@ class TstStartupE2e : public QObject
 
     void start(quint16 port)
     {
+        start(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
+                  .arg(port)
+                  .toUtf8(),
+              QProcess::ForwardedErrorChannel);
+    }
+
+    void start(const QByteArray &installationConfig, QProcess::ProcessChannelMode channels)
+    {
         QDir(m_home.path()).mkpath(QStringLiteral("config/esir"));
         QFile env(m_home.filePath(QStringLiteral("config/esir/env")));
         QVERIFY(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        env.write(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
-                      .arg(port)
-                      .toUtf8());
+        env.write(installationConfig);
         env.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -63,7 +70,7 @@ class TstStartupE2e : public QObject
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
-        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program->setProcessChannelMode(channels);
         m_program->start(QStringLiteral(ESIR_BINARY), {});
         QVERIFY(m_program->waitForStarted(10000));
     }
@@ -107,6 +114,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
         QCOMPARE(m_program->state(), QProcess::Running);
+    }
+
+    void mistypedBaseAddressStopsStartUp()
+    {
+        MwStandin standin;
+        QVERIFY(standin.listen(0));
+        // No "=": the bundled address must not silently take the place of this one.
+        start(QStringLiteral("MW_API_URL http://127.0.0.1:%1/\nAPI_KEY=e2e-key\n")
+                  .arg(standin.port())
+                  .toUtf8(),
+              QProcess::SeparateChannels);
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += m_program->readAllStandardError()).contains("installation configuration"),
+            20000);
+        const QByteArray line = errors.mid(errors.indexOf("installation configuration")).split('\n').first();
+        QVERIFY2(line.contains("line 1") && line.contains("(key MW_API_URL)"), line.constData());
+        QVERIFY(!line.contains(QByteArray::number(standin.port()))); // values are never logged
+        QCOMPARE(m_program->state(), QProcess::Running); // the start-up failure window is open
+        QVERIFY(standin.receivedRequests().isEmpty());
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 Category Category::fromJson(const Json &json)
 {
     rec::requireObject(json, "Category");
@@ -108,5 +110,6 @@ qint64 Category::getNextPosition(const QList<Category> &categories,
         if (category.parentUuid.value_or(QString()) == wanted && category.position)
             highest = std::max(highest, *category.position);
     }
-    return highest + 1;
+    // A position at the top of the range stays there rather than wrapping to the bottom.
+    return highest == std::numeric_limits<qint64>::max() ? highest : highest + 1;
 }

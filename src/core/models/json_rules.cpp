@@ -1,6 +1,8 @@
 #include "core/models/json_rules.h"
 
+#include <array>
 #include <charconv>
+#include <limits>
 #include <cmath>
 
 namespace rec {
@@ -88,10 +90,67 @@ void dumpInto(std::string &out, const Json &value)
     }
 }
 
+// Refuses text beyond the limits in one pass over its brackets, keys and strings, before
+// the decoder builds anything. Malformed text is left for the decoder to report.
+void checkLimits(std::string_view text)
+{
+    if (text.size() > kMaxTextBytes)
+        throw JsonLimitError("JSON text larger than " + std::to_string(kMaxTextBytes) + " bytes");
+    struct Level
+    {
+        bool object = false;
+        bool expectingKey = false;
+        std::size_t keys = 0;
+    };
+    std::array<Level, kMaxDepth> levels{};
+    int depth = 0;
+    std::size_t keyWork = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '"': {
+            if (depth > 0 && levels[depth - 1].object && levels[depth - 1].expectingKey) {
+                Level &level = levels[depth - 1];
+                level.expectingKey = false;
+                if (++level.keys > kMaxKeysPerObject)
+                    throw JsonLimitError("JSON object with more than "
+                                         + std::to_string(kMaxKeysPerObject) + " keys");
+                keyWork += level.keys;
+                if (keyWork > kMaxKeyWork)
+                    throw JsonLimitError("JSON text with too many object keys");
+            }
+            // Skip the string; a backslash escapes the next character.
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            break;
+        }
+        case '{':
+        case '[':
+            if (depth == kMaxDepth)
+                throw JsonLimitError("JSON nested deeper than " + std::to_string(kMaxDepth)
+                                     + " levels");
+            levels[depth] = Level{text[i] == '{', text[i] == '{', 0};
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (depth > 0)
+                --depth;
+            break;
+        case ',':
+            if (depth > 0 && levels[depth - 1].object)
+                levels[depth - 1].expectingKey = true;
+            break;
+        default: break;
+        }
+    }
+}
+
 } // namespace
 
 Json parse(std::string_view text)
 {
+    checkLimits(text);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception &e) {
@@ -192,6 +251,21 @@ QString dumpText(const Json &value)
     return QString::fromStdString(dump(value));
 }
 
+std::optional<qint64> int64Value(const Json &value)
+{
+    // Signed and unsigned; never a fraction or exponent. An unsigned value above the
+    // signed range would wrap to a negative one.
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(unsignedValue);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    return std::nullopt;
+}
+
 const Json *find(const Json &object, std::string_view key)
 {
     if (!object.is_object())
@@ -263,8 +337,8 @@ std::optional<qint64> optInteger(const Json &object, std::string_view key)
     const Json *value = find(object, key);
     if (!value)
         return std::nullopt;
-    if (value->is_number_integer()) // signed and unsigned; never a fraction or exponent
-        return value->get<qint64>();
+    if (const auto result = int64Value(*value))
+        return result;
     fail(key, "integer");
 }
 
@@ -409,8 +483,13 @@ std::optional<qint64> optIntegerOrText(const Json &object, std::string_view key)
 
 Timestamp dateValue(const Json &value, std::string_view what, bool allowEpochSeconds)
 {
-    if (allowEpochSeconds && value.is_number_integer())
-        return Timestamp::fromSecondsSinceEpoch(value.get<qint64>());
+    if (allowEpochSeconds && value.is_number_integer()) {
+        const auto seconds = int64Value(value);
+        const Timestamp result = seconds ? Timestamp::fromSecondsSinceEpoch(*seconds) : Timestamp();
+        if (!result.isValid())
+            fail(what, "seconds since 1970 in range");
+        return result;
+    }
     if (!value.is_string())
         fail(what, "ISO 8601 date text");
     const auto parsed = Timestamp::parseIso(

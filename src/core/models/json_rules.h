@@ -29,11 +29,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// JSON text refused before it was decoded because it goes beyond what any real reply,
+// frame or stored file holds (see the limits below).
+class JsonLimitError : public JsonReadError
+{
+public:
+    using JsonReadError::JsonReadError;
+};
+
 namespace rec {
 
 // ---- decoding text ----
 
-// Decodes JSON text; throws JsonReadError when it is not JSON.
+// What JSON text from outside may cost. The decoder recurses once per level, and an
+// object's keys are kept in order by a linear search, so keys cost quadratic time.
+inline constexpr int kMaxDepth = 128;
+inline constexpr std::size_t kMaxTextBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxKeysPerObject = 10'000;
+// Summed over all objects of one text: 1 + 2 + ... + n for an object of n keys. Two
+// objects of the largest size fit; many large objects in one text do not.
+inline constexpr std::size_t kMaxKeyWork = kMaxKeysPerObject * (kMaxKeysPerObject + 1);
+
+// Decodes JSON text; throws JsonReadError when it is not JSON and JsonLimitError when it
+// goes beyond the limits above (nothing is decoded then). Every JSON text the program
+// reads goes through here.
 Json parse(const QByteArray &text);
 Json parse(std::string_view text);
 // Decodes JSON text whose top level must be an object (or an array).
@@ -66,6 +85,9 @@ QString textOr(const Json &object, std::string_view key, const QString &fallback
 // Optional text where the empty text also counts as absent.
 std::optional<QString> optNonEmptyText(const Json &object, std::string_view key);
 
+// A JSON integer that fits in 64 signed bits; nothing for any other value (an integer
+// beyond the range included: it is refused, never wrapped).
+std::optional<qint64> int64Value(const Json &value);
 qint64 integer(const Json &object, std::string_view key);
 std::optional<qint64> optInteger(const Json &object, std::string_view key);
 

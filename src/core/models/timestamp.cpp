@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <limits>
+
 Timestamp::Timestamp(const QDateTime &dateTime, int microsecond)
     : m_dateTime(dateTime)
     , m_microsecond(qBound(0, microsecond, 999))
@@ -10,7 +12,11 @@ Timestamp::Timestamp(const QDateTime &dateTime, int microsecond)
 
 Timestamp Timestamp::fromSecondsSinceEpoch(qint64 seconds)
 {
-    return Timestamp(QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime));
+    // Qt multiplies by 1000 without a check; beyond that an invalid time, not an overflow.
+    qint64 msecs = 0;
+    if (__builtin_mul_overflow(seconds, qint64(1000), &msecs))
+        return {};
+    return Timestamp(QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime));
 }
 
 Timestamp Timestamp::currentLocal()
@@ -20,7 +26,13 @@ Timestamp Timestamp::currentLocal()
 
 qint64 Timestamp::toMicrosecondsSinceEpoch() const
 {
-    return m_dateTime.toMSecsSinceEpoch() * 1000 + m_microsecond;
+    // Years beyond about ±292,000 have no microsecond count: saturated, never wrapped.
+    const qint64 msecs = m_dateTime.toMSecsSinceEpoch();
+    qint64 micros = 0;
+    if (__builtin_mul_overflow(msecs, qint64(1000), &micros)
+        || __builtin_add_overflow(micros, qint64(m_microsecond), &micros))
+        return msecs < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return micros;
 }
 
 Timestamp Timestamp::toLocal() const

@@ -38,8 +38,9 @@ public:
     // Same instant, same zone kind.
     friend bool operator==(const Timestamp &a, const Timestamp &b)
     {
-        return a.isUtc() == b.isUtc()
-            && a.toMicrosecondsSinceEpoch() == b.toMicrosecondsSinceEpoch();
+        return a.isUtc() == b.isUtc() && a.isValid() == b.isValid()
+            && a.m_dateTime.toMSecsSinceEpoch() == b.m_dateTime.toMSecsSinceEpoch()
+            && a.m_microsecond == b.m_microsecond;
     }
 
 private:

@@ -102,7 +102,8 @@ void FilePreferences::load()
     if (!file.open(QIODevice::ReadOnly))
         throw PreferencesError("cannot read " + m_filePath.toStdString() + ": "
                                + file.errorString().toStdString());
-    const QByteArray content = file.readAll();
+    // One byte beyond the limit is enough to know the content is too large to read.
+    const QByteArray content = file.read(qint64(rec::kMaxTextBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw PreferencesError("cannot read " + m_filePath.toStdString() + ": "
                                + file.errorString().toStdString());
@@ -112,7 +113,8 @@ void FilePreferences::load()
         m_values = rec::parseObject(content);
         return;
     } catch (const JsonReadError &) {
-        // Unreadable content: keep it for inspection and start from defaults.
+        // Unreadable content (too large, deep or wide included): keep it for inspection
+        // and start from defaults.
     }
     moveAside();
     m_values = Json::object();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -22,14 +23,40 @@ class EnvConfig
 public:
     using Map = QHash<QString, QString>;
 
-    // The line format: comments, quotes, "export", ${A} references, first definition wins.
-    static Map parse(const QString &text);
+    // A line the reader could not use, or a file it could not read (line 0). It names the
+    // key when the key is known, never the value: values can be secrets.
+    struct Problem
+    {
+        QString source; // "bundled" or "installation"
+        int line = 0;
+        QString reason;
+        QString key;
+        // A key start-up cannot do without (MW_API_URL) is affected, or the whole
+        // installation file is lost.
+        bool required = false;
 
-    // Loads the bundled text and, over it, the installation's text. An empty or missing
-    // bundled text fails (start-up stops); the installation's may be empty.
-    static void load(const QByteArray &bundled, const QByteArray &installation = {});
-    // Reads ":/env" and the installation's file in the app-config folder.
-    static void loadFromResources();
+        QString describe() const;
+    };
+    using Problems = QList<Problem>;
+
+    // What the file may cost: its size, an expanded value's length, and how many levels
+    // of references a value may stand on.
+    static constexpr qsizetype kMaxFileBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxValueLength = 64 * 1024;
+    static constexpr int kMaxReferenceDepth = 16;
+
+    // The line format: comments, quotes, "export", ${A} references, first definition wins.
+    // Lines that cannot be used are left out and, with problems given, reported there.
+    static Map parse(const QString &text, Problems *problems = nullptr,
+                     const QString &source = QStringLiteral("bundled"));
+
+    // Loads the bundled text and, over it, the installation's text, and returns the lines
+    // that could not be used. An empty or missing bundled text fails (start-up stops); the
+    // installation's may be empty.
+    static Problems load(const QByteArray &bundled, const QByteArray &installation = {});
+    // Reads ":/env" and the installation's file in the app-config folder; an installation
+    // file that exists but cannot be read is a problem of its own.
+    static Problems loadFromResources();
     static QString installationFilePath();
 
     static bool isLoaded();

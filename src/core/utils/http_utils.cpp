@@ -182,25 +182,37 @@ bool HttpUtils::isSecretKey(QStringView key)
     return isSecretWord(current.toLower());
 }
 
-Json HttpUtils::maskSecrets(const Json &value)
+namespace {
+
+// Decoded text is never deeper than rec::kMaxDepth; a value built deeper in code is masked
+// whole below that depth rather than walked.
+Json maskSecretsAt(const Json &value, int depth)
 {
+    if (!value.is_structured())
+        return value;
+    if (depth >= rec::kMaxDepth)
+        return "***";
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(QString::fromStdString(it.key())))
+            if (HttpUtils::isSecretKey(QString::fromStdString(it.key())))
                 out[it.key()] = "***";
             else
-                out[it.key()] = maskSecrets(it.value());
+                out[it.key()] = maskSecretsAt(it.value(), depth + 1);
         }
         return out;
     }
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const Json &element : value)
-            out.push_back(maskSecrets(element));
-        return out;
-    }
-    return value;
+    Json out = Json::array();
+    for (const Json &element : value)
+        out.push_back(maskSecretsAt(element, depth + 1));
+    return out;
+}
+
+} // namespace
+
+Json HttpUtils::maskSecrets(const Json &value)
+{
+    return maskSecretsAt(value, 0);
 }
 
 QString HttpUtils::maskedBodyText(const QString &text)
@@ -210,6 +222,10 @@ QString HttpUtils::maskedBodyText(const QString &text)
         // Re-written only when something was masked, so other bodies log as they came.
         if (const Json masked = maskSecrets(json); masked != json)
             return rec::dumpText(masked);
+    } catch (const JsonLimitError &) {
+        // JSON too large or deep to read may still hold secrets: it is not logged.
+        return QStringLiteral("<JSON body not logged: %1 characters beyond the reading limits>")
+            .arg(text.size());
     } catch (const std::exception &) {
     }
     return text;

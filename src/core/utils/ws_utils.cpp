@@ -14,6 +14,7 @@
 #include <cmath>
 #include <exception>
 #include <vector>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcWs, "esir.ws")
 
@@ -66,9 +67,11 @@ int counter(const Json &data, const char *type, const char *key)
     const Json *value = rec::find(data, key);
     if (!value)
         return 0;
-    if (!value->is_number_integer())
-        throw FrameError(std::string(type) + ": " + key + " is not an integer");
-    return value->get<int>();
+    const std::optional<qint64> number = rec::int64Value(*value);
+    if (!number || *number < std::numeric_limits<int>::min()
+        || *number > std::numeric_limits<int>::max())
+        throw FrameError(std::string(type) + ": " + key + " is not an integer in range");
+    return int(*number);
 }
 
 // The text under "data"; none when absent or null, a failure when it is no text.
@@ -183,6 +186,8 @@ void WsUtils::connect()
 
     auto *channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_channel = channel;
+    // A message larger than any JSON text we read closes the link instead of filling memory.
+    channel->setMaxAllowedIncomingMessageSize(quint64(rec::kMaxTextBytes));
     // Frames are read through a connected slot so none is dropped between awaits.
     QObject::connect(channel, &QWebSocket::textMessageReceived, this, &WsUtils::processMessage);
     QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

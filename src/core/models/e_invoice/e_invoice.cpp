@@ -97,6 +97,9 @@ Attachments Attachments::fromJson(const Json &id)
 {
     if (id.is_null())
         return {};
+    // The object form is the one we write (a stored bill's e-invoice reads back the same).
+    if (id.is_object())
+        return Attachments{rec::optText(id, "id"), rec::optText(id, "data")};
     return Attachments{rec::textValue(id, "attachments"), std::nullopt};
 }
 

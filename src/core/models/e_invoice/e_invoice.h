@@ -56,7 +56,8 @@ struct EPrepayment
     Json toJson() const;
 };
 
-// An attached document. The middleware lists attachments by their bare ids.
+// An attached document. The middleware lists attachments by their bare ids; the record is
+// written as {id, data} and reads that form too.
 struct Attachments
 {
     std::optional<QString> id;
