@@ -624,6 +624,21 @@ private Q_SLOTS:
         QTest::newRow("no total yet") << R"({"id":"r1","current":1})" << false << 0.0 << "";
         QTest::newRow("not a map") << R"([1,2])" << false << 0.0 << "";
     }
+    // Figures beyond the 64-bit range count as none instead of wrapping or overflowing.
+    void reportProgressRefusesFiguresOutOfRange()
+    {
+        const auto id = QStringLiteral("r1");
+        const ReportProgress wrapped = ReportProgress::of(
+            rec::parse(QByteArray(R"({"id":"r1","total":18446744073709551615,"current":1e300})")), id);
+        QCOMPARE(wrapped.total, 0);
+        QCOMPARE(wrapped.current, 0);
+        QCOMPARE(wrapped.share(), 0.0);
+        const ReportProgress fine
+            = ReportProgress::of(rec::parse(QByteArray(R"({"id":"r1","total":8,"current":2.9})")), id);
+        QCOMPARE(fine.total, 8);
+        QCOMPARE(fine.current, 2);
+    }
+
     void reportProgressFollowsItsOwnId()
     {
         QFETCH(QString, json);

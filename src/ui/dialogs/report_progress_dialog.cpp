@@ -19,10 +19,11 @@ qint64 integerOf(const Json &map, const char *key)
     if (it == map.end() || !it->is_number())
         return 0;
     if (it->is_number_float()) {
+        // Out of the 64-bit range a conversion would be undefined: such a figure counts as none.
         const double d = it->get<double>();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+        return std::isfinite(d) && std::abs(d) < 9.2e18 ? qint64(std::trunc(d)) : 0;
     }
-    return it->get<qint64>();
+    return rec::int64Value(*it).value_or(0);
 }
 
 // A thin horizontal bar filled to a share.
