@@ -4,7 +4,6 @@
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/app_ui_bridge.h"
-#include "ui/layouts/flexible_layout.h"
 #include "core/localization/locales.h"
 #include "core/localization/localization.h"
 #include "app/my_app.h"
@@ -26,8 +25,6 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
-#include <cstdio>
-
 Q_LOGGING_CATEGORY(lcStartup, "esir.startup")
 
 namespace startup {
@@ -35,41 +32,6 @@ namespace startup {
 namespace {
 
 const QString kCaResource = QStringLiteral(":/assets/ca/lets-encrypt-r3.pem");
-
-bool testMode()
-{
-    return qEnvironmentVariable("ESIR_TEST_MODE") == QLatin1String("1");
-}
-
-// Tests and the start-up benchmark may start at another route ("shell" for the shell).
-QString initialRoute()
-{
-    if (!testMode() || !qEnvironmentVariableIsSet("ESIR_INITIAL_ROUTE"))
-        return QStringLiteral("intro");
-    const QString route = qEnvironmentVariable("ESIR_INITIAL_ROUTE");
-    return route == QLatin1String("shell") ? QString() : route;
-}
-
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// The benchmark's mark: the first frame of the shell has been drawn; then the program ends.
-void reportFirstFrameAndQuit()
-{
-    FlexibleLayout::setFirstFrameObserver([] {
-        std::printf("FIRST_FRAME rss_kb=%lld\n", static_cast<long long>(residentKilobytes()));
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
-}
 
 // The cloud variant's sign-in; on the desktop it succeeds at once.
 QCoro::Task<bool> cloudSignIn()
@@ -135,7 +97,7 @@ void rememberLocaleChanges()
     });
 }
 
-QCoro::Task<> run(std::unique_ptr<MyApp> *app)
+QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
 {
     // 1. The shared objects that exist before anything is read.
     DataService *data = DataService::instance();
@@ -187,16 +149,16 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 
     // 9. The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
-    if (testMode() && qEnvironmentVariable("ESIR_FIRST_FRAME_EXIT") == QLatin1String("1"))
-        reportFirstFrameAndQuit();
-    *app = std::make_unique<MyApp>(nullptr, initialRoute());
+    *app = std::make_unique<MyApp>(nullptr, options.initialRoute);
+    if (options.beforeShow)
+        options.beforeShow(**app);
     (*app)->show();
     (*app)->start();
     if (const std::optional<QString> notice = data->takePreferencesNotice())
         (*app)->announcePreferencesMovedAside(*notice);
 }
 
-int main(int argc, char *argv[])
+int main(int argc, char *argv[], Options options)
 {
     EsirApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("esir"));
@@ -204,7 +166,7 @@ int main(int argc, char *argv[])
     error_capture::install();
 
     std::unique_ptr<MyApp> root;
-    async::startDetached(run(&root), QStringLiteral("Start-up"));
+    async::startDetached(run(&root, std::move(options)), QStringLiteral("Start-up"));
     const int code = QApplication::exec();
     // Nothing is done at exit; the window goes with the process.
     root.release();

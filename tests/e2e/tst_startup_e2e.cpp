@@ -1,5 +1,7 @@
-// The real program against a stand-in: it signs the device in, shows the shell (which opens
-// the WebSocket link and asks for the state) and survives a middleware that starts late.
+// The program against a stand-in: it signs the device in, shows the shell (which opens the
+// WebSocket link and asks for the state) and survives a middleware that starts late. These
+// run the test build, which can start at the shell; the installed program is shown to
+// ignore that build's switches.
 #include "mw_standin.h"
 
 #include <QProcess>
@@ -44,7 +46,8 @@ class TstStartupE2e : public QObject
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_program;
 
-    void start(quint16 port)
+    // Starts `program` against the middleware on `port`; the test switches are set either way.
+    void start(quint16 port, const QString &program = QStringLiteral(ESIR_BINARY))
     {
         QDir(m_home.path()).mkpath(QStringLiteral("config/esir"));
         QFile env(m_home.filePath(QStringLiteral("config/esir/env")));
@@ -60,12 +63,18 @@ class TstStartupE2e : public QObject
         environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        // The page it opens on is written to the log.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
+        m_log.clear();
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
-        m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_program->start(QStringLiteral(ESIR_BINARY), {});
+        connect(m_program.get(), &QProcess::readyReadStandardError, this,
+                [this] { m_log += m_program->readAllStandardError(); });
+        m_program->start(program, {});
         QVERIFY(m_program->waitForStarted(10000));
     }
+
+    QByteArray m_log;
 
 private Q_SLOTS:
     void cleanup()
@@ -90,6 +99,36 @@ private Q_SLOTS:
         QVERIFY(!standin.webSocketHandshakes().isEmpty());
         QCOMPARE(standin.webSocketHandshakes().first().header("Authorization"),
                  QByteArray("Bearer e2e-key"));
+        QCOMPARE(m_program->state(), QProcess::Running);
+    }
+
+    // The installed program has no test switches: with them set it still opens on the intro
+    // and signs the device in there, and does not go on to the shell (whose link would ask
+    // for the state) or end after its first frame. The test build shows the switches work.
+    void onlyTheTestBuildHonoursTheTestSwitches_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("firstPage");
+        QTest::newRow("installed program") << QStringLiteral(ESIR_INSTALLED_BINARY) << QByteArray("introPage");
+        QTest::newRow("test build") << QStringLiteral(ESIR_BINARY) << QByteArray("homeLayout");
+    }
+
+    void onlyTheTestBuildHonoursTheTestSwitches()
+    {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, firstPage);
+        MwStandin standin;
+        QVERIFY(standin.listen(0));
+        start(standin.port(), program);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("Opened on " + firstPage), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
+        if (firstPage == "introPage") {
+            QVERIFY(standin.webSocketHandshakes().isEmpty());
+            QVERIFY(!askedForTheState(standin));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
+        }
         QCOMPARE(m_program->state(), QProcess::Running);
     }
 

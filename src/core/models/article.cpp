@@ -60,6 +60,8 @@ Article Article::fromJson(const Json &json)
 Json Article::toJson() const
 {
     Json json = Json::object();
+    // Room for every key at once: written thousands of times for a bill or a catalogue.
+    json.get_ref<Json::object_t &>().reserve(18);
     json["uuid"] = rec::out(uuid);
     json["status"] = rec::out(status);
     json["articleId"] = rec::out(articleId);

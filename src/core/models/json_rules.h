@@ -201,7 +201,10 @@ QList<T> listFromText(const QByteArray &text)
 
 // ---- writers ----
 
-inline Json out(const QString &value) { return value.toStdString(); }
+// UTF-8 of the text (QString::toStdString, with a quicker path for ASCII).
+std::string utf8(const QString &value);
+
+inline Json out(const QString &value) { return utf8(value); }
 inline Json out(const char *value) { return std::string(value); }
 inline Json out(double value) { return value; }
 inline Json out(bool value) { return value; }
@@ -242,6 +245,7 @@ template<typename T>
 Json out(const QList<T> &values)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(std::size_t(values.size()));
     for (const T &value : values)
         array.push_back(out(value));
     return array;

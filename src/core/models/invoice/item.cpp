@@ -84,6 +84,8 @@ Item Item::fromJson(const Json &json)
 Json Item::toJson() const
 {
     Json json = Json::object();
+    // Room for every key at once: written thousands of times for a bill or a catalogue.
+    json.get_ref<Json::object_t &>().reserve(13);
     json["name"] = rec::out(name);
     json["quantity"] = rec::out(bringToDecimals(quantity, 3));
     json["unitPrice"] = rec::out(unitPrice);
