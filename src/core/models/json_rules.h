@@ -241,6 +241,13 @@ Json out(const T &record)
     return record.toJson();
 }
 
+// Appends a key to an object a record's toJson builds, without looking for it first (the
+// records write thousands of objects for a bill or a catalogue): each key must be new.
+inline void put(Json &object, const char *key, Json value)
+{
+    object.get_ref<Json::object_t &>().emplace_back(key, std::move(value));
+}
+
 template<typename T>
 Json out(const QList<T> &values)
 {
