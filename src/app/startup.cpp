@@ -18,12 +18,17 @@
 #include "core/utils/time_outs.h"
 #include "core/utils/ws_utils.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStartup, "esir.startup")
 
@@ -38,6 +43,43 @@ QCoro::Task<bool> cloudSignIn()
 {
     co_return true;
 }
+
+// Calls `work` once, after the first painted frame of any window (when that frame is on the
+// screen), or after `latest` if none is painted; not at all once `context` is gone.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QObject *context, std::function<void()> work, std::chrono::milliseconds latest)
+        : m_context(context)
+        , m_work(std::move(work))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(latest, this, &AfterFirstFrame::run);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The frame is flushed once this paint's handling is over; what else was queued
+            // behind it (a first-frame mark of the test build) goes first.
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &AfterFirstFrame::run); });
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_work && m_context)
+            std::exchange(m_work, {})();
+        deleteLater();
+    }
+
+    QPointer<QObject> m_context;
+    std::function<void()> m_work;
+};
 
 void showStop(const QString &reason)
 {
@@ -153,7 +195,10 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     if (options.beforeShow)
         options.beforeShow(**app);
     (*app)->show();
-    (*app)->start();
+    // The sign-in request and the first-run defaults need not delay the first frame (making
+    // the first request sets up the network stack and its thread).
+    MyApp *root = app->get();
+    new AfterFirstFrame(root, [root] { root->start(); }, timeouts::scaled(timeouts::kSignInWithoutFrame));
     if (const std::optional<QString> notice = data->takePreferencesNotice())
         (*app)->announcePreferencesMovedAside(*notice);
 }
