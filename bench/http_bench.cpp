@@ -1,11 +1,14 @@
 // The request routine against bare network-manager GETs of the same URL, in one run:
-// 1,000 sequential requests each to an in-process stand-in. Goal: a ratio of at most 1.2.
-#include "mw_standin.h"
+// sequential requests to the stand-in program, which runs in a process of its own so its
+// work sits in neither timing. Blocks of each alternate; the ratio of each pair of blocks
+// is taken, and their median and range are printed. Goal: a ratio of at most 1.2.
+#include "paired_timing.h"
+#include "standin_process.h"
+
 #include "core/utils/env_config.h"
 #include "core/utils/http_utils.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,7 +20,9 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int kBlocks = 30;
+constexpr int kPerBlock = 100;
+constexpr double kGoal = 1.2;
 
 QCoro::Task<int> routineGets(QString url, int count)
 {
@@ -49,11 +54,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     EnvConfig::setForTests({{QStringLiteral("API_KEY"), QStringLiteral("bench-key")},
                             {QStringLiteral("SN"), QStringLiteral("BENCH-1")}});
-    MwStandin standin;
-    if (!standin.listen()) {
-        std::fprintf(stderr, "the stand-in does not listen\n");
+    bench::StandinProcess standin;
+    if (!standin.start())
         return 1;
-    }
     const QString url = standin.baseUrl().toString() + QStringLiteral("device");
     QNetworkAccessManager bare;
 
@@ -61,26 +64,19 @@ int main(int argc, char **argv)
     QCoro::waitFor(routineGets(url, 50));
     QCoro::waitFor(bareGets(&bare, QUrl(url), 50));
 
-    // Alternating blocks, so that a change of machine load meanwhile hits both alike.
-    constexpr int kBlocks = 10;
-    QElapsedTimer timer;
-    qint64 routineMs = 0;
-    qint64 bareMs = 0;
     int routineOk = 0;
     int bareOk = 0;
-    for (int block = 0; block < kBlocks; ++block) {
-        timer.start();
-        routineOk += QCoro::waitFor(routineGets(url, kRequests / kBlocks));
-        routineMs += timer.restart();
-        bareOk += QCoro::waitFor(bareGets(&bare, QUrl(url), kRequests / kBlocks));
-        bareMs += timer.elapsed();
-    }
+    const bench::PairedResult result = bench::runPaired(
+        kBlocks, [&] { routineOk += QCoro::waitFor(routineGets(url, kPerBlock)); },
+        [&] { bareOk += QCoro::waitFor(bareGets(&bare, QUrl(url), kPerBlock)); });
 
-    const double ratio = bareMs > 0 ? double(routineMs) / double(bareMs) : 0.0;
-    std::printf("getFromApi:               %d requests in %lld ms (%d ok)\n", kRequests,
-                static_cast<long long>(routineMs), routineOk);
-    std::printf("QNetworkAccessManager GET: %d requests in %lld ms (%d ok)\n", kRequests,
-                static_cast<long long>(bareMs), bareOk);
-    std::printf("ratio: %.3f (goal: at most 1.2)\n", ratio);
-    return routineOk == kRequests && bareOk == kRequests ? 0 : 1;
+    const int requests = kBlocks * kPerBlock;
+    std::printf("%d requests each, in %d alternating blocks of %d, stand-in in its own process\n",
+                requests, kBlocks, kPerBlock);
+    std::printf("  getFromApi ok: %d, QNetworkAccessManager GET ok: %d\n", routineOk, bareOk);
+    bench::printPaired("getFromApi, block of 100", "QNetworkAccessManager GET, block of 100", result, kGoal,
+                       kBlocks);
+    std::printf("  per request: %.1f us vs %.1f us\n", result.oursMs.median * 1000 / kPerBlock,
+                result.baselineMs.median * 1000 / kPerBlock);
+    return routineOk == requests && bareOk == requests ? 0 : 1;
 }

@@ -1,15 +1,15 @@
 // Reading and writing through our records against nlohmann's own parse and dump of the
-// same text. Goal: the records cost at most twice the raw parse plus dump.
+// same text, in alternating pairs. Goal: the records cost at most 1.5 times the raw parse
+// plus dump, for a 1,000-line invoice and for 5,000 articles.
 #include "core/models/article.h"
 #include "core/models/invoice/invoice.h"
 #include "core/models/json_rules.h"
 
-#include "bench_support.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -91,63 +91,44 @@ const std::string &articlesFixture()
     return text;
 }
 
-void rawInvoice(benchmark::State &state)
+// Parse and dump of the text by nlohmann alone: what the records are held against.
+void rawRoundTrip(const std::string &text)
 {
-    for (auto _ : state) {
-        const Json j = Json::parse(invoiceFixture());
-        benchmark::DoNotOptimize(j.dump());
-    }
+    const Json j = Json::parse(text);
+    benchmark::DoNotOptimize(j.dump());
 }
-
-void recordsInvoice(benchmark::State &state)
-{
-    const QByteArray text = QByteArray::fromStdString(invoiceFixture());
-    for (auto _ : state) {
-        const Invoice invoice = invoiceFromJson(text);
-        benchmark::DoNotOptimize(invoiceToJson(invoice));
-    }
-}
-
-void rawArticles(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const Json j = Json::parse(articlesFixture());
-        benchmark::DoNotOptimize(j.dump());
-    }
-}
-
-void recordsArticles(benchmark::State &state)
-{
-    const QByteArray text = QByteArray::fromStdString(articlesFixture());
-    for (auto _ : state) {
-        const QList<Article> articles = rec::listFromText<Article>(text);
-        benchmark::DoNotOptimize(rec::dumpBytes(rec::out(articles)));
-    }
-}
-
-BENCHMARK(rawInvoice)->Unit(benchmark::kMillisecond);
-BENCHMARK(recordsInvoice)->Unit(benchmark::kMillisecond);
-BENCHMARK(rawArticles)->Unit(benchmark::kMillisecond);
-BENCHMARK(recordsArticles)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char *ours, const char *raw) {
-        if (!reporter.times.count(ours) || !reporter.times.count(raw))
-            return;
-        const double r = reporter.times[ours] / reporter.times[raw];
-        std::printf("%-16s %9.3f ms  vs raw parse+dump %9.3f ms  ratio %.2f (goal <= 2.00)\n", ours,
-                    reporter.times[ours], reporter.times[raw], r);
-    };
+    constexpr int kRounds = 61;
+    constexpr double kGoal = 1.5;
+    const std::string &invoice = invoiceFixture();
+    const std::string &articles = articlesFixture();
+    const QByteArray invoiceBytes = QByteArray::fromStdString(invoice);
+    const QByteArray articleBytes = QByteArray::fromStdString(articles);
+
+    // Both sides once unmeasured: allocator pools, page faults of the fixtures.
+    rawRoundTrip(invoice);
+    benchmark::DoNotOptimize(invoiceToJson(invoiceFromJson(invoiceBytes)));
+
+    std::printf("Records against nlohmann's own parse and dump of the same text.\n\n");
+    const bench::PairedResult inv = bench::runPaired(
+        kRounds,
+        [&] { benchmark::DoNotOptimize(invoiceToJson(invoiceFromJson(invoiceBytes))); },
+        [&] { rawRoundTrip(invoice); });
+    bench::printPaired("invoice of 1,000 lines, records", "invoice of 1,000 lines, raw parse+dump", inv,
+                       kGoal, kRounds);
     std::printf("\n");
-    ratio("recordsInvoice", "rawInvoice");
-    ratio("recordsArticles", "rawArticles");
-    benchmark::Shutdown();
+
+    const bench::PairedResult art = bench::runPaired(
+        kRounds,
+        [&] {
+            const QList<Article> list = rec::listFromText<Article>(articleBytes);
+            benchmark::DoNotOptimize(rec::dumpBytes(rec::out(list)));
+        },
+        [&] { rawRoundTrip(articles); });
+    bench::printPaired("5,000 articles, records", "5,000 articles, raw parse+dump", art, kGoal, kRounds);
     return 0;
 }

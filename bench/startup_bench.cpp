@@ -1,39 +1,87 @@
-// Start-up time and memory: from process start to the first frame of the shell, against a
-// running stand-in middleware, beside a bare Qt Widgets program that shows one window.
-// Ten runs of each; medians, their ratio (goal at most 2x) and the resident memory of the
-// program after start-up (goal below 80 MB).
+// Start-up: from process start to the first painted frame of what the program opens on
+// (the intro, the real start path), against a bare Qt Widgets window that shows one line
+// of text (so both pay for the font set-up). Both run under the same X server, in
+// alternating rounds, against the stand-in program. Prints the medians and ranges, the
+// ratio (goal at most 1.3x) and the program's resident memory once it has settled,
+// 3 s after its first frame (goal below 80 MB).
 //
-//   bench_startup            run the comparison
-//   bench_startup --bare     the bare program (started by the comparison)
-#include "mw_standin.h"
+// Without DISPLAY it starts an Xvfb of its own on a free display.
+//
+//   bench_startup                 run the comparison
+//   bench_startup --bare [--stay] the bare program (started by the comparison)
+#include "paired_timing.h"
+#include "standin_process.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPainter>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #ifndef ESIR_PROGRAM
-#define ESIR_PROGRAM "esir"
+#define ESIR_PROGRAM "esir_testable"
 #endif
 
 namespace {
 
-constexpr int kRuns = 10;
-constexpr double kRatioGoal = 2.0;
+constexpr int kRounds = 25;
+constexpr int kMemoryRuns = 3;
+constexpr int kSettleMs = 3000;
+constexpr double kRatioGoal = 1.3;
 constexpr double kMemoryGoalMb = 80.0;
 
-qint64 residentKilobytes()
+// The first paint of any widget; the frame is out once that event's handling is over.
+// The program's test build reports its first frame the same way.
+class FirstFrameWatch : public QObject
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+public:
+    explicit FirstFrameWatch(bool quit) : m_quit(quit) { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            const bool quit = m_quit;
+            QTimer::singleShot(0, QCoreApplication::instance(), [quit] {
+                std::printf("FIRST_FRAME\n");
+                std::fflush(stdout);
+                if (quit)
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_quit;
+};
+
+int runBare(int argc, char **argv, bool stay)
+{
+    QApplication app(argc, argv);
+    FirstFrameWatch watch(!stay);
+    app.installEventFilter(&watch);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Каса — први кадар"), &window), 0, Qt::AlignCenter);
+    window.resize(1280, 800);
+    window.show();
+    return QApplication::exec();
+}
+
+qint64 residentKilobytesOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
@@ -42,44 +90,16 @@ qint64 residentKilobytes()
     return -1;
 }
 
-// The bare program: one window; it reports its first frame like the shell does and ends.
-class BareWindow : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), QColor(0xF6, 0xF6, 0xF7));
-        if (m_painted)
-            return;
-        m_painted = true;
-        QTimer::singleShot(0, this, [] {
-            std::printf("FIRST_FRAME rss_kb=%lld\n", static_cast<long long>(residentKilobytes()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
-
-private:
-    bool m_painted = false;
-};
-
-int runBare(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    BareWindow window;
-    window.resize(1280, 800);
-    window.show();
-    return QApplication::exec();
-}
-
 struct Sample
 {
     double ms = -1;
     double rssMb = -1;
 };
 
-// One start of a program, timed from QProcess::start to its first-frame line.
-Sample runOnce(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+// One start of a program, timed from QProcess::start to its first-frame line. With
+// `settle`, the program is left running for kSettleMs after it and its memory read then.
+Sample runOnce(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+               bool settle)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -90,14 +110,15 @@ Sample runOnce(const QString &program, const QStringList &arguments, const QProc
     QByteArray out;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
         out += process.readAllStandardOutput();
-        const qsizetype at = out.indexOf("FIRST_FRAME");
-        if (at >= 0 && sample.ms < 0 && out.indexOf('\n', at) > 0) {
-            sample.ms = clock.nsecsElapsed() / 1e6;
-            const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
-            const qsizetype eq = line.indexOf("rss_kb=");
-            if (eq >= 0)
-                sample.rssMb = line.mid(eq + 7).toDouble() / 1024.0;
-        }
+        if (sample.ms >= 0 || !out.contains("FIRST_FRAME\n"))
+            return;
+        sample.ms = clock.nsecsElapsed() / 1e6;
+        if (!settle)
+            return;
+        QTimer::singleShot(kSettleMs, &loop, [&] {
+            sample.rssMb = residentKilobytesOf(process.processId()) / 1024.0;
+            loop.quit();
+        });
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -109,74 +130,129 @@ Sample runOnce(const QString &program, const QStringList &arguments, const QProc
         process.kill();
         process.waitForFinished(2000);
     }
+    if (sample.ms < 0)
+        std::fprintf(stderr, "%s: no first frame; stderr:\n%s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
     return sample;
 }
 
-double median(QList<double> values)
+// An X server of our own when there is none: Xvfb picks a free display and tells it.
+class OwnXServer
 {
-    values.removeIf([](double v) { return v < 0; });
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+public:
+    ~OwnXServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    QString start()
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(5000)) {
+            std::fprintf(stderr, "Xvfb could not be started (package xvfb, see scripts/deps.sh)\n");
+            return {};
+        }
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+            line += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int display = line.trimmed().toInt(&ok);
+        return ok ? QStringLiteral(":%1").arg(display) : QString();
+    }
+
+private:
+    QProcess m_process;
+};
 
 int runComparison(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    MwStandin standin;
-    if (!standin.listen()) {
-        std::fprintf(stderr, "The stand-in middleware could not listen.\n");
-        return 1;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    OwnXServer xserver;
+    if (environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        const QString display = xserver.start();
+        if (display.isEmpty())
+            return 1;
+        environment.insert(QStringLiteral("DISPLAY"), display);
     }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    bench::StandinProcess standin;
+    if (!standin.start())
+        return 1;
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("config/esir"));
     QFile env(home.filePath(QStringLiteral("config/esir/env")));
-    env.open(QIODevice::WriteOnly);
+    if (!env.open(QIODevice::WriteOnly))
+        return 1;
     env.write("MW_API_URL=" + standin.baseUrl().toString().toUtf8() + "\n");
     env.close();
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("ESIR_TEST_MODE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
-    environment.insert(QStringLiteral("ESIR_FIRST_FRAME_EXIT"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("ESIR_INITIAL_ROUTE"));
+    QProcessEnvironment timing = environment;
+    timing.insert(QStringLiteral("ESIR_FIRST_FRAME_EXIT"), QStringLiteral("1"));
+    QProcessEnvironment settling = environment;
+    settling.insert(QStringLiteral("ESIR_FIRST_FRAME_MARK"), QStringLiteral("1"));
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString program = QString::fromUtf8(ESIR_PROGRAM);
+    const QStringList bareArgs{QStringLiteral("--bare")};
     // One unmeasured start of each fills the file caches.
-    runOnce(self, {QStringLiteral("--bare")}, environment);
-    runOnce(program, {}, environment);
+    runOnce(self, bareArgs, timing, false);
+    runOnce(program, {}, timing, false);
 
-    QList<double> bareMs, shellMs, bareMb, shellMb;
-    for (int i = 0; i < kRuns; ++i) {
-        const Sample bare = runOnce(self, {QStringLiteral("--bare")}, environment);
-        const Sample shell = runOnce(program, {}, environment);
-        bareMs << bare.ms;
-        bareMb << bare.rssMb;
-        shellMs << shell.ms;
-        shellMb << shell.rssMb;
+    std::vector<double> bareMs, introMs, ratios;
+    for (int i = 0; i < kRounds; ++i) {
+        Sample bare, intro;
+        // The order flips each round, so neither always follows the other.
+        if (i % 2) {
+            intro = runOnce(program, {}, timing, false);
+            bare = runOnce(self, bareArgs, timing, false);
+        } else {
+            bare = runOnce(self, bareArgs, timing, false);
+            intro = runOnce(program, {}, timing, false);
+        }
+        if (bare.ms <= 0 || intro.ms <= 0) {
+            std::fprintf(stderr, "A program did not report its first frame.\n");
+            return 1;
+        }
+        bareMs.push_back(bare.ms);
+        introMs.push_back(intro.ms);
+        ratios.push_back(intro.ms / bare.ms);
     }
-    const double bare = median(bareMs);
-    const double shell = median(shellMs);
-    const double memory = median(shellMb);
-    if (bare <= 0 || shell <= 0) {
-        std::fprintf(stderr, "A program did not report its first frame.\n");
-        return 1;
+    std::vector<double> bareMb, introMb;
+    for (int i = 0; i < kMemoryRuns; ++i) {
+        bareMb.push_back(runOnce(self, {QStringLiteral("--bare"), QStringLiteral("--stay")}, settling, true).rssMb);
+        introMb.push_back(runOnce(program, {}, settling, true).rssMb);
     }
-    const double ratio = shell / bare;
-    std::printf("Start-up to the first frame, median of %d runs (%s):\n", kRuns,
-                qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))));
-    std::printf("  bare Qt window   %8.1f ms   %6.1f MB resident\n", bare, median(bareMb));
-    std::printf("  shell            %8.1f ms   %6.1f MB resident\n", shell, memory);
-    std::printf("  ratio            %8.2f x    (goal <= %.1f x: %s)\n", ratio, kRatioGoal,
-                ratio <= kRatioGoal ? "met" : "missed");
-    std::printf("  memory                          (goal < %.0f MB: %s)\n", kMemoryGoalMb,
-                memory < kMemoryGoalMb ? "met" : "missed");
+
+    const bench::Spread bare = bench::spreadOf(bareMs);
+    const bench::Spread intro = bench::spreadOf(introMs);
+    const bench::Spread ratio = bench::spreadOf(ratios);
+    const bench::Spread memory = bench::spreadOf(introMb);
+    const double ratioOfMedians = intro.median / bare.median;
+    std::printf("Start-up to the first painted frame, %d alternating rounds (DISPLAY %s, xcb):\n", kRounds,
+                qPrintable(environment.value(QStringLiteral("DISPLAY"))));
+    std::printf("  bare Qt window with a line of text  median %7.1f ms  (range %.1f-%.1f)\n", bare.median,
+                bare.low, bare.high);
+    std::printf("  program, on the intro               median %7.1f ms  (range %.1f-%.1f)\n", intro.median,
+                intro.low, intro.high);
+    std::printf("  ratio of the medians %.2f x; per round median %.2f x (range %.2f-%.2f)   goal <= %.1f x: %s\n",
+                ratioOfMedians, ratio.median, ratio.low, ratio.high, kRatioGoal,
+                ratioOfMedians <= kRatioGoal ? "met" : "missed");
+    std::printf("Resident memory %d s after the first frame, median of %d runs:\n", kSettleMs / 1000, kMemoryRuns);
+    std::printf("  bare Qt window %.1f MB; program %.1f MB (range %.1f-%.1f)   goal < %.0f MB: %s\n",
+                bench::spreadOf(bareMb).median, memory.median, memory.low, memory.high, kMemoryGoalMb,
+                memory.median > 0 && memory.median < kMemoryGoalMb ? "met" : "missed");
     return 0;
 }
 
@@ -184,8 +260,11 @@ int runComparison(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--bare") == 0)
-            return runBare(argc, argv);
-    return runComparison(argc, argv);
+    bool bare = false;
+    bool stay = false;
+    for (int i = 1; i < argc; ++i) {
+        bare = bare || qstrcmp(argv[i], "--bare") == 0;
+        stay = stay || qstrcmp(argv[i], "--stay") == 0;
+    }
+    return bare ? runBare(argc, argv, stay) : runComparison(argc, argv);
 }

@@ -49,6 +49,8 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
         nav->pushNamed(QStringLiteral("intro"));
+    if (QWidget *page = nav->top())
+        qCDebug(lcApp).noquote() << "Opened on" << page->objectName();
     connect(Localization::instance(), &Localization::localeChanged, this, [this] {
         // Texts are set when a page is built: build the open routes again.
         if (Navigator *n = navigator())

@@ -4,7 +4,6 @@
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/app_ui_bridge.h"
-#include "ui/layouts/flexible_layout.h"
 #include "core/localization/locales.h"
 #include "core/localization/localization.h"
 #include "app/my_app.h"
@@ -20,6 +19,7 @@
 #include "core/utils/time_outs.h"
 #include "core/utils/ws_utils.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -27,7 +27,9 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
-#include <cstdio>
+#include <chrono>
+#include <functional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStartup, "esir.startup")
 
@@ -37,46 +39,48 @@ namespace {
 
 const QString kCaResource = QStringLiteral(":/assets/ca/lets-encrypt-r3.pem");
 
-bool testMode()
-{
-    return qEnvironmentVariable("ESIR_TEST_MODE") == QLatin1String("1");
-}
-
-// Tests and the start-up benchmark may start at another route ("shell" for the shell).
-QString initialRoute()
-{
-    if (!testMode() || !qEnvironmentVariableIsSet("ESIR_INITIAL_ROUTE"))
-        return QStringLiteral("intro");
-    const QString route = qEnvironmentVariable("ESIR_INITIAL_ROUTE");
-    return route == QLatin1String("shell") ? QString() : route;
-}
-
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// The benchmark's mark: the first frame of the shell has been drawn; then the program ends.
-void reportFirstFrameAndQuit()
-{
-    FlexibleLayout::setFirstFrameObserver([] {
-        std::printf("FIRST_FRAME rss_kb=%lld\n", static_cast<long long>(residentKilobytes()));
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
-}
-
 // The cloud variant's sign-in; on the desktop it succeeds at once.
 QCoro::Task<bool> cloudSignIn()
 {
     co_return true;
 }
+
+// Calls `work` once, after the first painted frame of any window (when that frame is on the
+// screen), or after `latest` if none is painted; not at all once `context` is gone.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QObject *context, std::function<void()> work, std::chrono::milliseconds latest)
+        : m_context(context)
+        , m_work(std::move(work))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(latest, this, &AfterFirstFrame::run);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The frame is flushed once this paint's handling is over; what else was queued
+            // behind it (a first-frame mark of the test build) goes first.
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &AfterFirstFrame::run); });
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_work && m_context)
+            std::exchange(m_work, {})();
+        deleteLater();
+    }
+
+    QPointer<QObject> m_context;
+    std::function<void()> m_work;
+};
 
 void showStop(const QString &reason)
 {
@@ -150,7 +154,7 @@ void rememberLocaleChanges()
     });
 }
 
-QCoro::Task<> run(std::unique_ptr<MyApp> *app)
+QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
 {
     // The shared objects that exist before anything is read.
     AdaptiveLayoutRoute::instance();
@@ -215,16 +219,19 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app)
 
     // The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
-    if (testMode() && qEnvironmentVariable("ESIR_FIRST_FRAME_EXIT") == QLatin1String("1"))
-        reportFirstFrameAndQuit();
-    *app = std::make_unique<MyApp>(nullptr, initialRoute());
+    *app = std::make_unique<MyApp>(nullptr, options.initialRoute);
+    if (options.beforeShow)
+        options.beforeShow(**app);
     (*app)->show();
-    (*app)->start();
+    // The sign-in request and the first-run defaults need not delay the first frame (making
+    // the first request sets up the network stack and its thread).
+    MyApp *root = app->get();
+    new AfterFirstFrame(root, [root] { root->start(); }, timeouts::scaled(timeouts::kSignInWithoutFrame));
     if (notice)
         (*app)->announcePreferencesMovedAside(*notice);
 }
 
-int main(int argc, char *argv[])
+int main(int argc, char *argv[], Options options)
 {
     EsirApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("esir"));
@@ -232,7 +239,7 @@ int main(int argc, char *argv[])
     error_capture::install();
 
     std::unique_ptr<MyApp> root;
-    async::startDetached(run(&root), QStringLiteral("Start-up"));
+    async::startDetached(run(&root, std::move(options)), QStringLiteral("Start-up"));
     const int code = QApplication::exec();
     // Nothing is done at exit; the window goes with the process.
     root.release();

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,10 +44,20 @@ QString startLocale();
 // Remembers every later change of the locale in the preferences.
 void rememberLocaleChanges();
 
+// How the root is opened. The installed program always takes the defaults; only the
+// test build of the program passes others (see test_switches.cpp).
+struct Options
+{
+    // The first route; the empty route is the shell.
+    QString initialRoute = QStringLiteral("intro");
+    // Called with the root after it is built, before its window is shown.
+    std::function<void(MyApp &)> beforeShow;
+};
+
 // Runs the body; the root is kept in `app`. Fails with Stop when no screen can be shown.
-QCoro::Task<> run(std::unique_ptr<MyApp> *app);
+QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options);
 
 // The process entry's whole work; returns the exit code.
-int main(int argc, char *argv[]);
+int main(int argc, char *argv[], Options options = {});
 
 } // namespace startup

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void secondUnreadableFileInSameSecondGetsItsOwnName();
     void unreadableFileThatCannotBeReadIsLeftAlone();
     void failedWriteKeepsOldValueAndReportsIt();
+    void settingTheStoredValueAgainWritesNothing();
     void removeRewritesFile();
     void valuesOfUnknownKindAreKeptButNotGiven();
     void defaultPathLiesInAppDataFolder();
@@ -210,6 +211,24 @@ void TestFilePreferences::failedWriteKeepsOldValueAndReportsIt()
     QVERIFY(!store->containsKey("other"));
     QVERIFY(!store->remove("locale"));
     QVERIFY(store->containsKey("locale"));
+}
+
+void TestFilePreferences::settingTheStoredValueAgainWritesNothing()
+{
+    auto store = FilePreferences::open(path());
+    QVERIFY(store->setString("locale", "sr-Cyrl-RS"));
+    QVERIFY(store->setBool("flag", true));
+    // A folder where the file was: any write would fail.
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(QDir().mkpath(path()));
+
+    QVERIFY(store->setString("locale", "sr-Cyrl-RS"));
+    QVERIFY(store->setBool("flag", true));
+    QVERIFY(store->lastWriteError().isEmpty());
+    // Another value, or the same text as another kind, is written (and fails here).
+    QVERIFY(!store->setBool("flag", false));
+    QVERIFY(!store->setString("flag", "true"));
+    QCOMPARE(store->getBool("flag"), std::optional<bool>(true));
 }
 
 void TestFilePreferences::removeRewritesFile()

@@ -1,6 +1,7 @@
-// The real program against a stand-in: it signs the device in, shows the shell (which opens
-// the WebSocket link and asks for the state), survives a middleware that starts late and
-// stops at a configuration it cannot use.
+// The program against a stand-in: it signs the device in, shows the shell (which opens the
+// WebSocket link and asks for the state), survives a middleware that starts late and stops at
+// a configuration it cannot use. These run the test build, which can start at the shell; the
+// installed program is shown to ignore that build's switches.
 #include "mw_standin.h"
 #include "support/test_standin.h"
 
@@ -46,15 +47,17 @@ class TstStartupE2e : public QObject
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_program;
 
-    void start(quint16 port)
+    // Starts `program` against the middleware on `port`; the test switches are set either way.
+    void start(quint16 port, const QString &program = QStringLiteral(ESIR_BINARY))
     {
         start(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
                   .arg(port)
                   .toUtf8(),
-              QProcess::ForwardedErrorChannel);
+              program);
     }
 
-    void start(const QByteArray &installationConfig, QProcess::ProcessChannelMode channels)
+    // Its standard error is kept in m_log.
+    void start(const QByteArray &installationConfig, const QString &program)
     {
         QDir(m_home.path()).mkpath(QStringLiteral("config/esir"));
         QFile env(m_home.filePath(QStringLiteral("config/esir/env")));
@@ -68,12 +71,18 @@ class TstStartupE2e : public QObject
         environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        // The page it opens on is written to the log.
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
+        m_log.clear();
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
-        m_program->setProcessChannelMode(channels);
-        m_program->start(QStringLiteral(ESIR_BINARY), {});
+        connect(m_program.get(), &QProcess::readyReadStandardError, this,
+                [this] { m_log += m_program->readAllStandardError(); });
+        m_program->start(program, {});
         QVERIFY(m_program->waitForStarted(10000));
     }
+
+    QByteArray m_log;
 
 private Q_SLOTS:
     void cleanup()
@@ -101,6 +110,36 @@ private Q_SLOTS:
         QCOMPARE(m_program->state(), QProcess::Running);
     }
 
+    // The installed program has no test switches: with them set it still opens on the intro
+    // and signs the device in there, and does not go on to the shell (whose link would ask
+    // for the state) or end after its first frame. The test build shows the switches work.
+    void onlyTheTestBuildHonoursTheTestSwitches_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("firstPage");
+        QTest::newRow("installed program") << QStringLiteral(ESIR_INSTALLED_BINARY) << QByteArray("introPage");
+        QTest::newRow("test build") << QStringLiteral(ESIR_BINARY) << QByteArray("homeLayout");
+    }
+
+    void onlyTheTestBuildHonoursTheTestSwitches()
+    {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, firstPage);
+        MwStandin standin;
+        QVERIFY(standin.listen(0));
+        start(standin.port(), program);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("Opened on " + firstPage), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
+        if (firstPage == "introPage") {
+            QVERIFY(standin.webSocketHandshakes().isEmpty());
+            QVERIFY(!askedForTheState(standin));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
+        }
+        QCOMPARE(m_program->state(), QProcess::Running);
+    }
+
     void keepsTryingWhileTheMiddlewareIsDown()
     {
         const quint16 port = freePort();
@@ -124,12 +163,9 @@ private Q_SLOTS:
         start(QStringLiteral("MW_API_URL http://127.0.0.1:%1/\nAPI_KEY=e2e-key\n")
                   .arg(standin.port())
                   .toUtf8(),
-              QProcess::SeparateChannels);
-        QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (errors += m_program->readAllStandardError()).contains("installation configuration"),
-            20000);
-        const QByteArray line = errors.mid(errors.indexOf("installation configuration")).split('\n').first();
+              QStringLiteral(ESIR_INSTALLED_BINARY));
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("installation configuration"), 20000);
+        const QByteArray line = m_log.mid(m_log.indexOf("installation configuration")).split('\n').first();
         QVERIFY2(line.contains("line 1") && line.contains("(key MW_API_URL)"), line.constData());
         QVERIFY(!line.contains(QByteArray::number(standin.port()))); // values are never logged
         QCOMPARE(m_program->state(), QProcess::Running); // the start-up failure window is open

@@ -54,26 +54,28 @@ Article Article::fromJson(const Json &json)
 Json Article::toJson() const
 {
     Json json = Json::object();
-    json["uuid"] = rec::out(uuid);
-    json["status"] = rec::out(status);
-    json["articleId"] = rec::out(articleId);
-    json["name"] = rec::out(name);
-    json["price"] = rec::out(price);
-    json["priceLocked"] = rec::out(priceLocked);
-    json["taxGroups"] = rec::out(taxGroups);
-    json["gtin"] = rec::out(gtin);
-    json["uom"] = rec::out(uom);
-    json["taxCategory"] = rec::out(taxCategory);
-    json["taxReason"] = rec::out(taxReason);
-    json["qty"] = rec::out(qty);
-    json["categoryUuid"] = rec::out(categoryUuid);
-    json["externalId"] = rec::out(externalId);
+    // Room for every key at once: written thousands of times for a bill or a catalogue.
+    json.get_ref<Json::object_t &>().reserve(18);
+    rec::put(json, "uuid", rec::out(uuid));
+    rec::put(json, "status", rec::out(status));
+    rec::put(json, "articleId", rec::out(articleId));
+    rec::put(json, "name", rec::out(name));
+    rec::put(json, "price", rec::out(price));
+    rec::put(json, "priceLocked", rec::out(priceLocked));
+    rec::put(json, "taxGroups", rec::out(taxGroups));
+    rec::put(json, "gtin", rec::out(gtin));
+    rec::put(json, "uom", rec::out(uom));
+    rec::put(json, "taxCategory", rec::out(taxCategory));
+    rec::put(json, "taxReason", rec::out(taxReason));
+    rec::put(json, "qty", rec::out(qty));
+    rec::put(json, "categoryUuid", rec::out(categoryUuid));
+    rec::put(json, "externalId", rec::out(externalId));
     // The middleware keeps RGB only: an ARGB text loses its alpha digits.
-    json["color"] = rec::out(color && color->size() == 8 ? std::optional(color->mid(2)) : color);
+    rec::put(json, "color", rec::out(color && color->size() == 8 ? std::optional(color->mid(2)) : color));
     if (parentUuid)
-        json["parentUuid"] = rec::out(*parentUuid);
-    json["sellable"] = rec::out(sellable);
-    json["workOrderPrinter"] = rec::out(workOrderPrinter);
+        rec::put(json, "parentUuid", rec::out(*parentUuid));
+    rec::put(json, "sellable", rec::out(sellable));
+    rec::put(json, "workOrderPrinter", rec::out(workOrderPrinter));
     return json;
 }
 

@@ -50,14 +50,81 @@ void appendEscaped(std::string &out, const std::string &text)
     out += '"';
 }
 
+template<typename Integer>
+void appendInteger(std::string &out, Integer value)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+// formatJsonNumber's text appended in place: a bill or a catalogue writes thousands of
+// numbers, and the temporary texts per number showed in the profile.
+void appendJsonNumber(std::string &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null"; // JSON has no text for these
+        return;
+    }
+    if (value == 0) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
+
+    // Shortest round-trip digits, then laid out by our own rules.
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, std::size_t(result.ptr - buf));
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto ePos = sci.find('e');
+    char digits[32];
+    int count = 0;
+    for (const char c : sci.substr(0, ePos))
+        if (c != '.')
+            digits[count++] = c;
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e21 || magnitude < 1e-6) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits + 1, std::size_t(count - 1));
+        }
+        out += 'e';
+        out += exponent >= 0 ? '+' : '-';
+        appendInteger(out, std::abs(exponent));
+        return;
+    }
+    const int point = exponent + 1; // digits before the decimal point
+    if (point <= 0) {
+        out += "0.";
+        out.append(std::size_t(-point), '0');
+        out.append(digits, std::size_t(count));
+    } else if (point >= count) {
+        out.append(digits, std::size_t(count));
+        out.append(std::size_t(point - count), '0');
+        out += ".0";
+    } else {
+        out.append(digits, std::size_t(point));
+        out += '.';
+        out.append(digits + point, std::size_t(count - point));
+    }
+}
+
 void dumpInto(std::string &out, const Json &value)
 {
     switch (value.type()) {
     case Json::value_t::null: out += "null"; break;
     case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: out += formatJsonNumber(value.get<double>()); break;
+    case Json::value_t::number_integer: appendInteger(out, value.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: appendInteger(out, value.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: appendJsonNumber(out, value.get<double>()); break;
     case Json::value_t::string: appendEscaped(out, value.get_ref<const std::string &>()); break;
     case Json::value_t::array: {
         out += '[';
@@ -180,55 +247,21 @@ Json parseArray(const QByteArray &text)
 
 std::string formatJsonNumber(double value)
 {
-    if (!std::isfinite(value))
-        return "null"; // JSON has no text for these
-    if (value == 0)
-        return std::signbit(value) ? "-0.0" : "0.0";
-
-    // Shortest round-trip digits, then laid out by our own rules.
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, std::size_t(result.ptr - buf));
     std::string out;
-    if (sci.front() == '-') {
-        out += '-';
-        sci.remove_prefix(1);
-    }
-    const auto ePos = sci.find('e');
-    std::string digits;
-    for (const char c : sci.substr(0, ePos))
-        if (c != '.')
-            digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
+    appendJsonNumber(out, value);
+    return out;
+}
 
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e21 || magnitude < 1e-6) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += 'e';
-        out += exponent >= 0 ? '+' : '-';
-        out += std::to_string(std::abs(exponent));
-        return out;
-    }
-    const int point = exponent + 1; // digits before the decimal point
-    const int count = int(digits.size());
-    if (point <= 0) {
-        out += "0.";
-        out.append(std::size_t(-point), '0');
-        out += digits;
-    } else if (point >= count) {
-        out += digits;
-        out.append(std::size_t(point - count), '0');
-        out += ".0";
-    } else {
-        out.append(digits, 0, std::size_t(point));
-        out += '.';
-        out.append(digits, std::size_t(point));
+std::string utf8(const QString &value)
+{
+    // Most record texts (ids, codes, numbers) are ASCII: those skip the QByteArray step.
+    const qsizetype size = value.size();
+    const QChar *units = value.constData();
+    std::string out(std::size_t(size), '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i].unicode() >= 0x80)
+            return value.toStdString();
+        out[std::size_t(i)] = char(units[i].unicode());
     }
     return out;
 }
@@ -593,8 +626,9 @@ Json out(const Timestamp &value)
 Json out(const QStringList &values)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(std::size_t(values.size()));
     for (const QString &value : values)
-        array.push_back(value.toStdString());
+        array.push_back(utf8(value));
     return array;
 }
 

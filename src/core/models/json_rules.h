@@ -223,7 +223,10 @@ QList<T> listFromText(const QByteArray &text)
 
 // ---- writers ----
 
-inline Json out(const QString &value) { return value.toStdString(); }
+// UTF-8 of the text (QString::toStdString, with a quicker path for ASCII).
+std::string utf8(const QString &value);
+
+inline Json out(const QString &value) { return utf8(value); }
 inline Json out(const char *value) { return std::string(value); }
 inline Json out(double value) { return value; }
 inline Json out(bool value) { return value; }
@@ -260,10 +263,18 @@ Json out(const T &record)
     return record.toJson();
 }
 
+// Appends a key to an object a record's toJson builds, without looking for it first (the
+// records write thousands of objects for a bill or a catalogue): each key must be new.
+inline void put(Json &object, const char *key, Json value)
+{
+    object.get_ref<Json::object_t &>().emplace_back(key, std::move(value));
+}
+
 template<typename T>
 Json out(const QList<T> &values)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(std::size_t(values.size()));
     for (const T &value : values)
         array.push_back(out(value));
     return array;

@@ -162,9 +162,16 @@ bool FilePreferences::setValue(const QString &key, const QVariant &value)
         m_lastWriteError = QStringLiteral("a value of this kind cannot be stored");
         return false;
     }
+    const std::string k = key.toStdString();
+    // Setting what is already stored writes nothing: start-up sets its defaults on every run
+    // while the terms are not accepted, and each write waits for the disk.
+    if (const auto it = m_values.find(k); it != m_values.end() && it->type() == stored.type() && *it == stored) {
+        m_lastWriteError.clear();
+        return true;
+    }
     // The store in memory only changes when the file did, so both always agree.
     Json next = m_values;
-    next[key.toStdString()] = std::move(stored);
+    next[k] = std::move(stored);
     if (!write(next))
         return false;
     m_values = std::move(next);

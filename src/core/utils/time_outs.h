@@ -46,6 +46,9 @@ inline constexpr milliseconds kShellEDocumentRequests{1500};
 // Without TLS to the middleware, the bundled CA joins the system's roots once the first
 // screen is up.
 inline constexpr milliseconds kTrustCertificatesLater{3000};
+// The device sign-in starts after the first frame, or this long after the window was shown
+// when no frame comes (a window that starts hidden).
+inline constexpr milliseconds kSignInWithoutFrame{1000};
 // Shared controls: a row tap waits for its ink splash; the selector's steps cross-fade;
 // sheets slide in; a key held this long is a long press.
 inline constexpr milliseconds kRowTapDelay{100};

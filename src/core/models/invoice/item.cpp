@@ -84,19 +84,21 @@ Item Item::fromJson(const Json &json)
 Json Item::toJson() const
 {
     Json json = Json::object();
-    json["name"] = rec::out(name);
-    json["quantity"] = rec::out(bringToDecimals(quantity, 3));
-    json["unitPrice"] = rec::out(unitPrice);
-    json["labels"] = rec::out(labels);
-    json["totalAmount"] = rec::out(totalAmount);
-    json["gtin"] = rec::out(nonEmpty(gtin));
-    json["plu"] = rec::out(nonEmpty(plu));
-    json["articleUuid"] = rec::out(articleUuid);
-    json["externalId"] = rec::out(externalId);
-    json["discount"] = rec::out(discount);
-    json["discountAmount"] = rec::out(discountAmount);
-    json["workOrderPrinter"] = rec::out(workOrderPrinter);
-    json["promotion"] = rec::out(promotion);
+    // Room for every key at once: written thousands of times for a bill or a catalogue.
+    json.get_ref<Json::object_t &>().reserve(13);
+    rec::put(json, "name", rec::out(name));
+    rec::put(json, "quantity", rec::out(bringToDecimals(quantity, 3)));
+    rec::put(json, "unitPrice", rec::out(unitPrice));
+    rec::put(json, "labels", rec::out(labels));
+    rec::put(json, "totalAmount", rec::out(totalAmount));
+    rec::put(json, "gtin", rec::out(nonEmpty(gtin)));
+    rec::put(json, "plu", rec::out(nonEmpty(plu)));
+    rec::put(json, "articleUuid", rec::out(articleUuid));
+    rec::put(json, "externalId", rec::out(externalId));
+    rec::put(json, "discount", rec::out(discount));
+    rec::put(json, "discountAmount", rec::out(discountAmount));
+    rec::put(json, "workOrderPrinter", rec::out(workOrderPrinter));
+    rec::put(json, "promotion", rec::out(promotion));
     return json;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +44,15 @@ QCoro::Task<> signIn(QPointer<IntroPage> page, bool *running)
     page->refresh();
 }
 
+// Read as the named format only: left to guess, Qt loads every image plugin installed
+// (TIFF, WebP, MNG, ...) to ask each, which cost the first frame more than the decoding.
+QPixmap readImage(const QString &path, const char *format)
+{
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 } // namespace
 
 int IntroPage::slideCountFrom(const QString &configured)
@@ -69,10 +79,11 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     if (prefs())
         m_termsAccepted = pref::kTermsOfUseAccepted.value(*prefs());
     m_count = slideCount();
-    const QString prefix = slidePrefix();
-    for (int n = 1; n <= m_count; ++n)
-        m_slides.append(QPixmap(QStringLiteral(":/assets/images/%1-%2.jpg").arg(prefix).arg(n)));
-    m_logo = QPixmap(QStringLiteral(":/assets/images/intro-logo.png"));
+    // Decoded when first drawn (see scaledSlide()): the first frame waits for the shown slide
+    // only. The page paints every pixel itself, so nothing is painted beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_scaledSlides.resize(m_count);
+    m_logo = readImage(QStringLiteral(":/assets/images/intro-logo.png"), "png");
 
     m_advance = new QTimer(this);
     m_advance->setInterval(4000);
@@ -188,35 +199,76 @@ void IntroPage::showEvent(QShowEvent *event)
     }
 }
 
+// The slide as a slot of `size` shows it: scaled to cover the slot, its middle part.
+// Decoded at that size and clip on first use, once per slot size (not on every paint); an
+// unreadable slide stays null and is not read again for that size.
+const QPixmap &IntroPage::scaledSlide(int index, const QSize &size)
+{
+    if (size != m_scaledSize) {
+        m_scaledSize = size;
+        m_scaledSlides.fill(std::nullopt);
+    }
+    std::optional<QPixmap> &scaled = m_scaledSlides[index];
+    if (!scaled) {
+        const QString path = QStringLiteral(":/assets/images/%1-%2.jpg").arg(slidePrefix()).arg(index + 1);
+        QImageReader reader(path, "jpg");
+        reader.setAutoDetectImageFormat(false);
+        reader.setQuality(100); // smooth scaling
+        const QSize full = reader.size();
+        if (full.isValid() && !size.isEmpty()) {
+            const QSize covering = full.scaled(size, Qt::KeepAspectRatioByExpanding);
+            const QRect shown((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2,
+                              size.width(), size.height());
+            if (covering == full) {
+                reader.setClipRect(shown);
+            } else {
+                reader.setScaledSize(covering);
+                reader.setScaledClipRect(shown);
+            }
+        }
+        scaled = QPixmap::fromImage(reader.read());
+    }
+    return *scaled;
+}
+
 void IntroPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const int w = width();
     const int h = height();
-    auto drawSlide = [&](int index, const QRect &slot) {
-        if (m_slides.isEmpty())
+    // Slides not yet decoded are left out of the first frame and follow right after it.
+    bool deferred = false;
+    auto drawSlide = [&](int index, const QRect &slot, bool now) {
+        if (m_count <= 0)
             return;
-        const QPixmap &pm = m_slides.at(((index % m_count) + m_count) % m_count);
-        if (pm.isNull())
+        index = ((index % m_count) + m_count) % m_count;
+        if (!now && !m_firstFrameDrawn) {
+            deferred = true;
             return;
-        const QPixmap scaled = pm.scaled(slot.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QRect source((scaled.width() - slot.width()) / 2, (scaled.height() - slot.height()) / 2,
-                           slot.width(), slot.height());
-        p.drawPixmap(slot, scaled, source);
+        }
+        const QPixmap &scaled = scaledSlide(index, slot.size());
+        if (!scaled.isNull())
+            p.drawPixmap(slot.topLeft(), scaled);
     };
     if (w >= kWide && m_count > 0) {
         const int half = w / 2;
-        drawSlide(m_slide - 1, QRect(-half / 2, 0, half, h));
-        drawSlide(m_slide, QRect(half / 2, 0, half, h));
-        drawSlide(m_slide + 1, QRect(half / 2 + half, 0, half, h));
+        drawSlide(m_slide - 1, QRect(-half / 2, 0, half, h), false);
+        drawSlide(m_slide, QRect(half / 2, 0, half, h), true);
+        drawSlide(m_slide + 1, QRect(half / 2 + half, 0, half, h), false);
     } else {
-        drawSlide(m_slide, rect());
+        drawSlide(m_slide, rect(), true);
+    }
+    if (!m_firstFrameDrawn) {
+        m_firstFrameDrawn = true;
+        if (deferred)
+            QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
     }
     p.fillRect(QRect(0, 0, w, kTopBand), QColor(0, 0, 0, 110));
     if (!m_logo.isNull()) {
-        const QPixmap logo = m_logo.scaledToHeight(80, Qt::SmoothTransformation);
-        p.drawPixmap((w - logo.width()) / 2, (kTopBand - 80) / 2, logo);
+        if (m_scaledLogo.isNull())
+            m_scaledLogo = m_logo.scaledToHeight(80, Qt::SmoothTransformation);
+        p.drawPixmap((w - m_scaledLogo.width()) / 2, (kTopBand - 80) / 2, m_scaledLogo);
     }
     p.fillRect(QRect(0, h - kBottomBand, w, kBottomBand), QColor(255, 255, 255, 150));
 

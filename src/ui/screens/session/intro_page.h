@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class CircularProgress;
 class QDialog;
 class QLabel;
@@ -48,6 +50,7 @@ private:
     void acceptTerms();
     void login();
     void placeChildren();
+    const QPixmap &scaledSlide(int index, const QSize &size);
 
     bool m_termsAccepted = false;
     bool m_signingIn = false;
@@ -55,8 +58,12 @@ private:
     bool m_termsTimerStarted = false;
     int m_slide = 0;
     int m_count = 3;
-    QList<QPixmap> m_slides;
+    // Each slide as the current slot size shows it, once decoded.
+    QList<std::optional<QPixmap>> m_scaledSlides;
+    QSize m_scaledSize;
+    bool m_firstFrameDrawn = false;
     QPixmap m_logo;
+    QPixmap m_scaledLogo;
     QTimer *m_advance = nullptr;
 
     QPushButton *m_button = nullptr;
