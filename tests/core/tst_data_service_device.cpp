@@ -13,6 +13,13 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
+// A store whose disk is full: nothing is kept.
+class RefusingPreferences : public MemoryPreferences
+{
+protected:
+    bool setValue(const QString &, const QVariant &) override { return false; }
+};
+
 Cashier admin(bool isAdmin)
 {
     Cashier cashier;
@@ -172,8 +179,19 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
 
         QVERIFY(!ds->isExtendedBarcode27());
-        ds->setExtendedBarcode27(true);
+        QVERIFY(ds->setExtendedBarcode27(true));
         QVERIFY(ds->isExtendedBarcode27());
+    }
+
+    void extendedBarcodeWriteSaysWhetherItWasKept()
+    {
+        RefusingPreferences full;
+        DataService onFullStore(&full);
+        QVERIFY(!onFullStore.setExtendedBarcode27(true));
+        QVERIFY(!onFullStore.isExtendedBarcode27());
+        DataService withoutStore;
+        QVERIFY(!withoutStore.setExtendedBarcode27(true));
+        QVERIFY(!withoutStore.isExtendedBarcode27());
     }
 };
 
