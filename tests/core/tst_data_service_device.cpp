@@ -101,6 +101,24 @@ private Q_SLOTS:
         QVERIFY(!DataService::isCloud());
     }
 
+    // A settings map of another shape reads as absent keys instead of failing the getters.
+    void printersFromAMalformedSettingsMap()
+    {
+        ds->setDeviceSettings(Json{{"availablePrinters", "POS-80"},
+                                  {"availablePrinterTypes", {"EscPos", nullptr, true}},
+                                  {"printerName", 5},
+                                  {"printerType", Json::array()}});
+        QVERIFY(ds->getAvailablePrinters().isEmpty());
+        QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
+        QCOMPARE(ds->cloudUsbPrinterType(), QStringLiteral("EscPos"));
+        EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        QVERIFY(!ds->isCloudPdfPrinter());
+        QVERIFY(!ds->isCloudUsbPrinter());
+        EnvConfig::setForTests({});
+        ds->setDeviceSettings(Json::array());
+        QVERIFY(ds->getAvailablePrinters().isEmpty());
+    }
+
     void transactionTabs()
     {
         QVERIFY(ds->transactionTabKinds().isEmpty());
