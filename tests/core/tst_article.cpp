@@ -41,6 +41,8 @@ private Q_SLOTS:
     void truthValuesReadLeniently();
     void colourRule_data();
     void colourRule();
+    void colourTexts_data();
+    void colourTexts();
     void copyWithChangesOnlyPriceAndStock();
 };
 
@@ -213,6 +215,40 @@ void TestArticle::colourRule()
     // The record knows only its own colour; the theme's fallback is the screen's.
     QCOMPARE(a.colorValue().has_value(), own);
     QCOMPARE(articleColor(a), QRgb(expected));
+}
+
+void TestArticle::colourTexts_data()
+{
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::addColumn<std::optional<uint>>("color");
+
+    using C = std::optional<QString>;
+    using V = std::optional<uint>;
+    QTest::newRow("ARGB") << C(u"80123456"_qs) << V(0x80123456u);
+    QTest::newRow("fully transparent") << C(u"00000000"_qs) << V(0x00000000u);
+    QTest::newRow("RGB is opaque") << C(u"000000"_qs) << V(0xFF000000u);
+    QTest::newRow("mixed case") << C(u"aBcDeF"_qs) << V(0xFFABCDEFu);
+    QTest::newRow("white") << C(u"ffffffff"_qs) << V(0xFFFFFFFFu);
+    QTest::newRow("three digits") << C(u"abc"_qs) << V();
+    QTest::newRow("ten digits") << C(u"ff00aa1122"_qs) << V();
+    QTest::newRow("empty") << C(u""_qs) << V();
+    QTest::newRow("with #") << C(u"#00aa11"_qs) << V();
+    QTest::newRow("not a digit") << C(u"00aa1g"_qs) << V();
+    QTest::newRow("sign") << C(u"+0aa11"_qs) << V();
+    QTest::newRow("blank") << C(u" 0aa11"_qs) << V();
+    QTest::newRow("colour name") << C(u"orange"_qs) << V();
+    QTest::newRow("absent") << C() << V();
+}
+
+void TestArticle::colourTexts()
+{
+    QFETCH(std::optional<QString>, text);
+    QFETCH(std::optional<uint>, color);
+    const std::optional<QRgb> read = readColor(text);
+    QCOMPARE(read.has_value(), color.has_value());
+    if (color)
+        QCOMPARE(*read, QRgb(*color));
+    QCOMPARE(colorFromText(text, 0x12345678u), color ? QRgb(*color) : QRgb(0x12345678u));
 }
 
 void TestArticle::copyWithChangesOnlyPriceAndStock()

@@ -65,6 +65,7 @@ void finish(QCoro::Task<> task)
 enum class Promo { None, Taken, Refused, Invalid };
 Promo g_promo = Promo::None;
 int g_promoAsked = 0;
+promotion_utils::Applier g_applier;
 
 TaxRate rate(const QString &label, double percent)
 {
@@ -130,7 +131,7 @@ class TstBillLines : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        promotion_utils::setApplierForTests([](Item item, double) -> QCoro::Task<std::optional<Item>> {
+        g_applier = [](Item item, double) -> QCoro::Task<std::optional<Item>> {
             ++g_promoAsked;
             switch (g_promo) {
             case Promo::None:
@@ -150,11 +151,7 @@ private Q_SLOTS:
                 break;
             }
             co_return item;
-        });
-    }
-    void cleanupTestCase()
-    {
-        promotion_utils::setApplierForTests({});
+        };
     }
     void init()
     {
@@ -163,6 +160,7 @@ private Q_SLOTS:
             m_prefs.remove(key);
         m_prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
         ds = DataService::install(std::make_unique<DataService>(&m_prefs));
+        ds->setPromotionApplier(g_applier);
         ds->signIn(cashierWith(QStringLiteral("Ана"), true, true));
         ds->clearInvoice();
         g_promo = Promo::None;

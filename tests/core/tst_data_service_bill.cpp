@@ -1,5 +1,6 @@
 // The bill's lifecycle, its payments and sums, and the last printed orders, on the one
 // application-state object with an in-memory preferences store.
+#include "core/models/invoice/invoice_result.h"
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
 
@@ -15,6 +16,7 @@
 
 Q_DECLARE_METATYPE(QList<double>)
 Q_DECLARE_METATYPE(QList<int>)
+Q_DECLARE_METATYPE(std::optional<Json>)
 
 namespace {
 
@@ -177,6 +179,44 @@ private Q_SLOTS:
         QCOMPARE(ds->currentInvoice().payment.size(), 1);
         QCOMPARE(ds->currentInvoice().payment.first().paymentType, type);
         QCOMPARE(ds->currentInvoice().payment.first().amount, 0.0);
+    }
+
+    // A refund is paid in cash when cash is allowed: by the stored list, else by the
+    // middleware's, else always; otherwise in the default type.
+    void refundPaymentType_data()
+    {
+        QTest::addColumn<std::optional<QStringList>>("stored");
+        QTest::addColumn<std::optional<Json>>("settings");
+        QTest::addColumn<PaymentType>("type");
+        using L = std::optional<QStringList>;
+        using S = std::optional<Json>;
+        const S cardOnly = Json{{"allowedPaymentTypes", {2}}};
+        QTest::newRow("no list at all") << L() << S() << PaymentType::Cash;
+        QTest::newRow("settings without the list") << L() << S(Json::object()) << PaymentType::Cash;
+        QTest::newRow("middleware's list without cash") << L() << cardOnly << PaymentType::Card;
+        QTest::newRow("middleware's list with cash")
+            << L() << S(Json{{"allowedPaymentTypes", {"2", "1"}}}) << PaymentType::Cash;
+        QTest::newRow("stored list wins") << L(QStringList{"1"}) << cardOnly << PaymentType::Cash;
+        QTest::newRow("stored list without cash")
+            << L(QStringList{"2"}) << S() << PaymentType::Card;
+        QTest::newRow("empty stored list") << L(QStringList{}) << S() << PaymentType::Card;
+    }
+    void refundPaymentType()
+    {
+        QFETCH(std::optional<QStringList>, stored);
+        QFETCH(std::optional<Json>, settings);
+        if (stored)
+            m_prefs->setStringList(QStringLiteral("allowedPaymentTypes"), *stored);
+        m_prefs->setInt(QStringLiteral("defaultPaymentType"), 2);
+        ds->setDeviceSettings(settings);
+        TransactionResponse entry;
+        entry.invoiceRequest = Invoice::newBill();
+        entry.invoiceRequest.items = {lineOf(50)};
+        entry.invoiceRequest.payment = {Payment{50, PaymentType::Voucher}};
+        ds->refundInvoice(entry);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QTEST(ds->currentInvoice().payment.first().paymentType, "type");
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 50.0);
     }
 
     void initInvoiceResetsTheBillButKeepsCashierAndOptions()

@@ -13,6 +13,13 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
+// A store whose disk is full: nothing is kept.
+class RefusingPreferences : public MemoryPreferences
+{
+protected:
+    bool setValue(const QString &, const QVariant &) override { return false; }
+};
+
 Cashier admin(bool isAdmin)
 {
     Cashier cashier;
@@ -94,6 +101,24 @@ private Q_SLOTS:
         QVERIFY(!DataService::isCloud());
     }
 
+    // A settings map of another shape reads as absent keys instead of failing the getters.
+    void printersFromAMalformedSettingsMap()
+    {
+        ds->setDeviceSettings(Json{{"availablePrinters", "POS-80"},
+                                  {"availablePrinterTypes", {"EscPos", nullptr, true}},
+                                  {"printerName", 5},
+                                  {"printerType", Json::array()}});
+        QVERIFY(ds->getAvailablePrinters().isEmpty());
+        QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
+        QCOMPARE(ds->cloudUsbPrinterType(), QStringLiteral("EscPos"));
+        EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        QVERIFY(!ds->isCloudPdfPrinter());
+        QVERIFY(!ds->isCloudUsbPrinter());
+        EnvConfig::setForTests({});
+        ds->setDeviceSettings(Json::array());
+        QVERIFY(ds->getAvailablePrinters().isEmpty());
+    }
+
     void transactionTabs()
     {
         QVERIFY(ds->transactionTabKinds().isEmpty());
@@ -172,8 +197,19 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
 
         QVERIFY(!ds->isExtendedBarcode27());
-        ds->setExtendedBarcode27(true);
+        QVERIFY(ds->setExtendedBarcode27(true));
         QVERIFY(ds->isExtendedBarcode27());
+    }
+
+    void extendedBarcodeWriteSaysWhetherItWasKept()
+    {
+        RefusingPreferences full;
+        DataService onFullStore(&full);
+        QVERIFY(!onFullStore.setExtendedBarcode27(true));
+        QVERIFY(!onFullStore.isExtendedBarcode27());
+        DataService withoutStore;
+        QVERIFY(!withoutStore.setExtendedBarcode27(true));
+        QVERIFY(!withoutStore.isExtendedBarcode27());
     }
 };
 

@@ -1,5 +1,6 @@
 // Device, terminal settings and users against the stand-in.
 #include "pos_mw_test_support.h"
+#include "core/services/data_service.h"
 #include "core/utils/pos_mw_utils.h"
 
 #include <QTest>
@@ -34,7 +35,6 @@ private Q_SLOTS:
     void init()
     {
         m_session = std::make_unique<StandinSession>();
-        mw::resetDeviceStatusCacheForTests();
     }
     void cleanup() { m_session.reset(); }
 
@@ -84,13 +84,15 @@ private Q_SLOTS:
     void hasCameraAsksOnceAfterItsFirstSuccess()
     {
         StandinSession &s = *m_session;
+        DataService state;
         s.standin.state().deviceStatus["hasCamera"] = true;
         s.pointAtNothing();
-        QCOMPARE(valueOf(mw::hasCamera()), false); // nothing kept
+        QVERIFY(!valueOf(mw::hasCamera()));
+        QCOMPARE(valueOf(state.hasCamera()), false); // nothing kept
         s.pointAtStandin();
-        QCOMPARE(valueOf(mw::hasCamera()), true);
+        QCOMPARE(valueOf(state.hasCamera()), true);
         s.standin.state().deviceStatus["hasCamera"] = false;
-        QCOMPARE(valueOf(mw::hasCamera()), true);
+        QCOMPARE(valueOf(state.hasCamera()), true);
         QCOMPARE(requestsTo(s.standin, QStringLiteral("device/")), 1);
         // The printer status is always read afresh.
         s.standin.state().deviceStatus["printerStatus"]["status"] = 3;
@@ -100,7 +102,7 @@ private Q_SLOTS:
     void hasCameraIsFalseWithoutTheKey()
     {
         m_session->standin.state().deviceStatus.erase("hasCamera");
-        QCOMPARE(valueOf(mw::hasCamera()), false);
+        QCOMPARE(valueOf(mw::hasCamera()), std::optional(false));
     }
 
     void settingsChangeOnlyTheKeysSent()

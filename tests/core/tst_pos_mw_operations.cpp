@@ -85,6 +85,26 @@ private Q_SLOTS:
         QCOMPARE(valueOf(mw::deletePosition(*added->id)), false);
     }
 
+    void storingABillAnswersWithTheStatus()
+    {
+        StandinSession &s = *m_session;
+        const QString bill = QString::fromUtf8(invoiceToJson(Invoice::newBill()));
+        QCOMPARE(valueOf(mw::storePositionInvoice(2, bill)), 200);
+        QCOMPARE(s.last().method, QByteArray("POST"));
+        QCOMPARE(s.last().path, QStringLiteral("positions/2"));
+        QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")),
+                 QStringLiteral("invoice"));
+        const std::optional<Position> stored = valueOf(mw::getPosition(2));
+        QCOMPARE(stored->invoice, std::optional(bill));
+        QCOMPARE(stored->name, QStringLiteral("Сто 2"));
+
+        // A missing position is told apart from an unreachable middleware.
+        QCOMPARE(valueOf(mw::storePositionInvoice(99, bill)), 404);
+        s.pointAtNothing();
+        const int unreachable = valueOf(mw::storePositionInvoice(2, bill));
+        QVERIFY(unreachable != 404 && (unreachable < 200 || unreachable >= 300));
+    }
+
     void refusedPositionsGiveNothing()
     {
         Position bad;

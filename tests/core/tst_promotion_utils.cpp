@@ -1,4 +1,5 @@
 #include "core/localization/localization.h"
+#include "core/services/data_service.h"
 #include "support/scripted_ui_bridge.h"
 #include "core/utils/promotion_utils.h"
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
     void withoutBridgeThePickerIsSkipped();
     void titles_data();
     void titles();
-    void overrideReplacesTheWholeDecision();
+    void aStatesApplierReplacesTheWholeDecision();
 };
 
 void TestPromotionUtils::init()
@@ -94,7 +95,6 @@ void TestPromotionUtils::init()
 void TestPromotionUtils::cleanup()
 {
     promotion_utils::setPromotionSource({});
-    promotion_utils::setApplierForTests({});
 }
 
 void TestPromotionUtils::noPromotionAddsLineUnchanged()
@@ -276,18 +276,28 @@ void TestPromotionUtils::titles()
     QCOMPARE(promotion_utils::promotionTitle(promotion("A", 10, 100, true, type, 100)), expected);
 }
 
-void TestPromotionUtils::overrideReplacesTheWholeDecision()
+void TestPromotionUtils::aStatesApplierReplacesTheWholeDecision()
 {
-    promotion_utils::setApplierForTests(
-        [](Item item, double billDiscount) -> QCoro::Task<std::optional<Item>> {
-            item.discount = billDiscount + 1;
-            co_return item;
-        });
     g_offered = {promotion("A", 15, 150)};
-    const std::optional<Item> added = apply(line(), 4);
-    QVERIFY(added);
-    QCOMPARE(added->discount, 5.0);
+    DataService state;
+    state.bill()->setDefaultDiscount(4);
+    state.setPromotionApplier([](Item item, double billDiscount) -> QCoro::Task<std::optional<Item>> {
+        item.discount = billDiscount + 1;
+        item.name = QStringLiteral("decided");
+        co_return item;
+    });
+    QVERIFY(QCoro::waitFor(state.addToInvoice(line())));
+    QCOMPARE(state.bill()->lines().constFirst().name, QStringLiteral("decided"));
     QVERIFY(g_asked.isEmpty());
+
+    // An empty applier restores the middleware's promotions.
+    state.setPromotionApplier({});
+    state.bill()->setDefaultDiscount(0);
+    Item other = line(500);
+    other.articleUuid = QStringLiteral("a-2");
+    QVERIFY(QCoro::waitFor(state.addToInvoice(other)));
+    QCOMPARE(g_asked, QStringList{QStringLiteral("a-2@500")});
+    QCOMPARE(state.bill()->lines().constLast().promotion->name, QStringLiteral("A"));
 }
 
 QTEST_GUILESS_MAIN(TestPromotionUtils)

@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     facts.warningsCount = 2;
     facts.taxCoreQueueSize = 12;
     facts.lpfrState = QStringLiteral("PinRequired");
-    ShellState::instance()->setFactsForTests(facts);
+    ShellState::instance()->setFactsSource([facts] { return facts; });
     AdaptiveLayoutRoute::setSalesMenuAllowed([] { return true; });
 
     MainWindow window;

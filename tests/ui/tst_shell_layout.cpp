@@ -82,14 +82,14 @@ private Q_SLOTS:
              [](const QVariantMap &) { return namedPage("articleFormBare"); }},
         });
         m_navigator->show();
-        ShellState::instance()->setLinkForTests([this] { ++m_connects; },
-                                                [this](const QString &text) { m_sent << text; });
+        ShellState::instance()->setLink({[this] { ++m_connects; },
+                                         [this](const QString &text) { m_sent << text; }});
         AdaptiveLayoutRoute::setSalesMenuAllowed([] { return ShellState::instance()->facts().holdsInvoice; });
     }
 
     void init()
     {
-        ShellState::instance()->setFactsForTests(adminFacts());
+        ShellState::instance()->setFactsSource([] { return adminFacts(); });
         ShellState::instance()->setUiScale(1.0);
         AdaptiveLayoutRoute::setSelectedMenu(0);
         m_sent.clear();
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         ShellFacts f = adminFacts();
         f.holdsReports = false;
-        ShellState::instance()->setFactsForTests(f);
+        ShellState::instance()->setFactsSource([f] { return f; });
         HomeLayout *shell = openShell(900, 0);
         NavigationRail *rail = shell->layoutWidget()->rail();
         QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
@@ -189,13 +189,13 @@ private Q_SLOTS:
         HomeLayout *shell = openShell(1300, 2);
         ShellFacts f = adminFacts();
         f.holdsInvoice = false;
-        ShellState::instance()->setFactsForTests(f);
+        ShellState::instance()->setFactsSource([f] { return f; });
         QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
         AdaptiveLayoutRoute::selectedMenuChanged(0);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 2);
         QCOMPARE(notified.count(), 0);
         AdaptiveLayoutRoute::largePush(nullptr, namedPage("a"));
-        ShellState::instance()->setFactsForTests(adminFacts());
+        ShellState::instance()->setFactsSource([] { return adminFacts(); });
         AdaptiveLayoutRoute::selectedMenuChanged(0);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 0);
         QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
@@ -338,7 +338,7 @@ private Q_SLOTS:
     {
         ShellFacts f = adminFacts();
         f.hasEfakturaAndApi = true;
-        ShellState::instance()->setFactsForTests(f);
+        ShellState::instance()->setFactsSource([f] { return f; });
         MyNavigation bar(3);
         bar.show();
         QTRY_VERIFY(m_sent.contains(R"({"type":"Request","data":"GetEFakturaUpdate"})"));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         openShell(900, 3);
         ShellFacts f = adminFacts();
         f.holdsTransactions = false;
-        ShellState::instance()->setFactsForTests(f);
+        ShellState::instance()->setFactsSource([f] { return f; });
         MyNavigation bar(3);
         bar.show();
         QTest::mouseClick(bar.itemButton(1), Qt::LeftButton);
@@ -483,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(!info->shownBadge());
         ShellFacts f = adminFacts();
         f.warningsCount = 3;
-        ShellState::instance()->setFactsForTests(f);
+        ShellState::instance()->setFactsSource([f] { return f; });
         QCOMPARE(info->shownBadge()->text, QStringLiteral("3"));
     }
 

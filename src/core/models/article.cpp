@@ -1,7 +1,6 @@
 #include "core/models/article.h"
 
-#include <algorithm>
-#include <cctype>
+#include <QColor>
 
 QRgb colorFromText(const std::optional<QString> &text, QRgb fallback)
 {
@@ -10,18 +9,14 @@ QRgb colorFromText(const std::optional<QString> &text, QRgb fallback)
 
 std::optional<QRgb> readColor(const std::optional<QString> &text)
 {
-    if (!text)
+    // 6 RGB digits (what the middleware keeps) are opaque, 8 are ARGB. QColor also reads
+    // other lengths (#RGB, 9 and 12 digits); those are no stored colour.
+    if (!text || (text->size() != 6 && text->size() != 8))
         return std::nullopt;
-    // 6 RGB digits (what the middleware keeps) become an opaque colour.
-    const QString hex = text->size() == 8 ? *text : QStringLiteral("ff") + *text;
-    const bool isHex = std::all_of(hex.cbegin(), hex.cend(), [](QChar c) {
-        return c.unicode() < 0x80 && std::isxdigit(c.unicode());
-    });
-    bool ok = false;
-    const qulonglong value = isHex ? hex.toULongLong(&ok, 16) : 0;
-    if (!ok)
+    const QColor color = QColor::fromString(QString(u'#' + *text));
+    if (!color.isValid())
         return std::nullopt;
-    return QRgb(value & 0xFFFFFFFFu); // bits 24-31 alpha, then red, green, blue
+    return color.rgba();
 }
 
 Article Article::fromJson(const Json &json)

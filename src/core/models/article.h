@@ -9,9 +9,9 @@
 
 #include <optional>
 
-// A stored colour text as a tile colour: 8 hex digits are ARGB, any other length is taken
-// as opaque ("ff" in front); none when absent or not hexadecimal (the screen then shows
-// its theme's colour, see ui/utils/tile_colors.h).
+// A stored colour text as a tile colour: 8 hex digits are ARGB, 6 are an opaque RGB; none
+// when absent, of another length or not hexadecimal (the screen then shows its theme's
+// colour, see ui/utils/tile_colors.h).
 std::optional<QRgb> readColor(const std::optional<QString> &text);
 // The same with a colour of the caller's for none.
 QRgb colorFromText(const std::optional<QString> &text, QRgb fallback = 0xFFFFA500);

@@ -1,6 +1,7 @@
 #include "core/services/data_service.h"
 
 #include "core/models/invoice/fiscal_enums.h"
+#include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
 #include "core/utils/enum_utils.h"
 
@@ -72,6 +73,11 @@ void DataService::followInstalled(QObject *context, std::function<void(DataServi
     followers().push_back(Follower{context, std::move(follow)});
 }
 
+void DataService::setPromotionApplier(promotion_utils::Applier applier)
+{
+    m_promotionApplier = applier ? std::move(applier) : &promotion_utils::applyPromotion;
+}
+
 void DataService::rememberLastReceipt(QString number, std::optional<QString> pdf)
 {
     m_lastInvoiceNumber = std::move(number);
@@ -128,43 +134,40 @@ void DataService::setLpfrStatus(Status status)
     m_device->setLpfrStatus(std::move(status));
 }
 
-bool DataService::prefEnabled(const QString &key) const
+bool DataService::isOn(const pref::Switch &key) const
 {
-    return m_prefs && m_prefs->getString(key) == u"enabled";
+    return m_prefs && key.isOn(*m_prefs);
 }
 
 bool DataService::isHorecaEnabled() const
 {
-    return prefEnabled(QStringLiteral("openAccounts"));
+    return isOn(pref::kOpenAccounts);
 }
 
 bool DataService::groupArticlesOnInvoice() const
 {
-    return prefEnabled(QStringLiteral("groupArticlesOnInvoice"));
+    return isOn(pref::kGroupArticlesOnInvoice);
 }
 
 bool DataService::inventoryCheck() const
 {
-    return prefEnabled(QStringLiteral("inventoryCheck"));
+    return isOn(pref::kInventoryCheck);
 }
 
 bool DataService::showArticleErrorDialog() const
 {
-    return prefEnabled(QStringLiteral("showArticleErrorDialog"));
+    return isOn(pref::kShowArticleErrorDialog);
 }
 
 bool DataService::showQuantityOnArticleCard() const
 {
-    return prefEnabled(QStringLiteral("showQuantityOnArticleCard"));
+    return isOn(pref::kShowQuantityOnArticleCard);
 }
 
 bool DataService::hasLimitedPaymentTypes() const
 {
-    // Settings without the list are not limited.
-    const std::optional<Json> &settings = deviceSettings();
-    if (!settings)
-        return false;
-    const Json *allowed = rec::find(*settings, "allowedPaymentTypes");
+    // Settings without the list are not limited. Every entry counts, readable or not.
+    const Json *allowed = mw_settings::kAllowedPaymentTypes.find(deviceSettings());
     if (!allowed || !allowed->is_array())
         return false;
     const auto count = allowed->size();
@@ -173,7 +176,7 @@ bool DataService::hasLimitedPaymentTypes() const
 
 bool DataService::includeAllPaymentMethods() const
 {
-    return hasLimitedPaymentTypes() && prefEnabled(QStringLiteral("persistPaymentTypes"));
+    return hasLimitedPaymentTypes() && isOn(pref::kPersistPaymentTypes);
 }
 
 void DataService::notifyListeners()

@@ -17,6 +17,7 @@
 #include "core/services/cashier_session.h"
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
+#include "core/utils/promotion_utils.h"
 
 #include <QList>
 #include <QMap>
@@ -34,6 +35,9 @@ struct TransactionResponse;
 struct Article;
 namespace PosMwUtils {
 struct IssuingState;
+}
+namespace pref {
+class Switch;
 }
 
 class DataService : public QObject
@@ -54,6 +58,14 @@ public:
     // For objects that outlive a state: calls follow with the installed state now and with
     // every state installed later, as long as context lives.
     static void followInstalled(QObject *context, std::function<void(DataService *)> follow);
+
+    // Decides the promotion of each new line; promotion_utils::applyPromotion unless
+    // replaced (an empty one restores it).
+    void setPromotionApplier(promotion_utils::Applier applier);
+
+    // Whether the device has a camera: asked of the middleware until it first answers, then
+    // kept (a camera never comes or goes while the program runs). False while unknown.
+    QCoro::Task<bool> hasCamera();
 
     // ---- the parts ----
 
@@ -257,7 +269,8 @@ public:
     // Only while the keyboard bill input is in use; notifies then.
     void setLegacyInputFocus(bool value);
     bool isExtendedBarcode27() const;
-    void setExtendedBarcode27(bool value);
+    // Whether the store kept it; false without a store.
+    bool setExtendedBarcode27(bool value);
 
     // Customer display feed, when "displayEnabled" is on; never waits, never reports.
     // The event of a line added (or merged) into the bill.
@@ -352,12 +365,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // The preference holds exactly the text "enabled".
-    bool prefEnabled(const QString &key) const;
+    // The switch as its readers take it; off without a store.
+    bool isOn(const pref::Switch &key) const;
     // tabLength = the number of tab kinds.
     void countTabs();
 
     Preferences *m_prefs = nullptr;
+    promotion_utils::Applier m_promotionApplier = &promotion_utils::applyPromotion;
+    std::optional<bool> m_hasCamera;
     CurrentBill *m_bill = nullptr;
     CashierSession *m_session = nullptr;
     DeviceState *m_device = nullptr;

@@ -2,6 +2,7 @@
 #include "core/services/data_service.h"
 
 #include "core/models/invoice/fiscal_enums.h"
+#include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/money.h"
@@ -13,20 +14,20 @@
 
 namespace {
 
-constexpr double kDefaultMaxInvoiceAmount = 1000000;
-
 qint64 positionKey(std::optional<qint64> positionId)
 {
     return positionId.value_or(0);
 }
 
-// The stored list of fiscal numbers, or all of them when absent. A stored entry that is no
-// integer text fails the call.
-QList<int> allowedTypes(const Preferences *prefs, const QString &key, const QList<int> &all,
-                        std::optional<int> current)
+// The stored list of fiscal numbers, or all of them when absent. Read as the raw texts, not
+// as the key's members: a stored entry that is no integer text is a corrupt store and fails
+// the call instead of being skipped.
+template<typename E>
+QList<int> allowedTypes(const Preferences *prefs, const pref::CodeList<E> &key,
+                        const QList<int> &all, std::optional<int> current)
 {
     QList<int> result;
-    const std::optional<QStringList> stored = prefs ? prefs->getStringList(key) : std::nullopt;
+    const std::optional<QStringList> stored = prefs ? key.get(*prefs) : std::nullopt;
     if (!stored) {
         result = all;
     } else {
@@ -35,7 +36,7 @@ QList<int> allowedTypes(const Preferences *prefs, const QString &key, const QLis
             const int number = entry.trimmed().toInt(&ok);
             if (!ok)
                 throw std::invalid_argument(
-                    QStringLiteral("%1: \"%2\" is no integer").arg(key, entry).toStdString());
+                    QStringLiteral("%1: \"%2\" is no integer").arg(key.name(), entry).toStdString());
             result.append(number);
         }
     }
@@ -61,9 +62,8 @@ void DataService::initInvoice()
 {
     Invoice bill = m_bill->invoice();
     bill.items.clear();
-    const std::optional<qint64> defaultPayment =
-        m_prefs ? m_prefs->getInt(QStringLiteral("defaultPaymentType")) : std::nullopt;
-    const qint64 paymentNumber = defaultPayment.value_or(1);
+    const qint64 paymentNumber = m_prefs ? pref::kDefaultPaymentType.value(*m_prefs)
+                                         : pref::kDefaultPaymentType.absent();
     const PaymentType paymentType = (paymentNumber >= 0 && paymentNumber <= 6)
                                         ? paymentTypeFromInt(int(paymentNumber))
                                         : PaymentType::Cash;
@@ -96,7 +96,7 @@ QList<int> DataService::getAllowedInvoiceTypes(bool includeCurrent) const
     QList<int> all;
     for (InvoiceType type : allInvoiceTypes())
         all.append(getInt(type));
-    return allowedTypes(m_prefs, QStringLiteral("allowedInvoiceTypes"), all,
+    return allowedTypes(m_prefs, pref::kAllowedInvoiceTypes, all,
                         includeCurrent ? std::optional<int>(getInt(currentInvoice().invoiceType))
                                        : std::nullopt);
 }
@@ -106,7 +106,7 @@ QList<int> DataService::getAllowedTransactionTypes(bool includeCurrent) const
     QList<int> all;
     for (TransactionType type : allTransactionTypes())
         all.append(getInt(type));
-    return allowedTypes(m_prefs, QStringLiteral("allowedTransactionTypes"), all,
+    return allowedTypes(m_prefs, pref::kAllowedTransactionTypes, all,
                         includeCurrent
                             ? std::optional<int>(getInt(currentInvoice().transactionType))
                             : std::nullopt);
@@ -220,9 +220,7 @@ double DataService::currentCash() const
 
 double DataService::getMaxInvoiceAmount() const
 {
-    if (!m_prefs)
-        return kDefaultMaxInvoiceAmount;
-    return m_prefs->getDouble(QStringLiteral("maxInvoiceAmount")).value_or(kDefaultMaxInvoiceAmount);
+    return m_prefs ? pref::kMaxInvoiceAmount.value(*m_prefs) : pref::kMaxInvoiceAmount.absent();
 }
 
 PosMwUtils::IssuingState DataService::issuingState() const

@@ -2,6 +2,7 @@
 #include "core/services/data_service.h"
 
 #include "core/models/api_request/error_response.h"
+#include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
@@ -15,26 +16,15 @@
 
 namespace {
 
-const Json &settingsOrEmpty(const std::optional<Json> &settings)
-{
-    static const Json empty = Json::object();
-    return settings && settings->is_object() ? *settings : empty;
-}
-
 // Present and not empty (a text); any other present value counts as set.
-bool hasNonEmpty(const std::optional<Json> &settings, std::string_view key)
+bool hasNonEmpty(const std::optional<Json> &settings, const mw_settings::Key &key)
 {
-    const Json *value = rec::find(settingsOrEmpty(settings), key);
+    const Json *value = key.find(settings);
     if (!value)
         return false;
     if (value->is_string())
         return !value->get_ref<const std::string &>().empty();
     return true;
-}
-
-QStringList textForms(const Json &settings, std::string_view key)
-{
-    return rec::optTextFormList(settings, key).value_or(QStringList());
 }
 
 QString errorKeyOf(int status)
@@ -101,6 +91,19 @@ QCoro::Task<> DataService::loadDeviceSettings()
         m_device->setDeviceSettings(std::move(*settings));
 }
 
+QCoro::Task<bool> DataService::hasCamera()
+{
+    if (m_hasCamera)
+        co_return *m_hasCamera;
+    QPointer<DataService> self(this);
+    const std::optional<bool> answer = co_await PosMwUtils::hasCamera();
+    if (!self)
+        co_return false;
+    if (answer && !m_hasCamera)
+        m_hasCamera = answer;
+    co_return answer.value_or(false);
+}
+
 // ---- device data ----
 
 std::optional<QString> DataService::serialNumber() const
@@ -142,29 +145,29 @@ bool DataService::isCloud()
 
 bool DataService::isCloudPdfPrinter() const
 {
-    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings()), "printerName") == u"PDF";
+    return isCloud() && mw_settings::kPrinterName.get(deviceSettings()) == u"PDF";
 }
 
 bool DataService::isCloudUsbPrinter() const
 {
-    return isCloud() && rec::optText(settingsOrEmpty(deviceSettings()), "printerName") == u"USB";
+    return isCloud() && mw_settings::kPrinterName.get(deviceSettings()) == u"USB";
 }
 
 QString DataService::cloudUsbPrinterType() const
 {
-    return rec::textOr(settingsOrEmpty(deviceSettings()), "printerType", QStringLiteral("EscPos"));
+    return mw_settings::kPrinterType.get(deviceSettings()).value_or(QStringLiteral("EscPos"));
 }
 
 QStringList DataService::getAvailablePrinters() const
 {
     if (isCloud())
         return {QStringLiteral("PDF"), QStringLiteral("USB")};
-    return textForms(settingsOrEmpty(deviceSettings()), "availablePrinters");
+    return mw_settings::kAvailablePrinters.get(deviceSettings()).value_or(QStringList());
 }
 
 QStringList DataService::getAvailablePrinterTypes() const
 {
-    return textForms(settingsOrEmpty(deviceSettings()), "availablePrinterTypes");
+    return mw_settings::kAvailablePrinterTypes.get(deviceSettings()).value_or(QStringList());
 }
 
 // ---- transactions screen ----
@@ -200,19 +203,19 @@ void DataService::countTabs()
 
 bool DataService::hasEfakturaAndApi() const
 {
-    return hasNonEmpty(deviceSettings(), "eFakturaApiKey");
+    return hasNonEmpty(deviceSettings(), mw_settings::kEFakturaApiKey);
 }
 
 bool DataService::hasEOtpremnicaAndApi() const
 {
-    return hasNonEmpty(deviceSettings(), "eOtpremnicaApiKey");
+    return hasNonEmpty(deviceSettings(), mw_settings::kEOtpremnicaApiKey);
 }
 
 bool DataService::isZelpEnabled() const
 {
-    const Json &settings = settingsOrEmpty(deviceSettings());
-    return rec::find(settings, "zelpUrl") && rec::find(settings, "zelpTerminalId")
-           && rec::find(settings, "zelpTerminalApiKey");
+    const std::optional<Json> &settings = deviceSettings();
+    return mw_settings::kZelpUrl.isPresent(settings) && mw_settings::kZelpTerminalId.isPresent(settings)
+           && mw_settings::kZelpTerminalApiKey.isPresent(settings);
 }
 
 // ---- instant payment and card terminal ----
@@ -224,7 +227,7 @@ double DataService::instantPaymentAmount() const
             return payment.amount;
     }
     if (!m_bill->payments().isEmpty() || !m_prefs
-        || m_prefs->getInt(QStringLiteral("defaultPaymentType")) != 6)
+        || pref::kDefaultPaymentType.get(*m_prefs) != getInt(PaymentType::MobileMoney))
         return 0;
     if (currentInvoice().invoiceType == InvoiceType::Normal) {
         double paid = 0;
@@ -273,9 +276,10 @@ void DataService::f10IsPressed()
 
 void DataService::setLegacyInputFocus(bool value)
 {
-    const std::optional<QString> inputType
-        = m_prefs ? m_prefs->getString(QStringLiteral("billInputType")) : std::nullopt;
-    if (!inputType || inputType->isEmpty() || *inputType == u"standard")
+    // An empty text counts as the standard input too.
+    const QString inputType = m_prefs ? pref::kBillInputType.value(*m_prefs)
+                                      : pref::kBillInputType.absent();
+    if (inputType.isEmpty() || inputType == pref::kBillInputType.absent())
         return;
     m_legacyInputFocus = value;
     notifyListeners();
@@ -283,13 +287,12 @@ void DataService::setLegacyInputFocus(bool value)
 
 bool DataService::isExtendedBarcode27() const
 {
-    return m_prefs && m_prefs->getBool(QStringLiteral("extendedBarcode27")).value_or(false);
+    return m_prefs ? pref::kExtendedBarcode27.value(*m_prefs) : pref::kExtendedBarcode27.absent();
 }
 
-void DataService::setExtendedBarcode27(bool value)
+bool DataService::setExtendedBarcode27(bool value)
 {
-    if (m_prefs)
-        m_prefs->setBool(QStringLiteral("extendedBarcode27"), value);
+    return m_prefs && pref::kExtendedBarcode27.set(*m_prefs, value);
 }
 
 // ---- customer display ----
@@ -306,7 +309,7 @@ std::pair<QString, QString> splitNameAndUnit(const QString &name)
 
 bool displayEnabled(const std::optional<Json> &settings)
 {
-    return rec::equalsTrue(settingsOrEmpty(settings), "displayEnabled");
+    return mw_settings::kDisplayEnabled.isOn(settings);
 }
 
 void postToDisplay(Json event)

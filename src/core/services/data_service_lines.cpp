@@ -4,6 +4,7 @@
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
+#include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
 #include "core/ui_bridge.h"
 #include "core/utils/async_utils.h"
@@ -84,22 +85,6 @@ void unfoldDiscounts(QList<Item> &lines)
     }
 }
 
-QStringList textsOf(const Json &list)
-{
-    QStringList out;
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        if (entry.is_string())
-            out.append(QString::fromStdString(entry.get<std::string>()));
-        else if (entry.is_number_integer())
-            out.append(QString::number(entry.get<qint64>()));
-        else if (entry.is_number())
-            out.append(QString::number(entry.get<double>()));
-    }
-    return out;
-}
-
 QMap<QString, std::optional<double>> advancePaidOf(const TransactionResponse &entry)
 {
     QMap<QString, std::optional<double>> map;
@@ -127,8 +112,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
     }
     if (!replaceQuantity && currentInvoice().transactionType != TransactionType::Refund
         && !m_bill->eInvoiceMode() && item.articleUuid && item.discount == 0 && !item.promotion) {
-        std::optional<Item> promoted
-            = co_await promotion_utils::applyPromotion(item, m_bill->defaultDiscount());
+        std::optional<Item> promoted = co_await m_promotionApplier(item, m_bill->defaultDiscount());
         if (!promoted)
             co_return false;
         item = std::move(*promoted);
@@ -319,21 +303,13 @@ void DataService::refundInvoice(const TransactionResponse &entry)
     bill.transactionType = TransactionType::Refund;
     bill.referentDocumentNumber = entry.invoiceResponse.invoiceNumber;
     bill.referentDocumentDT = entry.invoiceResponse.sdcDateTime;
-    if (bill.invoiceType != InvoiceType::Advance
-        && !(m_prefs && m_prefs->getString(QLatin1String("refundCopyPaymentType")) == u"enabled")) {
-        std::optional<QStringList> allowed
-            = m_prefs ? m_prefs->getStringList(QLatin1String("allowedPaymentTypes")) : std::nullopt;
-        if (!allowed && deviceSettings()) {
-            if (const Json *list = rec::find(*deviceSettings(), "allowedPaymentTypes"))
-                allowed = textsOf(*list);
-        }
-        // Without any list every type is allowed, cash among them.
+    if (bill.invoiceType != InvoiceType::Advance && !isOn(pref::kRefundCopyPaymentType)) {
+        // Cash when it is allowed (without any list every type is), else the default type.
+        static const MemoryPreferences noStore;
+        const Preferences &prefs = m_prefs ? *m_prefs : static_cast<const Preferences &>(noStore);
         PaymentType type = PaymentType::Cash;
-        if (allowed && !allowed->contains(QLatin1String("1"))) {
-            const std::optional<qint64> number
-                = m_prefs ? m_prefs->getInt(QLatin1String("defaultPaymentType")) : std::nullopt;
-            type = paymentTypeFromInt(int(number.value_or(1)));
-        }
+        if (!pref::allowedPaymentTypes(prefs, deviceSettings()).contains(PaymentType::Cash))
+            type = paymentTypeFromInt(int(pref::kDefaultPaymentType.value(prefs)));
         // The sum of the unfolded lines, as the bill will show it.
         double sum = 0;
         for (const Item &line : std::as_const(bill.items))

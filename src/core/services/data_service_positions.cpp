@@ -4,9 +4,9 @@
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
+#include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/http_utils.h"
 #include "core/utils/pos_mw_catalogue.h"
 #include "core/utils/pos_mw_utils.h"
 
@@ -18,7 +18,6 @@
 namespace {
 
 const QString kNewPositionColor = QLatin1String("ffaaaaaa");
-const QString kDefaultPositionKey = QLatin1String("defaultHorecaPosition");
 
 // Outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
 QStringList invoiceOnly()
@@ -30,21 +29,6 @@ void toastKey(const QString &key)
 {
     if (UiBridge *ui = UiBridge::instance())
         ui->toast(l10n::tr(key));
-}
-
-// The stored-bill update, answered with the HTTP status so that "no such position" (404)
-// is told apart from a failure to reach the middleware: only the first may create a new
-// position, or a table would get a second one.
-QCoro::Task<int> storeInvoiceOfPosition(qint64 id, QString invoice)
-{
-    Position update;
-    update.id = id;
-    update.invoice = std::move(invoice);
-    const HttpResponse response = co_await HttpUtils::postFromApi(
-        PosMwUtils::url(QLatin1String("positions/") + PosMwUtils::pathSegment(QString::number(id))
-                        + PosMwUtils::propertiesQuery(invoiceOnly())),
-        update.toJson());
-    co_return response.status;
 }
 
 } // namespace
@@ -68,7 +52,7 @@ QCoro::Task<> DataService::selectDefaultPosition()
     if (!isHorecaEnabled())
         co_return;
     std::optional<qint64> chosen;
-    if (const std::optional<qint64> stored = m_prefs->getInt(kDefaultPositionKey)) {
+    if (const std::optional<qint64> stored = pref::kDefaultHorecaPosition.get(*m_prefs)) {
         if (const std::optional<Position> position = co_await PosMwUtils::getPosition(*stored))
             chosen = position->id;
     }
@@ -84,7 +68,7 @@ QCoro::Task<> DataService::selectDefaultPosition()
                 chosen = created->id;
         }
         if (m_prefs)
-            m_prefs->setInt(kDefaultPositionKey, chosen.value_or(-1));
+            pref::kDefaultHorecaPosition.set(*m_prefs, chosen.value_or(-1));
         if (!chosen)
             co_return;
     }
@@ -167,7 +151,7 @@ QCoro::Task<> DataService::updatePositionInvoice()
     m_savedPositionId = id;
     m_savedPositionInvoice = text;
 
-    const int status = co_await storeInvoiceOfPosition(id, text);
+    const int status = co_await PosMwUtils::storePositionInvoice(id, text);
     if (status >= 200 && status < 300)
         co_return;
     if (status == 404) {

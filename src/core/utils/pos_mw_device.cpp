@@ -1,13 +1,11 @@
 // Device, terminal settings and users.
 #include "core/utils/pos_mw_utils.h"
 
+#include "core/services/preference_keys.h"
+
 namespace PosMwUtils {
 
 namespace {
-
-// The first device status read successfully; the camera never comes or goes while the
-// program runs.
-std::optional<Json> g_deviceStatus;
 
 QString idText(const std::optional<qint64> &id)
 {
@@ -51,26 +49,16 @@ QCoro::Task<Json> getStatus()
     co_return status;
 }
 
-QCoro::Task<bool> hasCamera()
+QCoro::Task<std::optional<bool>> hasCamera()
 {
-    if (!g_deviceStatus) {
-        const HttpResponse response
-            = co_await HttpUtils::getFromApi(url(QStringLiteral("device/")));
-        try {
-            Json status = decode(response);
-            if (isSuccess(response) && status.is_object())
-                g_deviceStatus = std::move(status);
-        } catch (const JsonReadError &) {
-        }
-        if (!g_deviceStatus)
-            co_return false;
+    const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("device/")));
+    try {
+        const Json status = decode(response);
+        if (isSuccess(response) && status.is_object())
+            co_return rec::equalsTrue(status, "hasCamera");
+    } catch (const JsonReadError &) {
     }
-    co_return rec::equalsTrue(*g_deviceStatus, "hasCamera");
-}
-
-void resetDeviceStatusCacheForTests()
-{
-    g_deviceStatus.reset();
+    co_return std::nullopt;
 }
 
 QCoro::Task<Json> getDevice()
@@ -200,9 +188,7 @@ QCoro::Task<OrError<bool>> setLpfrUrl(QString lpfrUrl)
 
 QCoro::Task<OrError<bool>> setPosName(QString posName)
 {
-    Json body = Json::object();
-    body["posName"] = rec::out(posName);
-    OrError<bool> result = co_await setSettingsFromMap(std::move(body));
+    OrError<bool> result = co_await setSettingsFromMap(mw_settings::kPosName.partial(rec::out(posName)));
     co_return result;
 }
 

@@ -13,6 +13,12 @@ QString positionPath(const std::optional<qint64> &id)
         + pathSegment(id ? QString::number(*id) : QStringLiteral("null"));
 }
 
+// Outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
+QStringList invoiceOnly()
+{
+    return {QStringLiteral("invoice")};
+}
+
 Position positionFrom(const HttpResponse &response)
 {
     return Position::fromJson(rec::parseObject(response.text().toUtf8()));
@@ -59,6 +65,16 @@ QCoro::Task<bool> deletePosition(qint64 id)
 {
     const HttpResponse response = co_await HttpUtils::deleteFromApi(url(positionPath(id)));
     co_return isSuccess(response);
+}
+
+QCoro::Task<int> storePositionInvoice(qint64 id, QString invoice)
+{
+    Position update;
+    update.id = id;
+    update.invoice = std::move(invoice);
+    const HttpResponse response = co_await HttpUtils::postFromApi(
+        url(positionPath(id) + propertiesQuery(invoiceOnly())), update.toJson());
+    co_return response.status;
 }
 
 QCoro::Task<std::optional<OrderResponse>> printOrder(OrderRequest order)

@@ -120,8 +120,9 @@ auto readReply(const HttpResponse &response, Read &&read) -> decltype(read())
 // "description"). A reply that is no JSON object gives a printer status carrying the
 // reply's status and text, so the printer check can report it.
 QCoro::Task<Json> getStatus();
-// U, once per process: the first successful status is kept. False when it cannot be read.
-QCoro::Task<bool> hasCamera();
+// U. Whether the device status names a camera; nothing when it cannot be read. The state
+// keeps the first answer (DataService::hasCamera).
+QCoro::Task<std::optional<bool>> hasCamera();
 // R. The device data map.
 QCoro::Task<Json> getDevice();
 // H.
@@ -151,9 +152,6 @@ Json printSettingsBody(const std::optional<DeviceData> &printData,
                        std::optional<bool> cutPaperAfterHeader,
                        std::optional<bool> cutPaperBeforeFooter);
 DeviceData printDataFromSettings(const Json &settings);
-
-// Tests only: forgets the kept device status.
-void resetDeviceStatusCacheForTests();
 
 // ---- users (N, delete B) ----
 
@@ -236,6 +234,10 @@ QCoro::Task<std::optional<Position>> getPosition(qint64 id);
 QCoro::Task<std::optional<Position>> addPosition(Position position);
 QCoro::Task<std::optional<Position>> updatePosition(Position position, QStringList items = {});
 QCoro::Task<bool> deletePosition(qint64 id);
+// Only the stored bill of a position. Answered with the response's status, so
+// that "no such position" (404) is told apart from a failure to reach the middleware: only
+// the first may create a new position, or a table would get a second one.
+QCoro::Task<int> storePositionInvoice(qint64 id, QString invoice);
 
 // ---- work orders and promotions ----
 

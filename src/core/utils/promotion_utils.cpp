@@ -18,12 +18,6 @@ PromotionSource &source()
     return s;
 }
 
-Applier &overrideApplier()
-{
-    static Applier a;
-    return a;
-}
-
 QCoro::Task<QList<ArticlePromotion>> fetchPromotions(QString articleUuid, double unitPrice)
 {
     const PromotionSource fetch = source();
@@ -111,16 +105,9 @@ void setPromotionSource(PromotionSource s)
     source() = std::move(s);
 }
 
-void setApplierForTests(Applier applier)
-{
-    overrideApplier() = std::move(applier);
-}
-
 QCoro::Task<std::optional<Item>> applyPromotion(Item item, double billDiscount)
 {
-    const Applier applier = overrideApplier();
-    QCoro::Task<std::optional<Item>> task = applier ? applier(std::move(item), billDiscount)
-                                                    : decide(std::move(item), billDiscount);
+    QCoro::Task<std::optional<Item>> task = decide(std::move(item), billDiscount);
     co_return co_await std::move(task);
 }
 

@@ -24,10 +24,8 @@ void setPromotionSource(PromotionSource source);
 // added.
 using Applier = std::function<QCoro::Task<std::optional<Item>>(Item item, double billDiscount)>;
 
-// Decides the line's promotion. Through the installed override when there is one.
+// Decides the line's promotion: the state's default applier.
 QCoro::Task<std::optional<Item>> applyPromotion(Item item, double billDiscount);
-// Replaces applyPromotion as a whole (tests of the bill operations); empty restores it.
-void setApplierForTests(Applier applier);
 
 // One row of the picker: the promotion (none for the bill-discount row), its title and the
 // unit price it gives.

@@ -22,8 +22,11 @@ ShellState *ShellState::instance()
 
 ShellFacts ShellState::facts() const
 {
-    if (m_testFacts)
-        return *m_testFacts;
+    return m_factsSource ? m_factsSource() : stateFacts();
+}
+
+ShellFacts ShellState::stateFacts() const
+{
     const DataService *data = DataService::instance();
     ShellFacts f;
     const auto &cashier = data->cashier();
@@ -62,8 +65,8 @@ void ShellState::watchLink()
 
 void ShellState::connectWebSocket()
 {
-    if (m_testConnect) {
-        m_testConnect();
+    if (m_link.connect) {
+        m_link.connect();
         return;
     }
     watchLink();
@@ -72,8 +75,8 @@ void ShellState::connectWebSocket()
 
 void ShellState::sendWsMessage(const QString &text)
 {
-    if (m_testSend) {
-        m_testSend(text);
+    if (m_link.send) {
+        m_link.send(text);
         return;
     }
     WsUtils::sendMessage(text);
@@ -85,17 +88,15 @@ void ShellState::printKeyReleased()
     Q_EMIT printKeyReleasedInShell();
 }
 
-void ShellState::setFactsForTests(const ShellFacts &facts)
+void ShellState::setFactsSource(FactsSource source)
 {
-    m_testFacts = facts;
+    m_factsSource = std::move(source);
     Q_EMIT changed();
 }
 
-void ShellState::setLinkForTests(std::function<void()> connect,
-                                 std::function<void(const QString &)> send)
+void ShellState::setLink(Link link)
 {
-    m_testConnect = std::move(connect);
-    m_testSend = std::move(send);
+    m_link = std::move(link);
 }
 
 void ShellState::setUiScale(double scale)

@@ -38,7 +38,23 @@ class ShellState : public QObject
 public:
     static ShellState *instance();
 
+    // From the facts source: the state and the link unless another source was given.
     ShellFacts facts() const;
+    // The facts as the installed state and the WebSocket link give them.
+    ShellFacts stateFacts() const;
+    using FactsSource = std::function<ShellFacts()>;
+    // Where the facts come from (previews and tests give fixed ones); empty restores the
+    // state's. The shell reads them again.
+    void setFactsSource(FactsSource source);
+
+    // What opens the WebSocket and sends on it; empty members use the link object.
+    struct Link
+    {
+        std::function<void()> connect;
+        std::function<void(const QString &)> send;
+    };
+    void setLink(Link link);
+
     // Opens the WebSocket when no link exists; sends a text frame when one does.
     void connectWebSocket();
     void sendWsMessage(const QString &text);
@@ -52,10 +68,6 @@ public:
     double uiScale() const { return m_uiScale; }
     void setUiScale(double scale);
 
-    // Tests and previews: replace the facts and the link with fixed ones.
-    void setFactsForTests(const ShellFacts &facts);
-    void setLinkForTests(std::function<void()> connect, std::function<void(const QString &)> send);
-
 Q_SIGNALS:
     // The session or the pushed state changed: badges and rights are read again.
     void changed();
@@ -67,7 +79,6 @@ private:
     ShellState();
     double m_uiScale = 1.0;
     bool m_linkWatched = false;
-    std::optional<ShellFacts> m_testFacts;
-    std::function<void()> m_testConnect;
-    std::function<void(const QString &)> m_testSend;
+    FactsSource m_factsSource;
+    Link m_link;
 };
