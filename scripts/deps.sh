@@ -46,14 +46,16 @@ esir_install_packages() {
     fi
 }
 
+# esir_build <dir> [extra cmake configure arguments...]; ESIR_JOBS caps the parallel jobs.
 esir_build() {
     local dir="$1"
+    shift
     local generator=()
     command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${ESIR_BUILD_TYPE:-RelWithDebInfo}"
+        cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${ESIR_BUILD_TYPE:-RelWithDebInfo}" "$@"
     fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "${ESIR_JOBS:-$(nproc)}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
