@@ -12,6 +12,8 @@ ESIR_PACKAGES=(
 )
 # Only the program's window needs these; tests run offscreen.
 ESIR_RUN_PACKAGES=(xvfb xauth)
+# The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+ESIR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 esir_missing_packages() {
     local missing=()

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-esir_install_packages "${ESIR_PACKAGES[@]}" clang
+esir_install_packages "${ESIR_PACKAGES[@]}" "${ESIR_FUZZ_PACKAGES[@]}"
 
 mode="${1:?usage: scripts/fuzz.sh corpus | hostile | <target> <seconds>}"
 dir=build-fuzz
