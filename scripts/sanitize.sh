@@ -10,6 +10,9 @@ esir_install_packages "${ESIR_PACKAGES[@]}"
 esir_build build-asan -DESIR_SANITIZE=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt is built without frame pointers, so leak stacks stop at its first frame. To see a whole
+# stack, rerun the one test with ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 (slow
+# enough that the tests' scaled-down time-outs may fire).
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
