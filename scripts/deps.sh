@@ -12,6 +12,8 @@ ESIR_PACKAGES=(
 )
 # Only the program's window needs these; tests run offscreen.
 ESIR_RUN_PACKAGES=(xvfb xauth)
+# The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+ESIR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 esir_missing_packages() {
     local missing=()
@@ -46,14 +48,16 @@ esir_install_packages() {
     fi
 }
 
+# esir_build <dir> [extra cmake configure arguments...]; ESIR_JOBS caps the parallel jobs.
 esir_build() {
     local dir="$1"
+    shift
     local generator=()
     command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${ESIR_BUILD_TYPE:-RelWithDebInfo}"
+        cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${ESIR_BUILD_TYPE:-RelWithDebInfo}" "$@"
     fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "${ESIR_JOBS:-$(nproc)}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

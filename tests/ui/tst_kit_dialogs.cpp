@@ -143,6 +143,21 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), m_under);
     }
 
+    void windowTornDownUnderOpenLayersEndsEveryWait()
+    {
+        // The layers and their dialogs die with the window, children first; each wait
+        // still ends, as rejected, and nothing reaches a layer that is already gone.
+        freshWindow();
+        int r1 = -1, r2 = -1;
+        bool d1 = false, d2 = false;
+        openYesNo(m_window.get(), new YesNoDialog({}), &r1, &d1);
+        openYesNo(m_window.get(), new YesNoDialog({}), &r2, &d2);
+        m_window.reset();
+        QTRY_VERIFY(d1 && d2);
+        QCOMPARE(r1, int(QDialog::Rejected));
+        QCOMPARE(r2, int(QDialog::Rejected));
+    }
+
     void closingTheTopmostLayerUncoversTheOneBelow()
     {
         freshWindow();

@@ -35,6 +35,13 @@ private:
         m_column = new QVBoxLayout(m_window.get());
         return m_window.get();
     }
+    // A field that only a keypad drives: owned by the window, never shown.
+    QLineEdit *hiddenField(const QString &text = {})
+    {
+        auto *field = new QLineEdit(text, m_window.get());
+        field->hide();
+        return field;
+    }
     void showWindow()
     {
         m_window->show();
@@ -326,7 +333,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, labelPx);
         freshWindow();
-        auto *field = new QLineEdit;
+        auto *field = hiddenField();
         auto *pad = new NumericKeyboard({.keyWidth = 100,
                                          .keyHeight = qreal(keyHeight),
                                          .controller = field,
@@ -344,7 +351,7 @@ private Q_SLOTS:
     void phoneLettersOnlyWhenAsked()
     {
         freshWindow();
-        auto *field = new QLineEdit;
+        auto *field = hiddenField();
         auto *plain = new NumericKeyboard({.keyWidth = 80, .keyHeight = 50, .controller = field});
         auto *lettered = new NumericKeyboard(
             {.keyWidth = 80, .keyHeight = 50, .controller = field, .showLetters = true});
@@ -361,7 +368,7 @@ private Q_SLOTS:
     void cornerKeysArePlacedAsGiven()
     {
         freshWindow();
-        auto *field = new QLineEdit(QStringLiteral("5"));
+        auto *field = hiddenField(QStringLiteral("5"));
         int plu = 0;
         auto *pluKey = new KeyboardButton(
             {.onPressed = [&](std::optional<QString> t) { plu += t ? 100 : 1; },

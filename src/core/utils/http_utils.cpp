@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 #include <array>
 #include <memory>
@@ -56,6 +57,32 @@ struct ReplyDeleter
     }
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Ends the wait for a reply when it finishes or when it dies unfinished (the manager takes
+// its replies along when the application ends); awaiting the reply alone would then never
+// resume. Lives on the coroutine's frame, so its signal never comes from a deleted object.
+class ReplyWait : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReplyWait(QNetworkReply *reply)
+    {
+        connect(reply, &QNetworkReply::finished, this, &ReplyWait::end);
+        connect(reply, &QObject::destroyed, this, &ReplyWait::end);
+    }
+Q_SIGNALS:
+    void ended();
+
+private:
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        Q_EMIT ended();
+    }
+    bool m_ended = false;
+};
 
 QString timeStamp()
 {
@@ -283,6 +310,9 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         for (const auto &[name, value] : headers)
             request.setRawHeader(name, value);
 
+        // A request started while the application ends would never be answered.
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+            throw TransportError("the application is closing", HttpOutcome::notSent);
         QNetworkAccessManager *manager = networkManager();
         ReplyHandle reply;
         if (isPost)
@@ -314,8 +344,16 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
             });
             timer.start(waitFor);
         }
-        co_await reply.get();
+        const QPointer<QNetworkReply> alive(reply.get());
+        if (!reply->isFinished()) {
+            ReplyWait wait(reply.get());
+            co_await qCoro(&wait, &ReplyWait::ended);
+        }
         timer.stop();
+        if (!alive) {
+            (void)reply.release();
+            throw TransportError("the request was dropped before its reply", HttpOutcome::transportFailure);
+        }
 
         HttpResponse response;
         QString reason;
@@ -395,3 +433,5 @@ QCoro::Task<HttpResponse> HttpUtils::deleteFromApi(QString url)
     return callFromApi(std::nullopt, nullptr, std::move(url), std::nullopt,
                        QStringLiteral("delete"));
 }
+
+#include "http_utils.moc"

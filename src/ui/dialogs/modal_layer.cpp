@@ -148,6 +148,12 @@ ModalLayer::~ModalLayer()
     // Taken down with its window without closing first.
     if (!m_closed && m_counted)
         --g_openLayers;
+    // The content dies after this destructor, with the base's children: its destroyed and
+    // hide handlers must not reach a layer that is no longer one.
+    if (m_content) {
+        m_content->disconnect(this);
+        m_content->removeEventFilter(this);
+    }
 }
 
 ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, const Options &options)

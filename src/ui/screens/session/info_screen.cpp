@@ -216,6 +216,9 @@ QCoro::Task<> Info::loadStatus()
             WsUtils::instance()->setAmountSum(
                 internal ? internal->secureElementAmountSum.value_or(0) : 0);
         }
+        // A screen that is gone asks for nothing more.
+        if (!self)
+            co_return;
         PosMwUtils::OrError<Json> settings = co_await PosMwUtils::getSettings();
         if (!self)
             co_return;
