@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,9 +145,22 @@ private Q_SLOTS:
     {
         const quint16 port = freePort();
         QVERIFY(port != 0);
+        // Until the middleware comes, whatever the program reaches on its port hangs up at
+        // once; the program keeps coming back.
+        QTcpServer nobody;
+        QVERIFY(nobody.listen(QHostAddress::LocalHost, port));
+        int attempts = 0;
+        connect(&nobody, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = nobody.nextPendingConnection()) {
+                ++attempts;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
         start(port);
-        QTest::qWait(3000); // several sign-in attempts find nobody
+        QTRY_VERIFY_WITH_TIMEOUT(attempts >= 3, 20000);
         QCOMPARE(m_program->state(), QProcess::Running);
+        nobody.close();
 
         TestShopStandin standin;
         QVERIFY(standin.listen(port));
