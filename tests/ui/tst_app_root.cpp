@@ -100,6 +100,16 @@ private Q_SLOTS:
         QCOMPARE(forwarded().size(), 2);
     }
 
+    void forwardedLinesKeepNoSecretBehindTheirPrefix()
+    {
+        EnvConfig::setForTests({{"THEME", "orange"}, {"SN", "SN-4711"}});
+        error_capture::handle(error_capture::kGuardedPrefix, R"({"apiKey":"k-1","authTokens":["t"]})",
+                              QStringLiteral("at register SN-4711"));
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        QCOMPARE(forwarded(), (QStringList{R"(Exception: {"apiKey":"***","authTokens":"***"})",
+                                           "Exception: at register ***"}));
+    }
+
     void messagesAreRoutedByKindAndCategory_data()
     {
         QTest::addColumn<int>("type");
