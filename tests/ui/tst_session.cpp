@@ -585,7 +585,7 @@ private Q_SLOTS:
         fault.times = 100;
         m_standin->addFault(fault);
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
-        Loader *loader = waitForTop<Loader>(QStringLiteral("loading"));
+        QPointer<Loader> loader = waitForTop<Loader>(QStringLiteral("loading"));
         QVERIFY(loader);
         if (earlierSettings) {
             QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
@@ -593,7 +593,8 @@ private Q_SLOTS:
             m_standin->clearFaults();
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(loader->retryButton()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader || loader->retryButton()->isVisible(), 5000);
+        QVERIFY2(loader, "the loader went on without settings");
         QVERIFY(loader->failure().startsWith(l10n::tr("loaderSettingsError")));
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         m_standin->clearFaults();
