@@ -35,7 +35,8 @@ void forward(const QString &text)
         return;
     forwarding = true;
     try {
-        // A body that reached an error text keeps no secret.
+        // A body that reached an error text keeps no secret, also where the body is only
+        // part of the text ("Exception: {...}").
         sink()(HttpUtils::maskedBodyText(text));
     } catch (...) {
         // The capture never fails its caller.
@@ -45,7 +46,8 @@ void forward(const QString &text)
 
 void writeLocal(const QString &text)
 {
-    const QByteArray line = text.toLocal8Bit() + '\n';
+    // The local log keeps no secret and no serial number either.
+    const QByteArray line = HttpUtils::maskedBodyText(text).toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 

@@ -11,6 +11,7 @@
 #include "core/services/file_preferences.h"
 #include "core/services/preference_keys.h"
 #include "app/startup_failure_window.h"
+#include "ui/utils/toasts.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
 #include "core/utils/http_utils.h"
@@ -149,8 +150,8 @@ void rememberLocaleChanges()
     QObject::connect(Localization::instance(), &Localization::localeChanged, Localization::instance(), [] {
         Preferences *prefs = DataService::instance()->prefs();
         const auto locale = locales::localeForKey(Localization::instance()->localeKey());
-        if (prefs && locale)
-            pref::kLocale.set(*prefs, locales::rememberedText(*locale));
+        if (locale && (!prefs || !pref::kLocale.set(*prefs, locales::rememberedText(*locale))))
+            showToast(l10n::tr(QStringLiteral("preferenceNotSaved"))); // the next start forgets it
     });
 }
 

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void notifiesOnlyWhereTheRuleSays_data();
     void notifiesOnlyWhereTheRuleSays();
     void settingCashierDropsTemporaryCashierSilently();
+    void theSessionKeepsNoPin_data();
+    void theSessionKeepsNoPin();
     void rightsFailClosedWithoutCashier();
     void preferenceGettersNeedExactlyEnabled_data();
     void preferenceGettersNeedExactlyEnabled();
@@ -147,6 +149,34 @@ void TestDataService::settingCashierDropsTemporaryCashierSilently()
     ds->signOut();
     QVERIFY(!ds->cashier());
     QCOMPARE(ds->currentInvoice().cashier, std::optional<QString>("Марко"));
+}
+
+void TestDataService::theSessionKeepsNoPin_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("signIn") << "signIn";
+    QTest::newRow("temporary cashier") << "setTemporaryCashier";
+    QTest::newRow("session cashier") << "session setCashier";
+    QTest::newRow("session temporary cashier") << "session setTemporaryCashier";
+}
+
+void TestDataService::theSessionKeepsNoPin()
+{
+    QFETCH(QString, path);
+    Cashier withPin = cashierNamed("Ана");
+    withPin.pin = QStringLiteral("4567");
+    if (path == u"signIn")
+        ds->signIn(withPin);
+    else if (path == u"setTemporaryCashier")
+        ds->setTemporaryCashier(withPin);
+    else if (path == u"session setCashier")
+        ds->session()->setCashier(withPin);
+    else
+        ds->session()->setTemporaryCashier(withPin);
+    const std::optional<Cashier> &stored = ds->cashier() ? ds->cashier() : ds->temporaryCashier();
+    QVERIFY(stored);
+    QCOMPARE(stored->name, std::optional<QString>("Ана"));
+    QVERIFY(!stored->pin);
 }
 
 void TestDataService::rightsFailClosedWithoutCashier()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -494,7 +495,9 @@ private Q_SLOTS:
         QVERIFY(log.lines[0].contains(QLatin1String(" - HTTP CODE: 400 Bad Request {")));
         QVERIFY(log.lines[0].contains(QLatin1String(R"("accessToken":"***")")));
         QVERIFY(log.lines[1].contains(QLatin1String(" -  post {accept: ")));
-        QVERIFY(log.lines[1].contains(QLatin1String("X-Dunex-SerialNumber: SN-7")));
+        // The serial number is sent, but never logged.
+        QVERIFY(log.lines[1].contains(QLatin1String("X-Dunex-SerialNumber: ***")));
+        QVERIFY(!all.contains(QLatin1String("SN-7")));
         QVERIFY(log.lines[1].contains(QStringLiteral(" ERROR: ") + server.url() + u' '));
         QVERIFY(log.lines[1].endsWith(QLatin1String(
             R"({"pin":"***","name":"Ana","device":{"apiKey":"***","list":[{"Password":"***"}]}})")));
@@ -577,10 +580,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("secret");
         for (const char *k :
              {"pin", "PIN", "adminPin", "pinCode", "apiKey", "x-api-key", "key", "accessToken",
-              "client_secret", "SECRET", "password", "newPasswordHash"})
+              "client_secret", "SECRET", "password", "newPasswordHash", "apiKeys", "authTokens",
+              "userPasswords", "APIKEYS", "mypin", "sessiontokenid",
+              // Harmless words that hold one are masked too: the lesser harm.
+              "shippingAddress", "spinner", "keyboard"})
             QTest::newRow(k) << QString::fromLatin1(k) << true;
-        for (const char *k :
-             {"name", "amount", "shippingAddress", "spinner", "articleUuid", "message"})
+        for (const char *k : {"name", "amount", "articleUuid", "message", "p-i-n", "tokn"})
             QTest::newRow(k) << QString::fromLatin1(k) << false;
     }
     void secretKeys()
@@ -588,6 +593,62 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(bool, secret);
         QCOMPARE(HttpUtils::isSecretKey(key), secret);
+    }
+
+    void logTextsAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("whole JSON")
+            << R"({"apiKeys":["a1","a2"],"name":"Ана","nested":[{"authTokens":{"x":1}}]})"
+            << R"({"apiKeys":"***","name":"Ана","nested":[{"authTokens":"***"}]})";
+        QTest::newRow("JSON after a prefix")
+            << R"(Exception: {"apiKey":"k-1","user":"Ана"})"
+            << R"(Exception: {"apiKey":"***","user":"Ана"})";
+        QTest::newRow("array inside a sentence")
+            << R"(sent [{"userPasswords":"pw"},2] to the middleware)"
+            << R"(sent [{"userPasswords":"***"},2] to the middleware)";
+        QTest::newRow("two objects, one secret")
+            << R"(a {"n":1} b {"pin":"1234"} c)" << R"(a {"n":1} b {"pin":"***"} c)";
+        QTest::newRow("braces in a JSON string")
+            << "x {\"note\":\"a } b\",\"token\":\"t-1\"}"
+            << "x {\"note\":\"a } b\",\"token\":\"***\"}";
+        QTest::newRow("broken JSON, fragment masked")
+            << "cut {\"pin\": \"1234\", \"name\": " << "cut {\"pin\": \"***\", \"name\": ";
+        QTest::newRow("key=value in a URL")
+            << "GET /users?apiKey=k-1&page=2" << "GET /users?apiKey=***&page=2";
+        QTest::newRow("key: value")
+            << "Error: password: hunter2, retry" << "Error: password: ***, retry";
+        QTest::newRow("single quotes") << "pin='1234' ok" << "pin='***' ok";
+        QTest::newRow("secret text inside a JSON string")
+            << R"({"message":"failed with accessToken=t-9"})"
+            << R"({"message":"failed with accessToken=***"})";
+        QTest::newRow("escaped JSON inside a JSON string")
+            << R"({"message":"{"secretKey":"s-1"}"})"
+            << R"({"message":"{"secretKey":"***"}"})";
+        QTest::newRow("serial number anywhere")
+            << "device SN-7 answered, sn=SN-7" << "device *** answered, sn=***";
+        QTest::newRow("nothing secret stays as it was")
+            << R"(Exception: { "name" : "Ана", "amount": 3.0 })"
+            << R"(Exception: { "name" : "Ана", "amount": 3.0 })";
+        QTest::newRow("plain text") << "monkey business: 12" << "monkey business: 12";
+    }
+    void logTextsAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(HttpUtils::maskedBodyText(text), masked);
+    }
+
+    void maskingALongBracketedTextStaysQuick()
+    {
+        // Brackets that never close must not make the scan quadratic.
+        const QString text = QString(200000, QLatin1Char('[')) + QStringLiteral(" \"pin\": \"1234\"");
+        QElapsedTimer clock;
+        clock.start();
+        const QString masked = HttpUtils::maskedBodyText(text);
+        QVERIFY(!masked.contains(QLatin1String("1234")));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void cleanupTestCase() { EnvConfig::unloadForTests(); }

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
+#include "ui/utils/toasts.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,13 @@ QCoro::Task<> failingTask()
 
 } // namespace
 
+// A store on a full disk: nothing is kept.
+class RefusingPreferences : public MemoryPreferences
+{
+protected:
+    bool setValue(const QString &, const QVariant &) override { return false; }
+};
+
 class TstAppRoot : public QObject
 {
     Q_OBJECT
@@ -98,6 +106,16 @@ private Q_SLOTS:
         forwarded().clear();
         error_capture::handleRuntimeReport({});
         QCOMPARE(forwarded().size(), 2);
+    }
+
+    void forwardedLinesKeepNoSecretBehindTheirPrefix()
+    {
+        EnvConfig::setForTests({{"THEME", "orange"}, {"SN", "SN-4711"}});
+        error_capture::handle(error_capture::kGuardedPrefix, R"({"apiKey":"k-1","authTokens":["t"]})",
+                              QStringLiteral("at register SN-4711"));
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        QCOMPARE(forwarded(), (QStringList{R"(Exception: {"apiKey":"***","authTokens":"***"})",
+                                           "Exception: at register ***"}));
     }
 
     void messagesAreRoutedByKindAndCategory_data()
@@ -326,6 +344,21 @@ private Q_SLOTS:
         // The rebuilt page is the real intro, built under the new language.
         QVERIFY(after->findChild<QAbstractButton *>("introLoginButton"));
         QCOMPARE(m_prefs->getString("locale"), std::optional<QString>("en_US"));
+    }
+
+    void aLanguageThatCannotBeRememberedSaysSo()
+    {
+        // Kept for the whole run: the DataService holds on to it until the next init().
+        static RefusingPreferences refusing;
+        Localization::instance()->setLocale("sr-Cyrl-RS");
+        DataService::install(std::make_unique<DataService>(&refusing));
+        MyApp app;
+        Localization::instance()->setLocale("en-US");
+        ToastMessenger *toasts = ToastMessenger::of(app.window());
+        QVERIFY(toasts);
+        QTRY_COMPARE(toasts->currentText(), l10n::tr("preferenceNotSaved"));
+        Localization::instance()->setLocale("sr-Cyrl-RS");
+        freshPrefs();
     }
 
     void rememberedLocaleStartsTheProgram()

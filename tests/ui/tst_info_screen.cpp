@@ -12,6 +12,8 @@
 #include "ui/screens/session/info_screen.h"
 #include "ui/screens/session/login.h"
 #include "ui/screens/session/session_screens.h"
+#include "ui/widgets/primitives/keyboard_button.h"
+#include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/support_report_dialog.h"
 #include "ui/models/package_list_model.h"
@@ -203,10 +205,15 @@ private Q_SLOTS:
         QCOMPARE(info.actionKeys(), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
     }
 
-    void logoutReturnsToLoginAndKeepsTheTablesBill()
+    void logoutSignsEveryoneOutKeepsTheTablesBillAndTheNextSignInTakesTheDefaultTable()
     {
         DataService *ds = DataService::instance();
         m_prefs->setString("openAccounts", "enabled");
+        m_prefs->setInt("defaultHorecaPosition", 4);
+        Cashier lender = admin();
+        lender.id = 2;
+        lender.name = QStringLiteral("Јелена Јовановић");
+        ds->setTemporaryCashier(lender);
         Position table;
         table.id = 7;
         table.name = QStringLiteral("Сто 7");
@@ -223,9 +230,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
         QCOMPARE(m_navigator->depth(), 1);
         QVERIFY(ds->currentInvoice().items.isEmpty());
+        // No right of the last cashiers holds on the login screen.
+        QVERIFY(!ds->cashier());
+        QVERIFY(!ds->temporaryCashier());
+        QVERIFY(!ds->cashierHasRights(QStringLiteral("settings")));
+        QVERIFY(!ds->hasInvoiceEditRight(QStringLiteral("removeItems")));
         QTest::qWait(200);
         // The table's bill is not emptied on the middleware.
         QVERIFY(requestsTo("positions").isEmpty());
+        QVERIFY(!ds->currentPosition());
+
+        auto *login = qobject_cast<Login *>(m_navigator->top());
+        QVERIFY(login);
+        QTRY_VERIFY(login->cashiersLoaded());
+        for (QChar d : QStringLiteral("1234"))
+            QTest::mouseClick(login->keypad()->digitKey(d.digitValue()), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+        QVERIFY(ds->currentPosition());
+        QCOMPARE(ds->currentPosition()->id, std::optional<qint64>(4));
     }
 
     void theSupportReportIsSentAndAFailureKeepsTheText()

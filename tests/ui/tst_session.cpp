@@ -25,7 +25,10 @@
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/utils/toasts.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -63,6 +66,46 @@ void typeOnKeypad(NumericKeyboard *keypad, const QString &digits)
         QTest::mouseClick(keypad->digitKey(d.digitValue()), Qt::LeftButton);
 }
 
+// Keys as the hardware keyboard delivers them: to the widget holding the focus, else to the
+// active window.
+void pressKeys(const QList<Qt::Key> &keys)
+{
+    for (Qt::Key key : keys) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        QVERIFY(target);
+        QTest::keyClick(target, key);
+    }
+}
+
+void typeOnKeyboard(const QString &digits)
+{
+    QList<Qt::Key> keys;
+    for (QChar d : digits)
+        keys.append(Qt::Key(Qt::Key_0 + d.digitValue()));
+    pressKeys(keys);
+}
+
+// A store that can be told to keep nothing, as a full or read-only disk would.
+class RefusablePreferences : public MemoryPreferences
+{
+public:
+    bool refuseWrites = false;
+
+protected:
+    bool setValue(const QString &key, const QVariant &value) override
+    {
+        return !refuseWrites && MemoryPreferences::setValue(key, value);
+    }
+};
+
+QString shownToast(QWidget *window)
+{
+    ToastMessenger *messenger = ToastMessenger::of(window);
+    return messenger ? messenger->currentText() : QString();
+}
+
 } // namespace
 
 class TstSession : public QObject
@@ -71,7 +114,7 @@ class TstSession : public QObject
 
     MwStandin *m_standin = nullptr;
     Navigator *m_navigator = nullptr;
-    MemoryPreferences *m_prefs = nullptr;
+    RefusablePreferences *m_prefs = nullptr;
 
     template<typename T>
     T *waitForTop(const QString &route)
@@ -103,7 +146,7 @@ private Q_SLOTS:
     void init()
     {
         delete m_prefs;
-        m_prefs = new MemoryPreferences;
+        m_prefs = new RefusablePreferences;
         DataService::install(std::make_unique<DataService>(m_prefs));
         m_standin->reset();
     }
@@ -232,6 +275,38 @@ private Q_SLOTS:
         QVERIFY(waitForTop<Login>(QStringLiteral("login")));
     }
 
+    void acceptedTermsThatCannotBeStoredSaySo()
+    {
+        DataService *ds = DataService::instance();
+        QCoro::waitFor(ds->getAuthData());
+        m_prefs->refuseWrites = true;
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QTRY_VERIFY(intro->termsDialog() && intro->termsDialog()->isVisible());
+        QPointer<QDialog> terms = intro->termsDialog();
+        QTest::mouseClick(terms->findChild<QPushButton *>("termsAccept"), Qt::LeftButton);
+        QLabel *message = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QLabel *l : m_navigator->window()->findChildren<QLabel *>("alertMessage"))
+                if (l->isVisible())
+                    message = l;
+            return message != nullptr;
+        }, 5000));
+        QCOMPARE(message->text(), l10n::tr("preferenceNotSaved"));
+        // Not a silent success: the terms stay open until the cashier has read it.
+        QVERIFY(terms && terms->isVisible());
+        QVERIFY(!intro->termsAccepted());
+        QDialog *alert = nullptr;
+        for (QWidget *w = message; w && !alert; w = w->parentWidget())
+            alert = qobject_cast<QDialog *>(w);
+        QVERIFY(alert);
+        QTest::mouseClick(alert->findChild<QPushButton *>("alertOk"), Qt::LeftButton);
+        QTRY_VERIFY(!terms);
+        QVERIFY(intro->termsAccepted()); // for this run; the next start asks again
+        QVERIFY(!m_prefs->getBool("termsOfUseAccepted"));
+    }
+
     void automaticLoginSkipsTheLoginScreen()
     {
         m_prefs->setBool("termsOfUseAccepted", true);
@@ -248,6 +323,7 @@ private Q_SLOTS:
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->id, std::optional<qint64>(1));
+        QVERIFY(!DataService::instance()->cashier()->pin); // user 1 comes with its PIN
         QCOMPARE(DataService::instance()->currentInvoice().cashier, std::optional<QString>("Марко Петровић"));
     }
 
@@ -299,6 +375,79 @@ private Q_SLOTS:
         QVERIFY(!DataService::instance()->cashier()->pin); // the PIN stays with the comparison
         QCOMPARE(m_prefs->getString("lastLoggedIn"), std::optional<QString>(name));
         QTRY_COMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
+    }
+
+    void theHardwareKeyboardTypesTheLoginPin()
+    {
+        Login *login = openLogin();
+        QVERIFY(login);
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator));
+        // Right after the page is shown.
+        typeOnKeyboard("12");
+        QCOMPARE(login->pinField()->text(), QStringLiteral("12"));
+        pressKeys({Qt::Key_Backspace});
+        QCOMPARE(login->pinField()->text(), QStringLiteral("1"));
+        pressKeys({Qt::Key_Escape});
+        QVERIFY(login->pinField()->text().isEmpty());
+        typeOnKeyboard("3");
+        pressKeys({Qt::Key_Delete});
+        QVERIFY(login->pinField()->text().isEmpty());
+        // After a click on the page, Enter submits what was typed.
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, login->height() / 2));
+        typeOnKeyboard("99");
+        pressKeys({Qt::Key_Return});
+        QCOMPARE(login->message(), l10n::tr("wrongPIN"));
+        QVERIFY(login->pinField()->text().isEmpty());
+        // After choosing a cashier in the drop-down, with the keyboard too.
+        QTest::mouseClick(login->dropdown(), Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        pressKeys({Qt::Key_Down, Qt::Key_Return});
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>("Јелена Јовановић"));
+        typeOnKeyboard("2345");
+        QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
+        QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>("Јелена Јовановић"));
+    }
+
+    void theHardwareKeyboardTypesTheSecurityElementPin()
+    {
+        m_standin->lpfrState()["pinRequired"] = true;
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("cardPin"));
+        CardPin *card = waitForTop<CardPin>(QStringLiteral("cardPin"));
+        QVERIFY(card);
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator));
+        typeOnKeyboard("12");
+        QCOMPARE(card->input()->text(), QStringLiteral("12"));
+        pressKeys({Qt::Key_Escape});
+        QVERIFY(card->input()->text().isEmpty());
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
+        QSignalSpy answered(card, &CardPin::answered);
+        typeOnKeyboard("12");
+        pressKeys({Qt::Key_Enter}); // the numeric pad's Enter: too short, not sent
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(card->message(), l10n::tr("wrongPIN"));
+    }
+
+    void writesThatCannotBeStoredAreReported()
+    {
+        m_standin->lpfrState()["pinRequired"] = true;
+        m_prefs->refuseWrites = true;
+        Login *login = openLogin();
+        QVERIFY(login);
+        typeOnKeypad(login->keypad(), "1234");
+        // Signed in all the same; the name to preselect next time was not kept.
+        QTRY_COMPARE(shownToast(m_navigator->window()), l10n::tr("preferenceNotSaved"));
+        QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>("Марко Петровић"));
+        CardPin *card = waitForTop<CardPin>(QStringLiteral("cardPin"));
+        QVERIFY(card);
+        ToastMessenger::of(m_navigator->window())->dismiss();
+        QTRY_COMPARE(shownToast(m_navigator->window()), QString());
+        QTest::mouseClick(card->eyeButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownToast(m_navigator->window()), l10n::tr("preferenceNotSaved"));
+        QVERIFY(!m_prefs->getBool("cardPinIsVisible"));
+        ToastMessenger::of(m_navigator->window())->dismiss();
     }
 
     void theRefreshFetchesTheDeviceAgainThenTheCashiers()
@@ -412,6 +561,46 @@ private Q_SLOTS:
         QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
         QVERIFY(ds->authData());
+    }
+
+    void failedSettingsStopTheLoaderOnlyWithoutEarlierOnes_data()
+    {
+        QTest::addColumn<bool>("earlierSettings");
+        QTest::newRow("first start: none yet") << false;
+        QTest::newRow("settings from before") << true;
+    }
+    void failedSettingsStopTheLoaderOnlyWithoutEarlierOnes()
+    {
+        QFETCH(bool, earlierSettings);
+        DataService *ds = DataService::instance();
+        QCoro::waitFor(ds->getAuthData());
+        QVERIFY(ds->authData());
+        if (earlierSettings)
+            ds->setDeviceSettings(Json{{"syncReceipts", false}});
+        ds->signIn(cashier("Марко", "1234", true));
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "settings";
+        fault.status = 500;
+        fault.times = 100;
+        m_standin->addFault(fault);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
+        QPointer<Loader> loader = waitForTop<Loader>(QStringLiteral("loading"));
+        QVERIFY(loader);
+        if (earlierSettings) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+            QCOMPARE(ds->deviceSettings(), std::optional<Json>(Json{{"syncReceipts", false}}));
+            m_standin->clearFaults();
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loader || loader->retryButton()->isVisible(), 5000);
+        QVERIFY2(loader, "the loader went on without settings");
+        QVERIFY(loader->failure().startsWith(l10n::tr("loaderSettingsError")));
+        QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
+        m_standin->clearFaults();
+        QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
+        QVERIFY(ds->deviceSettings());
     }
 
     void anUnreachableFiscalProcessorOffersARetry()

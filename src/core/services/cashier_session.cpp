@@ -5,16 +5,28 @@ CashierSession::CashierSession(QObject *parent)
 {
 }
 
+namespace {
+
+// A PIN is needed only for the comparison at sign-in; the session never keeps one.
+std::optional<Cashier> withoutPin(std::optional<Cashier> cashier)
+{
+    if (cashier)
+        cashier->pin.reset();
+    return cashier;
+}
+
+} // namespace
+
 void CashierSession::setCashier(std::optional<Cashier> cashier)
 {
-    m_cashier = std::move(cashier);
+    m_cashier = withoutPin(std::move(cashier));
     m_temporaryCashier.reset();
     Q_EMIT cashierChanged();
 }
 
 void CashierSession::setTemporaryCashier(std::optional<Cashier> cashier)
 {
-    m_temporaryCashier = std::move(cashier);
+    m_temporaryCashier = withoutPin(std::move(cashier));
     Q_EMIT cashierChanged();
 }
 

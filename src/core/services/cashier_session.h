@@ -22,9 +22,10 @@ public:
     // Its rights win for bill editing.
     const std::optional<Cashier> &temporaryCashier() const { return m_temporaryCashier; }
 
-    // Stores the cashier (none signs out) and forgets a temporary one. cashierChanged().
+    // Stores the cashier without its PIN (none signs out) and forgets a temporary one.
+    // cashierChanged().
     void setCashier(std::optional<Cashier> cashier);
-    // Stores it (none clears it). cashierChanged().
+    // Stores it without its PIN (none clears it). cashierChanged().
     void setTemporaryCashier(std::optional<Cashier> cashier);
 
     // Rights fail closed: with nobody signed in a right does not hold.

@@ -125,14 +125,15 @@ public:
 
     // ---- cashiers ----
 
-    // The cashier signs in: stored (a temporary one forgotten), the transactions screen's
-    // tabs counted for them and their name put on the bill. Does not notify;
-    // cashierChanged() follows.
+    // The cashier signs in: stored without the PIN (a temporary one forgotten), the
+    // transactions screen's tabs counted for them and their name put on the bill. Does not
+    // notify; cashierChanged() follows.
     void signIn(std::optional<Cashier> cashier);
-    // Nobody is signed in any more; the bill keeps its cashier name. Does not notify;
-    // cashierChanged() follows.
+    // Nobody is signed in any more, neither the cashier nor a temporary one, so no right of
+    // theirs holds; the bill keeps its cashier name. Does not notify; cashierChanged()
+    // follows.
     void signOut();
-    // Stores it (none clears it) and notifies.
+    // Stores it without the PIN (none clears it) and notifies.
     void setTemporaryCashier(std::optional<Cashier> cashier);
     // Rights fail closed: with nobody signed in a right does not hold.
     bool cashierHasRights(const QString &group,

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +29,8 @@ namespace {
 
 std::optional<QString> g_baseUrl;
 QPointer<QNetworkAccessManager> g_manager;
+
+constexpr char kSerialNumberHeader[] = "X-Dunex-SerialNumber";
 
 // A failure of the routine; its text follows "Error: " in the 500 reply.
 class TransportError : public std::runtime_error
@@ -95,7 +99,9 @@ QString headersText(const QList<std::pair<QByteArray, QByteArray>> &headers)
     for (const auto &[name, value] : headers) {
         if (name == "Authorization")
             continue;
-        parts.append(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value));
+        // The serial number identifies the register: never in a log line.
+        const QString shown = name == kSerialNumberHeader ? QStringLiteral("***") : QString::fromUtf8(value);
+        parts.append(QString::fromLatin1(name) + QStringLiteral(": ") + shown);
     }
     return u'{' + parts.join(u", ") + u'}';
 }
@@ -178,35 +184,15 @@ QString HttpUtils::timeoutBody()
 
 bool HttpUtils::isSecretKey(QStringView key)
 {
+    // Anywhere in the key, so plural and compound names ("apiKeys", "authTokens") count too;
+    // masking a harmless word that holds one is the lesser harm.
     static constexpr std::array<QStringView, 5> kWords{u"pin", u"key", u"token", u"secret",
                                                        u"password"};
-    const QString lower = key.toString().toLower();
     for (QStringView word : kWords) {
-        if (lower.startsWith(word) || lower.endsWith(word))
+        if (key.contains(word, Qt::CaseInsensitive))
             return true;
     }
-    // Words of a camelCase, snake_case or kebab-case name: "adminPinCode", "x-api-key".
-    QString current;
-    auto isSecretWord = [&](const QString &w) {
-        for (QStringView word : kWords) {
-            if (w == word)
-                return true;
-        }
-        return false;
-    };
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const QChar c = key[i];
-        const bool boundary
-            = !c.isLetterOrNumber() || (c.isUpper() && i > 0 && key[i - 1].isLower());
-        if (boundary) {
-            if (isSecretWord(current.toLower()))
-                return true;
-            current.clear();
-        }
-        if (c.isLetterOrNumber())
-            current.append(c);
-    }
-    return isSecretWord(current.toLower());
+    return false;
 }
 
 namespace {
@@ -242,25 +228,158 @@ Json HttpUtils::maskSecrets(const Json &value)
     return maskSecretsAt(value, 0);
 }
 
+namespace {
+
+// Texts longer than this are scanned for JSON only in their first part: a log line must not
+// hold the GUI thread.
+constexpr qsizetype kMaskScanLimit = 256 * 1024;
+// At most this many candidates are parsed in one text.
+constexpr int kMaskParseAttempts = 256;
+
+// The bracketed spans of a text that look like JSON ('{'…'}' or '['…']', strings and
+// escapes respected), found in one pass; outer spans before the spans inside them.
+QList<std::pair<qsizetype, qsizetype>> bracketedSpans(const QString &text, qsizetype limit)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    QList<qsizetype> open;
+    bool inString = false;
+    for (qsizetype i = 0; i < limit; ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        if (c == u'"' && !open.isEmpty()) {
+            inString = true;
+        } else if (c == u'{' || c == u'[') {
+            open.append(i);
+        } else if (c == u'}' || c == u']') {
+            if (!open.isEmpty() && text.at(open.back()) == (c == u'}' ? u'{' : u'[')) {
+                spans.append({open.back(), i + 1});
+                open.removeLast();
+            } else {
+                open.clear();
+            }
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    return spans;
+}
+
+// JSON objects and arrays inside a text ("Exception: {...}"), each masked where it held a
+// secret and left as it stood otherwise.
+QString maskEmbeddedJson(const QString &text)
+{
+    const qsizetype limit = std::min(text.size(), kMaskScanLimit);
+    QString out;
+    qsizetype copied = 0;
+    qsizetype covered = 0;
+    int attempts = 0;
+    for (const auto &[start, end] : bracketedSpans(text, limit)) {
+        if (start < covered)
+            continue;
+        if (++attempts > kMaskParseAttempts)
+            break;
+        try {
+            const Json json = rec::parse(QStringView(text).sliced(start, end - start).toUtf8());
+            if (const Json masked = HttpUtils::maskSecrets(json); masked != json) {
+                out += QStringView(text).sliced(copied, start - copied);
+                out += rec::dumpText(masked);
+                copied = end;
+            }
+            covered = end;
+        } catch (const std::exception &) {
+            // Not JSON: a span inside it may still be.
+        }
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
+}
+
+// `key=value`, `key: value`, `"key": "value"` (also with escaped quotes, as inside a JSON
+// string) where the key names a secret: the value becomes ***, its quotes kept.
+QString maskSecretFragments(const QString &text)
+{
+    // Plain string literals: moc, which reads this file, does not understand raw ones.
+    static const QRegularExpression kFragment(QStringLiteral(
+        "(?<![\\w\\-])(\\\\\"|\"|'|)([A-Za-z0-9_\\-]+)\\1\\s*[:=]\\s*"
+        "(\\\\\"(?:(?!\\\\\").)*\\\\\"|\"(?:[^\"\\\\]|\\\\.)*\"|'[^']*'|[^\\s,;&}\\])\"'\\\\]+)"));
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    for (QRegularExpressionMatch m = kFragment.match(text, from); m.hasMatch();
+         m = kFragment.match(text, from)) {
+        // The value of a harmless key may itself be the key of a secret ("Error: pin: 1").
+        if (!HttpUtils::isSecretKey(m.capturedView(2))) {
+            from = m.capturedEnd(2);
+            continue;
+        }
+        from = m.capturedEnd(3);
+        const QStringView value = m.capturedView(3);
+        QString masked = QStringLiteral("***");
+        if (value.startsWith(u"\\\""))
+            masked = QStringLiteral("\\\"***\\\"");
+        else if (value.startsWith(u'"'))
+            masked = QStringLiteral("\"***\"");
+        else if (value.startsWith(u'\''))
+            masked = QStringLiteral("'***'");
+        out += QStringView(text).sliced(copied, m.capturedStart(3) - copied);
+        out += masked;
+        copied = m.capturedEnd(3);
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
+}
+
+// The configured serial number, wherever it occurs. One or two characters would mask half
+// the line and say nothing about the register, so those are left.
+QString maskSerialNumber(QString text)
+{
+    // Before the configuration is read there is no number to hide; a log line never throws.
+    if (!EnvConfig::isLoaded())
+        return text;
+    if (const auto sn = EnvConfig::value(QStringLiteral("SN")); sn && sn->size() >= 3)
+        text.replace(*sn, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
 QString HttpUtils::maskedBodyText(const QString &text)
 {
+    QString result = text;
+    bool whole = false;
     try {
         const Json json = rec::parse(text.toUtf8());
+        whole = true;
         // Re-written only when something was masked, so other bodies log as they came.
         if (const Json masked = maskSecrets(json); masked != json)
-            return rec::dumpText(masked);
+            result = rec::dumpText(masked);
     } catch (const JsonLimitError &) {
         // JSON too large or deep to read may still hold secrets: it is not logged.
         return QStringLiteral("<JSON body not logged: %1 characters beyond the reading limits>")
             .arg(text.size());
     } catch (const std::exception &) {
     }
-    return text;
+    if (!whole)
+        result = maskEmbeddedJson(result);
+    // Also secrets written as text inside a JSON string ("message": "apiKey=...").
+    result = maskSecretFragments(result);
+    return maskSerialNumber(std::move(result));
 }
 
 void HttpUtils::debugLog(const QString &line)
 {
-    qCDebug(lcHttp).noquote() << line;
+    qCDebug(lcHttp).noquote() << maskSerialNumber(line);
 }
 
 QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpClient *client,
@@ -288,7 +407,7 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
         headers.emplaceBack("content-type", "application/json;charset=UTF-8");
         // Present with an empty value is still sent; a null QByteArray would drop it.
         if (const auto sn = EnvConfig::value(QStringLiteral("SN")))
-            headers.emplaceBack("X-Dunex-SerialNumber",
+            headers.emplaceBack(kSerialNumberHeader,
                                 sn->isEmpty() ? QByteArray("") : sn->toUtf8());
         if (const auto key = EnvConfig::value(QStringLiteral("API_KEY")))
             headers.emplaceBack("Authorization", "Bearer " + key->toUtf8());

@@ -84,10 +84,15 @@ public:
     // A copy in which the value of every key that names a secret (pin, key, token, secret,
     // password, in any case, at any depth) is "***".
     static Json maskSecrets(const Json &value);
+    // A key holding one of those words anywhere, in any case: "apiKeys", "userPasswords".
+    // Harmless words that hold one ("shipping", "spinner", "keyboard") are masked as well.
     static bool isSecretKey(QStringView key);
-    // Body text for a log line: JSON text masked, anything else as it stands.
+    // Text for a log line, secrets masked: the whole text as JSON, else every JSON object
+    // or array inside it, and `key=value`, `key: value`, `"key": "value"` fragments of a
+    // secret key; the configured serial number ("SN") wherever it occurs.
     static QString maskedBodyText(const QString &text);
 
-    // Writes one line to the local debug log (category "esir.http").
+    // Writes one line to the local debug log (category "esir.http"), the serial number
+    // masked.
     static void debugLog(const QString &line);
 };

@@ -12,6 +12,7 @@
 #include "core/utils/lpfr_utils.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
+#include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/help_icon.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 
@@ -130,8 +131,11 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
     m_eye->setFont(eyeFont);
     connect(m_eye, &QToolButton::toggled, this, [this](bool on) {
         m_visible = on;
-        if (prefs())
-            pref::kCardPinIsVisible.set(*prefs(), on);
+        if (!prefs() || !pref::kCardPinIsVisible.set(*prefs(), on)) {
+            ToastOptions toast;
+            toast.context = this;
+            showToast(l10n::tr(QStringLiteral("preferenceNotSaved")), toast);
+        }
         refresh();
     });
 
@@ -160,6 +164,8 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
         };
         m_keypad = new NumericKeyboard(options, this);
         m_keypad->setMaximumWidth(kKeypadWidth);
+        // The navigator focuses the page it shows: typed digits must reach the keypad.
+        setFocusProxy(m_keypad);
         column->addWidget(m_keypad, 0, Qt::AlignHCenter);
         column->addStretch();
     } else {
@@ -181,6 +187,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
             }
         });
         row->addWidget(m_input);
+        setFocusProxy(m_input);
         row->addSpacing(15);
         row->addWidget(m_eye);
         row->addStretch();

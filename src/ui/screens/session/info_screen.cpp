@@ -430,6 +430,9 @@ void Info::logout()
     if (ds->isHorecaEnabled())
         ds->forgetPosition();
     ds->clearInvoice();
+    // The login screen must not run with the last cashier's rights; the next sign-in
+    // selects the default table again (the loader).
+    ds->signOut();
     if (Navigator *root = Navigator::root())
         root->pushNamedAndRemoveAll(QStringLiteral("login"));
 }

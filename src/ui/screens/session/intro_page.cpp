@@ -328,8 +328,17 @@ QCoro::Task<> sendAcceptance(QPointer<IntroPage> page, QPointer<QDialog> dialog,
         }
         co_return;
     }
-    if (Preferences *p = DataService::instance()->prefs())
-        pref::kTermsOfUseAccepted.set(*p, true);
+    Preferences *p = DataService::instance()->prefs();
+    if (!p || !pref::kTermsOfUseAccepted.set(*p, true)) {
+        // The middleware has taken it, so this run goes on; the next start asks again.
+        if (dialog) {
+            QCoro::Task<> alert = showMyDialog(dialog, l10n::tr(QStringLiteral("preferenceNotSaved")),
+                                               l10n::tr(QStringLiteral("error")));
+            co_await std::move(alert);
+        }
+        if (!page)
+            co_return;
+    }
     if (dialog)
         dialog->accept();
     *accepted = true;

@@ -117,9 +117,18 @@ QCoro::Task<> Loader::initializeData()
         std::optional<Cashier> autoCashier = co_await PosMwUtils::getUser();
         if (!self)
             co_return;
-        if (autologinEnabled()) {
-            DataService *ds = DataService::instance();
+        DataService *ds = DataService::instance();
+        if (autologinEnabled())
             ds->signIn(autoCashier);
+        // A logout forgets the table: the new session starts at the default one.
+        if (ds->isHorecaEnabled() && !ds->currentPosition()) {
+            try {
+                co_await ds->selectDefaultPosition();
+            } catch (const std::exception &) {
+                // Without a table the cashier picks one on the positions screen.
+            }
+            if (!self)
+                co_return;
         }
         again = co_await checkPin();
         if (!self)
@@ -146,9 +155,17 @@ QCoro::Task<bool> Loader::setDeviceSettings()
         co_return false;
     }
     PosMwUtils::OrError<Json> settings = co_await PosMwUtils::getSettings();
-    if (const Json *map = std::get_if<Json>(&settings))
+    if (const Json *map = std::get_if<Json>(&settings)) {
         ds->setDeviceSettings(*map);
-    co_return true;
+        co_return true;
+    }
+    // Settings loaded before stay in use; with none at all the shell would run blind.
+    if (ds->deviceSettings())
+        co_return true;
+    if (self)
+        showFailure(l10n::tr(QStringLiteral("loaderSettingsError")) + QLatin1Char('\n')
+                    + std::get<ErrorResponse>(settings).message);
+    co_return false;
 }
 
 QCoro::Task<bool> Loader::checkPin()

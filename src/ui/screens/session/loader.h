@@ -1,7 +1,8 @@
 // Between the login and the shell: brings the device data up to date, signs in the
-// automatic-login cashier, asks the fiscal processor for its status and leads on to the
-// security-element PIN entry or to the shell's first menu the cashier may use. A failure
-// never leaves the cashier on the spinner: it says what failed and offers to try again.
+// automatic-login cashier, selects the default table when none is (after a logout), asks the
+// fiscal processor for its status and leads on to the security-element PIN entry or to the
+// shell's first menu the cashier may use. A failure never leaves the cashier on the spinner:
+// it says what failed and offers to try again.
 #pragma once
 
 #include "core/models/auth/cashier.h"

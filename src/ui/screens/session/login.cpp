@@ -12,10 +12,12 @@
 #include "core/utils/pin_sign_in.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
+#include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/help_icon.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
         dp.setColor(QPalette::ButtonText, Qt::white);
         m_dropdown->setPalette(dp);
     }
+    m_dropdown->installEventFilter(this);
     connect(m_dropdown, &QComboBox::activated, this, &Login::chooseInDropdown);
     column->addWidget(m_dropdown, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -154,6 +157,8 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     options.onSubmit = [this](const QString &) { submitPin(m_field->text()); };
     m_keypad = new NumericKeyboard(options, this);
     m_keypad->setMaximumWidth(kKeypadWidth);
+    // The navigator focuses the page it shows: typed digits must reach the keypad.
+    setFocusProxy(m_keypad);
     column->addWidget(m_keypad, 0, Qt::AlignHCenter);
     column->addStretch();
     root->addLayout(column, 1);
@@ -263,6 +268,14 @@ void Login::chooseInDropdown(int index)
     m_keypad->setFocus();
 }
 
+bool Login::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drop-down never keeps the focus: typed digits go on to the keypad.
+    if (watched == m_dropdown && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(m_keypad, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void Login::refresh()
 {
     const QList<Cashier> candidates = dropdownCashiers();
@@ -354,8 +367,12 @@ void Login::submitPin(const QString &pin)
     DataService *ds = DataService::instance();
     m_cashiers.clear();
     ds->signIn(cashier);
-    if (prefs() && cashier.name)
-        pref::kLastLoggedIn.set(*prefs(), *cashier.name);
+    if (cashier.name && (!prefs() || !pref::kLastLoggedIn.set(*prefs(), *cashier.name))) {
+        // Signed in all the same; only the next login will not preselect this cashier.
+        ToastOptions toast;
+        toast.context = this; // on this window, which outlives the page
+        showToast(l10n::tr(QStringLiteral("preferenceNotSaved")), toast);
+    }
     if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
         nav->pushReplacementNamed(QStringLiteral("loading"));
 }

@@ -51,6 +51,9 @@ public:
 Q_SIGNALS:
     void cashiersChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     void showMessageBar(const QString &text);

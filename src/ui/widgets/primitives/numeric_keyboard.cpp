@@ -158,6 +158,9 @@ void NumericKeyboard::keyPressEvent(QKeyEvent *event)
     } else if (key == Qt::Key_Delete || key == Qt::Key_Escape) {
         field->clear();
         notify();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_options.onSubmit) {
+        // As the submit key: what is typed, whatever its length.
+        m_options.onSubmit(field->text());
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         // The number row and the numeric pad give the same keys.
         if (!m_options.maxLength || field->text().size() < *m_options.maxLength) {

@@ -25,7 +25,8 @@ public:
         bool circular = false;
         std::optional<int> maxLength;
         bool showLetters = false;
-        // The keypad takes the focus and also reads the physical keyboard.
+        // The keypad takes the focus and also reads the physical keyboard: digits,
+        // Backspace, Delete or Escape (clear) and Enter (as onSubmit).
         bool hardwareKeys = false;
         // Placed as given (the keypad gives them no field and no action); the keypad takes
         // ownership. Absent: backspace and submit.
