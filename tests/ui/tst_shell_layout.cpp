@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,7 +39,11 @@ QWidget *namedPage(const QString &name)
     return page;
 }
 
+using FactsSetup = std::function<void(ShellFacts &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FactsSetup)
 
 class TstShellLayout : public QObject
 {
@@ -447,29 +452,32 @@ private Q_SLOTS:
 
     void settingsBadgeFollowsTheFiscalProcessor_data()
     {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("cloud");
-        QTest::addColumn<bool>("vpfr");
-        QTest::addColumn<QString>("color"); // empty: no badge
-        QTest::newRow("pin required") << "PinRequired" << false << false << "#ffab40";
-        QTest::newRow("stopped") << "Stopped" << false << false << "#9e9e9e";
-        QTest::newRow("failed") << "Failed" << false << false << "#000000";
-        QTest::newRow("no card") << "SmartCardNotPresent" << false << false << "#f44336";
-        QTest::newRow("offline") << "RunningOffline" << false << false << "#448aff";
-        QTest::newRow("running") << "Running" << false << false << "";
-        QTest::newRow("cloud") << "PinRequired" << true << false << "";
-        QTest::newRow("virtual processor") << "PinRequired" << false << true << "";
+        QTest::addColumn<FactsSetup>("state"); // the fiscal processor as the shell knows it
+        QTest::addColumn<QString>("color");    // empty: no badge
+        const auto processor = [](const char *state) {
+            return FactsSetup([state](ShellFacts &f) { f.lpfrState = QString::fromLatin1(state); });
+        };
+        QTest::newRow("pin required") << processor("PinRequired") << "#ffab40";
+        QTest::newRow("stopped") << processor("Stopped") << "#9e9e9e";
+        QTest::newRow("failed") << processor("Failed") << "#000000";
+        QTest::newRow("no card") << processor("SmartCardNotPresent") << "#f44336";
+        QTest::newRow("offline") << processor("RunningOffline") << "#448aff";
+        QTest::newRow("running") << processor("Running") << "";
+        QTest::newRow("cloud") << FactsSetup([](ShellFacts &f) {
+            f.lpfrState = QStringLiteral("PinRequired");
+            f.isCloud = true;
+        }) << "";
+        QTest::newRow("virtual processor") << FactsSetup([](ShellFacts &f) {
+            f.lpfrState = QStringLiteral("PinRequired");
+            f.vpfrEnabled = true;
+        }) << "";
     }
     void settingsBadgeFollowsTheFiscalProcessor()
     {
-        QFETCH(QString, state);
-        QFETCH(bool, cloud);
-        QFETCH(bool, vpfr);
+        QFETCH(FactsSetup, state);
         QFETCH(QString, color);
         ShellFacts f = adminFacts();
-        f.lpfrState = state;
-        f.isCloud = cloud;
-        f.vpfrEnabled = vpfr;
+        state(f);
         const auto badge = navigation::navigationItems(f, 0)[4].badge;
         QCOMPARE(badge ? badge->color.name() : QString(), color);
         if (badge)
