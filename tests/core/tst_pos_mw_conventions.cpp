@@ -169,7 +169,9 @@ private Q_SLOTS:
             s.fault(path, method, 502, kHtml);
             httpStatus = 502;
         } else if (kind == Failure::Timeout) {
-            s.fault(path, method, std::nullopt, std::nullopt, 2500); // beyond the scaled 1.2 s
+            // Only this row waits for the time-out: 60 s becomes 240 ms, the answer comes after 1 s.
+            timeouts::setScaleForTests(0.004);
+            s.fault(path, method, std::nullopt, std::nullopt, 1000);
             httpStatus = 408;
         } else if (kind == Failure::Down) {
             s.pointAtNothing();

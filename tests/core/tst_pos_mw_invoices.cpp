@@ -232,10 +232,13 @@ private Q_SLOTS:
             = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
         if (kind == Failure::Refused)
             s.fault(path, "POST", 500, R"({"message":"printer on fire","statusCode":null})");
-        else if (kind == Failure::Timeout) // beyond 70 s (and 60 s for the final receipt), scaled
-            s.fault(path, "POST", std::nullopt, std::nullopt, 2500);
-        else
+        else if (kind == Failure::Timeout) {
+            // 70 s (60 s for the final receipt) become 280 ms (240 ms); the answer comes after 1 s.
+            timeouts::setScaleForTests(0.004);
+            s.fault(path, "POST", std::nullopt, std::nullopt, 1000);
+        } else {
             s.pointAtNothing();
+        }
 
         Invoice bill = discountedBill();
         const auto result = issue(bill, m_state);
@@ -250,6 +253,7 @@ private Q_SLOTS:
         QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
 
         // A second attempt folds once, as the first did.
+        timeouts::setScaleForTests(0.02);
         s.pointAtStandin();
         s.standin.clearFaults();
         s.standin.clearReceived();
