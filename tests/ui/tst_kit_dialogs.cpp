@@ -21,6 +21,7 @@
 #include "ui/dialogs/report_progress_dialog.h"
 #include "ui/widgets/primitives/select_field.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "support/dialog_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +48,25 @@ public:
 public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 };
+
+// Which choice of a confirmation dialog a row takes.
+enum class Press { Confirm, Extra, Cancel, Beside };
+Q_DECLARE_METATYPE(Press)
+
+static KitButton *buttonFor(const QWidget *dialog, Press press)
+{
+    switch (press) {
+    case Press::Confirm:
+        return dialog_parts::confirmButton(dialog);
+    case Press::Extra:
+        return dialog_parts::extraButtons(dialog).value(0);
+    case Press::Cancel:
+        return dialog_parts::cancelButton(dialog);
+    case Press::Beside:
+        break;
+    }
+    return nullptr;
+}
 
 class TstKitDialogs : public QObject
 {
@@ -129,12 +149,12 @@ private Q_SLOTS:
         openYesNo(m_window.get(), lower, &r1, &d1);
         openYesNo(nullptr, upper, &r2, &d2); // no context: the root window
         QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 2);
-        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton); // covered: nothing
-        QVERIFY(!lower->isPressed());
+        QTest::mouseClick(dialog_parts::confirmButton(lower), Qt::LeftButton); // covered: nothing
+        QVERIFY(dialog_parts::confirmButton(lower)->isEnabled()); // not pressed
         QVERIFY(ModalLayer::closeTopmost(m_window.get()));
         QTRY_VERIFY(d2);
         QVERIFY(!d1);
-        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(lower), Qt::LeftButton);
         QTRY_VERIFY(d1);
         QCOMPARE(r1, int(QDialog::Accepted));
     }
@@ -147,8 +167,8 @@ private Q_SLOTS:
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("areYouSure")));
-        const auto buttons = dialog->buttons();
+        QCOMPARE(dialog_parts::text(dialog), l10n::tr(QStringLiteral("areYouSure")));
+        const auto buttons = dialog_parts::buttons(dialog);
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons[0]->text(), l10n::tr(QStringLiteral("confirm")));
         QCOMPARE(buttons[1]->text(), l10n::tr(QStringLiteral("back")));
@@ -163,18 +183,18 @@ private Q_SLOTS:
 
     void yesNoButtonsRunOnce_data()
     {
-        QTest::addColumn<QString>("press");
+        QTest::addColumn<Press>("press");
         QTest::addColumn<bool>("keepOpen");
         QTest::addColumn<QString>("ran");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("confirm closes, then runs") << "confirm" << false << "confirm" << true;
-        QTest::newRow("confirm kept open") << "confirm" << true << "confirm" << false;
-        QTest::newRow("extra does not close") << "extra" << false << "extra" << false;
-        QTest::newRow("cancel runs, then closes") << "cancel" << false << "cancel" << true;
+        QTest::newRow("confirm closes, then runs") << Press::Confirm << false << "confirm" << true;
+        QTest::newRow("confirm kept open") << Press::Confirm << true << "confirm" << false;
+        QTest::newRow("extra does not close") << Press::Extra << false << "extra" << false;
+        QTest::newRow("cancel runs, then closes") << Press::Cancel << false << "cancel" << true;
     }
     void yesNoButtonsRunOnce()
     {
-        QFETCH(QString, press);
+        QFETCH(Press, press);
         QFETCH(bool, keepOpen);
         QFETCH(QString, ran);
         QFETCH(bool, closed);
@@ -194,16 +214,14 @@ private Q_SLOTS:
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        KitButton *button = press == QLatin1String("confirm") ? dialog->confirmButton()
-                            : press == QLatin1String("extra") ? dialog->extraButtons().first()
-                                                              : dialog->cancelButton();
+        KitButton *button = buttonFor(dialog, press);
         // A double press: the second one meets disabled buttons.
         QTest::mouseDClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(runs, QStringList{ran});
-        if (press == QLatin1String("confirm") && !keepOpen)
+        if (press == Press::Confirm && !keepOpen)
             QVERIFY(!visibleWhenConfirmRan);
-        for (KitButton *b : dialog->buttons())
+        for (KitButton *b : dialog_parts::buttons(dialog))
             QVERIFY(!b->isEnabled());
         QTest::qWait(10);
         QCOMPARE(done, closed);
@@ -220,13 +238,13 @@ private Q_SLOTS:
     {
         freshWindow({420, 600});
         auto *lone = new YesNoDialog({.hideCancel = true});
-        QCOMPARE(lone->buttons().size(), 1);
+        QCOMPARE(dialog_parts::buttons(lone).size(), 1);
         delete lone;
         auto *dialog = new YesNoDialog({.extraActions = {{QStringLiteral("XML"), {}, {}}}});
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        const auto buttons = dialog->buttons();
+        const auto buttons = dialog_parts::buttons(dialog);
         QCOMPARE(buttons.size(), 3);
         QVERIFY(buttons[1]->y() > buttons[0]->y());
         QVERIFY(dialog->geometry().right() < 420);
@@ -236,16 +254,16 @@ private Q_SLOTS:
 
     void fileFormatChoice_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Press>("how");
         QTest::addColumn<std::optional<QString>>("result");
-        QTest::newRow("pdf") << "pdf" << std::optional<QString>(QStringLiteral("pdf"));
-        QTest::newRow("xml") << "xml" << std::optional<QString>(QStringLiteral("xml"));
-        QTest::newRow("back") << "back" << std::optional<QString>();
-        QTest::newRow("tap beside") << "beside" << std::optional<QString>();
+        QTest::newRow("pdf") << Press::Confirm << std::optional<QString>(QStringLiteral("pdf"));
+        QTest::newRow("xml") << Press::Extra << std::optional<QString>(QStringLiteral("xml"));
+        QTest::newRow("back") << Press::Cancel << std::optional<QString>();
+        QTest::newRow("tap beside") << Press::Beside << std::optional<QString>();
     }
     void fileFormatChoice()
     {
-        QFETCH(QString, how);
+        QFETCH(Press, how);
         QFETCH(std::optional<QString>, result);
         freshWindow();
         std::optional<QString> got = QStringLiteral("unset");
@@ -257,17 +275,13 @@ private Q_SLOTS:
         run(m_window.get(), &got, &done);
         auto *dialog = only<YesNoDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("selectFileFormat")));
-        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("PDF"));
-        QCOMPARE(dialog->extraButtons().first()->text(), QStringLiteral("XML"));
-        if (how == QLatin1String("pdf"))
-            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        else if (how == QLatin1String("xml"))
-            QTest::mouseClick(dialog->extraButtons().first(), Qt::LeftButton);
-        else if (how == QLatin1String("back"))
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        else
+        QCOMPARE(dialog_parts::text(dialog), l10n::tr(QStringLiteral("selectFileFormat")));
+        QCOMPARE(dialog_parts::confirmButton(dialog)->text(), QStringLiteral("PDF"));
+        QCOMPARE(dialog_parts::extraButtons(dialog).first()->text(), QStringLiteral("XML"));
+        if (how == Press::Beside)
             QTest::mouseClick(ModalLayer::topmost(m_window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            QTest::mouseClick(buttonFor(dialog, how), Qt::LeftButton);
         QTRY_VERIFY(done);
         QCOMPARE(got, result);
     }
@@ -582,7 +596,7 @@ private Q_SLOTS:
         overlay.hide();
         QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 1);
         QVERIFY(alert->isVisible());
-        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(alert), Qt::LeftButton);
         QTRY_VERIFY(done);
     }
 

@@ -25,6 +25,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "support/dialog_parts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -310,7 +311,7 @@ private Q_SLOTS:
         QTest::mouseClick(login->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
         YesNoDialog *question = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (question = m_navigator->window()->findChild<YesNoDialog *>()) != nullptr; }, 5000));
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(question), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, 5000);
         QDialog *done = nullptr;
         QVERIFY(QTest::qWaitFor([&] {

@@ -1,0 +1,44 @@
+// The parts of a confirmation dialog, found by their object names as a test drives them.
+#pragma once
+
+#include "ui/widgets/primitives/kit_button.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace dialog_parts {
+
+inline KitButton *confirmButton(const QWidget *dialog)
+{
+    return dialog->findChild<KitButton *>(QStringLiteral("yesNoConfirm"));
+}
+
+inline KitButton *cancelButton(const QWidget *dialog)
+{
+    return dialog->findChild<KitButton *>(QStringLiteral("yesNoCancel"));
+}
+
+inline QList<KitButton *> extraButtons(const QWidget *dialog)
+{
+    return dialog->findChildren<KitButton *>(QStringLiteral("yesNoExtra"));
+}
+
+// Confirm, the extra choices, cancel: their order on screen.
+inline QList<KitButton *> buttons(const QWidget *dialog)
+{
+    QList<KitButton *> out;
+    if (KitButton *confirm = confirmButton(dialog))
+        out.append(confirm);
+    out += extraButtons(dialog);
+    if (KitButton *cancel = cancelButton(dialog))
+        out.append(cancel);
+    return out;
+}
+
+inline QString text(const QWidget *dialog)
+{
+    const auto *label = dialog->findChild<QLabel *>(QStringLiteral("yesNoText"));
+    return label ? label->text() : QString();
+}
+
+} // namespace dialog_parts
