@@ -9,7 +9,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/yes_no_dialog.h"
-#include "support/dialog_parts.h"
+#include "support/widget_parts.h"
 
 #include <QTest>
 

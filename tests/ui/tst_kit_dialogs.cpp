@@ -21,7 +21,7 @@
 #include "ui/dialogs/report_progress_dialog.h"
 #include "ui/widgets/primitives/select_field.h"
 #include "ui/dialogs/yes_no_dialog.h"
-#include "support/dialog_parts.h"
+#include "support/widget_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -81,7 +81,7 @@ private Q_SLOTS:
         auto *item = new QuantityItem(field, {.width = 200, .scaleEnabled = true}, m_window.get());
         item->show();
         field->setCursorPosition(0);
-        QTest::mouseClick(item->scaleButton(), Qt::LeftButton);
+        QTest::mouseClick(item->findChild<KitButton *>("quantity_scale"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(QStringLiteral("scale")), 1);
         QTRY_COMPARE(field->text(), shown);
         QTRY_COMPARE(field->cursorPosition(), int(field->text().size()));

@@ -25,7 +25,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
-#include "support/dialog_parts.h"
+#include "support/widget_parts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -61,7 +61,7 @@ Cashier cashierWithGroups(const QStringList &groups)
 void typeOnKeypad(NumericKeyboard *keypad, const QString &digits)
 {
     for (QChar d : digits)
-        QTest::mouseClick(keypad->digitKey(d.digitValue()), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::digit(keypad, d.digitValue()), Qt::LeftButton);
 }
 
 } // namespace
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(login->pinField()->text().isEmpty());
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
-        QTest::mouseClick(login->keypad()->rightKey(), Qt::LeftButton); // submit with nothing typed
+        QTest::mouseClick(keypad_parts::key(login->keypad(), "right"), Qt::LeftButton); // submit with nothing typed
         QCOMPARE(login->message(), l10n::tr("requiredPin"));
     }
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(card->statusLine(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
         QCOMPARE(m_navigator->topName(), QStringLiteral("cardPin"));
         typeOnKeypad(card->keypad(), "12");
-        QTest::mouseClick(card->keypad()->rightKey(), Qt::LeftButton); // too short: not sent
+        QTest::mouseClick(keypad_parts::key(card->keypad(), "right"), Qt::LeftButton); // too short: not sent
         QTRY_COMPARE(answered.size(), 2);
         QCOMPARE(card->message(), l10n::tr("wrongPIN"));
         QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));

@@ -1,6 +1,7 @@
-// The parts of a confirmation dialog, found by their object names as a test drives them.
+// Parts of shared widgets, found by their object names as a test drives them.
 #pragma once
 
+#include "ui/widgets/primitives/keyboard_button.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QLabel>
@@ -42,3 +43,18 @@ inline QString text(const QWidget *dialog)
 }
 
 } // namespace dialog_parts
+
+namespace keypad_parts {
+
+// A digit key, "left" or "right" of the keypad's own keys.
+inline KeyboardButton *key(const QWidget *keypad, const QString &which)
+{
+    return keypad->findChild<KeyboardButton *>(QStringLiteral("numericKey_") + which);
+}
+
+inline KeyboardButton *digit(const QWidget *keypad, int digit)
+{
+    return key(keypad, QString::number(digit));
+}
+
+} // namespace keypad_parts
