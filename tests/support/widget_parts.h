@@ -4,6 +4,7 @@
 #include "ui/widgets/primitives/keyboard_button.h"
 #include "ui/widgets/primitives/kit_button.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
 
@@ -58,3 +59,25 @@ inline KeyboardButton *digit(const QWidget *keypad, int digit)
 }
 
 } // namespace keypad_parts
+
+namespace screen_parts {
+
+// The texts a cashier reads in a widget: labels and buttons that show, in their order.
+inline QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace screen_parts
