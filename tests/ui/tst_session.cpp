@@ -202,7 +202,7 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
-        QVERIFY(!intro->loginButton()->isVisible());
+        QVERIFY(!intro->findChild<QPushButton *>("introLoginButton")->isVisible());
         QTest::keyClick(intro, Qt::Key_Return); // terms not accepted yet: nothing happens
         QCOMPARE(m_navigator->topName(), QStringLiteral("intro"));
         QTRY_VERIFY(intro->termsDialog());
@@ -227,9 +227,9 @@ private Q_SLOTS:
         QVERIFY(!ModalLayer::topmost(m_navigator->window()));
         QCOMPARE(m_standin->state().settings.value("syncReceipts", false), true);
         QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
-        QTRY_VERIFY(intro->loginButton()->isVisible());
-        QCOMPARE(intro->loginButton()->text(), l10n::tr("login"));
-        QTest::mouseClick(intro->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(intro->findChild<QPushButton *>("introLoginButton")->isVisible());
+        QCOMPARE(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("login"));
+        QTest::mouseClick(intro->findChild<QPushButton *>("introLoginButton"), Qt::LeftButton);
         QVERIFY(waitForTop<Login>(QStringLiteral("login")));
     }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
-        QTRY_VERIFY(intro->loginButton()->isVisible());
+        QTRY_VERIFY(intro->findChild<QPushButton *>("introLoginButton")->isVisible());
         QTest::keyClick(intro, Qt::Key_Space);
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
@@ -257,13 +257,13 @@ private Q_SLOTS:
         Login *login = openLogin();
         QVERIFY(login);
         QCOMPARE(login->pinLength(), 4);
-        typeOnKeypad(login->keypad(), "9999");
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "9999");
         QCOMPARE(login->message(), l10n::tr("wrongPIN"));
-        QVERIFY(login->messageBar()->isVisible());
-        QVERIFY(login->pinField()->text().isEmpty());
+        QVERIFY(login->findChild<QWidget *>("messageBar")->isVisible());
+        QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
-        QTest::mouseClick(keypad_parts::key(login->keypad(), "right"), Qt::LeftButton); // submit with nothing typed
+        QTest::mouseClick(keypad_parts::key(login->findChild<NumericKeyboard *>("loginKeypad"), "right"), Qt::LeftButton); // submit with nothing typed
         QCOMPARE(login->message(), l10n::tr("requiredPin"));
     }
 
@@ -288,11 +288,11 @@ private Q_SLOTS:
         m_standin->state().users.push_back(manager.toJson());
         Login *login = openLogin();
         QVERIFY(login);
-        const int index = login->dropdown()->findText(name);
+        const int index = login->findChild<QComboBox *>("cashierDropdown")->findText(name);
         QVERIFY(index >= 0);
-        login->dropdown()->setCurrentIndex(index);
-        Q_EMIT login->dropdown()->activated(index);
-        typeOnKeypad(login->keypad(), pin);
+        login->findChild<QComboBox *>("cashierDropdown")->setCurrentIndex(index);
+        Q_EMIT login->findChild<QComboBox *>("cashierDropdown")->activated(index);
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), pin);
         QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
@@ -332,12 +332,12 @@ private Q_SLOTS:
         Login *login = openLogin();
         QVERIFY(login);
         QVERIFY(login->pinOnly());
-        QVERIFY(!login->dropdown()->isVisible());
-        typeOnKeypad(login->keypad(), "2345");
+        QVERIFY(!login->findChild<QComboBox *>("cashierDropdown")->isVisible());
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "2345");
         QCOMPARE(login->message(), l10n::tr("pinMatchesSeveralCashiers"));
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
-        QVERIFY(login->dropdown()->isVisible());
+        QVERIFY(login->findChild<QComboBox *>("cashierDropdown")->isVisible());
     }
 
     void theSecurityElementPinLeadsOn()
@@ -345,22 +345,22 @@ private Q_SLOTS:
         m_standin->lpfrState()["pinRequired"] = true;
         Login *login = openLogin();
         QVERIFY(login);
-        typeOnKeypad(login->keypad(), "1234"); // the administrator is listed first
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "1234"); // the administrator is listed first
         CardPin *card = waitForTop<CardPin>(QStringLiteral("cardPin"));
         QVERIFY(card);
         QVERIFY(!card->isVirtual());
         QSignalSpy answered(card, &CardPin::answered);
-        typeOnKeypad(card->keypad(), "0000");
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "0000");
         QTRY_COMPARE(answered.size(), 1);
         QCOMPARE(card->message(), l10n::tr("wrongPIN_2100"));
         QCOMPARE(card->statusLine(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
         QCOMPARE(m_navigator->topName(), QStringLiteral("cardPin"));
-        typeOnKeypad(card->keypad(), "12");
-        QTest::mouseClick(keypad_parts::key(card->keypad(), "right"), Qt::LeftButton); // too short: not sent
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "12");
+        QTest::mouseClick(keypad_parts::key(card->findChild<NumericKeyboard *>("cardPinKeypad"), "right"), Qt::LeftButton); // too short: not sent
         QTRY_COMPARE(answered.size(), 2);
         QCOMPARE(card->message(), l10n::tr("wrongPIN"));
         QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
-        typeOnKeypad(card->keypad(), "1234");
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "1234");
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(!DataService::instance()->lpfrStatus()->hasGeneralCode("1500"));
     }
@@ -381,10 +381,10 @@ private Q_SLOTS:
             offered << c.name.value_or(QString());
         // Ана's stored rights lack both, so the default table grants them.
         QCOMPARE(offered, (QStringList{"Марко Петровић", "Јелена Јовановић", "Ана Стојановић"}));
-        const int index = login->dropdown()->findText("Јелена Јовановић");
-        login->dropdown()->setCurrentIndex(index);
-        Q_EMIT login->dropdown()->activated(index);
-        typeOnKeypad(login->keypad(), "2345");
+        const int index = login->findChild<QComboBox *>("cashierDropdown")->findText("Јелена Јовановић");
+        login->findChild<QComboBox *>("cashierDropdown")->setCurrentIndex(index);
+        Q_EMIT login->findChild<QComboBox *>("cashierDropdown")->activated(index);
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "2345");
         QTRY_COMPARE(m_navigator->topName(), QString());
         QCOMPARE(ds->temporaryCashier()->name, std::optional<QString>("Јелена Јовановић"));
         QVERIFY(!ds->temporaryCashier()->pin);
@@ -406,11 +406,11 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
         Loader *loader = waitForTop<Loader>(QStringLiteral("loading"));
         QVERIFY(loader);
-        QTRY_VERIFY_WITH_TIMEOUT(loader->retryButton()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->findChild<QPushButton *>("loaderRetry")->isVisible(), 10000);
         QVERIFY(loader->failure().startsWith(l10n::tr("loaderDeviceTokenError")));
         m_standin->clearFaults();
         DataService::instance()->signIn(cashier("Марко", "1234", true));
-        QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(loader->findChild<QPushButton *>("loaderRetry"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
         QVERIFY(ds->authData());
     }

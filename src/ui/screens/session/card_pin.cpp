@@ -140,6 +140,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
     if (!m_virtual) {
         m_input->hide();
         m_dots = new PinDots(this);
+        m_dots->setObjectName(QStringLiteral("cardPinDots"));
         row->addWidget(m_dots);
         row->addSpacing(10);
         row->addWidget(m_eye);
@@ -159,6 +160,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
             async::startDetached(submitPin(m_input->text()), "security element: send the PIN");
         };
         m_keypad = new NumericKeyboard(options, this);
+        m_keypad->setObjectName(QStringLiteral("cardPinKeypad"));
         m_keypad->setMaximumWidth(kKeypadWidth);
         column->addWidget(m_keypad, 0, Qt::AlignHCenter);
         column->addStretch();

@@ -59,6 +59,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
 
     // The field the keypad types into; the dots show it.
     m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("loginPinField"));
     m_field->hide();
     m_field->setEchoMode(QLineEdit::Password);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &) { refresh(); });
@@ -135,6 +136,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     column->addStretch();
 
     m_dots = new PinDots(this);
+    m_dots->setObjectName(QStringLiteral("loginPinDots"));
     column->addWidget(m_dots);
     column->addStretch();
 
@@ -153,6 +155,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     };
     options.onSubmit = [this](const QString &) { submitPin(m_field->text()); };
     m_keypad = new NumericKeyboard(options, this);
+    m_keypad->setObjectName(QStringLiteral("loginKeypad"));
     m_keypad->setMaximumWidth(kKeypadWidth);
     column->addWidget(m_keypad, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -171,6 +174,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     }
     auto *barLayout = new QHBoxLayout(m_messageBar);
     m_messageLabel = new QLabel(m_messageBar);
+    m_messageLabel->setObjectName(QStringLiteral("messageText"));
     m_messageLabel->setWordWrap(true);
     barLayout->addWidget(m_messageLabel, 1);
     auto *barClose = new QToolButton(m_messageBar);
