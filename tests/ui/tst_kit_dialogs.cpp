@@ -30,6 +30,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -428,8 +429,8 @@ private Q_SLOTS:
             QVERIFY(!done);
             QTRY_COMPARE(sheet->geometry(), m_window->rect());
             QVERIFY(sheet->isAncestorOf(page));
-            QTest::mouseClick(sheet->closeIndicator(), Qt::LeftButton, {},
-                              sheet->closeIndicator()->barRect().center());
+            QTest::mouseClick(sheet->findChild<CloseIndicator *>("sheetCloseIndicator"), Qt::LeftButton, {},
+                              sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->barRect().center());
             QTRY_VERIFY(done);
         }
         QCOMPARE(closes, pane ? 0 : 1);
@@ -462,23 +463,23 @@ private Q_SLOTS:
         auto *sheet = only<ModalSheet>();
         QVERIFY(sheet);
         QTRY_COMPARE(sheet->y(), 0);
-        QVERIFY(sheet->helpIcon());
-        QCOMPARE(sheet->helpIcon()->width(), 54);
-        QCOMPARE(sheet->closeIndicator()->helpInset(), 54);
+        QVERIFY(sheet->findChild<HelpIcon *>("sheetHelp"));
+        QCOMPARE(sheet->findChild<HelpIcon *>("sheetHelp")->width(), 54);
+        QCOMPARE(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->helpInset(), 54);
         // The handle stays centred across the sheet; the help button sits at the right.
-        const QRect bar = sheet->closeIndicator()->barRect().translated(sheet->closeIndicator()->pos());
+        const QRect bar = sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->barRect().translated(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->pos());
         QCOMPARE(bar.center().x(), sheet->width() / 2 - (sheet->width() % 2 ? 0 : 1));
-        QCOMPARE(sheet->helpIcon()->geometry().right(), sheet->width() - 1);
-        QVERIFY(sheet->scrollArea());
+        QCOMPARE(sheet->findChild<HelpIcon *>("sheetHelp")->geometry().right(), sheet->width() - 1);
+        QVERIFY(sheet->findChild<QScrollArea *>("sheetScroll"));
         ModalLayer::closeTopmost(m_window.get());
         QTRY_VERIFY(!only<ModalSheet>());
 
         run(m_window.get(), {.isScrollable = false});
         sheet = only<ModalSheet>();
         QVERIFY(sheet);
-        QVERIFY(!sheet->helpIcon());
-        QVERIFY(!sheet->scrollArea());
-        QCOMPARE(sheet->closeIndicator()->helpInset(), 0);
+        QVERIFY(!sheet->findChild<HelpIcon *>("sheetHelp"));
+        QVERIFY(!sheet->findChild<QScrollArea *>("sheetScroll"));
+        QCOMPARE(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->helpInset(), 0);
         ModalLayer::closeTopmost(m_window.get());
     }
 
@@ -623,14 +624,14 @@ private Q_SLOTS:
         freshWindow();
         auto *dialog = new ReportProgressDialog(QStringLiteral("r1"), {});
         ModalLayer::open(m_window.get(), dialog, {});
-        QVERIFY(dialog->spinner()->isVisible());
+        QVERIFY(dialog->findChild<QWidget *>("reportSpinner")->isVisible());
         dialog->setProgress(rec::parse(json.toUtf8()));
-        QCOMPARE(dialog->bar()->isVisible(), bar);
-        QCOMPARE(dialog->spinner()->isVisible(), !bar);
+        QCOMPARE(dialog->findChild<QWidget *>("reportBar")->isVisible(), bar);
+        QCOMPARE(dialog->findChild<QWidget *>("reportSpinner")->isVisible(), !bar);
         QCOMPARE(dialog->progress().share(), share);
-        QCOMPARE(dialog->percentLabel()->isVisible(), bar);
-        QCOMPARE(dialog->percentLabel()->text(), percent);
-        QCOMPARE(dialog->abortButton()->text(), l10n::tr(QStringLiteral("abort")));
+        QCOMPARE(dialog->findChild<QLabel *>("reportPercent")->isVisible(), bar);
+        QCOMPARE(dialog->findChild<QLabel *>("reportPercent")->text(), percent);
+        QCOMPARE(dialog->findChild<KitButton *>("reportAbort")->text(), l10n::tr(QStringLiteral("abort")));
         // Not to be closed by the user.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
