@@ -1,11 +1,17 @@
 // Parts of shared widgets, found by their object names as a test drives them.
 #pragma once
 
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/layouts/flexible_layout.h"
+#include "ui/layouts/secondary_pane.h"
 #include "ui/widgets/primitives/keyboard_button.h"
+#include "ui/widgets/shell/my_navigation.h"
+#include "ui/widgets/shell/navigation_rail.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
 namespace dialog_parts {
@@ -81,3 +87,32 @@ inline QStringList shownTexts(const QWidget *root)
 }
 
 } // namespace screen_parts
+
+namespace shell_parts {
+
+inline FlexibleLayout *layout(const QWidget *shell)
+{
+    return shell->findChild<FlexibleLayout *>(QStringLiteral("flexibleLayout"));
+}
+
+inline NavigationRail *rail(const QWidget *shell)
+{
+    return shell->findChild<NavigationRail *>(QStringLiteral("navigationRail"));
+}
+
+inline MyNavigation *bottomBar(const QWidget *shell)
+{
+    return shell->findChild<MyNavigation *>(QStringLiteral("bottomBar"));
+}
+
+inline SecondaryPane *pane(const QWidget *shell)
+{
+    return shell->findChild<SecondaryPane *>(AdaptiveLayoutRoute::kPaneObjectName);
+}
+
+inline QToolButton *extendButton(const QWidget *rail)
+{
+    return rail->findChild<QToolButton *>(QStringLiteral("railExtend"));
+}
+
+} // namespace shell_parts

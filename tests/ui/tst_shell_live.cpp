@@ -1,6 +1,7 @@
 // The shell against the stand-in middleware: its WebSocket requests and the badges that
 // follow what the middleware pushes.
 #include "ui/layouts/adaptive_layout_route.h"
+#include "support/widget_parts.h"
 #include "ui/layouts/flexible_layout.h"
 #include "ui/layouts/home_layout.h"
 #include "ui/layouts/navigator.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void badgesFollowWhatTheMiddlewarePushes()
     {
         auto *shell = qobject_cast<HomeLayout *>(m_navigator->top());
-        NavigationRail *rail = shell->layoutWidget()->rail();
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
         QTRY_VERIFY(WsUtils::instance()->connected());
 
         m_standin->pushToAll(R"({"type":"AlertsUpdate","data":{"criticals":["c1"],"warnings":["w1","w2"],"informations":[]}})");
