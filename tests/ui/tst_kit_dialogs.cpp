@@ -350,17 +350,17 @@ private Q_SLOTS:
                                 m_window.get());
         field->setGeometry(0, 100, 500, 80);
         field->show();
-        QCOMPARE(field->button()->text(), QStringLiteral("Add"));
-        QCOMPARE(field->selectedLabel()->text(), QString());
-        QTest::mouseClick(field->button(), Qt::LeftButton);
+        QCOMPARE(field->findChild<KitButton *>("selectFieldButton")->text(), QStringLiteral("Add"));
+        QCOMPARE(field->findChild<QLabel *>("selectFieldChoice")->text(), QString());
+        QTest::mouseClick(field->findChild<KitButton *>("selectFieldButton"), Qt::LeftButton);
         auto *dialog = only<SelectDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Pick"));
         const QRect row = dialog->list()->visualRect(dialog->list()->model()->index(1, 0));
         QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(chosen, std::optional<QString>(QStringLiteral("B")));
-        QCOMPARE(field->button()->text(), QStringLiteral("Change"));
-        QCOMPARE(field->selectedLabel()->text(), QStringLiteral("B"));
+        QCOMPARE(field->findChild<KitButton *>("selectFieldButton")->text(), QStringLiteral("Change"));
+        QCOMPARE(field->findChild<QLabel *>("selectFieldChoice")->text(), QStringLiteral("B"));
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
     }
 
@@ -374,15 +374,15 @@ private Q_SLOTS:
                                       Qt::Vertical, m_window.get());
         list->setGeometry(0, 100, 400, 200);
         list->show();
-        QCOMPARE(list->checkBoxes()[1]->text(), QStringLiteral("42"));
-        QVERIFY(!list->checkBoxes()[1]->isChecked());
-        QTest::mouseClick(list->checkBoxes()[0], Qt::LeftButton);
+        QCOMPARE(list->findChildren<QCheckBox *>("checkboxListBox")[1]->text(), QStringLiteral("42"));
+        QVERIFY(!list->findChildren<QCheckBox *>("checkboxListBox")[1]->isChecked());
+        QTest::mouseClick(list->findChildren<QCheckBox *>("checkboxListBox")[0], Qt::LeftButton);
         QCOMPARE(a->value("isChecked").toBool(), true);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].size(), 2);
         QCOMPARE(calls[0][0].get(), a.get());
-        QVERIFY(list->checkBoxes()[0]->isChecked());
-        QTest::mouseClick(list->checkBoxes()[1], Qt::LeftButton);
+        QVERIFY(list->findChildren<QCheckBox *>("checkboxListBox")[0]->isChecked());
+        QTest::mouseClick(list->findChildren<QCheckBox *>("checkboxListBox")[1], Qt::LeftButton);
         QCOMPARE(b->value("isChecked").toBool(), true);
         QCOMPARE(calls.size(), 2);
     }

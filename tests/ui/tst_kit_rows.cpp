@@ -147,20 +147,22 @@ private Q_SLOTS:
         QWidget window;
         window.resize(500, 200);
         int taps = 0;
-        auto *row = new CustomListItemTwo({.thumbnail = new ArticleAvatar({.text = QStringLiteral("Milk")}),
-                                           .content = new QLabel(QStringLiteral("Milk")),
+        auto *thumbnail = new ArticleAvatar({.text = QStringLiteral("Milk")});
+        auto *content = new QLabel(QStringLiteral("Milk"));
+        auto *row = new CustomListItemTwo({.thumbnail = thumbnail,
+                                           .content = content,
                                            .onTap = [&] { ++taps; },
                                            .height = 72},
                                           &window);
         row->setGeometry(0, 0, 500, 78);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(row->thumbnail()->geometry(), QRect(0, 3, 72, 72));
-        QCOMPARE(row->content()->x(), 92);
+        QCOMPARE(thumbnail->geometry(), QRect(0, 3, 72, 72));
+        QCOMPARE(content->x(), 92);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(250, 40));
         QCOMPARE(taps, 0); // after the splash
         QTRY_COMPARE(taps, 1);
-        QTest::mouseClick(row->arrowButton(), Qt::LeftButton);
+        QTest::mouseClick(row->findChild<QToolButton *>("rowArrow"), Qt::LeftButton);
         QCOMPARE(taps, 2);
     }
 
@@ -168,19 +170,21 @@ private Q_SLOTS:
     {
         QWidget window;
         auto *extra = new QToolButton;
+        auto *beforeExtra = new QWidget;
         auto *quiet = new CustomListItemTwo({.thumbnail = new QWidget, .content = new QWidget, .height = 60}, &window);
         auto *noArrow = new CustomListItemTwo(
-            {.thumbnail = new QWidget, .content = new QWidget, .hideArrow = true, .height = 60, .extraButton = extra},
+            {.thumbnail = new QWidget, .content = beforeExtra, .hideArrow = true, .height = 60, .extraButton = extra},
             &window);
+        QToolButton *arrow = quiet->findChild<QToolButton *>("rowArrow");
         quiet->setGeometry(0, 0, 400, 66);
         noArrow->setGeometry(0, 70, 400, 66);
         window.show();
-        QVERIFY(quiet->arrowButton()->isEnabled());
-        QTest::mouseClick(quiet->arrowButton(), Qt::LeftButton); // nothing to do, nothing breaks
+        QVERIFY(arrow->isEnabled());
+        QTest::mouseClick(arrow, Qt::LeftButton); // nothing to do, nothing breaks
         QTest::mouseClick(quiet, Qt::LeftButton, {}, QPoint(200, 30));
-        QVERIFY(!noArrow->arrowButton());
+        QVERIFY(!noArrow->findChild<QToolButton *>("rowArrow"));
         // The extra button follows the content directly.
-        QCOMPARE(noArrow->content()->geometry().right() + 2 + 1, extra->x());
+        QCOMPARE(beforeExtra->geometry().right() + 2 + 1, extra->x());
         QCOMPARE(extra->geometry().right(), 399);
     }
 
