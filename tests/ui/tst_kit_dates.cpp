@@ -142,8 +142,7 @@ private Q_SLOTS:
         QTest::mouseClick(confirm ? picker->buttons()->confirmButton() : picker->buttons()->cancelButton(),
                           Qt::LeftButton);
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
-        QTest::qWait(5);
-        QCOMPARE(field->text(), confirm ? QStringLiteral("20.02.2024-05.03.2024") : QStringLiteral("01.01.2024"));
+        QTRY_COMPARE(field->text(), confirm ? QStringLiteral("20.02.2024-05.03.2024") : QStringLiteral("01.01.2024"));
         QCOMPARE(changes, confirm ? 1 : 0);
     }
 

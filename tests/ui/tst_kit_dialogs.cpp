@@ -224,8 +224,12 @@ private Q_SLOTS:
             QVERIFY(!visibleWhenConfirmRan);
         for (KitButton *b : dialog_parts::buttons(dialog))
             QVERIFY(!b->isEnabled());
-        QTest::qWait(10);
-        QCOMPARE(done, closed);
+        if (closed) {
+            QTRY_VERIFY(done);
+        } else {
+            QTest::qWait(10); // nothing closes it afterwards
+            QVERIFY(!done);
+        }
         if (!closed)
             QVERIFY(dialog->isVisible());
         else

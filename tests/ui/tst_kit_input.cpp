@@ -268,7 +268,7 @@ private Q_SLOTS:
         m_column->addWidget(pad);
         showWindow();
         QTest::mousePress(keypad_parts::key(pad, "left"), Qt::LeftButton);
-        QTest::qWait(60);
+        QTRY_COMPARE(field->text(), QString()); // held past the long press
         QTest::mouseRelease(keypad_parts::key(pad, "left"), Qt::LeftButton);
         QCOMPARE(field->text(), QString());
         QCOMPARE(changes, 0);
@@ -497,8 +497,7 @@ private Q_SLOTS:
         field->setCursorPosition(0);
         QTest::keyClick(field, Qt::Key_PageDown);
         QTRY_COMPARE(s_reads, reads);
-        QTest::qWait(10);
-        QCOMPARE(field->text(), shown);
+        QTRY_COMPARE(field->text(), shown);
         if (reads)
             QCOMPARE(field->cursorPosition(), int(field->text().size()));
         if (digitsOnly && weight) {

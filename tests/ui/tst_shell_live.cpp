@@ -65,7 +65,12 @@ private Q_SLOTS:
         QTRY_VERIFY(wsReceived(R"("GetAll")"));
         QTRY_VERIFY(wsReceived(R"("GetAlerts")"));
         QTRY_VERIFY(wsReceived(R"("GetEfiQueueSize")"));
-        QTest::qWait(100); // the middleware's answers settle
+        // Frames keep their order on the link: once a frame pushed now arrives, every answer
+        // to those requests has been taken in.
+        m_standin->pushToAll(R"({"type":"StatusUpdate","data":"Stopped"})");
+        QTRY_COMPARE(WsUtils::instance()->lpfrState(), QStringLiteral("Stopped"));
+        m_standin->pushToAll(R"({"type":"StatusUpdate","data":"Running"})");
+        QTRY_COMPARE(WsUtils::instance()->lpfrState(), QStringLiteral("Running"));
     }
 
     void badgesFollowWhatTheMiddlewarePushes()
