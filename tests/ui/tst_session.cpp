@@ -258,13 +258,13 @@ private Q_SLOTS:
         QVERIFY(login);
         QCOMPARE(login->pinLength(), 4);
         typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "9999");
-        QCOMPARE(login->message(), l10n::tr("wrongPIN"));
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("wrongPIN"));
         QVERIFY(login->findChild<QWidget *>("messageBar")->isVisible());
         QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
         QTest::mouseClick(keypad_parts::key(login->findChild<NumericKeyboard *>("loginKeypad"), "right"), Qt::LeftButton); // submit with nothing typed
-        QCOMPARE(login->message(), l10n::tr("requiredPin"));
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("requiredPin"));
     }
 
     void aCorrectPinReachesTheFirstAllowedMenu_data()
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(login->pinOnly());
         QVERIFY(!login->findChild<QComboBox *>("cashierDropdown")->isVisible());
         typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "2345");
-        QCOMPARE(login->message(), l10n::tr("pinMatchesSeveralCashiers"));
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("pinMatchesSeveralCashiers"));
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
         QVERIFY(login->findChild<QComboBox *>("cashierDropdown")->isVisible());
@@ -352,14 +352,14 @@ private Q_SLOTS:
         QSignalSpy answered(card, &CardPin::answered);
         typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "0000");
         QTRY_COMPARE(answered.size(), 1);
-        QCOMPARE(card->message(), l10n::tr("wrongPIN_2100"));
-        QCOMPARE(card->statusLine(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
+        QCOMPARE(card->findChild<QLabel *>("cardPinMessage")->text(), l10n::tr("wrongPIN_2100"));
+        QCOMPARE(card->findChild<QLabel *>("cardPinStatus")->text(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
         QCOMPARE(m_navigator->topName(), QStringLiteral("cardPin"));
         typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "12");
         QTest::mouseClick(keypad_parts::key(card->findChild<NumericKeyboard *>("cardPinKeypad"), "right"), Qt::LeftButton); // too short: not sent
         QTRY_COMPARE(answered.size(), 2);
-        QCOMPARE(card->message(), l10n::tr("wrongPIN"));
-        QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
+        QCOMPARE(card->findChild<QLabel *>("cardPinMessage")->text(), l10n::tr("wrongPIN"));
+        QCOMPARE(card->findChild<QLabel *>("cardPinStatus")->text(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
         typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "1234");
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(!DataService::instance()->lpfrStatus()->hasGeneralCode("1500"));

@@ -31,8 +31,6 @@ public:
 
     bool isVirtual() const { return m_virtual; }
     int pinLength() const { return m_virtual ? 6 : 4; }
-    QString message() const { return m_message; }
-    QString statusLine() const;
     // Its parts: the field ("cardPinField", or "pinCodeTextField-6" for the virtual
     // processor), "cardPinDots", "cardPinKeypad", "eyeButton", "cardPinMessage" and
     // "cardPinStatus".
@@ -42,6 +40,8 @@ Q_SIGNALS:
     void answered();
 
 private:
+    // The status line under the message: the status code and attempts left.
+    QString statusLine() const;
     QCoro::Task<> getData();
     void refresh();
     void showCertificate();

@@ -36,7 +36,6 @@ public:
 
     bool isTemporary() const { return m_temporary; }
     bool pinOnly() const { return m_pinOnly; }
-    QString message() const { return m_message; }
     int pinLength() const { return m_pinLength; }
     const std::optional<Cashier> &selectedCashier() const { return m_selected; }
     QList<Cashier> dropdownCashiers() const;
