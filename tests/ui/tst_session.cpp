@@ -407,7 +407,7 @@ private Q_SLOTS:
         Loader *loader = waitForTop<Loader>(QStringLiteral("loading"));
         QVERIFY(loader);
         QTRY_VERIFY_WITH_TIMEOUT(loader->findChild<QPushButton *>("loaderRetry")->isVisible(), 10000);
-        QVERIFY(loader->failure().startsWith(l10n::tr("loaderDeviceTokenError")));
+        QVERIFY(loader->findChild<QLabel *>("loaderFailure")->text().startsWith(l10n::tr("loaderDeviceTokenError")));
         m_standin->clearFaults();
         DataService::instance()->signIn(cashier("Марко", "1234", true));
         QTest::mouseClick(loader->findChild<QPushButton *>("loaderRetry"), Qt::LeftButton);

@@ -29,8 +29,7 @@ public:
     // The shell menu (as route arguments) that the cashier's rights open first.
     static QVariantMap mainScreenArguments(const std::optional<Cashier> &cashier);
 
-    // The failure shown with its retry button ("loaderRetry"); empty while loading.
-    QString failure() const;
+    // A failure shows as "loaderFailure" with its retry button "loaderRetry".
 
 Q_SIGNALS:
     void finished(const QString &route, const QVariantMap &arguments);
