@@ -13,6 +13,7 @@
 #include "core/utils/promotion_utils.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 
 using namespace pos_mw_testing;
@@ -75,9 +76,32 @@ TaxRate rate(const QString &label, double percent)
     return r;
 }
 
+// What a row of the addition table arranges before the croissant is added.
+struct AddSetting
+{
+    MemoryPreferences &prefs;
+    DataService *ds;
+    Item &croissant;
+};
+using AddSetup = std::function<void(AddSetting &)>;
+
+void addCroissant(double quantity, double price)
+{
+    QVERIFY(add(line(QStringLiteral("Кроасан"), quantity, price, {QStringLiteral("Ђ")}, kCroissant)));
+}
+
+void addBread()
+{
+    QVERIFY(add(line(QStringLiteral("Хлеб"), 1, 65, {QStringLiteral("Е")}, kBread)));
+}
+
+enum class JournalOp { Refund, Copy, Duplicate };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Promo)
+Q_DECLARE_METATYPE(AddSetup)
+Q_DECLARE_METATYPE(JournalOp)
 
 class TstBillLines : public QObject
 {
@@ -171,7 +195,7 @@ private Q_SLOTS:
 
     void addToInvoiceFollowsTheSaleRules_data()
     {
-        QTest::addColumn<QString>("state");     // the bill before the addition
+        QTest::addColumn<AddSetup>("state");    // the bill before the addition
         QTest::addColumn<Promo>("promo");
         QTest::addColumn<bool>("added");
         QTest::addColumn<QList<double>>("quantities");
@@ -181,43 +205,76 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");     // toast or alert text key shown, "" for none
 
         using L = QList<double>;
-        QTest::newRow("new line") << "empty" << Promo::None << true << L{2} << 220.0 << 220.0 << 2 << "";
-        QTest::newRow("merge into the equal line") << "one croissant" << Promo::None << true << L{3} << 330.0
+        const AddSetup empty = [](AddSetting &) {};
+        const AddSetup oneCroissant = [](AddSetting &) { addCroissant(1, 110); };
+        const AddSetup croissantAt100 = [](AddSetting &) { addCroissant(1, 100); };
+        const AddSetup noGrouping = [](AddSetting &s) {
+            addCroissant(1, 110);
+            s.prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("disabled"));
+        };
+        const AddSetup breadReversed = [](AddSetting &s) {
+            addBread();
+            s.ds->setReverseReceiptItems(true);
+        };
+        const AddSetup croissantAndBreadReversed = [](AddSetting &s) {
+            addCroissant(1, 110);
+            addBread();
+            s.ds->setReverseReceiptItems(true);
+        };
+        const AddSetup unsellable = [](AddSetting &s) { s.croissant.sellable = false; };
+        const AddSetup unsellableRefund = [](AddSetting &s) {
+            s.croissant.sellable = false;
+            s.ds->bill()->setTransactionType(TransactionType::Refund);
+        };
+        const AddSetup readOnly = [](AddSetting &s) { s.ds->bill()->setReadOnly(true); };
+        const AddSetup eInvoice = [](AddSetting &s) { s.ds->bill()->setEInvoiceMode(true); };
+        // Two lines of the same article count together against its stock of 24.
+        const auto stockCheck = [](double onBill) {
+            return AddSetup([onBill](AddSetting &s) {
+                addCroissant(onBill - 1, 110);
+                addCroissant(1, 110);
+                s.prefs.setString(QStringLiteral("inventoryCheck"), QStringLiteral("enabled"));
+            });
+        };
+        const AddSetup discount10 = [](AddSetting &s) { s.ds->calculateDiscount(10); };
+
+        QTest::newRow("new line") << empty << Promo::None << true << L{2} << 220.0 << 220.0 << 2 << "";
+        QTest::newRow("merge into the equal line") << oneCroissant << Promo::None << true << L{3} << 330.0
                                                    << 330.0 << 2 << "";
-        QTest::newRow("other price is a new line") << "croissant at 100" << Promo::None << true << L{1, 2}
+        QTest::newRow("other price is a new line") << croissantAt100 << Promo::None << true << L{1, 2}
                                                    << 100.0 << 320.0 << 2 << "";
-        QTest::newRow("grouping off") << "one croissant, no grouping" << Promo::None << true << L{1, 2}
+        QTest::newRow("grouping off") << noGrouping << Promo::None << true << L{1, 2}
                                       << 110.0 << 330.0 << 2 << "";
-        QTest::newRow("reversed: new line on top") << "bread, reversed" << Promo::None << true << L{2, 1}
+        QTest::newRow("reversed: new line on top") << breadReversed << Promo::None << true << L{2, 1}
                                                    << 220.0 << 285.0 << 2 << "";
-        QTest::newRow("reversed: merged line moves up") << "croissant and bread, reversed" << Promo::None
+        QTest::newRow("reversed: merged line moves up") << croissantAndBreadReversed << Promo::None
                                                         << true << L{3, 1} << 330.0 << 395.0 << 2 << "";
-        QTest::newRow("unsellable on a sale") << "unsellable" << Promo::None << false << L{} << 0.0 << 0.0
+        QTest::newRow("unsellable on a sale") << unsellable << Promo::None << false << L{} << 0.0 << 0.0
                                               << 0 << "articleNotSellable";
-        QTest::newRow("unsellable on a refund") << "unsellable, refund" << Promo::None << true << L{2}
+        QTest::newRow("unsellable on a refund") << unsellableRefund << Promo::None << true << L{2}
                                                 << 220.0 << 220.0 << 2 << "";
-        QTest::newRow("read-only bill") << "read-only" << Promo::None << false << L{} << 0.0 << 0.0 << 0
+        QTest::newRow("read-only bill") << readOnly << Promo::None << false << L{} << 0.0 << 0.0 << 0
                                         << "readOnlyInvoice";
-        QTest::newRow("e-invoice without tax category") << "e-invoice" << Promo::None << false << L{} << 0.0
+        QTest::newRow("e-invoice without tax category") << eInvoice << Promo::None << false << L{} << 0.0
                                                         << 0.0 << 0 << "eInvoice_articleCategory";
-        QTest::newRow("out of stock") << "stock check, 23 on the bill" << Promo::None << false << L{23}
+        QTest::newRow("out of stock") << stockCheck(23) << Promo::None << false << L{23}
                                       << 2530.0 << 2530.0 << 0 << "inventoryError";
-        QTest::newRow("within stock") << "stock check, 22 on the bill" << Promo::None << true << L{24}
+        QTest::newRow("within stock") << stockCheck(22) << Promo::None << true << L{24}
                                       << 2640.0 << 2640.0 << 2 << "";
-        QTest::newRow("promotion taken") << "empty" << Promo::Taken << true << L{2} << 176.0 << 176.0 << 2
+        QTest::newRow("promotion taken") << empty << Promo::Taken << true << L{2} << 176.0 << 176.0 << 2
                                          << "";
-        QTest::newRow("promotion refused") << "empty" << Promo::Refused << false << L{} << 0.0 << 0.0 << 0
+        QTest::newRow("promotion refused") << empty << Promo::Refused << false << L{} << 0.0 << 0.0 << 0
                                            << "";
-        QTest::newRow("invalid promotion not taken") << "empty" << Promo::Invalid << true << L{2} << 220.0
+        QTest::newRow("invalid promotion not taken") << empty << Promo::Invalid << true << L{2} << 220.0
                                                      << 220.0 << 2 << "";
-        QTest::newRow("default discount") << "discount 10" << Promo::None << true << L{2} << 198.0 << 198.0
+        QTest::newRow("default discount") << discount10 << Promo::None << true << L{2} << 198.0 << 198.0
                                           << 2 << "";
-        QTest::newRow("promotion wins over the default discount") << "discount 10" << Promo::Taken << true
+        QTest::newRow("promotion wins over the default discount") << discount10 << Promo::Taken << true
                                                                   << L{2} << 176.0 << 176.0 << 2 << "";
     }
     void addToInvoiceFollowsTheSaleRules()
     {
-        QFETCH(QString, state);
+        QFETCH(AddSetup, state);
         QFETCH(Promo, promo);
         QFETCH(bool, added);
         QFETCH(QList<double>, quantities);
@@ -227,33 +284,10 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         Item croissant = line(QStringLiteral("Кроасан"), 2, 110, {QStringLiteral("Ђ")}, kCroissant);
-        if (state.startsWith(u"one croissant") || state.startsWith(u"croissant and bread"))
-            QVERIFY(add(line(QStringLiteral("Кроасан"), 1, 110, {QStringLiteral("Ђ")}, kCroissant)));
-        if (state == u"croissant at 100")
-            QVERIFY(add(line(QStringLiteral("Кроасан"), 1, 100, {QStringLiteral("Ђ")}, kCroissant)));
-        if (state.startsWith(u"bread") || state.startsWith(u"croissant and bread"))
-            QVERIFY(add(line(QStringLiteral("Хлеб"), 1, 65, {QStringLiteral("Е")}, kBread)));
-        if (state.endsWith(u"no grouping"))
-            m_prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("disabled"));
-        if (state.endsWith(u"reversed"))
-            ds->setReverseReceiptItems(true);
-        if (state.startsWith(u"unsellable"))
-            croissant.sellable = false;
-        if (state.endsWith(u"refund"))
-            ds->bill()->setTransactionType(TransactionType::Refund);
-        if (state == u"read-only")
-            ds->bill()->setReadOnly(true);
-        if (state == u"e-invoice")
-            ds->bill()->setEInvoiceMode(true);
-        if (state.startsWith(u"stock check")) {
-            // Two lines of the same article count together against its stock of 24.
-            const double onBill = state.endsWith(u"23 on the bill") ? 23 : 22;
-            QVERIFY(add(line(QStringLiteral("Кроасан"), onBill - 1, 110, {QStringLiteral("Ђ")}, kCroissant)));
-            QVERIFY(add(line(QStringLiteral("Кроасан"), 1, 110, {QStringLiteral("Ђ")}, kCroissant)));
-            m_prefs.setString(QStringLiteral("inventoryCheck"), QStringLiteral("enabled"));
-        }
-        if (state == u"discount 10")
-            ds->calculateDiscount(10);
+        AddSetting setting{m_prefs, ds, croissant};
+        state(setting);
+        if (QTest::currentTestFailed())
+            return;
         g_promo = promo;
 
         ScriptedUiBridge ui;
@@ -504,14 +538,14 @@ private Q_SLOTS:
 
     void journalEntryBecomesABillOfItsOwn_data()
     {
-        QTest::addColumn<QString>("operation");
-        QTest::newRow("refund") << "refund";
-        QTest::newRow("copy") << "copy";
-        QTest::newRow("duplicate") << "duplicate";
+        QTest::addColumn<JournalOp>("operation");
+        QTest::newRow("refund") << JournalOp::Refund;
+        QTest::newRow("copy") << JournalOp::Copy;
+        QTest::newRow("duplicate") << JournalOp::Duplicate;
     }
     void journalEntryBecomesABillOfItsOwn()
     {
-        QFETCH(QString, operation);
+        QFETCH(JournalOp, operation);
         Invoice bill = Invoice::newBill();
         bill.cashier = QStringLiteral("Ана");
         Item croissant = line(QStringLiteral("Кроасан"), 2, 99.99, {QStringLiteral("Ђ")}, kCroissant);
@@ -524,26 +558,31 @@ private Q_SLOTS:
         const TransactionResponse before = entry;
 
         QSignalSpy changed(ds, &DataService::changed);
-        if (operation == u"refund")
+        switch (operation) {
+        case JournalOp::Refund:
             ds->refundInvoice(entry);
-        else if (operation == u"copy")
+            break;
+        case JournalOp::Copy:
             ds->copyInvoice(entry);
-        else
+            break;
+        case JournalOp::Duplicate:
             finish(ds->duplicateInvoice(entry));
+            break;
+        }
         QCOMPARE(changed.count(), 0);
 
         const Invoice &now = ds->currentInvoice();
         QCOMPARE(now.items.size(), 1);
         QCOMPARE(now.items.first().unitPrice, 99.99); // 84.99 / 0.85, to 2 decimals
         QCOMPARE(now.items.first().totalAmount, 169.98);
-        if (operation == u"refund") {
+        if (operation == JournalOp::Refund) {
             QCOMPARE(now.transactionType, TransactionType::Refund);
             QCOMPARE(now.referentDocumentNumber, entry.invoiceResponse.invoiceNumber);
             QVERIFY(!now.dateAndTimeOfIssue);
             QCOMPARE(now.payment.size(), 1);
             QCOMPARE(now.payment.first().paymentType, PaymentType::Cash);
             QCOMPARE(now.payment.first().amount, 169.98);
-        } else if (operation == u"copy") {
+        } else if (operation == JournalOp::Copy) {
             QCOMPARE(now.invoiceType, InvoiceType::Copy);
             QCOMPARE(now.referentDocumentNumber, entry.invoiceResponse.invoiceNumber);
             QCOMPARE(now.payment.size(), 2);

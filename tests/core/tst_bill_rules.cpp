@@ -3,6 +3,7 @@
 #include "core/utils/bill_rules.h"
 
 #include <QTest>
+#include <functional>
 
 Q_DECLARE_METATYPE(std::optional<qsizetype>)
 
@@ -20,7 +21,19 @@ Item lineOf(const QString &name, double quantity, double price = 10, const QStri
     return item;
 }
 
+ItemPromotion promotion(QStringView uuid)
+{
+    ItemPromotion p;
+    p.uuid = uuid.toString();
+    return p;
+}
+
+// What sets the added line (and the line on the bill it is compared with) apart.
+using Change = std::function<void(Item &kept, Item &added)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TstBillRules : public QObject
 {
@@ -29,56 +42,49 @@ class TstBillRules : public QObject
 private Q_SLOTS:
     void mergeTarget_data()
     {
-        QTest::addColumn<QString>("change"); // what sets the added line apart from line 1
+        QTest::addColumn<Change>("change"); // what sets the added line apart from line 1
         QTest::addColumn<bool>("grouping");
         QTest::addColumn<std::optional<qsizetype>>("target");
 
         using T = std::optional<qsizetype>;
-        QTest::newRow("equal line") << "" << true << T(1);
-        QTest::newRow("grouping off") << "" << false << T();
-        QTest::newRow("quantity does not count") << "quantity" << true << T(1);
-        QTest::newRow("barcode and PLU do not count") << "codes" << true << T(1);
-        QTest::newRow("tax category does not count") << "taxCategory" << true << T(1);
-        QTest::newRow("other price") << "price" << true << T();
-        QTest::newRow("other discount") << "discount" << true << T();
-        QTest::newRow("other labels") << "labels" << true << T();
-        QTest::newRow("a promotion against none") << "promotion" << true << T();
-        QTest::newRow("the same promotion") << "samePromotion" << true << T(1);
-        QTest::newRow("another promotion") << "otherPromotion" << true << T();
+        const Change none = [](Item &, Item &) {};
+        QTest::newRow("equal line") << none << true << T(1);
+        QTest::newRow("grouping off") << none << false << T();
+        QTest::newRow("quantity does not count")
+            << Change([](Item &, Item &added) { added.quantity = 5; }) << true << T(1);
+        QTest::newRow("barcode and PLU do not count") << Change([](Item &, Item &added) {
+            added.gtin = QStringLiteral("8600000000001");
+            added.plu = QStringLiteral("7");
+        }) << true << T(1);
+        QTest::newRow("tax category does not count")
+            << Change([](Item &, Item &added) { added.taxCategory = QStringLiteral("S"); }) << true << T(1);
+        QTest::newRow("other price") << Change([](Item &, Item &added) { added.unitPrice = 11; }) << true
+                                     << T();
+        QTest::newRow("other discount") << Change([](Item &, Item &added) { added.discount = 5; }) << true
+                                        << T();
+        QTest::newRow("other labels")
+            << Change([](Item &, Item &added) { added.labels = {QStringLiteral("Е")}; }) << true << T();
+        QTest::newRow("a promotion against none")
+            << Change([](Item &, Item &added) { added.promotion = promotion(u"p-1"); }) << true << T();
+        QTest::newRow("the same promotion") << Change([](Item &kept, Item &added) {
+            kept.promotion = promotion(u"p-1");
+            added.promotion = promotion(u"p-1");
+        }) << true << T(1);
+        QTest::newRow("another promotion") << Change([](Item &kept, Item &added) {
+            kept.promotion = promotion(u"p-1");
+            added.promotion = promotion(u"p-2");
+        }) << true << T();
     }
     void mergeTarget()
     {
-        QFETCH(QString, change);
+        QFETCH(Change, change);
         QFETCH(bool, grouping);
 
-        ItemPromotion promo;
-        promo.uuid = QStringLiteral("p-1");
         Item kept = lineOf(QStringLiteral("Кафа"), 2);
-        if (change == u"samePromotion" || change == u"otherPromotion")
-            kept.promotion = promo;
+        Item added = lineOf(QStringLiteral("Кафа"), 1);
+        change(kept, added);
         const QList<Item> lines{lineOf(QStringLiteral("Чај"), 1), kept,
                                 lineOf(QStringLiteral("Кафа"), 1, 12)};
-
-        Item added = lineOf(QStringLiteral("Кафа"), 1);
-        if (change == u"quantity")
-            added.quantity = 5;
-        else if (change == u"codes") {
-            added.gtin = QStringLiteral("8600000000001");
-            added.plu = QStringLiteral("7");
-        } else if (change == u"taxCategory")
-            added.taxCategory = QStringLiteral("S");
-        else if (change == u"price")
-            added.unitPrice = 11;
-        else if (change == u"discount")
-            added.discount = 5;
-        else if (change == u"labels")
-            added.labels = {QStringLiteral("Е")};
-        else if (change == u"promotion" || change == u"samePromotion")
-            added.promotion = promo;
-        else if (change == u"otherPromotion") {
-            added.promotion = promo;
-            added.promotion->uuid = QStringLiteral("p-2");
-        }
 
         QTEST(bill_rules::mergeTarget(lines, added, grouping), "target");
         QCOMPARE(bill_rules::isEqualLine(kept, added), bill_rules::mergeTarget(lines, added, true) == 1);

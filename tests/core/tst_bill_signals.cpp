@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,7 +35,30 @@ TransactionResponse journalEntryOf(const QStringList &names)
     return entry;
 }
 
+// How the bill is kept while a row's operation runs.
+enum class BillOption { Grouping = 1, Reverse = 2, ReadOnly = 4 };
+Q_DECLARE_FLAGS(BillOptions, BillOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(BillOptions)
+
+using Operation = std::function<void(DataService *)>;
+
+Operation addLine(const char *name)
+{
+    return [name](DataService *ds) { QCoro::waitFor(ds->addToInvoice(lineNamed(QString::fromUtf8(name)))); };
+}
+Operation removeLine(int row)
+{
+    return [row](DataService *ds) { ds->removeItemFromInvoice(row); };
+}
+void clear(DataService *ds) { ds->clearInvoice(); }
+void refund(DataService *ds) { ds->refundInvoice(journalEntryOf({QStringLiteral("X"), QStringLiteral("Y")})); }
+void copy(DataService *ds) { ds->copyInvoice(journalEntryOf({QStringLiteral("X"), QStringLiteral("Y")})); }
+void discount(DataService *ds) { ds->calculateDiscount(10); }
+
 } // namespace
+
+Q_DECLARE_METATYPE(BillOptions)
+Q_DECLARE_METATYPE(Operation)
 
 class TstBillSignals : public QObject
 {
@@ -79,68 +103,54 @@ private Q_SLOTS:
     void lineSignals_data()
     {
         QTest::addColumn<QStringList>("before");
-        QTest::addColumn<QString>("options"); // "grouping", "reverse"
-        QTest::addColumn<QString>("operation");
+        QTest::addColumn<BillOptions>("options");
+        QTest::addColumn<Operation>("operation");
         QTest::addColumn<QStringList>("signals");
         QTest::addColumn<QStringList>("after");
 
         using L = QStringList;
-        QTest::newRow("add to an empty bill") << L{} << "" << "add A" << L{"inserted 0 A"} << L{"A"};
-        QTest::newRow("add at the end") << L{"A"} << "" << "add B" << L{"inserted 1 B"} << L{"A", "B"};
+        QTest::newRow("add to an empty bill") << L{} << BillOptions() << addLine("A") << L{"inserted 0 A"} << L{"A"};
+        QTest::newRow("add at the end") << L{"A"} << BillOptions() << addLine("B") << L{"inserted 1 B"} << L{"A", "B"};
         QTest::newRow("reverse order adds at the top")
-            << L{"A"} << "reverse" << "add B" << L{"inserted 0 B"} << L{"B", "A"};
+            << L{"A"} << BillOptions(BillOption::Reverse) << addLine("B") << L{"inserted 0 B"} << L{"B", "A"};
         QTest::newRow("merge into an existing line")
-            << L{"A", "B"} << "grouping" << "add B" << L{"changed 1 B"} << L{"A", "B"};
+            << L{"A", "B"} << BillOptions(BillOption::Grouping) << addLine("B") << L{"changed 1 B"} << L{"A", "B"};
         QTest::newRow("equal line without grouping is a new line")
-            << L{"A"} << "" << "add A" << L{"inserted 1 A"} << L{"A", "A"};
+            << L{"A"} << BillOptions() << addLine("A") << L{"inserted 1 A"} << L{"A", "A"};
         QTest::newRow("merge in reverse order moves the line to the top")
-            << L{"A", "B"} << "grouping,reverse" << "add B"
+            << L{"A", "B"} << (BillOption::Grouping | BillOption::Reverse) << addLine("B")
             << L{"changed 1 B", "removed 1", "inserted 0 B"} << L{"B", "A"};
         QTest::newRow("merge into the top line in reverse order")
-            << L{"A", "B"} << "grouping,reverse" << "add A" << L{"changed 0 A"} << L{"A", "B"};
-        QTest::newRow("refused add") << L{"A"} << "readOnly" << "add B" << L{} << L{"A"};
+            << L{"A", "B"} << (BillOption::Grouping | BillOption::Reverse) << addLine("A") << L{"changed 0 A"} << L{"A", "B"};
+        QTest::newRow("refused add") << L{"A"} << BillOptions(BillOption::ReadOnly) << addLine("B") << L{} << L{"A"};
         QTest::newRow("remove a middle line")
-            << L{"A", "B", "C"} << "" << "remove 1" << L{"removed 1"} << L{"A", "C"};
-        QTest::newRow("remove out of range") << L{"A"} << "" << "remove 3" << L{} << L{"A"};
+            << L{"A", "B", "C"} << BillOptions() << removeLine(1) << L{"removed 1"} << L{"A", "C"};
+        QTest::newRow("remove out of range") << L{"A"} << BillOptions() << removeLine(3) << L{} << L{"A"};
         QTest::newRow("removing the last line starts a new bill")
-            << L{"A"} << "" << "remove 0" << L{"removed 0", "reset"} << L{};
-        QTest::newRow("reset") << L{"A", "B"} << "" << "clear" << L{"reset"} << L{};
+            << L{"A"} << BillOptions() << removeLine(0) << L{"removed 0", "reset"} << L{};
+        QTest::newRow("reset") << L{"A", "B"} << BillOptions() << Operation(clear) << L{"reset"} << L{};
         QTest::newRow("refund of a journal entry")
-            << L{"A"} << "" << "refund" << L{"reset"} << L{"X", "Y"};
+            << L{"A"} << BillOptions() << Operation(refund) << L{"reset"} << L{"X", "Y"};
         QTest::newRow("copy of a journal entry")
-            << L{"A"} << "" << "copy" << L{"reset"} << L{"X", "Y"};
+            << L{"A"} << BillOptions() << Operation(copy) << L{"reset"} << L{"X", "Y"};
         QTest::newRow("whole-bill discount changes every line")
-            << L{"A", "B"} << "" << "discount" << L{"changed 0 A", "changed 1 B"} << L{"A", "B"};
+            << L{"A", "B"} << BillOptions() << Operation(discount) << L{"changed 0 A", "changed 1 B"} << L{"A", "B"};
     }
     void lineSignals()
     {
         QFETCH(QStringList, before);
-        QFETCH(QString, options);
-        QFETCH(QString, operation);
+        QFETCH(BillOptions, options);
+        QFETCH(Operation, operation);
 
-        if (options.contains(u"grouping"))
+        if (options.testFlag(BillOption::Grouping))
             m_prefs.setString(QStringLiteral("groupArticlesOnInvoice"), QStringLiteral("enabled"));
-        ds->setReverseReceiptItems(options.contains(u"reverse"));
+        ds->setReverseReceiptItems(options.testFlag(BillOption::Reverse));
         for (const QString &name : before)
             ds->bill()->appendLine(lineNamed(name));
-        ds->bill()->setReadOnly(options.contains(u"readOnly"));
+        ds->bill()->setReadOnly(options.testFlag(BillOption::ReadOnly));
         m_log.clear();
 
-        const QString argument = operation.section(u' ', 1);
-        if (operation.startsWith(u"add "))
-            QCoro::waitFor(ds->addToInvoice(lineNamed(argument)));
-        else if (operation.startsWith(u"remove "))
-            ds->removeItemFromInvoice(argument.toInt());
-        else if (operation == u"clear")
-            ds->clearInvoice();
-        else if (operation == u"refund")
-            ds->refundInvoice(journalEntryOf({QStringLiteral("X"), QStringLiteral("Y")}));
-        else if (operation == u"copy")
-            ds->copyInvoice(journalEntryOf({QStringLiteral("X"), QStringLiteral("Y")}));
-        else if (operation == u"discount")
-            ds->calculateDiscount(10);
-        else
-            QFAIL("unknown operation");
+        operation(ds);
 
         QTEST(m_log, "signals");
         QTEST(names(), "after");

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -16,7 +17,11 @@ Cashier cashierNamed(const QString &name, bool isAdmin = false)
     return c;
 }
 
+using Operation = std::function<void(DataService *)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Operation)
 
 class TestDataService : public QObject
 {
@@ -42,32 +47,60 @@ private:
 
 void TestDataService::notifiesOnlyWhereTheRuleSays_data()
 {
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("updatesClients"); // the clients' revision follows the notifications
     QTest::addColumn<int>("notifications");
     // The parts' fine signals: cashierChanged, deviceChanged, paymentsChanged.
     QTest::addColumn<int>("cashier");
     QTest::addColumn<int>("device");
     QTest::addColumn<int>("payments");
-    QTest::newRow("signIn") << "signIn" << 0 << 1 << 0 << 0;
-    QTest::newRow("signIn none") << "signIn none" << 0 << 1 << 0 << 0;
-    QTest::newRow("signOut") << "signOut" << 0 << 1 << 0 << 0;
-    QTest::newRow("setTemporaryCashier") << "setTemporaryCashier" << 1 << 1 << 0 << 0;
-    QTest::newRow("setTemporaryCashier none") << "setTemporaryCashier none" << 1 << 1 << 0 << 0;
-    QTest::newRow("updateClients") << "updateClients" << 1 << 0 << 0 << 0;
-    QTest::newRow("updateClients twice") << "updateClients twice" << 2 << 0 << 0 << 0;
-    QTest::newRow("plain settings") << "plain settings" << 0 << 0 << 0 << 0;
-    QTest::newRow("device settings") << "setDeviceSettings" << 0 << 0 << 1 << 0;
-    QTest::newRow("fiscal processor status") << "setLpfrStatus" << 0 << 0 << 1 << 0;
-    QTest::newRow("device token") << "setAuthData" << 0 << 0 << 1 << 0;
-    QTest::newRow("setPayments") << "setPayments" << 1 << 0 << 0 << 1;
-    QTest::newRow("setPaymentType") << "setPaymentType" << 1 << 0 << 0 << 1;
-    QTest::newRow("initInvoice") << "initInvoice" << 0 << 0 << 0 << 1;
-    QTest::newRow("clearInvoice") << "clearInvoice" << 1 << 0 << 0 << 1;
+    using D = DataService;
+    QTest::newRow("signIn") << Operation([](D *ds) { ds->signIn(cashierNamed("Ана")); }) << false << 0 << 1
+                            << 0 << 0;
+    QTest::newRow("signIn none") << Operation([](D *ds) { ds->signIn(std::nullopt); }) << false << 0 << 1
+                                 << 0 << 0;
+    QTest::newRow("signOut") << Operation([](D *ds) { ds->signOut(); }) << false << 0 << 1 << 0 << 0;
+    QTest::newRow("setTemporaryCashier")
+        << Operation([](D *ds) { ds->setTemporaryCashier(cashierNamed("Шеф")); }) << false << 1 << 1 << 0
+        << 0;
+    QTest::newRow("setTemporaryCashier none")
+        << Operation([](D *ds) { ds->setTemporaryCashier(std::nullopt); }) << false << 1 << 1 << 0 << 0;
+    QTest::newRow("updateClients") << Operation([](D *ds) { ds->updateClients(); }) << true << 1 << 0 << 0
+                                   << 0;
+    QTest::newRow("updateClients twice") << Operation([](D *ds) {
+        ds->updateClients();
+        ds->updateClients();
+    }) << true << 2 << 0 << 0 << 0;
+    QTest::newRow("plain settings") << Operation([](D *ds) {
+        ds->bill()->setDefaultDiscount(5);
+        ds->bill()->setNote("напомена");
+        ds->bill()->appendLine(Item::blank());
+        ds->setReverseReceiptItems(true);
+        ds->setCurrentItem(Item::blank());
+        ds->setCurrentPosition(std::nullopt);
+        ds->rememberLastReceipt("AB-CD-1", std::nullopt);
+    }) << false << 0 << 0 << 0 << 0;
+    QTest::newRow("device settings") << Operation([](D *ds) { ds->setDeviceSettings(Json::object()); })
+                                     << false << 0 << 0 << 1 << 0;
+    QTest::newRow("fiscal processor status") << Operation([](D *ds) { ds->setLpfrStatus(Status{}); })
+                                             << false << 0 << 0 << 1 << 0;
+    QTest::newRow("device token") << Operation([](D *ds) { ds->setAuthData(AuthData{}); }) << false << 0
+                                  << 0 << 1 << 0;
+    QTest::newRow("setPayments")
+        << Operation([](D *ds) { ds->setPayments({Payment{5, PaymentType::Card}}); }) << false << 1 << 0
+        << 0 << 1;
+    QTest::newRow("setPaymentType") << Operation([](D *ds) { ds->setPaymentType(PaymentType::Card); })
+                                    << false << 1 << 0 << 0 << 1;
+    QTest::newRow("initInvoice") << Operation([](D *ds) { ds->initInvoice(); }) << false << 0 << 0 << 0
+                                 << 1;
+    QTest::newRow("clearInvoice") << Operation([](D *ds) { ds->clearInvoice(); }) << false << 1 << 0 << 0
+                                  << 1;
 }
 
 void TestDataService::notifiesOnlyWhereTheRuleSays()
 {
-    QFETCH(QString, operation);
+    QFETCH(Operation, operation);
+    QFETCH(bool, updatesClients);
     QFETCH(int, notifications);
 
     const int revision = ds->clientsRevision();
@@ -76,52 +109,13 @@ void TestDataService::notifiesOnlyWhereTheRuleSays()
     QSignalSpy deviceSpy(ds->device(), &DeviceState::deviceChanged);
     QSignalSpy paymentsSpy(ds->bill(), &CurrentBill::paymentsChanged);
 
-    if (operation == u"signIn")
-        ds->signIn(cashierNamed("Ана"));
-    else if (operation == u"signIn none")
-        ds->signIn(std::nullopt);
-    else if (operation == u"signOut")
-        ds->signOut();
-    else if (operation == u"setTemporaryCashier")
-        ds->setTemporaryCashier(cashierNamed("Шеф"));
-    else if (operation == u"setTemporaryCashier none")
-        ds->setTemporaryCashier(std::nullopt);
-    else if (operation == u"updateClients")
-        ds->updateClients();
-    else if (operation == u"updateClients twice") {
-        ds->updateClients();
-        ds->updateClients();
-    } else if (operation == u"plain settings") {
-        ds->bill()->setDefaultDiscount(5);
-        ds->bill()->setNote("напомена");
-        ds->bill()->appendLine(Item::blank());
-        ds->setReverseReceiptItems(true);
-        ds->setCurrentItem(Item::blank());
-        ds->setCurrentPosition(std::nullopt);
-        ds->rememberLastReceipt("AB-CD-1", std::nullopt);
-    } else if (operation == u"setDeviceSettings") {
-        ds->setDeviceSettings(Json::object());
-    } else if (operation == u"setLpfrStatus") {
-        ds->setLpfrStatus(Status{});
-    } else if (operation == u"setAuthData") {
-        ds->setAuthData(AuthData{});
-    } else if (operation == u"setPayments") {
-        ds->setPayments({Payment{5, PaymentType::Card}});
-    } else if (operation == u"setPaymentType") {
-        ds->setPaymentType(PaymentType::Card);
-    } else if (operation == u"initInvoice") {
-        ds->initInvoice();
-    } else if (operation == u"clearInvoice") {
-        ds->clearInvoice();
-    } else {
-        QFAIL("unknown operation");
-    }
+    operation(ds);
 
     QCOMPARE(spy.count(), notifications);
     QTEST(int(cashierSpy.count()), "cashier");
     QTEST(int(deviceSpy.count()), "device");
     QTEST(int(paymentsSpy.count()), "payments");
-    if (operation.startsWith(u"updateClients"))
+    if (updatesClients)
         QCOMPARE(ds->clientsRevision(), revision + notifications);
     else
         QCOMPARE(ds->clientsRevision(), revision);

@@ -174,7 +174,12 @@ EnvConfig::Map config(std::optional<QString> apiKey, std::optional<QString> sn)
     return map;
 }
 
+// How a row's request ends: the server's answer and the URL asked.
+using Ending = std::function<QString(TinyHttpServer &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ending)
 
 class TstHttpUtils : public QObject
 {
@@ -360,57 +365,47 @@ private Q_SLOTS:
     // but the time-out comes when it happens, well before the time-out of 1 s (scaled).
     void everyEndingSaysHowItEnded_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Ending>("kind");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("bodyStart");
         QTest::addColumn<HttpOutcome>("outcome");
-        QTest::newRow("middleware answers 500") << "500" << 500 << "boom" << HttpOutcome::answered;
+        const auto answering = [](Answer answer) {
+            return Ending([answer](TinyHttpServer &server) {
+                server.answer = [answer](const Received &) { return answer; };
+                return server.url();
+            });
+        };
+        QTest::newRow("middleware answers 500") << answering(Answer{500, "Internal Server Error", "boom"})
+                                                << 500 << "boom" << HttpOutcome::answered;
         QTest::newRow("no answer")
-            << "never" << 408 << R"({"message": "Timeout", "statusCode": 408})"
+            << answering(Answer{.never = true}) << 408 << R"({"message": "Timeout", "statusCode": 408})"
             << HttpOutcome::timedOut;
-        QTest::newRow("connection refused")
-            << "refused" << 500 << "Error: " << HttpOutcome::transportFailure;
+        QTest::newRow("connection refused") << Ending([](TinyHttpServer &) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            return QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
+        }) << 500 << "Error: " << HttpOutcome::transportFailure;
         QTest::newRow("connection reset")
-            << "reset" << 500 << "Error: " << HttpOutcome::transportFailure;
+            << answering(Answer{.reset = true}) << 500 << "Error: " << HttpOutcome::transportFailure;
         QTest::newRow("closed without an answer")
-            << "close" << 500 << "Error: " << HttpOutcome::transportFailure;
+            << answering(Answer{.close = true}) << 500 << "Error: " << HttpOutcome::transportFailure;
         QTest::newRow("body is no UTF-8")
-            << "garbage" << 500 << "Error: " << HttpOutcome::unreadableReply;
+            << answering(Answer{200, "OK", "ok \xff\xfe"}) << 500 << "Error: " << HttpOutcome::unreadableReply;
         QTest::newRow("body cut short")
-            << "cut" << 200 << R"({"a")" << HttpOutcome::unreadableReply;
-        QTest::newRow("dot segment in the path")
-            << "dots" << 500 << "Error: " << HttpOutcome::notSent;
+            << answering(Answer{.status = 200, .body = R"({"a")", .declaredLength = 100}) << 200 << R"({"a")"
+            << HttpOutcome::unreadableReply;
+        QTest::newRow("dot segment in the path") << Ending([](TinyHttpServer &server) {
+            return server.url(QStringLiteral("articles/categories/.."));
+        }) << 500 << "Error: " << HttpOutcome::notSent;
     }
     void everyEndingSaysHowItEnded()
     {
-        QFETCH(QString, kind);
+        QFETCH(Ending, kind);
         QFETCH(int, status);
         QFETCH(QString, bodyStart);
         QFETCH(HttpOutcome, outcome);
         TinyHttpServer server;
-        server.answer = [kind](const Received &) {
-            if (kind == u"500")
-                return Answer{500, "Internal Server Error", "boom"};
-            if (kind == u"never")
-                return Answer{.never = true};
-            if (kind == u"reset")
-                return Answer{.reset = true};
-            if (kind == u"close")
-                return Answer{.close = true};
-            if (kind == u"garbage")
-                return Answer{200, "OK", "ok \xff\xfe"};
-            if (kind == u"cut")
-                return Answer{.status = 200, .body = R"({"a")", .declaredLength = 100};
-            return Answer{};
-        };
-        QString url = server.url();
-        if (kind == u"refused") {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost);
-            url = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
-        } else if (kind == u"dots") {
-            url = server.url(QStringLiteral("articles/categories/.."));
-        }
+        const QString url = kind(server);
         QElapsedTimer clock;
         clock.start();
         const HttpResponse response = run(

@@ -14,6 +14,9 @@ namespace {
 const QByteArray kJsonError = R"({"message":"x","statusCode":1500})";
 const QByteArray kHtml = "<html><body>Bad gateway</body></html>";
 
+// How a row's request fails.
+enum class Failure { Json, Html, Timeout, Down, Garbled };
+
 // What an endpoint's caller got: the value said "failed", or what it threw.
 struct CallResult
 {
@@ -119,6 +122,8 @@ std::exception_ptr readFailureOf(const QString &function)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Failure)
+
 class TstPosMwConventions : public QObject
 {
     Q_OBJECT
@@ -132,17 +137,19 @@ private Q_SLOTS:
     void failureConventions_data()
     {
         QTest::addColumn<QChar>("letter");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Failure>("kind");
+        const std::pair<const char *, Failure> kinds[]
+            = {{"json", Failure::Json}, {"html", Failure::Html}, {"timeout", Failure::Timeout},
+               {"down", Failure::Down}, {"garbled", Failure::Garbled}};
         for (const QChar letter : QStringLiteral("TEBNRHU")) {
-            for (const char *kind : {"json", "html", "timeout", "down", "garbled"})
-                QTest::addRow("%c %s", letter.toLatin1(), kind)
-                    << letter << QString::fromLatin1(kind);
+            for (const auto &[name, kind] : kinds)
+                QTest::addRow("%c %s", letter.toLatin1(), name) << letter << kind;
         }
     }
     void failureConventions()
     {
         QFETCH(QChar, letter);
-        QFETCH(QString, kind);
+        QFETCH(Failure, kind);
         StandinSession &s = *m_session;
         // The endpoint of each letter and its relative path.
         const QHash<QChar, std::pair<QString, QByteArray>> paths{
@@ -155,16 +162,18 @@ private Q_SLOTS:
             {u'U', {QStringLiteral("device/"), "GET"}}};
         const auto [path, method] = paths.value(letter);
         int httpStatus = 0;
-        if (kind == u"json") {
+        if (kind == Failure::Json) {
             s.fault(path, method, 400, kJsonError);
             httpStatus = 400;
-        } else if (kind == u"html") {
+        } else if (kind == Failure::Html) {
             s.fault(path, method, 502, kHtml);
             httpStatus = 502;
-        } else if (kind == u"timeout") {
-            s.fault(path, method, std::nullopt, std::nullopt, 2500); // beyond the scaled 1.2 s
+        } else if (kind == Failure::Timeout) {
+            // Only this row waits for the time-out: 60 s becomes 240 ms, the answer comes after 1 s.
+            timeouts::setScaleForTests(0.004);
+            s.fault(path, method, std::nullopt, std::nullopt, 1000);
             httpStatus = 408;
-        } else if (kind == u"down") {
+        } else if (kind == Failure::Down) {
             s.pointAtNothing();
             httpStatus = 500;
         } else {
@@ -172,19 +181,19 @@ private Q_SLOTS:
             httpStatus = 500;
         }
         // How the request ended, as the caller learns it from the failure.
-        const HttpOutcome expectedOutcome = kind == u"timeout" ? HttpOutcome::timedOut
-            : kind == u"down"                                  ? HttpOutcome::transportFailure
-            : kind == u"garbled"                               ? HttpOutcome::unreadableReply
+        const HttpOutcome expectedOutcome = kind == Failure::Timeout ? HttpOutcome::timedOut
+            : kind == Failure::Down                                  ? HttpOutcome::transportFailure
+            : kind == Failure::Garbled                               ? HttpOutcome::unreadableReply
                                                                : HttpOutcome::answered;
         // What an error record must say for this kind; E knows no HTTP status.
         const auto checkRecord = [&](const ErrorResponse &e, bool withHttpStatus) {
-            if (kind == u"json") {
+            if (kind == Failure::Json) {
                 QCOMPARE(e.message, QStringLiteral("x"));
                 QCOMPARE(e.statusCode, std::optional<qint64>(1500));
-            } else if (kind == u"html") {
+            } else if (kind == Failure::Html) {
                 QCOMPARE(e.message, QString::fromLatin1(kHtml));
                 QCOMPARE(e.statusCode, withHttpStatus ? std::optional<qint64>(502) : std::nullopt);
-            } else if (kind == u"timeout") {
+            } else if (kind == Failure::Timeout) {
                 QCOMPARE(e.message, QStringLiteral("Timeout"));
                 QCOMPARE(e.statusCode, std::optional<qint64>(408));
             } else { // the routine's own failure text
@@ -240,15 +249,15 @@ private Q_SLOTS:
             // The body whatever the status; a body that is no map becomes a printer status
             // that carries the reply.
             const Json status = valueOf(mw::getStatus());
-            if (kind == u"json") {
+            if (kind == Failure::Json) {
                 QCOMPARE(status, rec::parse(kJsonError));
-            } else if (kind == u"timeout") {
+            } else if (kind == Failure::Timeout) {
                 QCOMPARE(rec::text(status, "message"), QStringLiteral("Timeout"));
             } else {
                 const Json &printer = status.at("printerStatus");
                 QCOMPARE(printer.at("status").get<int>(), httpStatus);
                 QVERIFY(rec::text(printer, "description")
-                            .startsWith(kind == u"html" ? QString::fromLatin1(kHtml)
+                            .startsWith(kind == Failure::Html ? QString::fromLatin1(kHtml)
                                                         : QStringLiteral("Error: ")));
             }
             break;

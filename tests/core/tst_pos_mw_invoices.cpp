@@ -6,6 +6,7 @@
 #include "core/utils/pos_mw_utils.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 
 using namespace pos_mw_testing;
@@ -104,7 +105,74 @@ QString issuedNumber(const mw::OrError<InvoiceResult> &result)
     return {};
 }
 
+// What a row of the issuing-body table arranges: the bill, the preferences, the state and
+// the arguments of the call.
+struct BodyCase
+{
+    Invoice &bill;
+    MemoryPreferences &prefs;
+    mw::IssuingState &state;
+    bool noPrint = false;
+    std::optional<QString> format;
+    std::optional<mw::AdvancePaidMap> advanceMap;
+};
+using BodySetup = std::function<void(BodyCase &)>;
+
+BodySetup steps(BodySetup first, BodySetup second)
+{
+    return [first, second](BodyCase &c) {
+        first(c);
+        second(c);
+    };
+}
+
+void printPref(BodyCase &c)
+{
+    c.prefs.setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
+}
+void noPrint(BodyCase &c) { c.noPrint = true; }
+void email(BodyCase &c)
+{
+    c.bill.email = QStringLiteral("a@b.rs");
+    c.prefs.setString(QStringLiteral("receiptLayoutEmail"), QStringLiteral("A4"));
+}
+void emptyEmail(BodyCase &c)
+{
+    c.bill.email = QString();
+    c.prefs.setString(QStringLiteral("receiptLayoutEmail"), QStringLiteral("A4"));
+}
+void preview(BodyCase &c)
+{
+    c.prefs.setInt(QStringLiteral("invoiceLayoutPreview"), 3);
+    c.prefs.setString(QStringLiteral("orientationPreview"), QStringLiteral("landscape"));
+}
+void pngFormat(BodyCase &c) { c.format = QStringLiteral("Png"); }
+void note(BodyCase &c) { c.state.invoiceNote = QStringLiteral("  за сто 4 \n"); }
+void blankNote(BodyCase &c) { c.state.invoiceNote = QStringLiteral("   "); }
+void advance(BodyCase &c)
+{
+    c.advanceMap = mw::AdvancePaidMap{{QStringLiteral("advancePaid"), 100.0}};
+    c.state.advanceLastInvoiceNumber = QStringLiteral("A-1");
+    c.state.advanceLastInvoiceDateTime = Timestamp::parseIso(u"2024-03-01T10:00:00.000");
+    c.state.advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 100}};
+}
+void emptyAdvanceNumber(BodyCase &c) { c.state.advanceLastInvoiceNumber = QString(); }
+void proforma(BodyCase &c) { c.bill.invoiceType = InvoiceType::Proforma; }
+void instantPayment(BodyCase &c)
+{
+    NbsIpsQrCodeData qr;
+    qr.accountNumber = 160000000012345678;
+    qr.businessName = QStringLiteral("Мика");
+    qr.paymentCode = QStringLiteral("221");
+    c.bill.nbsIpsQrCodeData = qr;
+}
+
+enum class Failure { Refused, Timeout, Down };
+
 } // namespace
+
+Q_DECLARE_METATYPE(BodySetup)
+Q_DECLARE_METATYPE(Failure)
 
 class TstPosMwInvoices : public QObject
 {
@@ -144,43 +212,48 @@ private Q_SLOTS:
 
     void failureLeavesTheBillAsItWas_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Failure>("kind");
         QTest::addColumn<bool>("finalVariant");
+        const std::pair<const char *, Failure> kinds[]
+            = {{"refused", Failure::Refused}, {"timeout", Failure::Timeout}, {"down", Failure::Down}};
         for (const bool final : {false, true}) {
-            for (const char *kind : {"refused", "timeout", "down"})
-                QTest::addRow("%s%s", kind, final ? ", final" : "")
-                    << QString::fromLatin1(kind) << final;
+            for (const auto &[name, kind] : kinds)
+                QTest::addRow("%s%s", name, final ? ", final" : "") << kind << final;
         }
     }
     void failureLeavesTheBillAsItWas()
     {
-        QFETCH(QString, kind);
+        QFETCH(Failure, kind);
         QFETCH(bool, finalVariant);
         StandinSession &s = *m_session;
         m_state.finalInvoice = finalVariant;
         m_state.advanceLastInvoiceNumber = QStringLiteral("none");
         const QString path
             = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
-        if (kind == u"refused")
+        if (kind == Failure::Refused)
             s.fault(path, "POST", 500, R"({"message":"printer on fire","statusCode":null})");
-        else if (kind == u"timeout") // beyond 70 s (and 60 s for the final receipt), scaled
-            s.fault(path, "POST", std::nullopt, std::nullopt, 2500);
-        else
+        else if (kind == Failure::Timeout) {
+            // 70 s (60 s for the final receipt) become 280 ms (240 ms); the answer comes after 1 s.
+            timeouts::setScaleForTests(0.004);
+            s.fault(path, "POST", std::nullopt, std::nullopt, 1000);
+        } else {
             s.pointAtNothing();
+        }
 
         Invoice bill = discountedBill();
         const auto result = issue(bill, m_state);
         QVERIFY(std::holds_alternative<ErrorResponse>(result));
         const ErrorResponse &error = std::get<ErrorResponse>(result);
-        if (kind == u"refused")
+        if (kind == Failure::Refused)
             QCOMPARE(error.message, QStringLiteral("printer on fire"));
-        else if (kind == u"timeout")
+        else if (kind == Failure::Timeout)
             QCOMPARE(error.statusCode, std::optional<qint64>(408));
         else
             QVERIFY(error.message.startsWith(QStringLiteral("Error: ")) && !error.statusCode);
         QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
 
         // A second attempt folds once, as the first did.
+        timeouts::setScaleForTests(0.02);
         s.pointAtStandin();
         s.standin.clearFaults();
         s.standin.clearReceived();
@@ -202,32 +275,32 @@ private Q_SLOTS:
 
     void issuingBody_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<BodySetup>("setup");
         QTest::addColumn<Json>("expected"); // the keys that must hold these values
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("print preference")
-            << "printPref" << Json{{"print", true}, {"invoiceLayout", 1}}
+            << BodySetup(printPref) << Json{{"print", true}, {"invoiceLayout", 1}}
             << QStringList{"advancePaid", "advancePayment"};
         QTest::newRow("no-print flag wins")
-            << "printPref,noPrint" << Json{{"print", false}} << QStringList();
+            << steps(printPref, noPrint) << Json{{"print", false}} << QStringList();
         QTest::newRow("e-mail wins, takes its layout")
-            << "printPref,email"
+            << steps(printPref, email)
             << Json{{"print", false}, {"email", "a@b.rs"}, {"receiptLayout", "A4"}}
             << QStringList();
         QTest::newRow("empty e-mail still takes the layout")
-            << "printPref,emptyEmail"
+            << steps(printPref, emptyEmail)
             << Json{{"print", true}, {"email", ""}, {"receiptLayout", "A4"}} << QStringList();
         QTest::newRow("preview preferences and image format")
-            << "preview,format"
+            << steps(preview, pngFormat)
             << Json{{"invoiceLayout", 3},         {"invoiceOrientation", "landscape"},
                     {"renderReceiptImage", true}, {"receiptImageFormat", "Png"},
                     {"receiptLayout", nullptr},   {"print", false}}
             << QStringList();
-        QTest::newRow("note trimmed") << "note" << Json{{"note", "за сто 4"}} << QStringList();
+        QTest::newRow("note trimmed") << BodySetup(note) << Json{{"note", "за сто 4"}} << QStringList();
         QTest::newRow("blank note is null")
-            << "blankNote" << Json{{"note", nullptr}} << QStringList();
+            << BodySetup(blankNote) << Json{{"note", nullptr}} << QStringList();
         QTest::newRow("advance keys on a normal bill")
-            << "advance"
+            << BodySetup(advance)
             << Json{{"advancePaid", 100.0},
                     {"advanceTax", nullptr},
                     {"advanceLastInvoiceNumber", "A-1"},
@@ -235,13 +308,13 @@ private Q_SLOTS:
                     {"advancePayment", Json::array({{{"label", "Ђ"}, {"amount", 100.0}}})}}
             << QStringList();
         QTest::newRow("proforma: only the advance payments")
-            << "advance,proforma"
+            << steps(advance, proforma)
             << Json{{"advancePayment", Json::array({{{"label", "Ђ"}, {"amount", 100.0}}})}}
             << QStringList{"advancePaid", "advanceTax", "advanceLastInvoiceNumber",
                            "advanceLastInvoiceDateTime"};
         QTest::newRow("empty advance number is left out")
-            << "emptyAdvanceNumber" << Json::object() << QStringList{"advanceLastInvoiceNumber"};
-        QTest::newRow("instant-payment data") << "qr"
+            << BodySetup(emptyAdvanceNumber) << Json::object() << QStringList{"advanceLastInvoiceNumber"};
+        QTest::newRow("instant-payment data") << BodySetup(instantPayment)
                                               << Json{{"nbsIpsQrCodeData",
                                                        {{"accountNumber", 160000000012345678},
                                                         {"businessName", "Мика"},
@@ -254,49 +327,15 @@ private Q_SLOTS:
     }
     void issuingBody()
     {
-        QFETCH(QString, setup);
+        QFETCH(BodySetup, setup);
         QFETCH(Json, expected);
         QFETCH(QStringList, absent);
-        const QStringList parts = setup.split(u',');
         Invoice bill = discountedBill();
-        bool noPrint = false;
-        std::optional<QString> format;
-        std::optional<mw::AdvancePaidMap> advanceMap;
-        if (parts.contains(u"printPref"_qs))
-            m_prefs.setString(QStringLiteral("prefPrintEnabled"), QStringLiteral("enabled"));
-        if (parts.contains(u"noPrint"_qs))
-            noPrint = true;
-        if (parts.contains(u"email"_qs) || parts.contains(u"emptyEmail"_qs)) {
-            bill.email = parts.contains(u"email"_qs) ? QStringLiteral("a@b.rs") : QString();
-            m_prefs.setString(QStringLiteral("receiptLayoutEmail"), QStringLiteral("A4"));
-        }
-        if (parts.contains(u"preview"_qs)) {
-            m_prefs.setInt(QStringLiteral("invoiceLayoutPreview"), 3);
-            m_prefs.setString(QStringLiteral("orientationPreview"), QStringLiteral("landscape"));
-        }
-        if (parts.contains(u"format"_qs))
-            format = QStringLiteral("Png");
-        if (parts.contains(u"note"_qs))
-            m_state.invoiceNote = QStringLiteral("  за сто 4 \n");
-        if (parts.contains(u"blankNote"_qs))
-            m_state.invoiceNote = QStringLiteral("   ");
-        if (parts.contains(u"advance"_qs)) {
-            advanceMap = mw::AdvancePaidMap{{QStringLiteral("advancePaid"), 100.0}};
-            m_state.advanceLastInvoiceNumber = QStringLiteral("A-1");
-            m_state.advanceLastInvoiceDateTime = Timestamp::parseIso(u"2024-03-01T10:00:00.000");
-            m_state.advancePayments = QList<AdvancePayment>{{QStringLiteral("Ђ"), 100}};
-        }
-        if (parts.contains(u"emptyAdvanceNumber"_qs))
-            m_state.advanceLastInvoiceNumber = QString();
-        if (parts.contains(u"proforma"_qs))
-            bill.invoiceType = InvoiceType::Proforma;
-        if (parts.contains(u"qr"_qs)) {
-            NbsIpsQrCodeData qr;
-            qr.accountNumber = 160000000012345678;
-            qr.businessName = QStringLiteral("Мика");
-            qr.paymentCode = QStringLiteral("221");
-            bill.nbsIpsQrCodeData = qr;
-        }
+        BodyCase c{bill, m_prefs, m_state};
+        setup(c);
+        const bool noPrint = c.noPrint;
+        const std::optional<QString> format = c.format;
+        const std::optional<mw::AdvancePaidMap> advanceMap = c.advanceMap;
 
         const Json body = mw::issuingBody(bill, m_state, std::nullopt, advanceMap,
                                           noPrint, format, std::nullopt);

@@ -38,7 +38,11 @@ QString pngBase64()
     return QString::fromLatin1(png.toBase64());
 }
 
+using FaultSetup = std::function<void(StandinSession &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FaultSetup)
 
 class TstPosMwOperations : public QObject
 {
@@ -168,29 +172,29 @@ private Q_SLOTS:
 
     void promotionsNeverFail_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("no answer within 5 s") << "timeout";
-        QTest::newRow("refused") << "refused";
-        QTest::newRow("unreadable reply") << "unreadable";
-        QTest::newRow("down") << "down";
+        QTest::addColumn<FaultSetup>("kind");
+        QTest::addColumn<bool>("logged"); // the unreadable reply is logged with the routine's name
+        const QString path = QStringLiteral("promotions/for-article");
+        QTest::newRow("no answer within 5 s") << FaultSetup([path](StandinSession &s) {
+            s.fault(path, "POST", std::nullopt, std::nullopt, 500); // beyond the scaled 100 ms
+        }) << false;
+        QTest::newRow("refused") << FaultSetup([path](StandinSession &s) { s.fault(path, "POST", 500); })
+                                 << false;
+        QTest::newRow("unreadable reply") << FaultSetup([path](StandinSession &s) {
+            s.fault(path, "POST", std::nullopt, R"({"not":"a list"})");
+        }) << true;
+        QTest::newRow("down") << FaultSetup([](StandinSession &s) { s.pointAtNothing(); }) << false;
     }
     void promotionsNeverFail()
     {
-        QFETCH(QString, kind);
+        QFETCH(FaultSetup, kind);
+        QFETCH(bool, logged);
         StandinSession &s = *m_session;
-        timeouts::setScaleForTests(0.1);
-        const QString path = QStringLiteral("promotions/for-article");
-        if (kind == u"timeout")
-            s.fault(path, "POST", std::nullopt, std::nullopt, 1500); // beyond the scaled 500 ms
-        else if (kind == u"refused")
-            s.fault(path, "POST", 500);
-        else if (kind == u"unreadable")
-            s.fault(path, "POST", std::nullopt, R"({"not":"a list"})");
-        else
-            s.pointAtNothing();
+        timeouts::setScaleForTests(0.02);
+        kind(s);
         LogCapture log;
         QVERIFY(valueOf(mw::getPromotionsForArticle(kBread, 65)).isEmpty());
-        if (kind == u"unreadable")
+        if (logged)
             QVERIFY(log.lines.last().startsWith(QStringLiteral("getPromotionsForArticle: ")));
     }
 

@@ -298,8 +298,13 @@ void TestWsUtils::connectOpensOneLinkAndAsksForEverything()
 
 void TestWsUtils::pingGoesOutOnlyWhileReady()
 {
-    // Link down: ticks send nothing.
-    QTest::qWait(int(timeouts::scaled(timeouts::kWsKeepAlive).count()) * 2);
+    // A link of its own whose keep-alive ticks every 120 ms.
+    timeouts::setScaleForTests(0.002);
+    const int tick = int(timeouts::scaled(timeouts::kWsKeepAlive).count());
+    WsUtils::install(std::make_unique<WsUtils>());
+    timeouts::setScaleForTests(0.01);
+    // Link down: two ticks go by and send nothing.
+    QTest::qWait(tick * 2);
     QVERIFY(received(*m_standin, true).isEmpty());
 
     connectAndWait();
@@ -350,14 +355,16 @@ void TestWsUtils::droppedLinkReconnectsAfterScaledDelay()
 
 void TestWsUtils::failedOpeningsWaitLongerEachTime()
 {
-    // Waits of 200, 400 and 600 ms here, so that each one can be seen.
-    timeouts::setScaleForTests(0.1);
+    // Waits of 100, 200 and 300 ms here, so that each one can be seen.
+    timeouts::setScaleForTests(0.05);
     const auto restoreScale = qScopeGuard([] { timeouts::setScaleForTests(0.01); });
     WsUtils *ws = WsUtils::instance();
     HttpUtils::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
     ws->connect();
     for (int n = 1; n <= 3; ++n) {
-        QTRY_COMPARE(ws->retries(), n);
+        // Polled closely: each count lasts only as long as its wait.
+        QVERIFY(QTest::qWaitFor([&] { return ws->retries() >= n; }, 5000));
+        QCOMPARE(ws->retries(), n);
         QCOMPARE(ws->pendingReconnect(), std::optional(timeouts::scaled(timeouts::kWsReconnectStep * n)));
     }
     // The middleware comes back: the next attempt succeeds and the count starts again.

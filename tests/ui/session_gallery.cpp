@@ -63,8 +63,10 @@ int main(int argc, char **argv)
     admin.isAdmin = true;
     DataService::instance()->signIn(admin);
     shoot(&nav, QStringLiteral("info"), {700, 900}, dir + QStringLiteral("/info.png"), 1500);
-    if (auto *info = qobject_cast<Info *>(nav.top()); info && info->actionButton(QStringLiteral("support"))) {
-        info->actionButton(QStringLiteral("support"))->click();
+    auto *info = qobject_cast<Info *>(nav.top());
+    auto *support = info ? info->findChild<QPushButton *>(QStringLiteral("infoAction_support")) : nullptr;
+    if (support && !support->isHidden()) {
+        support->click();
         QTest::qWait(500);
         nav.window()->grab().save(dir + QStringLiteral("/support_report.png"));
     }

@@ -78,12 +78,12 @@ int main(int argc, char *argv[])
 
     QTimer::singleShot(200, [&] {
         auto *shell = qobject_cast<HomeLayout *>(window.navigator()->top());
-        QWidget *body = shell->layoutWidget()->body();
+        QWidget *body = shell->findChild<FlexibleLayout *>(QStringLiteral("flexibleLayout"))->body();
         DocumentViewOptions o;
         o.title = QStringLiteral("Рачун: ABCD1234-ABCD1234-42");
         o.options = {{"print", "Штампај"}, {"share", "Подели"}};
         if (extra.contains(QLatin1String("extended")))
-            shell->layoutWidget()->rail()->extendButton()->click();
+            shell->findChild<QToolButton *>(QStringLiteral("railExtend"))->click();
         if (extra.startsWith(QLatin1String("pane"))) {
             auto *page = new QWidget;
             auto *col = new QVBoxLayout(page);

@@ -4,6 +4,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "support/widget_parts.h"
 #include "ui/utils/toasts.h"
 
 #include <QLabel>
@@ -99,7 +100,7 @@ private Q_SLOTS:
             r->done = true;
         }(&m_bridge, question, result);
         QTRY_VERIFY(m_window->findChild<YesNoDialog *>());
-        QTest::mouseClick(m_window->findChild<YesNoDialog *>()->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(m_window->findChild<YesNoDialog *>()), Qt::LeftButton);
         QTRY_VERIFY(result->done);
         QVERIFY(result->value);
     }

@@ -9,6 +9,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "support/widget_parts.h"
 
 #include <QTest>
 
@@ -42,7 +43,12 @@ YesNoDialog *gateDialog(QWidget *window)
     return window->findChild<YesNoDialog *>(QStringLiteral("appVersionGate"));
 }
 
+// The cashier's answer to the gate's dialog.
+enum class Press { Nothing, Confirm, Cancel };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Press)
 
 class TstAppVersionGate : public QObject
 {
@@ -86,31 +92,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("device");   // changes to the device reply
         QTest::addColumn<bool>("startup");
-        QTest::addColumn<QString>("press");        // "", "confirm" or "cancel"
+        QTest::addColumn<Press>("press");          // the answer to the dialog
         QTest::addColumn<int>("buttons");          // buttons the dialog shows (0: no dialog)
         QTest::addColumn<QStringList>("textHas");
         QTest::addColumn<bool>("result");
         QTest::newRow("below the minimum blocks")
             << QByteArray(R"({"belowMinAllowed":true,"belowMinRecommended":true,"versionCode":120,"minAllowedVersion":130})")
-            << false << "confirm" << 1 << QStringList{"120", "130"} << false;
+            << false << Press::Confirm << 1 << QStringList{"120", "130"} << false;
         QTest::newRow("below the recommended, continue")
-            << QByteArray(R"({"belowMinRecommended":true,"versionCode":null})") << false << "confirm" << 2
+            << QByteArray(R"({"belowMinRecommended":true,"versionCode":null})") << false << Press::Confirm << 2
             << QStringList{"()"} << true;
         QTest::newRow("below the recommended, cancel")
-            << QByteArray(R"({"belowMinRecommended":true,"minRecommendedVersion":"105"})") << false << "cancel"
+            << QByteArray(R"({"belowMinRecommended":true,"minRecommendedVersion":"105"})") << false << Press::Cancel
             << 2 << QStringList{"105", "100"} << false;
-        QTest::newRow("a text true is not true") << QByteArray(R"({"belowMinAllowed":"true"})") << false << ""
+        QTest::newRow("a text true is not true") << QByteArray(R"({"belowMinAllowed":"true"})") << false << Press::Nothing
                                                  << 0 << QStringList{} << true;
-        QTest::newRow("up to date") << QByteArray(R"({})") << false << "" << 0 << QStringList{} << true;
+        QTest::newRow("up to date") << QByteArray(R"({})") << false << Press::Nothing << 0 << QStringList{} << true;
         QTest::newRow("at start-up the answer does not count")
-            << QByteArray(R"({"belowMinAllowed":true,"minAllowedVersion":130})") << true << "confirm" << 1
+            << QByteArray(R"({"belowMinAllowed":true,"minAllowedVersion":130})") << true << Press::Confirm << 1
             << QStringList{"130"} << true;
     }
     void verdicts()
     {
         QFETCH(QByteArray, device);
         QFETCH(bool, startup);
-        QFETCH(QString, press);
+        QFETCH(Press, press);
         QFETCH(int, buttons);
         QFETCH(QStringList, textHas);
         QFETCH(bool, result);
@@ -119,11 +125,13 @@ private Q_SLOTS:
         if (buttons > 0) {
             QTRY_VERIFY(gateDialog(m_window));
             YesNoDialog *dialog = gateDialog(m_window);
-            QCOMPARE(dialog->buttons().size(), buttons);
+            QCOMPARE(dialog_parts::buttons(dialog).size(), buttons);
+            const QString text = dialog_parts::text(dialog);
             for (const QString &part : textHas)
-                QVERIFY2(dialog->text().contains(part), qPrintable(dialog->text()));
+                QVERIFY2(text.contains(part), qPrintable(text));
             QVERIFY(!outcome->done);
-            KitButton *button = press == "cancel" ? dialog->cancelButton() : dialog->confirmButton();
+            KitButton *button = press == Press::Cancel ? dialog_parts::cancelButton(dialog)
+                                                       : dialog_parts::confirmButton(dialog);
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QTRY_VERIFY(outcome->done);

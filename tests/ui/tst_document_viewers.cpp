@@ -39,6 +39,13 @@ QByteArray makePdf(int pages)
     return bytes;
 }
 
+// The menu of one of the page's menu buttons, as its press opens it.
+QMenu *menuOf(const QWidget &page, const char *button)
+{
+    const auto *b = page.findChild<QToolButton *>(QLatin1String(button));
+    return b ? b->findChild<QMenu *>(QStringLiteral("menu")) : nullptr;
+}
+
 } // namespace
 
 class TstDocumentViewers : public QObject
@@ -75,8 +82,8 @@ private Q_SLOTS:
         if (attachments >= 0)
             o.attachments = QList<std::optional<QString>>(attachments, QStringLiteral("a"));
         PdfViewPage page(makePdf(1), o);
-        QCOMPARE(page.optionsButton() != nullptr, optionsMenu);
-        QCOMPARE(page.attachmentsButton() != nullptr, clip);
+        QCOMPARE(page.findChild<QToolButton *>("optionsMenu") != nullptr, optionsMenu);
+        QCOMPARE(page.findChild<QToolButton *>("attachmentsMenu") != nullptr, clip);
     }
 
     void choicesGoBackToTheOpener()
@@ -95,14 +102,14 @@ private Q_SLOTS:
         o.onAttachmentSelected = [&](int index) { chosenAttachment = index; };
         PdfViewPage page(makePdf(1), o);
 
-        QMenu *attachments = page.attachmentsMenu();
+        QMenu *attachments = menuOf(page, "attachmentsMenu");
         QCOMPARE(attachments->actions().size(), 2);
         QCOMPARE(attachments->actions()[0]->text(), QStringLiteral("contract.pdf"));
         QCOMPARE(attachments->actions()[1]->text(), l10n::tr("document")); // no id
         attachments->actions()[1]->trigger();
         QCOMPARE(chosenAttachment, 1);
 
-        QMenu *options = page.optionsMenu();
+        QMenu *options = menuOf(page, "optionsMenu");
         QCOMPARE(options->actions()[1]->text(), QStringLiteral("E-mail"));
         options->actions()[1]->trigger();
         QCOMPARE(chosenKey, QStringLiteral("email"));
@@ -115,10 +122,10 @@ private Q_SLOTS:
         o.title = "x";
         AdaptiveLayoutRoute::setLarge(true);
         PdfViewPage inPane(makePdf(1), o);
-        QCOMPARE(inPane.appBar()->leading()->property("paneAction").toString(), QStringLiteral("close"));
+        QCOMPARE(inPane.findChild<AppBar *>("documentAppBar")->leading()->property("paneAction").toString(), QStringLiteral("close"));
         AdaptiveLayoutRoute::setLarge(false);
         PdfViewPage asRoute(makePdf(1), o);
-        QCOMPARE(asRoute.appBar()->leading()->property("paneAction").toString(), QStringLiteral("routeBack"));
+        QCOMPARE(asRoute.findChild<AppBar *>("documentAppBar")->leading()->property("paneAction").toString(), QStringLiteral("routeBack"));
     }
 
     void pagesAreShownAtMostEightTenthsOfTheWindow()
@@ -171,7 +178,7 @@ private Q_SLOTS:
         const QVariant image = view->loadResource(QTextDocument::ImageResource,
                                                   QUrl(QStringLiteral("data:image/png;base64,") + png1x1));
         QCOMPARE(image.value<QImage>().size(), QSize(1, 1));
-        QVERIFY(!page.attachmentsButton());
+        QVERIFY(!page.findChild<QToolButton *>("attachmentsMenu"));
     }
 
     void helpPageIsTitledHelp()

@@ -25,6 +25,7 @@
 #include "core/utils/lpfr_utils.h"
 #include "core/utils/pos_mw_utils.h"
 #include "core/utils/time_outs.h"
+#include "support/widget_parts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -52,6 +53,37 @@ Cashier admin()
             *right = true;
     c.accessRights = rights;
     return c;
+}
+
+// An action button of the info screen, while it shows.
+QPushButton *actionButton(const Info &info, const QString &key)
+{
+    auto *button = info.findChild<QPushButton *>(QStringLiteral("infoAction_") + key);
+    return button && !button->isHidden() ? button : nullptr;
+}
+
+// The keys of the action buttons that show, in their order.
+QStringList shownActions(const Info &info)
+{
+    QStringList keys;
+    const QString prefix = QStringLiteral("infoAction_");
+    for (QPushButton *button : info.findChildren<QPushButton *>()) {
+        if (button->objectName().startsWith(prefix) && !button->isHidden())
+            keys.append(button->objectName().mid(prefix.size()));
+    }
+    return keys;
+}
+
+// The alert cards' titles and lines that show, criticals first.
+QStringList alertTexts(const Info &info)
+{
+    QStringList texts;
+    for (const char *kind : {"criticals", "warnings", "informations"}) {
+        const auto *card = info.findChild<QWidget *>(QStringLiteral("infoAlerts_") + QLatin1String(kind));
+        if (card && !card->isHidden())
+            texts += screen_parts::shownTexts(card);
+    }
+    return texts;
 }
 
 } // namespace
@@ -176,14 +208,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(info.loaded() && info.device().has_value(), 5000);
         QVERIFY(!info.errorText());
         QVERIFY(info.settings().has_value());
-        QVERIFY(info.generalInfo());
-        const QStringList lines = info.generalInfo()->lines();
+        auto *general = info.findChild<GeneralInfo *>("generalInfo");
+        QVERIFY(general && general->isVisibleTo(&info));
+        const QStringList lines = screen_parts::shownTexts(general);
         QVERIFY2(lines.contains(QStringLiteral("%1: 3.1.0").arg(l10n::tr("esirVersion"))), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains(QStringLiteral("%1: ESIR77/3.1.0").arg(l10n::tr("esirNr"))));
         QVERIFY(lines.contains(QStringLiteral("%1: %2").arg(l10n::tr("serialNumber"), serial)));
         QVERIFY(!requestsTo("status").isEmpty());
         QVERIFY(!requestsTo("debug/info").isEmpty());
-        QCOMPARE(info.actionKeys(),
+        QCOMPARE(shownActions(info),
                  (QStringList{"logout", "support", "refresh", "whatsNew", "userManual"}));
     }
 
@@ -201,8 +234,9 @@ private Q_SLOTS:
         Info info(false);
         QTest::qWait(200);
         QVERIFY(requestsTo("status").isEmpty());
-        QVERIFY(!info.generalInfo());
-        QCOMPARE(info.actionKeys(), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
+        const auto *general = info.findChild<GeneralInfo *>("generalInfo");
+        QVERIFY(!general || !general->isVisibleTo(&info));
+        QCOMPARE(shownActions(info), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
     }
 
     void logoutSignsEveryoneOutKeepsTheTablesBillAndTheNextSignInTakesTheDefaultTable()
@@ -225,8 +259,8 @@ private Q_SLOTS:
         Info *info = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (info = qobject_cast<Info *>(m_navigator->top())) != nullptr; }, 5000));
         m_standin->clearReceived();
-        QTRY_VERIFY(info->actionButton("logout") && info->actionButton("logout")->isVisible());
-        info->actionButton("logout")->click();
+        QTRY_VERIFY(actionButton(*info, "logout") && actionButton(*info, "logout")->isVisible());
+        actionButton(*info, "logout")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
         QCOMPARE(m_navigator->depth(), 1);
         QVERIFY(ds->currentInvoice().items.isEmpty());
@@ -244,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(login);
         QTRY_VERIFY(login->cashiersLoaded());
         for (QChar d : QStringLiteral("1234"))
-            QTest::mouseClick(login->keypad()->digitKey(d.digitValue()), Qt::LeftButton);
+            QTest::mouseClick(keypad_parts::digit(login->findChild<NumericKeyboard *>("loginKeypad"), d.digitValue()), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(ds->currentPosition());
         QCOMPARE(ds->currentPosition()->id, std::optional<qint64>(4));
@@ -261,22 +295,22 @@ private Q_SLOTS:
         fault.status = 400;
         fault.body = QByteArray(R"({"message": "Cloud unreachable", "statusCode": 400})");
         m_standin->addFault(fault);
-        QTRY_VERIFY(info.actionButton("support") && info.actionButton("support")->isVisible());
-        info.actionButton("support")->click();
+        QTRY_VERIFY(actionButton(info, "support") && actionButton(info, "support")->isVisible());
+        actionButton(info, "support")->click();
         QPointer<SupportReportDialog> dialog;
         QVERIFY(QTest::qWaitFor([&] { return (dialog = info.findChild<SupportReportDialog *>()) != nullptr; }, 5000));
-        QVERIFY(!dialog->clearButton()->isVisibleTo(dialog));
-        dialog->description()->setPlainText(QStringLiteral("  касa не штампа  "));
-        QVERIFY(dialog->clearButton()->isVisibleTo(dialog));
-        dialog->sendButton()->click();
+        QVERIFY(!dialog->findChild<QToolButton *>("supportClear")->isVisibleTo(dialog));
+        dialog->findChild<QPlainTextEdit *>("supportDescription")->setPlainText(QStringLiteral("  касa не штампа  "));
+        QVERIFY(dialog->findChild<QToolButton *>("supportClear")->isVisibleTo(dialog));
+        dialog->findChild<QPushButton *>("supportSend")->click();
         QDialog *alert = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
         alert->accept();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->description()->toPlainText(), QStringLiteral("  касa не штампа  "));
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>("supportDescription")->toPlainText(), QStringLiteral("  касa не штампа  "));
 
         m_standin->clearReceived();
-        dialog->sendButton()->click();
+        dialog->findChild<QPushButton *>("supportSend")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("device/backup").isEmpty(), 5000);
         const QList<StandinRequest> sent = requestsTo("device/backup");
         QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
@@ -293,8 +327,8 @@ private Q_SLOTS:
         info.resize(700, 800);
         info.show();
         QVERIFY(QTest::qWaitForWindowExposed(&info));
-        QTRY_VERIFY(info.actionButton("support") && info.actionButton("support")->isVisible());
-        QTest::mouseClick(info.actionButton("support"), Qt::LeftButton);
+        QTRY_VERIFY(actionButton(info, "support") && actionButton(info, "support")->isVisible());
+        QTest::mouseClick(actionButton(info, "support"), Qt::LeftButton);
         QPointer<SupportReportDialog> dialog;
         QVERIFY(QTest::qWaitFor([&] { return (dialog = info.findChild<SupportReportDialog *>()) != nullptr; }, 5000));
         QTRY_VERIFY(dialog->isVisible());
@@ -303,13 +337,13 @@ private Q_SLOTS:
         ModalLayer *layer = ModalLayer::enclosing(dialog);
         QVERIFY(layer);
         QCOMPARE(ModalLayer::topmost(&info), layer);
-        dialog->description()->setPlainText(QStringLiteral("фискални не ради"));
+        dialog->findChild<QPlainTextEdit *>("supportDescription")->setPlainText(QStringLiteral("фискални не ради"));
         // Escape and a tap beside the card would drop the text: both do nothing.
-        QTest::keyClick(dialog->description(), Qt::Key_Escape);
+        QTest::keyClick(dialog->findChild<QPlainTextEdit *>("supportDescription"), Qt::Key_Escape);
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::qWait(50);
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->description()->toPlainText(), QStringLiteral("фискални не ради"));
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>("supportDescription")->toPlainText(), QStringLiteral("фискални не ради"));
         QTest::mouseClick(dialog->findChild<QPushButton *>("supportCancel"), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QVERIFY(!ModalLayer::topmost(&info));
@@ -321,23 +355,23 @@ private Q_SLOTS:
         Info info(false);
         info.show();
         QVERIFY(QTest::qWaitForWindowExposed(&info));
-        QPointer<QPushButton> logout = info.actionButton("logout");
-        QPointer<QPushButton> refresh = info.actionButton("refresh");
+        QPointer<QPushButton> logout = actionButton(info, "logout");
+        QPointer<QPushButton> refresh = actionButton(info, "refresh");
         QVERIFY(logout && refresh);
         // A change of the state hides and shows the same buttons.
         m_prefs->setString("prefAutologinEnabled", "enabled");
         DataService::instance()->notifyListeners();
         QVERIFY(logout && logout->isHidden());
-        QCOMPARE(info.actionKeys(), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
-        QCOMPARE(info.actionButton("refresh"), refresh.data());
+        QCOMPARE(shownActions(info), (QStringList{"support", "refresh", "whatsNew", "userManual"}));
+        QCOMPARE(actionButton(info, "refresh"), refresh.data());
         m_prefs->remove("prefAutologinEnabled");
         DataService::instance()->notifyListeners();
-        QCOMPARE(info.actionButton("logout"), logout.data());
+        QCOMPARE(actionButton(info, "logout"), logout.data());
         // Logging out changes the state from the button's own click: the page survives it.
         QTest::mouseClick(logout, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QStringLiteral("login"), 5000);
         QVERIFY(logout);
-        QCOMPARE(info.actionButton("refresh"), refresh.data());
+        QCOMPARE(actionButton(info, "refresh"), refresh.data());
     }
 
     void webSocketFramesUpdateTheSameLabels()
@@ -354,10 +388,10 @@ private Q_SLOTS:
         QCOMPARE(panel.findChild<QLabel *>("syncQueueSize"), queue.data());
         QCOMPARE(queue->text(), l10n::tr("syncQueueSize") + ": 7");
         // The VPFR mode switched on by a frame: other lines show, no label is made anew.
-        QVERIFY(!panel.lines().contains(l10n::tr("certificateNotAvailable")));
+        QVERIFY(!screen_parts::shownTexts(&panel).contains(l10n::tr("certificateNotAvailable")));
         WsUtils::instance()->processMessage(QStringLiteral(R"({"type":"VpfrModeEnabled","data":true})"));
         QCOMPARE(panel.findChild<QLabel *>("processorTitle")->text(), l10n::tr("vpfr"));
-        QVERIFY(panel.lines().contains(l10n::tr("certificateNotAvailable")));
+        QVERIFY(screen_parts::shownTexts(&panel).contains(l10n::tr("certificateNotAvailable")));
         QVERIFY(panel.findChild<QLabel *>("certificateNotAvailable")->isVisible());
         QCOMPARE(panel.findChildren<QLabel *>().size(), labels);
 
@@ -369,7 +403,7 @@ private Q_SLOTS:
         auto *criticals = info.findChild<QWidget *>("infoAlerts_criticals");
         QVERIFY(criticals && criticals->isVisible());
         QPointer<QLabel> first = criticals->findChildren<QLabel *>().last();
-        QCOMPARE(info.alertTexts(), (QStringList{l10n::tr("criticalErrors"), l10n::tr("c1")}));
+        QCOMPARE(alertTexts(info), (QStringList{l10n::tr("criticalErrors"), l10n::tr("c1")}));
         WsUtils::instance()->processMessage(
             QStringLiteral(R"({"type":"AlertsUpdate","data":{"criticals":["c2"],"warnings":[],"informations":[]}})"));
         QVERIFY(first);
@@ -377,7 +411,7 @@ private Q_SLOTS:
         WsUtils::instance()->processMessage(
             QStringLiteral(R"({"type":"AlertsUpdate","data":{"criticals":[],"warnings":[],"informations":[]}})"));
         QVERIFY(criticals->isHidden());
-        QVERIFY(info.alertTexts().isEmpty());
+        QVERIFY(alertTexts(info).isEmpty());
     }
 
     void aPackageShowsItsPlaceNameAndTimeOfIssue_data()
@@ -421,7 +455,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // An empty failed list shows its count without a search button.
-        QVERIFY(panel->lines().contains(l10n::tr("secureElementFailedPackages") + ":  0"));
+        QVERIFY(screen_parts::shownTexts(panel).contains(l10n::tr("secureElementFailedPackages") + ":  0"));
         QVERIFY(panel->findChild<QPushButton *>("failedPackagesSearch")->isHidden());
         QPushButton *outgoing = panel->findChild<QPushButton *>("outgoingPackagesSearch");
         QVERIFY(outgoing->isVisible());
@@ -440,10 +474,10 @@ private Q_SLOTS:
     void theDescriptionTakesAtMost2000Characters()
     {
         SupportReportDialog dialog;
-        dialog.description()->setPlainText(QString(2100, QLatin1Char('x')));
-        QCOMPARE(dialog.description()->toPlainText().size(), support_report::kMaxDescriptionLength);
-        dialog.clearButton()->click();
-        QVERIFY(dialog.description()->toPlainText().isEmpty());
+        dialog.findChild<QPlainTextEdit *>("supportDescription")->setPlainText(QString(2100, QLatin1Char('x')));
+        QCOMPARE(dialog.findChild<QPlainTextEdit *>("supportDescription")->toPlainText().size(), support_report::kMaxDescriptionLength);
+        dialog.findChild<QToolButton *>("supportClear")->click();
+        QVERIFY(dialog.findChild<QPlainTextEdit *>("supportDescription")->toPlainText().isEmpty());
     }
 };
 

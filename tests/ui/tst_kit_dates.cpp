@@ -15,6 +15,7 @@
 #include "ui/widgets/primitives/time_selector.h"
 #include "ui/widgets/primitives/wheel_picker.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -133,17 +134,16 @@ private Q_SLOTS:
         item->choosePreset(QStringLiteral("select"));
         DateRangePickerDialog *picker = nullptr;
         QTRY_VERIFY((picker = m_window->findChild<DateRangePickerDialog *>()));
-        QCOMPARE(picker->calendar()->minimumDate(), QDate(2020, 1, 1));
-        QCOMPARE(picker->calendar()->maximumDate(), QDate(2024, 3, 10));
-        QVERIFY(!picker->buttons()->confirmButton()->isEnabled());
+        QCOMPARE(picker->findChild<QCalendarWidget *>("rangeCalendar")->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(picker->findChild<QCalendarWidget *>("rangeCalendar")->maximumDate(), QDate(2024, 3, 10));
+        QVERIFY(!picker->findChild<KitButton *>("actionConfirm")->isEnabled());
         picker->tapDay(QDate(2024, 3, 5));
         picker->tapDay(QDate(2024, 2, 20)); // before the start: the start moves
         QCOMPARE(picker->range(), (std::optional<std::pair<QDate, QDate>>({QDate(2024, 2, 20), QDate(2024, 3, 5)})));
-        QTest::mouseClick(confirm ? picker->buttons()->confirmButton() : picker->buttons()->cancelButton(),
+        QTest::mouseClick(confirm ? picker->findChild<KitButton *>("actionConfirm") : picker->findChild<KitButton *>("actionCancel"),
                           Qt::LeftButton);
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
-        QTest::qWait(5);
-        QCOMPARE(field->text(), confirm ? QStringLiteral("20.02.2024-05.03.2024") : QStringLiteral("01.01.2024"));
+        QTRY_COMPARE(field->text(), confirm ? QStringLiteral("20.02.2024-05.03.2024") : QStringLiteral("01.01.2024"));
         QCOMPARE(changes, confirm ? 1 : 0);
     }
 
@@ -242,18 +242,18 @@ private Q_SLOTS:
         QCOMPARE(dialog->size(), QSize(500, 490));
         TimeSelector *selector = dialog->selector();
         selector->wheel(0)->turnTo(19); // the 20th
-        QTest::mouseClick(selector->buttons()->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(selector->findChild<KitButton *>("actionConfirm"), Qt::LeftButton);
         QCOMPARE(selector->step(), TimeSelector::Step::Time);
         QCOMPARE(selector->title(), l10n::tr(QStringLiteral("selectTime")));
         QVERIFY(!done);
         selector->wheel(3)->turnTo(8);
         if (cancelOnTimeStep) {
-            QTest::mouseClick(selector->buttons()->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(selector->findChild<KitButton *>("actionCancel"), Qt::LeftButton);
             QTRY_VERIFY(done);
             QCOMPARE(result, std::optional<QDateTime>());
             QVERIFY(selected.isEmpty());
         } else {
-            QTest::mouseClick(selector->buttons()->confirmButton(), Qt::LeftButton);
+            QTest::mouseClick(selector->findChild<KitButton *>("actionConfirm"), Qt::LeftButton);
             QTRY_VERIFY(done);
             QCOMPARE(selected, QList<QDateTime>{at(2024, 3, 20, 8, 7, 9)});
             QCOMPARE(result, std::optional<QDateTime>(at(2024, 3, 20, 8, 7, 9)));

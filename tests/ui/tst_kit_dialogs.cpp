@@ -22,6 +22,7 @@
 #include "ui/dialogs/report_progress_dialog.h"
 #include "ui/widgets/primitives/select_field.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "support/widget_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +50,25 @@ public:
 public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 };
+
+// Which choice of a confirmation dialog a row takes.
+enum class Press { Confirm, Extra, Cancel, Beside };
+Q_DECLARE_METATYPE(Press)
+
+static KitButton *buttonFor(const QWidget *dialog, Press press)
+{
+    switch (press) {
+    case Press::Confirm:
+        return dialog_parts::confirmButton(dialog);
+    case Press::Extra:
+        return dialog_parts::extraButtons(dialog).value(0);
+    case Press::Cancel:
+        return dialog_parts::cancelButton(dialog);
+    case Press::Beside:
+        break;
+    }
+    return nullptr;
+}
 
 class TstKitDialogs : public QObject
 {
@@ -168,12 +189,12 @@ private Q_SLOTS:
         openYesNo(m_window.get(), lower, &r1, &d1);
         openYesNo(nullptr, upper, &r2, &d2); // no context: the root window
         QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 2);
-        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton); // covered: nothing
-        QVERIFY(!lower->isPressed());
+        QTest::mouseClick(dialog_parts::confirmButton(lower), Qt::LeftButton); // covered: nothing
+        QVERIFY(dialog_parts::confirmButton(lower)->isEnabled()); // not pressed
         QVERIFY(ModalLayer::closeTopmost(m_window.get()));
         QTRY_VERIFY(d2);
         QVERIFY(!d1);
-        QTest::mouseClick(lower->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(lower), Qt::LeftButton);
         QTRY_VERIFY(d1);
         QCOMPARE(r1, int(QDialog::Accepted));
     }
@@ -186,8 +207,8 @@ private Q_SLOTS:
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("areYouSure")));
-        const auto buttons = dialog->buttons();
+        QCOMPARE(dialog_parts::text(dialog), l10n::tr(QStringLiteral("areYouSure")));
+        const auto buttons = dialog_parts::buttons(dialog);
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons[0]->text(), l10n::tr(QStringLiteral("confirm")));
         QCOMPARE(buttons[1]->text(), l10n::tr(QStringLiteral("back")));
@@ -202,18 +223,18 @@ private Q_SLOTS:
 
     void yesNoButtonsRunOnce_data()
     {
-        QTest::addColumn<QString>("press");
+        QTest::addColumn<Press>("press");
         QTest::addColumn<bool>("keepOpen");
         QTest::addColumn<QString>("ran");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("confirm closes, then runs") << "confirm" << false << "confirm" << true;
-        QTest::newRow("confirm kept open") << "confirm" << true << "confirm" << false;
-        QTest::newRow("extra does not close") << "extra" << false << "extra" << false;
-        QTest::newRow("cancel runs, then closes") << "cancel" << false << "cancel" << true;
+        QTest::newRow("confirm closes, then runs") << Press::Confirm << false << "confirm" << true;
+        QTest::newRow("confirm kept open") << Press::Confirm << true << "confirm" << false;
+        QTest::newRow("extra does not close") << Press::Extra << false << "extra" << false;
+        QTest::newRow("cancel runs, then closes") << Press::Cancel << false << "cancel" << true;
     }
     void yesNoButtonsRunOnce()
     {
-        QFETCH(QString, press);
+        QFETCH(Press, press);
         QFETCH(bool, keepOpen);
         QFETCH(QString, ran);
         QFETCH(bool, closed);
@@ -233,19 +254,21 @@ private Q_SLOTS:
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        KitButton *button = press == QLatin1String("confirm") ? dialog->confirmButton()
-                            : press == QLatin1String("extra") ? dialog->extraButtons().first()
-                                                              : dialog->cancelButton();
+        KitButton *button = buttonFor(dialog, press);
         // A double press: the second one meets disabled buttons.
         QTest::mouseDClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(runs, QStringList{ran});
-        if (press == QLatin1String("confirm") && !keepOpen)
+        if (press == Press::Confirm && !keepOpen)
             QVERIFY(!visibleWhenConfirmRan);
-        for (KitButton *b : dialog->buttons())
+        for (KitButton *b : dialog_parts::buttons(dialog))
             QVERIFY(!b->isEnabled());
-        QTest::qWait(10);
-        QCOMPARE(done, closed);
+        if (closed) {
+            QTRY_VERIFY(done);
+        } else {
+            QTest::qWait(10); // nothing closes it afterwards
+            QVERIFY(!done);
+        }
         if (!closed)
             QVERIFY(dialog->isVisible());
         else
@@ -259,13 +282,13 @@ private Q_SLOTS:
     {
         freshWindow({420, 600});
         auto *lone = new YesNoDialog({.hideCancel = true});
-        QCOMPARE(lone->buttons().size(), 1);
+        QCOMPARE(dialog_parts::buttons(lone).size(), 1);
         delete lone;
         auto *dialog = new YesNoDialog({.extraActions = {{QStringLiteral("XML"), {}, {}}}});
         int result = -1;
         bool done = false;
         openYesNo(m_window.get(), dialog, &result, &done);
-        const auto buttons = dialog->buttons();
+        const auto buttons = dialog_parts::buttons(dialog);
         QCOMPARE(buttons.size(), 3);
         QVERIFY(buttons[1]->y() > buttons[0]->y());
         QVERIFY(dialog->geometry().right() < 420);
@@ -275,16 +298,16 @@ private Q_SLOTS:
 
     void fileFormatChoice_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Press>("how");
         QTest::addColumn<std::optional<QString>>("result");
-        QTest::newRow("pdf") << "pdf" << std::optional<QString>(QStringLiteral("pdf"));
-        QTest::newRow("xml") << "xml" << std::optional<QString>(QStringLiteral("xml"));
-        QTest::newRow("back") << "back" << std::optional<QString>();
-        QTest::newRow("tap beside") << "beside" << std::optional<QString>();
+        QTest::newRow("pdf") << Press::Confirm << std::optional<QString>(QStringLiteral("pdf"));
+        QTest::newRow("xml") << Press::Extra << std::optional<QString>(QStringLiteral("xml"));
+        QTest::newRow("back") << Press::Cancel << std::optional<QString>();
+        QTest::newRow("tap beside") << Press::Beside << std::optional<QString>();
     }
     void fileFormatChoice()
     {
-        QFETCH(QString, how);
+        QFETCH(Press, how);
         QFETCH(std::optional<QString>, result);
         freshWindow();
         std::optional<QString> got = QStringLiteral("unset");
@@ -296,17 +319,13 @@ private Q_SLOTS:
         run(m_window.get(), &got, &done);
         auto *dialog = only<YesNoDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->text(), l10n::tr(QStringLiteral("selectFileFormat")));
-        QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("PDF"));
-        QCOMPARE(dialog->extraButtons().first()->text(), QStringLiteral("XML"));
-        if (how == QLatin1String("pdf"))
-            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        else if (how == QLatin1String("xml"))
-            QTest::mouseClick(dialog->extraButtons().first(), Qt::LeftButton);
-        else if (how == QLatin1String("back"))
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        else
+        QCOMPARE(dialog_parts::text(dialog), l10n::tr(QStringLiteral("selectFileFormat")));
+        QCOMPARE(dialog_parts::confirmButton(dialog)->text(), QStringLiteral("PDF"));
+        QCOMPARE(dialog_parts::extraButtons(dialog).first()->text(), QStringLiteral("XML"));
+        if (how == Press::Beside)
             QTest::mouseClick(ModalLayer::topmost(m_window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            QTest::mouseClick(buttonFor(dialog, how), Qt::LeftButton);
         QTRY_VERIFY(done);
         QCOMPARE(got, result);
     }
@@ -374,17 +393,17 @@ private Q_SLOTS:
                                 m_window.get());
         field->setGeometry(0, 100, 500, 80);
         field->show();
-        QCOMPARE(field->button()->text(), QStringLiteral("Add"));
-        QCOMPARE(field->selectedLabel()->text(), QString());
-        QTest::mouseClick(field->button(), Qt::LeftButton);
+        QCOMPARE(field->findChild<KitButton *>("selectFieldButton")->text(), QStringLiteral("Add"));
+        QCOMPARE(field->findChild<QLabel *>("selectFieldChoice")->text(), QString());
+        QTest::mouseClick(field->findChild<KitButton *>("selectFieldButton"), Qt::LeftButton);
         auto *dialog = only<SelectDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Pick"));
         const QRect row = dialog->list()->visualRect(dialog->list()->model()->index(1, 0));
         QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(chosen, std::optional<QString>(QStringLiteral("B")));
-        QCOMPARE(field->button()->text(), QStringLiteral("Change"));
-        QCOMPARE(field->selectedLabel()->text(), QStringLiteral("B"));
+        QCOMPARE(field->findChild<KitButton *>("selectFieldButton")->text(), QStringLiteral("Change"));
+        QCOMPARE(field->findChild<QLabel *>("selectFieldChoice")->text(), QStringLiteral("B"));
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
     }
 
@@ -398,15 +417,15 @@ private Q_SLOTS:
                                       Qt::Vertical, m_window.get());
         list->setGeometry(0, 100, 400, 200);
         list->show();
-        QCOMPARE(list->checkBoxes()[1]->text(), QStringLiteral("42"));
-        QVERIFY(!list->checkBoxes()[1]->isChecked());
-        QTest::mouseClick(list->checkBoxes()[0], Qt::LeftButton);
+        QCOMPARE(list->findChildren<QCheckBox *>("checkboxListBox")[1]->text(), QStringLiteral("42"));
+        QVERIFY(!list->findChildren<QCheckBox *>("checkboxListBox")[1]->isChecked());
+        QTest::mouseClick(list->findChildren<QCheckBox *>("checkboxListBox")[0], Qt::LeftButton);
         QCOMPARE(a->value("isChecked").toBool(), true);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].size(), 2);
         QCOMPARE(calls[0][0].get(), a.get());
-        QVERIFY(list->checkBoxes()[0]->isChecked());
-        QTest::mouseClick(list->checkBoxes()[1], Qt::LeftButton);
+        QVERIFY(list->findChildren<QCheckBox *>("checkboxListBox")[0]->isChecked());
+        QTest::mouseClick(list->findChildren<QCheckBox *>("checkboxListBox")[1], Qt::LeftButton);
         QCOMPARE(b->value("isChecked").toBool(), true);
         QCOMPARE(calls.size(), 2);
     }
@@ -453,8 +472,8 @@ private Q_SLOTS:
             QVERIFY(!done);
             QTRY_COMPARE(sheet->geometry(), m_window->rect());
             QVERIFY(sheet->isAncestorOf(page));
-            QTest::mouseClick(sheet->closeIndicator(), Qt::LeftButton, {},
-                              sheet->closeIndicator()->barRect().center());
+            QTest::mouseClick(sheet->findChild<CloseIndicator *>("sheetCloseIndicator"), Qt::LeftButton, {},
+                              sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->barRect().center());
             QTRY_VERIFY(done);
         }
         QCOMPARE(closes, pane ? 0 : 1);
@@ -487,23 +506,23 @@ private Q_SLOTS:
         auto *sheet = only<ModalSheet>();
         QVERIFY(sheet);
         QTRY_COMPARE(sheet->y(), 0);
-        QVERIFY(sheet->helpIcon());
-        QCOMPARE(sheet->helpIcon()->width(), 54);
-        QCOMPARE(sheet->closeIndicator()->helpInset(), 54);
+        QVERIFY(sheet->findChild<HelpIcon *>("sheetHelp"));
+        QCOMPARE(sheet->findChild<HelpIcon *>("sheetHelp")->width(), 54);
+        QCOMPARE(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->helpInset(), 54);
         // The handle stays centred across the sheet; the help button sits at the right.
-        const QRect bar = sheet->closeIndicator()->barRect().translated(sheet->closeIndicator()->pos());
+        const QRect bar = sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->barRect().translated(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->pos());
         QCOMPARE(bar.center().x(), sheet->width() / 2 - (sheet->width() % 2 ? 0 : 1));
-        QCOMPARE(sheet->helpIcon()->geometry().right(), sheet->width() - 1);
-        QVERIFY(sheet->scrollArea());
+        QCOMPARE(sheet->findChild<HelpIcon *>("sheetHelp")->geometry().right(), sheet->width() - 1);
+        QVERIFY(sheet->findChild<QScrollArea *>("sheetScroll"));
         ModalLayer::closeTopmost(m_window.get());
         QTRY_VERIFY(!only<ModalSheet>());
 
         run(m_window.get(), {.isScrollable = false});
         sheet = only<ModalSheet>();
         QVERIFY(sheet);
-        QVERIFY(!sheet->helpIcon());
-        QVERIFY(!sheet->scrollArea());
-        QCOMPARE(sheet->closeIndicator()->helpInset(), 0);
+        QVERIFY(!sheet->findChild<HelpIcon *>("sheetHelp"));
+        QVERIFY(!sheet->findChild<QScrollArea *>("sheetScroll"));
+        QCOMPARE(sheet->findChild<CloseIndicator *>("sheetCloseIndicator")->helpInset(), 0);
         ModalLayer::closeTopmost(m_window.get());
     }
 
@@ -621,7 +640,7 @@ private Q_SLOTS:
         overlay.hide();
         QCOMPARE(ModalLayer::layersOf(m_window.get()).size(), 1);
         QVERIFY(alert->isVisible());
-        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(alert), Qt::LeftButton);
         QTRY_VERIFY(done);
     }
 
@@ -663,14 +682,14 @@ private Q_SLOTS:
         freshWindow();
         auto *dialog = new ReportProgressDialog(QStringLiteral("r1"), {});
         ModalLayer::open(m_window.get(), dialog, {});
-        QVERIFY(dialog->spinner()->isVisible());
+        QVERIFY(dialog->findChild<QWidget *>("reportSpinner")->isVisible());
         dialog->setProgress(rec::parse(json.toUtf8()));
-        QCOMPARE(dialog->bar()->isVisible(), bar);
-        QCOMPARE(dialog->spinner()->isVisible(), !bar);
+        QCOMPARE(dialog->findChild<QWidget *>("reportBar")->isVisible(), bar);
+        QCOMPARE(dialog->findChild<QWidget *>("reportSpinner")->isVisible(), !bar);
         QCOMPARE(dialog->progress().share(), share);
-        QCOMPARE(dialog->percentLabel()->isVisible(), bar);
-        QCOMPARE(dialog->percentLabel()->text(), percent);
-        QCOMPARE(dialog->abortButton()->text(), l10n::tr(QStringLiteral("abort")));
+        QCOMPARE(dialog->findChild<QLabel *>("reportPercent")->isVisible(), bar);
+        QCOMPARE(dialog->findChild<QLabel *>("reportPercent")->text(), percent);
+        QCOMPARE(dialog->findChild<KitButton *>("reportAbort")->text(), l10n::tr(QStringLiteral("abort")));
         // Not to be closed by the user.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());

@@ -12,6 +12,7 @@
 #include "ui/widgets/primitives/main_input.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/widgets/primitives/quantity_item.h"
+#include "support/widget_parts.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +20,12 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+
+// What a row does to the quantity field: a tap on one of its buttons or a key in the field.
+using Step = std::function<void(QuantityItem *, QLineEdit *)>;
+Q_DECLARE_METATYPE(Step)
 
 class TstKitInput : public QObject
 {
@@ -201,13 +208,13 @@ private Q_SLOTS:
         showWindow();
         field->setText(QStringLiteral("12"));
         field->setCursorPosition(0); // appended at the end whatever the caret
-        QTest::mouseClick(pad->digitKey(3), Qt::LeftButton);
-        QTest::mouseClick(pad->digitKey(0), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::digit(pad, 3), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::digit(pad, 0), Qt::LeftButton);
         QCOMPARE(field->text(), QStringLiteral("1230"));
         QCOMPARE(changes, QStringList({"123", "1230"}));
-        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::key(pad, "left"), Qt::LeftButton);
         QCOMPARE(field->text(), QStringLiteral("123"));
-        QTest::mouseClick(pad->rightKey(), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::key(pad, "right"), Qt::LeftButton);
         QCOMPARE(submits, QStringList({"123"}));
         QCOMPARE(changes.size(), 3);
     }
@@ -226,11 +233,11 @@ private Q_SLOTS:
         m_column->addWidget(field);
         m_column->addWidget(pad);
         showWindow();
-        QTest::mouseClick(pad->digitKey(5), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::digit(pad, 5), Qt::LeftButton);
         QTest::keyClick(pad, Qt::Key_6);
         QCOMPARE(field->text(), QStringLiteral("1234"));
         QCOMPARE(changes, 0);
-        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::key(pad, "left"), Qt::LeftButton);
         QCOMPARE(field->text(), QStringLiteral("123"));
         QCOMPARE(changes, 1);
     }
@@ -249,7 +256,7 @@ private Q_SLOTS:
         m_column->addWidget(field);
         m_column->addWidget(pad);
         showWindow();
-        QTest::mouseClick(pad->leftKey(), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::key(pad, "left"), Qt::LeftButton);
         QCOMPARE(changes, QStringList({""}));
         QTest::keyClick(pad, Qt::Key_Backspace);
         QCOMPARE(changes.size(), 1);
@@ -267,9 +274,9 @@ private Q_SLOTS:
         m_column->addWidget(field);
         m_column->addWidget(pad);
         showWindow();
-        QTest::mousePress(pad->leftKey(), Qt::LeftButton);
-        QTest::qWait(60);
-        QTest::mouseRelease(pad->leftKey(), Qt::LeftButton);
+        QTest::mousePress(keypad_parts::key(pad, "left"), Qt::LeftButton);
+        QTRY_COMPARE(field->text(), QString()); // held past the long press
+        QTest::mouseRelease(keypad_parts::key(pad, "left"), Qt::LeftButton);
         QCOMPARE(field->text(), QString());
         QCOMPARE(changes, 0);
     }
@@ -340,12 +347,12 @@ private Q_SLOTS:
                                          .circular = circular});
         m_column->addWidget(pad);
         showWindow();
-        for (KeyboardButton *key : pad->keys()) {
+        for (KeyboardButton *key : pad->findChildren<KeyboardButton *>()) {
             QCOMPARE(key->size(), size);
             QCOMPARE(key->labelPixelSize(), labelPx);
         }
-        QCOMPARE(pad->digitKey(5)->background(), pad->palette().color(QPalette::Highlight));
-        QVERIFY(pad->leftKey()->isIconKey());
+        QCOMPARE(keypad_parts::digit(pad, 5)->background(), pad->palette().color(QPalette::Highlight));
+        QVERIFY(keypad_parts::key(pad, "left")->isIconKey());
     }
 
     void phoneLettersOnlyWhenAsked()
@@ -357,12 +364,12 @@ private Q_SLOTS:
             {.keyWidth = 80, .keyHeight = 50, .controller = field, .showLetters = true});
         m_column->addWidget(plain);
         m_column->addWidget(lettered);
-        for (KeyboardButton *key : plain->keys())
+        for (KeyboardButton *key : plain->findChildren<KeyboardButton *>())
             QVERIFY(key->subLabel().isEmpty());
-        QCOMPARE(lettered->digitKey(7)->subLabel(), QStringLiteral("PRQS"));
-        QCOMPARE(lettered->digitKey(2)->subLabel(), QStringLiteral("ABC"));
-        QVERIFY(lettered->digitKey(1)->subLabel().isEmpty());
-        QVERIFY(lettered->digitKey(0)->subLabel().isEmpty());
+        QCOMPARE(keypad_parts::digit(lettered, 7)->subLabel(), QStringLiteral("PRQS"));
+        QCOMPARE(keypad_parts::digit(lettered, 2)->subLabel(), QStringLiteral("ABC"));
+        QVERIFY(keypad_parts::digit(lettered, 1)->subLabel().isEmpty());
+        QVERIFY(keypad_parts::digit(lettered, 0)->subLabel().isEmpty());
     }
 
     void cornerKeysArePlacedAsGiven()
@@ -379,7 +386,11 @@ private Q_SLOTS:
             {.keyWidth = 90, .keyHeight = 60, .controller = field, .rightKey = pluKey});
         m_column->addWidget(pad);
         showWindow();
-        QCOMPARE(pad->rightKey(), pluKey);
+        // The corner beside 0, in place of the keypad's own submit key.
+        QVERIFY(!keypad_parts::key(pad, "right"));
+        QCOMPARE(pluKey->parentWidget(), pad);
+        QCOMPARE(pluKey->y(), keypad_parts::digit(pad, 0)->y());
+        QVERIFY(pluKey->x() > keypad_parts::digit(pad, 0)->x());
         QTest::mouseClick(pluKey, Qt::LeftButton);
         // Without a field of its own it reports the press without text and types nothing.
         QCOMPARE(plu, 1);
@@ -391,24 +402,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("digitsOnly");
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<Step>("action");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty plus") << false << "" << "plus" << "1,000";
-        QTest::newRow("empty plus whole") << true << "" << "plus" << "1";
-        QTest::newRow("empty minus") << false << "" << "minus" << "";
-        QTest::newRow("one minus is empty, not zero") << false << "1,000" << "minus" << "";
-        QTest::newRow("2,500 minus") << false << "2,500" << "minus" << "1,500";
-        QTest::newRow("whole 3 plus") << true << "3" << "plus" << "4";
-        QTest::newRow("numeric pad plus") << false << "1,000" << "padPlus" << "2,000";
-        QTest::newRow("numeric pad minus") << false << "3,000" << "padMinus" << "2,000";
-        QTest::newRow("delete") << false << "3,000" << "delete" << "";
-        QTest::newRow("grouped thousands") << false << "1.234,500" << "plus" << "1.235,500";
+        const auto tap = [](const char *button) {
+            return Step([button](QuantityItem *item, QLineEdit *) {
+                QTest::mouseClick(item->findChild<KitButton *>(button), Qt::LeftButton);
+            });
+        };
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            return Step([k, modifiers](QuantityItem *, QLineEdit *field) { QTest::keyClick(field, k, modifiers); });
+        };
+        const Step plus = tap("quantity_plus");
+        const Step minus = tap("quantity_minus");
+        QTest::newRow("empty plus") << false << "" << plus << "1,000";
+        QTest::newRow("empty plus whole") << true << "" << plus << "1";
+        QTest::newRow("empty minus") << false << "" << minus << "";
+        QTest::newRow("one minus is empty, not zero") << false << "1,000" << minus << "";
+        QTest::newRow("2,500 minus") << false << "2,500" << minus << "1,500";
+        QTest::newRow("whole 3 plus") << true << "3" << plus << "4";
+        QTest::newRow("numeric pad plus") << false << "1,000" << key(Qt::Key_Plus, Qt::KeypadModifier)
+                                          << "2,000";
+        QTest::newRow("numeric pad minus") << false << "3,000" << key(Qt::Key_Minus, Qt::KeypadModifier)
+                                           << "2,000";
+        QTest::newRow("delete") << false << "3,000" << key(Qt::Key_Delete, Qt::NoModifier) << "";
+        QTest::newRow("grouped thousands") << false << "1.234,500" << plus << "1.235,500";
     }
     void quantitySteps()
     {
         QFETCH(bool, digitsOnly);
         QFETCH(QString, start);
-        QFETCH(QString, action);
+        QFETCH(Step, action);
         QFETCH(QString, shown);
         freshWindow();
         auto *field = new QLineEdit;
@@ -416,16 +439,7 @@ private Q_SLOTS:
         m_column->addWidget(item);
         showWindow();
         field->setText(start);
-        if (action == QLatin1String("plus"))
-            QTest::mouseClick(item->plusButton(), Qt::LeftButton);
-        else if (action == QLatin1String("minus"))
-            QTest::mouseClick(item->minusButton(), Qt::LeftButton);
-        else if (action == QLatin1String("padPlus"))
-            QTest::keyClick(field, Qt::Key_Plus, Qt::KeypadModifier);
-        else if (action == QLatin1String("padMinus"))
-            QTest::keyClick(field, Qt::Key_Minus, Qt::KeypadModifier);
-        else if (action == QLatin1String("delete"))
-            QTest::keyClick(field, Qt::Key_Delete);
+        action(item, field);
         QTest::qWait(20); // nothing may rewrite the field afterwards
         QCOMPARE(field->text(), shown);
         QCOMPARE(field->cursorPosition(), int(field->text().size()));
@@ -482,7 +496,7 @@ private Q_SLOTS:
                                               .scaleEnabled = scaleEnabled});
         m_column->addWidget(item);
         showWindow();
-        QCOMPARE(item->scaleButton() != nullptr, scaleEnabled);
+        QCOMPARE(item->findChild<KitButton *>("quantity_scale") != nullptr, scaleEnabled);
         field->setText(digitsOnly ? QStringLiteral("2") : QStringLiteral("2,000"));
         if (digitsOnly)
             shown = weight ? shown : QStringLiteral("2");
@@ -490,12 +504,11 @@ private Q_SLOTS:
         field->setCursorPosition(0);
         QTest::keyClick(field, Qt::Key_PageDown);
         QTRY_COMPARE(s_reads, reads);
-        QTest::qWait(10);
-        QCOMPARE(field->text(), shown);
+        QTRY_COMPARE(field->text(), shown);
         if (reads)
             QCOMPARE(field->cursorPosition(), int(field->text().size()));
         if (digitsOnly && weight) {
-            QTest::mouseClick(item->plusButton(), Qt::LeftButton);
+            QTest::mouseClick(item->findChild<KitButton *>("quantity_plus"), Qt::LeftButton);
             QCOMPARE(field->text(), QStringLiteral("2"));
         }
     }
@@ -541,7 +554,7 @@ private Q_SLOTS:
         m_column->addWidget(item);
         showWindow();
         field->setText(QStringLiteral("abc"));
-        QTest::mouseClick(item->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(item->findChild<KitButton *>("quantity_plus"), Qt::LeftButton);
         QCOMPARE(field->text(), QStringLiteral("abc"));
         QCOMPARE(errors.size(), 1);
     }

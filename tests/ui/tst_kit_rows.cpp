@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
@@ -37,7 +38,12 @@ Article article()
     return a;
 }
 
+// What a row changes in the article, its category path and its parent's name.
+using Described = std::function<void(Article &, std::optional<QString> &path, std::optional<QString> &parent)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Described)
 
 class TstKitRows : public QObject
 {
@@ -90,52 +96,57 @@ private Q_SLOTS:
 
     void descriptionLines_data()
     {
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<Described>("change");
         QTest::addColumn<QStringList>("lines");
         const QString price = l10n::tr(QStringLiteral("price"));
         const QString code = l10n::tr(QStringLiteral("sifra"));
         const QString dot = QStringLiteral(" \u00B7 ");
+        const Described plain = [](Article &, std::optional<QString> &, std::optional<QString> &) {};
+        const Described full = [](Article &a, std::optional<QString> &path, std::optional<QString> &) {
+            a.uom = QStringLiteral("ком");
+            a.gtin = QStringLiteral("8600123456789");
+            path = QStringLiteral("Пиће / Топли напици");
+        };
+        const Described blank = [](Article &a, std::optional<QString> &, std::optional<QString> &) {
+            a.gtin = QStringLiteral("   ");
+            a.taxGroups.clear();
+            a.articleId.reset();
+        };
+        const Described variants = [](Article &a, std::optional<QString> &, std::optional<QString> &) {
+            a.variantsCount = 3;
+        };
+        const Described variant = [](Article &a, std::optional<QString> &, std::optional<QString> &parent) {
+            a.parentUuid = QStringLiteral("p-1");
+            a.sellable = false;
+            parent = QStringLiteral("Кафа");
+        };
         QTest::newRow("plain article")
-            << "" << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)", code + " : 123"};
+            << plain << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)", code + " : 123"};
         QTest::newRow("unit, barcode and path")
-            << "full"
+            << full
             << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 (Ђ Е)",
                            l10n::tr(QStringLiteral("barcode")) + ": 8600123456789", code + " : 123",
                            l10n::tr(QStringLiteral("category")) + ": Пиће / Топли напици"};
         QTest::newRow("blank barcode, no labels, no number")
-            << "blank" << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 ()", code + " : "};
+            << blank << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 ()", code + " : "};
         QTest::newRow("head of three variants")
-            << "variants"
+            << variants
             << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)",
                            code + " : 123" + dot + l10n::tr(QStringLiteral("variants")) + ": 3"};
         QTest::newRow("variant not for sale")
-            << "variant"
+            << variant
             << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)",
                            code + " : 123" + dot + l10n::tr(QStringLiteral("variantOf"), {{"p", "Кафа"}})
                                + dot + l10n::tr(QStringLiteral("notSellable"))};
     }
     void descriptionLines()
     {
-        QFETCH(QString, change);
+        QFETCH(Described, change);
         QFETCH(QStringList, lines);
         Article a = article();
         std::optional<QString> path;
         std::optional<QString> parent;
-        if (change == QLatin1String("full")) {
-            a.uom = QStringLiteral("ком");
-            a.gtin = QStringLiteral("8600123456789");
-            path = QStringLiteral("Пиће / Топли напици");
-        } else if (change == QLatin1String("blank")) {
-            a.gtin = QStringLiteral("   ");
-            a.taxGroups.clear();
-            a.articleId.reset();
-        } else if (change == QLatin1String("variants")) {
-            a.variantsCount = 3;
-        } else if (change == QLatin1String("variant")) {
-            a.parentUuid = QStringLiteral("p-1");
-            a.sellable = false;
-            parent = QStringLiteral("Кафа");
-        }
+        change(a, path, parent);
         QStringList texts;
         for (const auto &line : ArticleDescription::lines(a, path, parent))
             texts << line.text;
@@ -147,20 +158,22 @@ private Q_SLOTS:
         QWidget window;
         window.resize(500, 200);
         int taps = 0;
-        auto *row = new CustomListItemTwo({.thumbnail = new ArticleAvatar({.text = QStringLiteral("Milk")}),
-                                           .content = new QLabel(QStringLiteral("Milk")),
+        auto *thumbnail = new ArticleAvatar({.text = QStringLiteral("Milk")});
+        auto *content = new QLabel(QStringLiteral("Milk"));
+        auto *row = new CustomListItemTwo({.thumbnail = thumbnail,
+                                           .content = content,
                                            .onTap = [&] { ++taps; },
                                            .height = 72},
                                           &window);
         row->setGeometry(0, 0, 500, 78);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(row->thumbnail()->geometry(), QRect(0, 3, 72, 72));
-        QCOMPARE(row->content()->x(), 92);
+        QCOMPARE(thumbnail->geometry(), QRect(0, 3, 72, 72));
+        QCOMPARE(content->x(), 92);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(250, 40));
         QCOMPARE(taps, 0); // after the splash
         QTRY_COMPARE(taps, 1);
-        QTest::mouseClick(row->arrowButton(), Qt::LeftButton);
+        QTest::mouseClick(row->findChild<QToolButton *>("rowArrow"), Qt::LeftButton);
         QCOMPARE(taps, 2);
     }
 
@@ -168,19 +181,21 @@ private Q_SLOTS:
     {
         QWidget window;
         auto *extra = new QToolButton;
+        auto *beforeExtra = new QWidget;
         auto *quiet = new CustomListItemTwo({.thumbnail = new QWidget, .content = new QWidget, .height = 60}, &window);
         auto *noArrow = new CustomListItemTwo(
-            {.thumbnail = new QWidget, .content = new QWidget, .hideArrow = true, .height = 60, .extraButton = extra},
+            {.thumbnail = new QWidget, .content = beforeExtra, .hideArrow = true, .height = 60, .extraButton = extra},
             &window);
+        QToolButton *arrow = quiet->findChild<QToolButton *>("rowArrow");
         quiet->setGeometry(0, 0, 400, 66);
         noArrow->setGeometry(0, 70, 400, 66);
         window.show();
-        QVERIFY(quiet->arrowButton()->isEnabled());
-        QTest::mouseClick(quiet->arrowButton(), Qt::LeftButton); // nothing to do, nothing breaks
+        QVERIFY(arrow->isEnabled());
+        QTest::mouseClick(arrow, Qt::LeftButton); // nothing to do, nothing breaks
         QTest::mouseClick(quiet, Qt::LeftButton, {}, QPoint(200, 30));
-        QVERIFY(!noArrow->arrowButton());
+        QVERIFY(!noArrow->findChild<QToolButton *>("rowArrow"));
         // The extra button follows the content directly.
-        QCOMPARE(noArrow->content()->geometry().right() + 2 + 1, extra->x());
+        QCOMPARE(beforeExtra->geometry().right() + 2 + 1, extra->x());
         QCOMPARE(extra->geometry().right(), 399);
     }
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         auto *item = new QuantityItem(field, {.width = 200, .scaleEnabled = true}, m_window.get());
         item->show();
         field->setCursorPosition(0);
-        QTest::mouseClick(item->scaleButton(), Qt::LeftButton);
+        QTest::mouseClick(item->findChild<KitButton *>("quantity_scale"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(QStringLiteral("scale")), 1);
         QTRY_COMPARE(field->text(), shown);
         QTRY_COMPARE(field->cursorPosition(), int(field->text().size()));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         auto overlay = ReportLoadingOverlay::show(m_window.get());
         ReportProgressDialog *dialog = overlay->dialog();
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->spinner()->isVisible());
+        QVERIFY(dialog->findChild<QWidget *>("reportSpinner")->isVisible());
         QVERIFY(!QUuid::fromString(overlay->progressId()).isNull());
 
         bool done = false;
@@ -114,7 +114,7 @@ private Q_SLOTS:
         // The stand-in pushed three steps for this report before answering.
         QTRY_COMPARE(dialog->progress().current, qint64(3));
         QCOMPARE(dialog->progress().total, qint64(3));
-        QCOMPARE(dialog->percentLabel()->text(), QStringLiteral("100 %"));
+        QCOMPARE(dialog->findChild<QLabel *>("reportPercent")->text(), QStringLiteral("100 %"));
         QCOMPARE(QString::fromStdString(report.value("reportName", std::string())), QStringLiteral("daily"));
         overlay->hide();
         QVERIFY(!overlay->aborted());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         clock.start();
         run(overlay, &failed, &done);
         QTRY_COMPARE(requestsTo(QStringLiteral("financial/report/daily")), 1);
-        QTest::mouseClick(overlay->dialog()->abortButton(), Qt::LeftButton);
+        QTest::mouseClick(overlay->dialog()->findChild<KitButton *>("reportAbort"), Qt::LeftButton);
         QVERIFY(overlay->aborted());
         QVERIFY(!overlay->isShown());
         QTRY_VERIFY(done);

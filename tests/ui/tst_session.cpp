@@ -26,6 +26,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/utils/toasts.h"
+#include "support/widget_parts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -63,7 +64,7 @@ Cashier cashierWithGroups(const QStringList &groups)
 void typeOnKeypad(NumericKeyboard *keypad, const QString &digits)
 {
     for (QChar d : digits)
-        QTest::mouseClick(keypad->digitKey(d.digitValue()), Qt::LeftButton);
+        QTest::mouseClick(keypad_parts::digit(keypad, d.digitValue()), Qt::LeftButton);
 }
 
 // Keys as the hardware keyboard delivers them: to the widget holding the focus, else to the
@@ -244,7 +245,7 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
-        QVERIFY(!intro->loginButton()->isVisible());
+        QVERIFY(!intro->findChild<QPushButton *>("introLoginButton")->isVisible());
         QTest::keyClick(intro, Qt::Key_Return); // terms not accepted yet: nothing happens
         QCOMPARE(m_navigator->topName(), QStringLiteral("intro"));
         QTRY_VERIFY(intro->termsDialog());
@@ -269,9 +270,9 @@ private Q_SLOTS:
         QVERIFY(!ModalLayer::topmost(m_navigator->window()));
         QCOMPARE(m_standin->state().settings.value("syncReceipts", false), true);
         QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
-        QTRY_VERIFY(intro->loginButton()->isVisible());
-        QCOMPARE(intro->loginButton()->text(), l10n::tr("login"));
-        QTest::mouseClick(intro->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(intro->findChild<QPushButton *>("introLoginButton")->isVisible());
+        QCOMPARE(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("login"));
+        QTest::mouseClick(intro->findChild<QPushButton *>("introLoginButton"), Qt::LeftButton);
         QVERIFY(waitForTop<Login>(QStringLiteral("login")));
     }
 
@@ -318,7 +319,7 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
         IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
         QVERIFY(intro);
-        QTRY_VERIFY(intro->loginButton()->isVisible());
+        QTRY_VERIFY(intro->findChild<QPushButton *>("introLoginButton")->isVisible());
         QTest::keyClick(intro, Qt::Key_Space);
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
@@ -332,14 +333,14 @@ private Q_SLOTS:
         Login *login = openLogin();
         QVERIFY(login);
         QCOMPARE(login->pinLength(), 4);
-        typeOnKeypad(login->keypad(), "9999");
-        QCOMPARE(login->message(), l10n::tr("wrongPIN"));
-        QVERIFY(login->messageBar()->isVisible());
-        QVERIFY(login->pinField()->text().isEmpty());
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "9999");
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("wrongPIN"));
+        QVERIFY(login->findChild<QWidget *>("messageBar")->isVisible());
+        QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
-        QTest::mouseClick(login->keypad()->rightKey(), Qt::LeftButton); // submit with nothing typed
-        QCOMPARE(login->message(), l10n::tr("requiredPin"));
+        QTest::mouseClick(keypad_parts::key(login->findChild<NumericKeyboard *>("loginKeypad"), "right"), Qt::LeftButton); // submit with nothing typed
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("requiredPin"));
     }
 
     void aCorrectPinReachesTheFirstAllowedMenu_data()
@@ -363,11 +364,11 @@ private Q_SLOTS:
         m_standin->state().users.push_back(manager.toJson());
         Login *login = openLogin();
         QVERIFY(login);
-        const int index = login->dropdown()->findText(name);
+        const int index = login->findChild<QComboBox *>("cashierDropdown")->findText(name);
         QVERIFY(index >= 0);
-        login->dropdown()->setCurrentIndex(index);
-        Q_EMIT login->dropdown()->activated(index);
-        typeOnKeypad(login->keypad(), pin);
+        login->findChild<QComboBox *>("cashierDropdown")->setCurrentIndex(index);
+        Q_EMIT login->findChild<QComboBox *>("cashierDropdown")->activated(index);
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), pin);
         QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>(name));
@@ -385,22 +386,22 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_navigator));
         // Right after the page is shown.
         typeOnKeyboard("12");
-        QCOMPARE(login->pinField()->text(), QStringLiteral("12"));
+        QCOMPARE(login->findChild<QLineEdit *>("loginPinField")->text(), QStringLiteral("12"));
         pressKeys({Qt::Key_Backspace});
-        QCOMPARE(login->pinField()->text(), QStringLiteral("1"));
+        QCOMPARE(login->findChild<QLineEdit *>("loginPinField")->text(), QStringLiteral("1"));
         pressKeys({Qt::Key_Escape});
-        QVERIFY(login->pinField()->text().isEmpty());
+        QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         typeOnKeyboard("3");
         pressKeys({Qt::Key_Delete});
-        QVERIFY(login->pinField()->text().isEmpty());
+        QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         // After a click on the page, Enter submits what was typed.
         QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, login->height() / 2));
         typeOnKeyboard("99");
         pressKeys({Qt::Key_Return});
-        QCOMPARE(login->message(), l10n::tr("wrongPIN"));
-        QVERIFY(login->pinField()->text().isEmpty());
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("wrongPIN"));
+        QVERIFY(login->findChild<QLineEdit *>("loginPinField")->text().isEmpty());
         // After choosing a cashier in the drop-down, with the keyboard too.
-        QTest::mouseClick(login->dropdown(), Qt::LeftButton);
+        QTest::mouseClick(login->findChild<QComboBox *>("cashierDropdown"), Qt::LeftButton);
         QTRY_VERIFY(QApplication::activePopupWidget());
         pressKeys({Qt::Key_Down, Qt::Key_Return});
         QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -419,15 +420,15 @@ private Q_SLOTS:
         m_navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_navigator));
         typeOnKeyboard("12");
-        QCOMPARE(card->input()->text(), QStringLiteral("12"));
+        QCOMPARE(card->findChild<QLineEdit *>("cardPinField")->text(), QStringLiteral("12"));
         pressKeys({Qt::Key_Escape});
-        QVERIFY(card->input()->text().isEmpty());
+        QVERIFY(card->findChild<QLineEdit *>("cardPinField")->text().isEmpty());
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
         QSignalSpy answered(card, &CardPin::answered);
         typeOnKeyboard("12");
         pressKeys({Qt::Key_Enter}); // the numeric pad's Enter: too short, not sent
         QTRY_COMPARE(answered.size(), 1);
-        QCOMPARE(card->message(), l10n::tr("wrongPIN"));
+        QCOMPARE(card->findChild<QLabel *>("cardPinMessage")->text(), l10n::tr("wrongPIN"));
     }
 
     void writesThatCannotBeStoredAreReported()
@@ -436,7 +437,7 @@ private Q_SLOTS:
         m_prefs->refuseWrites = true;
         Login *login = openLogin();
         QVERIFY(login);
-        typeOnKeypad(login->keypad(), "1234");
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "1234");
         // Signed in all the same; the name to preselect next time was not kept.
         QTRY_COMPARE(shownToast(m_navigator->window()), l10n::tr("preferenceNotSaved"));
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>("Марко Петровић"));
@@ -444,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(card);
         ToastMessenger::of(m_navigator->window())->dismiss();
         QTRY_COMPARE(shownToast(m_navigator->window()), QString());
-        QTest::mouseClick(card->eyeButton(), Qt::LeftButton);
+        QTest::mouseClick(card->findChild<QToolButton *>("eyeButton"), Qt::LeftButton);
         QTRY_COMPARE(shownToast(m_navigator->window()), l10n::tr("preferenceNotSaved"));
         QVERIFY(!m_prefs->getBool("cardPinIsVisible"));
         ToastMessenger::of(m_navigator->window())->dismiss();
@@ -459,7 +460,7 @@ private Q_SLOTS:
         QTest::mouseClick(login->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
         YesNoDialog *question = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (question = m_navigator->window()->findChild<YesNoDialog *>()) != nullptr; }, 5000));
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(question), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, 5000);
         QDialog *done = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
@@ -480,12 +481,12 @@ private Q_SLOTS:
         Login *login = openLogin();
         QVERIFY(login);
         QVERIFY(login->pinOnly());
-        QVERIFY(!login->dropdown()->isVisible());
-        typeOnKeypad(login->keypad(), "2345");
-        QCOMPARE(login->message(), l10n::tr("pinMatchesSeveralCashiers"));
+        QVERIFY(!login->findChild<QComboBox *>("cashierDropdown")->isVisible());
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "2345");
+        QCOMPARE(login->findChild<QLabel *>("messageText")->text(), l10n::tr("pinMatchesSeveralCashiers"));
         QVERIFY(!DataService::instance()->cashier());
         QCOMPARE(m_navigator->topName(), QStringLiteral("login"));
-        QVERIFY(login->dropdown()->isVisible());
+        QVERIFY(login->findChild<QComboBox *>("cashierDropdown")->isVisible());
     }
 
     void theSecurityElementPinLeadsOn()
@@ -493,22 +494,22 @@ private Q_SLOTS:
         m_standin->lpfrState()["pinRequired"] = true;
         Login *login = openLogin();
         QVERIFY(login);
-        typeOnKeypad(login->keypad(), "1234"); // the administrator is listed first
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "1234"); // the administrator is listed first
         CardPin *card = waitForTop<CardPin>(QStringLiteral("cardPin"));
         QVERIFY(card);
         QVERIFY(!card->isVirtual());
         QSignalSpy answered(card, &CardPin::answered);
-        typeOnKeypad(card->keypad(), "0000");
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "0000");
         QTRY_COMPARE(answered.size(), 1);
-        QCOMPARE(card->message(), l10n::tr("wrongPIN_2100"));
-        QCOMPARE(card->statusLine(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
+        QCOMPARE(card->findChild<QLabel *>("cardPinMessage")->text(), l10n::tr("wrongPIN_2100"));
+        QCOMPARE(card->findChild<QLabel *>("cardPinStatus")->text(), l10n::tr("wrongPINAttemptsStatusCode", {{"p", "4"}, {"sw", "63C4"}}));
         QCOMPARE(m_navigator->topName(), QStringLiteral("cardPin"));
-        typeOnKeypad(card->keypad(), "12");
-        QTest::mouseClick(card->keypad()->rightKey(), Qt::LeftButton); // too short: not sent
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "12");
+        QTest::mouseClick(keypad_parts::key(card->findChild<NumericKeyboard *>("cardPinKeypad"), "right"), Qt::LeftButton); // too short: not sent
         QTRY_COMPARE(answered.size(), 2);
-        QCOMPARE(card->message(), l10n::tr("wrongPIN"));
-        QCOMPARE(card->statusLine(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
-        typeOnKeypad(card->keypad(), "1234");
+        QCOMPARE(card->findChild<QLabel *>("cardPinMessage")->text(), l10n::tr("wrongPIN"));
+        QCOMPARE(card->findChild<QLabel *>("cardPinStatus")->text(), l10n::tr("wrongPINStatusCode", {{"sw", "-"}}));
+        typeOnKeypad(card->findChild<NumericKeyboard *>("cardPinKeypad"), "1234");
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(!DataService::instance()->lpfrStatus()->hasGeneralCode("1500"));
     }
@@ -529,10 +530,10 @@ private Q_SLOTS:
             offered << c.name.value_or(QString());
         // Ана's stored rights lack both, so the default table grants them.
         QCOMPARE(offered, (QStringList{"Марко Петровић", "Јелена Јовановић", "Ана Стојановић"}));
-        const int index = login->dropdown()->findText("Јелена Јовановић");
-        login->dropdown()->setCurrentIndex(index);
-        Q_EMIT login->dropdown()->activated(index);
-        typeOnKeypad(login->keypad(), "2345");
+        const int index = login->findChild<QComboBox *>("cashierDropdown")->findText("Јелена Јовановић");
+        login->findChild<QComboBox *>("cashierDropdown")->setCurrentIndex(index);
+        Q_EMIT login->findChild<QComboBox *>("cashierDropdown")->activated(index);
+        typeOnKeypad(login->findChild<NumericKeyboard *>("loginKeypad"), "2345");
         QTRY_COMPARE(m_navigator->topName(), QString());
         QCOMPARE(ds->temporaryCashier()->name, std::optional<QString>("Јелена Јовановић"));
         QVERIFY(!ds->temporaryCashier()->pin);
@@ -554,11 +555,11 @@ private Q_SLOTS:
         m_navigator->pushNamedAndRemoveAll(QStringLiteral("loading"));
         Loader *loader = waitForTop<Loader>(QStringLiteral("loading"));
         QVERIFY(loader);
-        QTRY_VERIFY_WITH_TIMEOUT(loader->retryButton()->isVisible(), 10000);
-        QVERIFY(loader->failure().startsWith(l10n::tr("loaderDeviceTokenError")));
+        QTRY_VERIFY_WITH_TIMEOUT(loader->findChild<QPushButton *>("loaderRetry")->isVisible(), 10000);
+        QVERIFY(loader->findChild<QLabel *>("loaderFailure")->text().startsWith(l10n::tr("loaderDeviceTokenError")));
         m_standin->clearFaults();
         DataService::instance()->signIn(cashier("Марко", "1234", true));
-        QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(loader->findChild<QPushButton *>("loaderRetry"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
         QVERIFY(ds->authData());
     }
@@ -593,12 +594,12 @@ private Q_SLOTS:
             m_standin->clearFaults();
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!loader || loader->retryButton()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader || loader->findChild<QPushButton *>("loaderRetry")->isVisible(), 5000);
         QVERIFY2(loader, "the loader went on without settings");
-        QVERIFY(loader->failure().startsWith(l10n::tr("loaderSettingsError")));
+        QVERIFY(loader->findChild<QLabel *>("loaderFailure")->text().startsWith(l10n::tr("loaderSettingsError")));
         QCOMPARE(m_navigator->topName(), QStringLiteral("loading"));
         m_standin->clearFaults();
-        QTest::mouseClick(loader->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(loader->findChild<QPushButton *>("loaderRetry"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 5000);
         QVERIFY(ds->deviceSettings());
     }

@@ -1,4 +1,5 @@
 #include "ui/dialogs/modal_layer.h"
+#include "support/widget_parts.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/flexible_layout.h"
 #include "ui/layouts/home_layout.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,7 +40,11 @@ QWidget *namedPage(const QString &name)
     return page;
 }
 
+using FactsSetup = std::function<void(ShellFacts &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FactsSetup)
 
 class TstShellLayout : public QObject
 {
@@ -123,17 +129,17 @@ private Q_SLOTS:
         QFETCH(bool, pane);
         HomeLayout *shell = openShell(width, menu);
         QVERIFY(shell);
-        FlexibleLayout *layout = shell->layoutWidget();
-        QCOMPARE(layout->bottomBar()->isVisible(), bar);
-        QCOMPARE(layout->rail()->isVisible(), rail);
-        QCOMPARE(layout->rail()->isExtendable(), extendable);
+        FlexibleLayout *layout = shell_parts::layout(shell);
+        QCOMPARE(shell_parts::bottomBar(layout)->isVisible(), bar);
+        QCOMPARE(shell_parts::rail(layout)->isVisible(), rail);
+        QCOMPARE(shell_parts::rail(layout)->isExtendable(), extendable);
         QCOMPARE(layout->paneShown(), pane);
         QCOMPARE(AdaptiveLayoutRoute::isLarge(), width >= 1020);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), menu);
         if (pane) {
             // Body 40 %, pane 60 % of the width beside the rail.
-            const int beside = width - layout->rail()->width();
-            QVERIFY(qAbs(layout->pane()->width() - beside * 0.6) <= 2);
+            const int beside = width - shell_parts::rail(layout)->width();
+            QVERIFY(qAbs(shell_parts::pane(layout)->width() - beside * 0.6) <= 2);
         }
     }
 
@@ -141,25 +147,25 @@ private Q_SLOTS:
     {
         ShellState::instance()->setUiScale(1.2);
         HomeLayout *shell = openShell(800, 1); // 960 seen: still medium
-        QCOMPARE(shell->layoutWidget()->widthClass(), WidthClass::Medium);
+        QCOMPARE(shell_parts::layout(shell)->widthClass(), WidthClass::Medium);
         m_navigator->window()->resize(860, 700); // 1032 seen: large
         QCoreApplication::processEvents();
-        QCOMPARE(shell->layoutWidget()->widthClass(), WidthClass::Large);
+        QCOMPARE(shell_parts::layout(shell)->widthClass(), WidthClass::Large);
         ShellState::instance()->setUiScale(1.0);
     }
 
     void railExtendsOnlyInTheLargeClass()
     {
         HomeLayout *shell = openShell(1300, 1);
-        NavigationRail *rail = shell->layoutWidget()->rail();
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
         QCOMPARE(rail->width(), NavigationRail::kCollapsedWidth);
-        QTest::mouseClick(rail->extendButton(), Qt::LeftButton);
+        QTest::mouseClick(shell_parts::extendButton(rail), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(rail->width(), NavigationRail::kExtendedWidth);
         m_navigator->window()->resize(900, 700);
         QCoreApplication::processEvents();
         QCOMPARE(rail->width(), NavigationRail::kCollapsedWidth);
-        QVERIFY(!rail->extendButton()->isVisible());
+        QVERIFY(!shell_parts::extendButton(rail)->isVisible());
     }
 
     void railAndBarSwitchMenusOnlyWhenEnabled()
@@ -168,18 +174,18 @@ private Q_SLOTS:
         f.holdsReports = false;
         ShellState::instance()->setFactsSource([f] { return f; });
         HomeLayout *shell = openShell(900, 0);
-        NavigationRail *rail = shell->layoutWidget()->rail();
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
         QSignalSpy notified(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed);
         QTest::mouseClick(rail->itemButton(2), Qt::LeftButton);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 0); // no reports right
         QTest::mouseClick(rail->itemButton(4), Qt::LeftButton);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 4);
         QCOMPARE(notified.count(), 0); // only the shell changes
-        QCOMPARE(shell->layoutWidget()->body()->objectName(), QStringLiteral("placeholder-Settings"));
+        QCOMPARE(shell_parts::layout(shell)->body()->objectName(), QStringLiteral("placeholder-Settings"));
 
         m_navigator->window()->resize(700, 700);
         QCoreApplication::processEvents();
-        QTest::mouseClick(shell->layoutWidget()->bottomBar()->itemButton(1), Qt::LeftButton);
+        QTest::mouseClick(shell_parts::bottomBar(shell_parts::layout(shell))->itemButton(1), Qt::LeftButton);
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 1);
         QCOMPARE(m_navigator->depth(), 1); // the shell's bar does not push routes
     }
@@ -200,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(AdaptiveLayoutRoute::selectedMenu(), 0);
         QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
         QCoreApplication::processEvents();
-        QVERIFY(!shell->layoutWidget()->paneShown());
+        QVERIFY(!shell_parts::layout(shell)->paneShown());
     }
 
     void popFromAPageInASheetClosesTheSheetOnly()
@@ -219,14 +225,14 @@ private Q_SLOTS:
     void paneHistoryStacksFromInsideAndRestartsFromOutside()
     {
         HomeLayout *shell = openShell(1300, 1);
-        SecondaryPane *pane = shell->layoutWidget()->pane();
+        SecondaryPane *pane = shell_parts::pane(shell_parts::layout(shell));
         QToolButton *leading = pane->findChild<QToolButton *>();
         QVERIFY(leading);
         QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("close"));
         QVERIFY(!AdaptiveLayoutRoute::current());
 
         QWidget *first = namedPage("first");
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), first);
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), first);
         QCoreApplication::processEvents();
         QCOMPARE(pane->shownPage(), first);
         QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("close"));
@@ -238,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(pane->shownPage(), second);
         QCOMPARE(leading->property("paneAction").toString(), QStringLiteral("back"));
 
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("third"), false, true);
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), namedPage("third"), false, true);
         QCOMPARE(AdaptiveLayoutRoute::history().size(), 3); // isSecond stacks too
 
         QTest::mouseClick(leading, Qt::LeftButton); // back
@@ -251,7 +257,7 @@ private Q_SLOTS:
 
         AdaptiveLayoutRoute::push(first, namedPage("again"));
         QWidget *fresh = namedPage("fresh");
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), fresh); // from the body: restarts
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), fresh); // from the body: restarts
         QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
         QCOMPARE(AdaptiveLayoutRoute::current()->page.data(), fresh);
 
@@ -273,10 +279,10 @@ private Q_SLOTS:
     void sameMenuKeepsThePaneAnotherEmptiesIt()
     {
         HomeLayout *shell = openShell(1300, 1);
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("kept"));
-        shell->layoutWidget()->onDestinationSelected(1, true);
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), namedPage("kept"));
+        shell_parts::layout(shell)->onDestinationSelected(1, true);
         QCOMPARE(AdaptiveLayoutRoute::history().size(), 1);
-        shell->layoutWidget()->onDestinationSelected(2, true);
+        shell_parts::layout(shell)->onDestinationSelected(2, true);
         QVERIFY(AdaptiveLayoutRoute::history().isEmpty());
     }
 
@@ -284,16 +290,16 @@ private Q_SLOTS:
     {
         HomeLayout *shell = openShell(1300, 1);
         QWidget *page = namedPage("full");
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), page, true);
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), page, true);
         QCoreApplication::processEvents();
-        QVERIFY(!shell->layoutWidget()->pane()->showsTitleBar());
-        QCOMPARE(shell->layoutWidget()->pane()->shownPage(), page);
+        QVERIFY(!shell_parts::pane(shell_parts::layout(shell))->showsTitleBar());
+        QCOMPARE(shell_parts::pane(shell_parts::layout(shell))->shownPage(), page);
     }
 
     void shrinkingToSmallPushesRoutesAndKeepsPanePages()
     {
         HomeLayout *shell = openShell(1300, 1);
-        AdaptiveLayoutRoute::push(shell->layoutWidget()->body(), namedPage("paneKept"));
+        AdaptiveLayoutRoute::push(shell_parts::layout(shell)->body(), namedPage("paneKept"));
         m_navigator->window()->resize(700, 700);
         QCoreApplication::processEvents();
         QVERIFY(!AdaptiveLayoutRoute::isLarge());
@@ -447,29 +453,32 @@ private Q_SLOTS:
 
     void settingsBadgeFollowsTheFiscalProcessor_data()
     {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("cloud");
-        QTest::addColumn<bool>("vpfr");
-        QTest::addColumn<QString>("color"); // empty: no badge
-        QTest::newRow("pin required") << "PinRequired" << false << false << "#ffab40";
-        QTest::newRow("stopped") << "Stopped" << false << false << "#9e9e9e";
-        QTest::newRow("failed") << "Failed" << false << false << "#000000";
-        QTest::newRow("no card") << "SmartCardNotPresent" << false << false << "#f44336";
-        QTest::newRow("offline") << "RunningOffline" << false << false << "#448aff";
-        QTest::newRow("running") << "Running" << false << false << "";
-        QTest::newRow("cloud") << "PinRequired" << true << false << "";
-        QTest::newRow("virtual processor") << "PinRequired" << false << true << "";
+        QTest::addColumn<FactsSetup>("state"); // the fiscal processor as the shell knows it
+        QTest::addColumn<QString>("color");    // empty: no badge
+        const auto processor = [](const char *state) {
+            return FactsSetup([state](ShellFacts &f) { f.lpfrState = QString::fromLatin1(state); });
+        };
+        QTest::newRow("pin required") << processor("PinRequired") << "#ffab40";
+        QTest::newRow("stopped") << processor("Stopped") << "#9e9e9e";
+        QTest::newRow("failed") << processor("Failed") << "#000000";
+        QTest::newRow("no card") << processor("SmartCardNotPresent") << "#f44336";
+        QTest::newRow("offline") << processor("RunningOffline") << "#448aff";
+        QTest::newRow("running") << processor("Running") << "";
+        QTest::newRow("cloud") << FactsSetup([](ShellFacts &f) {
+            f.lpfrState = QStringLiteral("PinRequired");
+            f.isCloud = true;
+        }) << "";
+        QTest::newRow("virtual processor") << FactsSetup([](ShellFacts &f) {
+            f.lpfrState = QStringLiteral("PinRequired");
+            f.vpfrEnabled = true;
+        }) << "";
     }
     void settingsBadgeFollowsTheFiscalProcessor()
     {
-        QFETCH(QString, state);
-        QFETCH(bool, cloud);
-        QFETCH(bool, vpfr);
+        QFETCH(FactsSetup, state);
         QFETCH(QString, color);
         ShellFacts f = adminFacts();
-        f.lpfrState = state;
-        f.isCloud = cloud;
-        f.vpfrEnabled = vpfr;
+        state(f);
         const auto badge = navigation::navigationItems(f, 0)[4].badge;
         QCOMPARE(badge ? badge->color.name() : QString(), color);
         if (badge)
@@ -479,7 +488,7 @@ private Q_SLOTS:
     void badgesFollowTheState()
     {
         HomeLayout *shell = openShell(900, 1);
-        NavItemButton *info = shell->layoutWidget()->rail()->itemButton(3);
+        NavItemButton *info = shell_parts::rail(shell_parts::layout(shell))->itemButton(3);
         QVERIFY(!info->shownBadge());
         ShellFacts f = adminFacts();
         f.warningsCount = 3;

@@ -1,6 +1,7 @@
 // The shell against the stand-in middleware: its WebSocket requests and the badges that
 // follow what the middleware pushes.
 #include "ui/layouts/adaptive_layout_route.h"
+#include "support/widget_parts.h"
 #include "ui/layouts/flexible_layout.h"
 #include "ui/layouts/home_layout.h"
 #include "ui/layouts/navigator.h"
@@ -64,13 +65,18 @@ private Q_SLOTS:
         QTRY_VERIFY(wsReceived(R"("GetAll")"));
         QTRY_VERIFY(wsReceived(R"("GetAlerts")"));
         QTRY_VERIFY(wsReceived(R"("GetEfiQueueSize")"));
-        QTest::qWait(100); // the middleware's answers settle
+        // Frames keep their order on the link: once a frame pushed now arrives, every answer
+        // to those requests has been taken in.
+        m_standin->pushToAll(R"({"type":"StatusUpdate","data":"Stopped"})");
+        QTRY_COMPARE(WsUtils::instance()->lpfrState(), QStringLiteral("Stopped"));
+        m_standin->pushToAll(R"({"type":"StatusUpdate","data":"Running"})");
+        QTRY_COMPARE(WsUtils::instance()->lpfrState(), QStringLiteral("Running"));
     }
 
     void badgesFollowWhatTheMiddlewarePushes()
     {
         auto *shell = qobject_cast<HomeLayout *>(m_navigator->top());
-        NavigationRail *rail = shell->layoutWidget()->rail();
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
         QTRY_VERIFY(WsUtils::instance()->connected());
 
         m_standin->pushToAll(R"({"type":"AlertsUpdate","data":{"criticals":["c1"],"warnings":["w1","w2"],"informations":[]}})");

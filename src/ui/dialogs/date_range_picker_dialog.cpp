@@ -17,6 +17,7 @@ DateRangePickerDialog::DateRangePickerDialog(QDate first, QDate last, QDate curr
     , m_hint(new QLabel(this))
 {
     setTitle(l10n::tr(QStringLiteral("selectDateRange")));
+    m_calendar->setObjectName(QStringLiteral("rangeCalendar"));
     m_calendar->setMinimumDate(first);
     m_calendar->setMaximumDate(last);
     m_calendar->setSelectedDate(current);

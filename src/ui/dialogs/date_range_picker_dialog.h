@@ -21,8 +21,7 @@ public:
 
     // Start and end once a start is tapped (a lone start is a one-day range).
     std::optional<std::pair<QDate, QDate>> range() const;
-    QCalendarWidget *calendar() const { return m_calendar; }
-    ActionButtons *buttons() const { return m_buttons; }
+    // Its calendar is "rangeCalendar"; its buttons "actionConfirm" and "actionCancel".
     // What a tap on a day does.
     void tapDay(const QDate &date);
 

@@ -34,18 +34,21 @@ ModalSheet::ModalSheet(QWidget *page, const Options &options, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    m_indicator->setObjectName(QStringLiteral("sheetCloseIndicator"));
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
     header->addWidget(m_indicator, 1);
     if (options.anchor) {
         m_help = new HelpIcon(*options.anchor, this);
+        m_help->setObjectName(QStringLiteral("sheetHelp"));
         header->addWidget(m_help, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
 
     if (options.isScrollable) {
         m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("sheetScroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

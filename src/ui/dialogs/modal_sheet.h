@@ -25,10 +25,9 @@ public:
 
     ModalSheet(QWidget *page, const Options &options, QWidget *parent = nullptr);
 
+    // Its parts: "sheetCloseIndicator", "sheetHelp" with an anchor, "sheetScroll" when
+    // scrollable.
     QWidget *page() const { return m_page; }
-    CloseIndicator *closeIndicator() const { return m_indicator; }
-    HelpIcon *helpIcon() const { return m_help; }
-    QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -98,6 +98,10 @@ ReportProgressDialog::ReportProgressDialog(QString progressId, std::function<voi
     , m_percent(new QLabel(this))
     , m_abort(new KitButton(l10n::tr(QStringLiteral("abort")), this))
 {
+    m_spinner->setObjectName(QStringLiteral("reportSpinner"));
+    m_bar->setObjectName(QStringLiteral("reportBar"));
+    m_percent->setObjectName(QStringLiteral("reportPercent"));
+    m_abort->setObjectName(QStringLiteral("reportAbort"));
     setUserClosable(false);
     setMaximumWidth(320);
     setMinimumWidth(280);

@@ -36,11 +36,8 @@ public:
 
     void setProgress(const std::optional<Json> &value);
     ReportProgress progress() const { return m_progress; }
-
-    KitButton *abortButton() const { return m_abort; }
-    QLabel *percentLabel() const { return m_percent; }
-    CircularProgress *spinner() const { return m_spinner; }
-    QWidget *bar() const { return m_bar; }
+    // Its parts: "reportSpinner" until a share is known, then "reportBar" with the
+    // "reportPercent" text; "reportAbort".
 
 private:
     QString m_progressId;

@@ -24,11 +24,10 @@ class SupportReportDialog : public KitDialog
     Q_OBJECT
 
 public:
+    // The text is "supportDescription", its clear button "supportClear", the send button
+    // "supportSend".
     explicit SupportReportDialog(QWidget *parent = nullptr);
 
-    QPlainTextEdit *description() const { return m_description; }
-    QToolButton *clearButton() const { return m_clear; }
-    QPushButton *sendButton() const { return m_send; }
     QCoro::Task<> send();
 
     // 600 wide for the text (less on a narrow window), as high as the content needs.

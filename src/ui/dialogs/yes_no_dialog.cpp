@@ -26,6 +26,7 @@ YesNoDialog::YesNoDialog(Options options, QWidget *parent)
         column->addSpacing(12);
     }
 
+    m_text->setObjectName(QStringLiteral("yesNoText"));
     m_text->setText(m_options.text.value_or(l10n::tr(QStringLiteral("areYouSure"))));
     m_text->setWordWrap(true);
     m_text->setFont(m_options.textStyle.value_or(kit::font(this, 18)));
@@ -44,6 +45,7 @@ YesNoDialog::YesNoDialog(Options options, QWidget *parent)
     auto *row = new FlowLayout(nullptr, kButtonGap, kButtonGap);
     column->addLayout(row);
 
+    m_confirm->setObjectName(QStringLiteral("yesNoConfirm"));
     m_confirm->setIconName(m_options.confirmIcon.isEmpty() ? QStringLiteral("check")
                                                            : m_options.confirmIcon);
     m_confirm->setFixedSize(buttonSize);
@@ -63,6 +65,7 @@ YesNoDialog::YesNoDialog(Options options, QWidget *parent)
 
     for (const ExtraAction &extra : std::as_const(m_options.extraActions)) {
         auto *button = new KitButton(extra.text, this);
+        button->setObjectName(QStringLiteral("yesNoExtra"));
         button->setIconName(extra.icon.isEmpty() ? QStringLiteral("check") : extra.icon);
         button->setFixedSize(buttonSize);
         button->setAutoDefault(true);
@@ -81,6 +84,7 @@ YesNoDialog::YesNoDialog(Options options, QWidget *parent)
     if (!m_options.hideCancel) {
         m_cancel = new KitButton(m_options.cancelText.value_or(l10n::tr(QStringLiteral("back"))),
                                  this);
+        m_cancel->setObjectName(QStringLiteral("yesNoCancel"));
         m_cancel->setIconName(QStringLiteral("close"));
         // Going back is the quiet choice.
         m_cancel->setKind(KitButton::Kind::Outlined);
@@ -105,11 +109,6 @@ QList<KitButton *> YesNoDialog::buttons() const
     if (m_cancel)
         out.append(m_cancel);
     return out;
-}
-
-QString YesNoDialog::text() const
-{
-    return m_text->text();
 }
 
 QSize YesNoDialog::sizeHint() const

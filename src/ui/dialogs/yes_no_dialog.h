@@ -43,19 +43,15 @@ public:
         int buttonWidth = 220;
     };
 
+    // The text is the label "yesNoText"; the buttons are "yesNoConfirm", "yesNoExtra" (each
+    // extra choice, in order) and "yesNoCancel".
     explicit YesNoDialog(Options options, QWidget *parent = nullptr);
-
-    bool isPressed() const { return m_pressed; }
-    KitButton *confirmButton() const { return m_confirm; }
-    KitButton *cancelButton() const { return m_cancel; }
-    QList<KitButton *> extraButtons() const { return m_extras; }
-    // In their order on screen.
-    QList<KitButton *> buttons() const;
-    QString text() const;
 
     QSize sizeHint() const override;
 
 private:
+    // In their order on screen.
+    QList<KitButton *> buttons() const;
     void markPressed();
 
     Options m_options;

@@ -61,6 +61,7 @@ FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent
                              this))
 {
     setObjectName(QStringLiteral("flexibleLayout"));
+    m_bar->setObjectName(QStringLiteral("bottomBar"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

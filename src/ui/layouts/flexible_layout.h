@@ -28,9 +28,7 @@ public:
 
     WidthClass widthClass() const { return m_class; }
     bool railExtended() const { return m_railExtended; }
-    NavigationRail *rail() const { return m_rail; }
-    MyNavigation *bottomBar() const { return m_bar; }
-    SecondaryPane *pane() const { return m_pane; }
+    // Its parts: "navigationRail", "bottomBar" and the pane (AdaptiveLayoutRoute::kPaneObjectName).
     QWidget *body() const { return m_body; }
     bool paneShown() const;
 

@@ -14,8 +14,7 @@ class HomeLayout : public QWidget
     Q_OBJECT
 public:
     explicit HomeLayout(std::optional<int> selectedIndex, QWidget *parent = nullptr);
-
-    FlexibleLayout *layoutWidget() const { return m_layout; }
+    // Its layout is "flexibleLayout".
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -41,6 +41,7 @@ DocumentViewPage::DocumentViewPage(DocumentViewOptions options, bool withAttachm
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_appBar->setObjectName(QStringLiteral("documentAppBar"));
     m_appBar->setLeading(AdaptiveLayoutRoute::isLarge() ? static_cast<QWidget *>(AdaptiveLayoutRoute::backButton(m_appBar))
                                                         : AppBar::routeBackButton(m_appBar));
     m_column->addWidget(m_appBar);
@@ -82,16 +83,6 @@ DocumentViewPage::DocumentViewPage(DocumentViewOptions options, bool withAttachm
         m_options.sentEmailsSection->setParent(this);
         m_column->addWidget(m_options.sentEmailsSection);
     }
-}
-
-QMenu *DocumentViewPage::attachmentsMenu() const
-{
-    return m_attachmentsButton ? m_attachmentsButton->findChild<QMenu *>(QStringLiteral("menu")) : nullptr;
-}
-
-QMenu *DocumentViewPage::optionsMenu() const
-{
-    return m_optionsButton ? m_optionsButton->findChild<QMenu *>(QStringLiteral("menu")) : nullptr;
 }
 
 void DocumentViewPage::setDocumentWidget(QWidget *document)

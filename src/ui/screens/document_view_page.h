@@ -16,11 +16,8 @@ class DocumentViewPage : public QWidget
 {
     Q_OBJECT
 public:
-    AppBar *appBar() const { return m_appBar; }
-    QToolButton *attachmentsButton() const { return m_attachmentsButton; }
-    QToolButton *optionsButton() const { return m_optionsButton; }
-    QMenu *attachmentsMenu() const;
-    QMenu *optionsMenu() const;
+    // The bar is "documentAppBar"; its menu buttons "attachmentsMenu" and "optionsMenu" each
+    // carry their QMenu "menu".
 
 protected:
     DocumentViewPage(DocumentViewOptions options, bool withAttachments, QWidget *parent);

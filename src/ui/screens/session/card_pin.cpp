@@ -144,6 +144,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
     if (!m_virtual) {
         m_input->hide();
         m_dots = new PinDots(this);
+        m_dots->setObjectName(QStringLiteral("cardPinDots"));
         row->addWidget(m_dots);
         row->addSpacing(10);
         row->addWidget(m_eye);
@@ -163,6 +164,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
             async::startDetached(submitPin(m_input->text()), "security element: send the PIN");
         };
         m_keypad = new NumericKeyboard(options, this);
+        m_keypad->setObjectName(QStringLiteral("cardPinKeypad"));
         m_keypad->setMaximumWidth(kKeypadWidth);
         // The navigator focuses the page it shows: typed digits must reach the keypad.
         setFocusProxy(m_keypad);

@@ -31,18 +31,17 @@ public:
 
     bool isVirtual() const { return m_virtual; }
     int pinLength() const { return m_virtual ? 6 : 4; }
-    QString message() const { return m_message; }
-    QString statusLine() const;
-    PinDots *dots() const { return m_dots; }
-    NumericKeyboard *keypad() const { return m_keypad; }
-    QLineEdit *input() const { return m_input; }
-    QToolButton *eyeButton() const { return m_eye; }
+    // Its parts: the field ("cardPinField", or "pinCodeTextField-6" for the virtual
+    // processor), "cardPinDots", "cardPinKeypad", "eyeButton", "cardPinMessage" and
+    // "cardPinStatus".
     bool busy() const { return m_busy; }
 
 Q_SIGNALS:
     void answered();
 
 private:
+    // The status line under the message: the status code and attempts left.
+    QString statusLine() const;
     QCoro::Task<> getData();
     void refresh();
     void showCertificate();

@@ -243,7 +243,6 @@ void GeneralInfo::build()
 void GeneralInfo::showTitle(QLabel *title, const QString &text)
 {
     title->setText(text);
-    m_lines.append(text);
 }
 
 void GeneralInfo::showLine(const QString &id, const QString &text)
@@ -252,7 +251,6 @@ void GeneralInfo::showLine(const QString &id, const QString &text)
     if (line.label->text() != text)
         line.label->setText(text);
     m_shown.insert(id);
-    m_lines.append(text);
 }
 
 void GeneralInfo::showLine(const QString &id, const QString &key, const QString &value, bool wide)
@@ -262,7 +260,6 @@ void GeneralInfo::showLine(const QString &id, const QString &key, const QString 
 
 void GeneralInfo::refresh()
 {
-    m_lines.clear();
     m_shown.clear();
     DataService *ds = DataService::instance();
     WsUtils *ws = WsUtils::instance();
@@ -311,7 +308,6 @@ void GeneralInfo::refresh()
                  getDoubleInPriceFormat(ws->amountSum()), true);
         if ((lpfrPin = pinNeeded())) {
             showLine(QStringLiteral("lpfrPinBefore"), QString());
-            m_lines.append(m_lpfrPin->text());
             showLine(QStringLiteral("lpfrPinAfter"), QString());
         }
     }
@@ -340,7 +336,6 @@ void GeneralInfo::refresh()
         }
         if ((vpfrPin = pinNeeded())) {
             showLine(QStringLiteral("vpfrPinBefore"), QString());
-            m_lines.append(m_vpfrPin->text());
             showLine(QStringLiteral("vpfrPinAfter"), QString());
         }
     }

@@ -33,9 +33,6 @@ public:
     // Shows the current data and live values again.
     void refresh();
 
-    // Every shown text, titles included, in order (blank lines are empty texts).
-    QStringList lines() const { return m_lines; }
-
     static bool isVpfrEnabled(const std::optional<Json> &settings);
     // The second "/"-field of posId; "-" when there is none.
     static QString esirVersion(const Json &deviceData);
@@ -67,7 +64,6 @@ private:
     std::optional<Json> m_settings;
     std::optional<InternalStatus> m_internal;
     std::optional<Json> m_device;
-    QStringList m_lines;
     QSet<QString> m_shown;
 
     QVBoxLayout *m_column = nullptr;

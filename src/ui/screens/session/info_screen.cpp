@@ -359,7 +359,6 @@ void Info::buildAlerts()
 
 void Info::refreshAlerts()
 {
-    m_alertTexts.clear();
     const bool allowed = hasInfoRight();
     WsUtils *ws = WsUtils::instance();
     const Json &message = ws->lastWsMessage();
@@ -381,7 +380,6 @@ void Info::refreshAlerts()
         card.frame->setVisible(visible);
         if (!visible)
             continue;
-        m_alertTexts.append(card.title->text());
         const QStringList items = itemsOf(message, source.list);
         // Lines are kept for the next message; only the needed ones show.
         while (card.items.size() < items.size()) {
@@ -393,10 +391,8 @@ void Info::refreshAlerts()
         for (qsizetype i = 0; i < card.items.size(); ++i) {
             QLabel *line = card.items.at(i);
             const bool used = i < items.size();
-            if (used) {
+            if (used)
                 line->setText(l10n::tr(source.prefix + items.at(i)));
-                m_alertTexts.append(line->text());
-            }
             line->setVisible(used);
         }
     }
@@ -452,27 +448,4 @@ void Info::refreshDevice()
     };
     async::startDetached(device_refresh::refreshDeviceConfiguration(this, reload),
                          QStringLiteral("info: device refresh"));
-}
-
-QPushButton *Info::actionButton(const QString &key) const
-{
-    for (const auto &entry : m_buttons)
-        if (entry.first == key && m_shownActions.contains(key))
-            return entry.second;
-    return nullptr;
-}
-
-QStringList Info::actionKeys() const
-{
-    return m_shownActions;
-}
-
-GeneralInfo *Info::generalInfo() const
-{
-    return m_general && !m_general->isHidden() ? m_general.data() : nullptr;
-}
-
-QStringList Info::alertTexts() const
-{
-    return m_alertTexts;
 }

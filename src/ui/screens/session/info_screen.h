@@ -38,11 +38,6 @@ public:
     const std::optional<Json> &device() const { return m_device; }
     const std::optional<Json> &settings() const { return m_settings; }
     const std::optional<InternalStatus> &internalStatus() const { return m_internalStatus; }
-    // The inline panel (small and medium windows); nullptr while an error shows instead.
-    GeneralInfo *generalInfo() const;
-    QPushButton *actionButton(const QString &key) const;
-    QStringList actionKeys() const;
-    QStringList alertTexts() const;
 
 private:
     static bool hasInfoRight();
@@ -88,5 +83,4 @@ private:
     QList<AlertCard> m_alertCards;
     QList<QPair<QString, QPushButton *>> m_buttons; // every action, built once
     QStringList m_shownActions;
-    QStringList m_alertTexts;
 };

@@ -32,10 +32,8 @@ public:
     bool termsAccepted() const { return m_termsAccepted; }
     bool signingIn() const { return m_signingIn; }
 
-    QPushButton *loginButton() const { return m_button; }
+    // The button is "introLoginButton", the sign-in failure "introErrorCard".
     QDialog *termsDialog() const { return m_termsDialog; }
-    QWidget *errorCard() const { return m_errorCard; }
-    QLabel *errorLabel() const { return m_errorLabel; }
     // Shows the state of the terms and of the device sign-in.
     void refresh();
 

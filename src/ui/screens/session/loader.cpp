@@ -71,11 +71,6 @@ Loader::Loader(QWidget *parent) : QWidget(parent)
     async::startDetached(initializeData(), "loader: load the session");
 }
 
-QString Loader::failure() const
-{
-    return m_failureBox->isVisible() || !m_failureBox->isHidden() ? m_failureLabel->text() : QString();
-}
-
 void Loader::showFailure(const QString &text)
 {
     m_spinner->hide();

@@ -30,9 +30,7 @@ public:
     // The shell menu (as route arguments) that the cashier's rights open first.
     static QVariantMap mainScreenArguments(const std::optional<Cashier> &cashier);
 
-    // The failure shown with its retry button; empty while loading.
-    QString failure() const;
-    QPushButton *retryButton() const { return m_retry; }
+    // A failure shows as "loaderFailure" with its retry button "loaderRetry".
 
 Q_SIGNALS:
     void finished(const QString &route, const QVariantMap &arguments);

@@ -61,6 +61,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
 
     // The field the keypad types into; the dots show it.
     m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("loginPinField"));
     m_field->hide();
     m_field->setEchoMode(QLineEdit::Password);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &) { refresh(); });
@@ -138,6 +139,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     column->addStretch();
 
     m_dots = new PinDots(this);
+    m_dots->setObjectName(QStringLiteral("loginPinDots"));
     column->addWidget(m_dots);
     column->addStretch();
 
@@ -156,6 +158,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     };
     options.onSubmit = [this](const QString &) { submitPin(m_field->text()); };
     m_keypad = new NumericKeyboard(options, this);
+    m_keypad->setObjectName(QStringLiteral("loginKeypad"));
     m_keypad->setMaximumWidth(kKeypadWidth);
     // The navigator focuses the page it shows: typed digits must reach the keypad.
     setFocusProxy(m_keypad);
@@ -176,6 +179,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     }
     auto *barLayout = new QHBoxLayout(m_messageBar);
     m_messageLabel = new QLabel(m_messageBar);
+    m_messageLabel->setObjectName(QStringLiteral("messageText"));
     m_messageLabel->setWordWrap(true);
     barLayout->addWidget(m_messageLabel, 1);
     auto *barClose = new QToolButton(m_messageBar);

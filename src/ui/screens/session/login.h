@@ -36,17 +36,12 @@ public:
 
     bool isTemporary() const { return m_temporary; }
     bool pinOnly() const { return m_pinOnly; }
-    QString message() const { return m_message; }
     int pinLength() const { return m_pinLength; }
     const std::optional<Cashier> &selectedCashier() const { return m_selected; }
     QList<Cashier> dropdownCashiers() const;
     bool cashiersLoaded() const { return m_loaded; }
-
-    QComboBox *dropdown() const { return m_dropdown; }
-    NumericKeyboard *keypad() const { return m_keypad; }
-    PinDots *dots() const { return m_dots; }
-    QLineEdit *pinField() const { return m_field; }
-    QWidget *messageBar() const { return m_messageBar; }
+    // Its parts: "cashierDropdown", "loginPinField", "loginPinDots", "loginKeypad", and
+    // "messageBar" with its text "messageText".
 
 Q_SIGNALS:
     void cashiersChanged();

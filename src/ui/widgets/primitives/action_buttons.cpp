@@ -11,6 +11,8 @@ ActionButtons::ActionButtons(Options options, QWidget *parent)
     , m_cancel(new KitButton(m_options.cancelText.value_or(l10n::tr(QStringLiteral("cancel"))),
                              this))
 {
+    m_confirm->setObjectName(QStringLiteral("actionConfirm"));
+    m_cancel->setObjectName(QStringLiteral("actionCancel"));
     m_confirm->setIconName(m_options.confirmIcon.isEmpty() ? QStringLiteral("check")
                                                            : m_options.confirmIcon);
     m_cancel->setIconName(m_options.cancelIcon.isEmpty() ? QStringLiteral("close")

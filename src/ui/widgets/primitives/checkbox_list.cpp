@@ -29,6 +29,7 @@ CheckboxList::CheckboxList(Items items, std::function<void(const Items &)> onCha
 
     for (int i = 0; i < m_items.size(); ++i) {
         auto *box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("checkboxListBox"));
         box->setMinimumHeight(kit::kMinTouch);
         box->setFont(kit::font(this, 15));
         // The box only shows the map; a tap goes through toggle().

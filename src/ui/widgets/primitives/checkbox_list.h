@@ -17,10 +17,9 @@ class CheckboxList : public QWidget
 public:
     using Items = QList<std::shared_ptr<QVariantMap>>;
 
+    // One box per item, in order, each named "checkboxListBox".
     CheckboxList(Items items, std::function<void(const Items &)> onChanged,
                  Qt::Orientation direction = Qt::Horizontal, QWidget *parent = nullptr);
-
-    QList<QCheckBox *> checkBoxes() const { return m_boxes; }
 
 private:
     void toggle(int index);

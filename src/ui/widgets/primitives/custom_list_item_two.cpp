@@ -36,6 +36,7 @@ CustomListItemTwo::CustomListItemTwo(Options options, QWidget *parent)
         m_options.thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!m_options.hideArrow) {
         m_arrow = new QToolButton(this);
+        m_arrow->setObjectName(QStringLiteral("rowArrow"));
         m_arrow->setAutoRaise(true);
         m_arrow->setFocusPolicy(Qt::NoFocus);
         m_arrow->setIcon(kit::icon(QStringLiteral("chevron_right"), kit::textMuted(this), 24));

@@ -28,10 +28,7 @@ public:
 
     explicit CustomListItemTwo(Options options, QWidget *parent = nullptr);
 
-    QToolButton *arrowButton() const { return m_arrow; }
-    QWidget *thumbnail() const { return m_options.thumbnail; }
-    QWidget *content() const { return m_options.content; }
-    QAbstractButton *extraButton() const { return m_options.extraButton; }
+    // Its arrow, unless hidden, is "rowArrow"; the parts given in the options keep their names.
 
     // Where the parts go in a row of that size (views lay rows out with it).
     struct Geometry

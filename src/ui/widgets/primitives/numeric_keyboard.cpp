@@ -47,6 +47,7 @@ NumericKeyboard::NumericKeyboard(Options options, QWidget *parent)
                 field->clear();
         };
         left = new KeyboardButton(std::move(o), this);
+        left->setObjectName(QStringLiteral("numericKey_left"));
     } else {
         left->setParent(this);
     }
@@ -66,6 +67,7 @@ NumericKeyboard::NumericKeyboard(Options options, QWidget *parent)
                 m_options.onSubmit(m_options.controller ? m_options.controller->text() : QString());
         };
         right = new KeyboardButton(std::move(o), this);
+        right->setObjectName(QStringLiteral("numericKey_right"));
     } else {
         right->setParent(this);
     }
@@ -98,13 +100,6 @@ NumericKeyboard::NumericKeyboard(Options options, QWidget *parent)
     }
 }
 
-KeyboardButton *NumericKeyboard::digitKey(int digit) const
-{
-    if (digit == 0)
-        return m_keys.value(10);
-    return digit >= 1 && digit <= 9 ? m_keys.value(digit - 1) : nullptr;
-}
-
 KeyboardButton *NumericKeyboard::makeDigit(int digit)
 {
     KeyboardButton::Options o;
@@ -120,7 +115,9 @@ KeyboardButton *NumericKeyboard::makeDigit(int digit)
         if (text && m_options.onChange)
             m_options.onChange(*text);
     };
-    return new KeyboardButton(std::move(o), this);
+    auto *key = new KeyboardButton(std::move(o), this);
+    key->setObjectName(QStringLiteral("numericKey_%1").arg(digit));
+    return key;
 }
 
 void NumericKeyboard::notify()

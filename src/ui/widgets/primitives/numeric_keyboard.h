@@ -34,13 +34,9 @@ public:
         KeyboardButton *rightKey = nullptr;
     };
 
+    // Its own keys are "numericKey_0" … "numericKey_9", "numericKey_left" and
+    // "numericKey_right"; keys given in the options keep their names.
     explicit NumericKeyboard(Options options, QWidget *parent = nullptr);
-
-    // The keys in reading order: 1 … 9, then left, 0, right.
-    QList<KeyboardButton *> keys() const { return m_keys; }
-    KeyboardButton *digitKey(int digit) const;
-    KeyboardButton *leftKey() const { return m_keys.value(9); }
-    KeyboardButton *rightKey() const { return m_keys.value(11); }
 
     // The phone letters of a digit key ("PRQS" on 7), empty for 0 and 1.
     static QString lettersFor(int digit);

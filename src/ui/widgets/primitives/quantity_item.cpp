@@ -41,6 +41,7 @@ QuantityItem::ScaleReader &scaleReader()
 KitButton *stepButton(const QString &icon, QWidget *parent)
 {
     auto *b = new KitButton(QString(), parent);
+    b->setObjectName(QStringLiteral("quantity_") + icon);
     b->setIconName(icon);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(kit::kMinTouch, kit::kMinTouch);

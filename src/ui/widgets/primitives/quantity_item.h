@@ -37,14 +37,12 @@ public:
     using ScaleReader = std::function<QCoro::Task<std::optional<double>>()>;
     static void setScaleReader(ScaleReader reader);
 
-    // The caller's field is the quantity field (its text and its focus).
+    // The caller's field is the quantity field (its text and its focus). The buttons are
+    // "quantity_plus", "quantity_minus" and "quantity_scale".
     QuantityItem(QLineEdit *controller, Options options, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     MainInput *input() const { return m_input; }
-    KitButton *plusButton() const { return m_plus; }
-    KitButton *minusButton() const { return m_minus; }
-    KitButton *scaleButton() const { return m_scale; }
 
     // The field's value: empty is 0; throws std::invalid_argument on a text that is not a
     // number.

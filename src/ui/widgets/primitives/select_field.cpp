@@ -17,6 +17,8 @@ SelectField::SelectField(Options options, QWidget *parent)
     row->setCentered(false);
     row->setContentsMargins(0, 8, 0, 8);
     // 20 across and 18 up and down around the label.
+    m_button->setObjectName(QStringLiteral("selectFieldButton"));
+    m_label->setObjectName(QStringLiteral("selectFieldChoice"));
     m_button->setMinimumHeight(18 * 2 + QFontMetrics(kit::font(this, 16)).height());
     row->addWidget(m_button);
     m_label->setFont(kit::font(this, 16));

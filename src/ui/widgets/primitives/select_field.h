@@ -30,8 +30,7 @@ public:
     std::optional<QString> selected() const { return m_options.selected; }
     void setItems(QList<SelectRow> items) { m_options.items = std::move(items); }
 
-    KitButton *button() const { return m_button; }
-    QLabel *selectedLabel() const { return m_label; }
+    // Its button is "selectFieldButton", the shown choice "selectFieldChoice".
 
 private:
     void refresh();

@@ -40,7 +40,7 @@ public:
 
     // day, month, year, hour, minute, second
     WheelPicker *wheel(int index) const { return m_wheels[size_t(index)]; }
-    ActionButtons *buttons() const { return m_buttons; }
+    // Its buttons are "actionConfirm" and "actionCancel".
 
     // What turning one wheel does to a value: the chosen part changes, the day is limited to
     // the resulting month, everything else (down to the milliseconds) stays.

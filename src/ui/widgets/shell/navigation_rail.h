@@ -28,7 +28,7 @@ public:
     void setItems(const QList<NavItem> &items, int selected);
 
     NavItemButton *itemButton(int index) const;
-    QToolButton *extendButton() const { return m_extendButton; }
+    // The button that extends the rail is "railExtend".
 
 Q_SIGNALS:
     void destinationSelected(int index, bool enabled);
