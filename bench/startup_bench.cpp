@@ -9,6 +9,7 @@
 //
 //   bench_startup                 run the comparison
 //   bench_startup --bare [--stay] the bare program (started by the comparison)
+#include "app/first_frame_watch.h"
 #include "paired_timing.h"
 #include "standin_process.h"
 
@@ -38,32 +39,6 @@ constexpr int kMemoryRuns = 3;
 constexpr int kSettleMs = 3000;
 constexpr double kRatioGoal = 1.3;
 constexpr double kMemoryGoalMb = 80.0;
-
-// The first paint of any widget; the frame is out once that event's handling is over.
-// The program's test build reports its first frame the same way.
-class FirstFrameWatch : public QObject
-{
-public:
-    explicit FirstFrameWatch(bool quit) : m_quit(quit) { }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            const bool quit = m_quit;
-            QTimer::singleShot(0, QCoreApplication::instance(), [quit] {
-                std::printf("FIRST_FRAME\n");
-                std::fflush(stdout);
-                if (quit)
-                    QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_quit;
-};
 
 int runBare(int argc, char **argv, bool stay)
 {

@@ -5,6 +5,7 @@
 //   ESIR_INITIAL_ROUTE=<name> the first route ("shell" for the shell)
 //   ESIR_FIRST_FRAME_EXIT=1   writes FIRST_FRAME on stdout after the first painted frame
 //                             and ends; ESIR_FIRST_FRAME_MARK=1 only writes the line
+#include "app/first_frame_watch.h"
 #include "app/my_app.h"
 #include "app/startup.h"
 
@@ -22,33 +23,6 @@ bool switchOn(const char *name)
     return qEnvironmentVariable(name) == QLatin1String("1");
 }
 
-// Sees the first paint of any widget; the frame is on the screen once that event's
-// handling (which flushes the window) is over, hence the zero timer.
-class FirstFrameWatch : public QObject
-{
-public:
-    explicit FirstFrameWatch(bool quit) : m_quit(quit) { }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            const bool quit = m_quit;
-            QTimer::singleShot(0, QCoreApplication::instance(), [quit] {
-                std::printf("FIRST_FRAME\n");
-                std::fflush(stdout);
-                if (quit)
-                    QCoreApplication::quit();
-            });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    bool m_quit;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -62,7 +36,7 @@ int main(int argc, char *argv[])
         const bool exit = switchOn("ESIR_FIRST_FRAME_EXIT");
         if (exit || switchOn("ESIR_FIRST_FRAME_MARK")) {
             options.beforeShow = [exit](MyApp &) {
-                QCoreApplication::instance()->installEventFilter(new FirstFrameWatch(exit));
+                QCoreApplication::instance()->installEventFilter(new FirstFrameWatch(exit, QCoreApplication::instance()));
             };
         }
     }
