@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class FilePreferences;
 class MyApp;
 class Preferences;
 class QByteArray;
@@ -35,6 +36,7 @@ void trustBundledCertificate();
 struct OpenedPreferences
 {
     Preferences *store = nullptr;
+    FilePreferences *file = nullptr; // the same store, for its file's own notices
     std::optional<QString> movedAsideNotice;
 };
 OpenedPreferences openPreferences();

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -98,6 +99,38 @@ private Q_SLOTS:
         forwarded().clear();
         error_capture::handleRuntimeReport({});
         QCOMPARE(forwarded().size(), 2);
+    }
+
+    // Without a link (the start) the capture's texts would be lost: the local log keeps them,
+    // masked, in a file that is rotated once it is full.
+    void localLogKeepsCapturedTextsMaskedAndBounded()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("logs/esir.log"));
+        error_capture::setLocalLogFile(path, 300);
+        const auto restore = qScopeGuard([] {
+            error_capture::setLocalLogFile(QString());
+            error_capture::setSink([](const QString &text) { forwarded() << text; });
+        });
+        error_capture::setSink({});
+        error_capture::handle(error_capture::kGuardedPrefix, "Start-up: no device");
+        error_capture::handle(std::nullopt, R"({"apiKey":"s3cret","sn":"E2E"})");
+        auto read = [](const QString &name) {
+            QFile file(name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QByteArray log = read(path);
+        QVERIFY2(log.contains("Exception: Start-up: no device\n"), log.constData());
+        QVERIFY(log.contains("E2E"));
+        QVERIFY(!log.contains("s3cret"));
+
+        for (int i = 0; i < 20; ++i)
+            error_capture::handle(std::nullopt, QStringLiteral("line %1 of the long run").arg(i));
+        QVERIFY(QFileInfo(path).size() <= 300);
+        QVERIFY(QFileInfo(path + ".1").size() >= 300);
+        QVERIFY(!QFile::exists(path + ".2"));
+        QVERIFY((read(path + ".1") + read(path)).contains("line 19 of the long run\n"));
     }
 
     void messagesAreRoutedByKindAndCategory_data()

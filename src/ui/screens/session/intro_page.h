@@ -70,6 +70,8 @@ private:
     CircularProgress *m_spinner = nullptr;
     QWidget *m_errorCard = nullptr;
     QLabel *m_errorLabel = nullptr;
+    // Under the spinner once the sign-in has failed a few times: what is wrong, and where.
+    QLabel *m_waitLine = nullptr;
     QLabel *m_branch = nullptr;
     QLabel *m_serial = nullptr;
     QLabel *m_version = nullptr;
