@@ -304,6 +304,41 @@ private Q_SLOTS:
         QVERIFY(!intro->errorCard()->isVisible());
     }
 
+    // The terms accepted while the first sign-in fails stay accepted: neither the failure
+    // nor "repeat" offers them again.
+    void termsAcceptedDuringAFailingSignInAreNotOfferedAgain()
+    {
+        DataService *ds = DataService::instance();
+        ds->setAuthData(std::nullopt);
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "device";
+        fault.body = QByteArray("not a device");
+        m_standin->addFault(fault);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QTRY_VERIFY(intro->termsDialog());
+        QPointer<QDialog> terms = intro->termsDialog();
+        auto *accept = terms->findChild<QPushButton *>("termsAccept");
+        QVERIFY(accept);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(!terms);
+        bool done = false;
+        async::startDetached([](bool *finished) -> QCoro::Task<> {
+            co_await DataService::instance()->getAuthData(false);
+            *finished = true;
+        }(&done), QStringLiteral("test sign-in"));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY(intro->errorCard()->isVisible());
+        QVERIFY(!intro->termsDialog());
+        QTest::mouseClick(intro->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(intro->loginButton()->text(), l10n::tr("login"), 5000);
+        QVERIFY(!intro->termsDialog());
+        QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
+        QVERIFY(intro->termsAccepted());
+    }
+
     void automaticLoginSkipsTheLoginScreen()
     {
         m_prefs->setBool("termsOfUseAccepted", true);
