@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace error_capture {
 
@@ -47,8 +48,17 @@ LocalLogFile &localLog()
     return log;
 }
 
+// Qt may report from its own threads (the network's, the image readers'): the file is the
+// one thing here that is shared, so its writes take turns.
+std::mutex &localLogMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void appendToFile(const QByteArray &line)
 {
+    const std::lock_guard<std::mutex> lock(localLogMutex());
     LocalLogFile &log = localLog();
     if (log.path.isEmpty() || log.failed)
         return;
@@ -149,6 +159,7 @@ void setSink(Sink newSink)
 
 void setLocalLogFile(const QString &path, qint64 maxBytes)
 {
+    const std::lock_guard<std::mutex> lock(localLogMutex());
     LocalLogFile &log = localLog();
     log.file.close();
     log.path = path;

@@ -139,6 +139,18 @@ OpenedPreferences openPreferences()
     return opened;
 }
 
+void tellWhenPreferencesCannotBeSaved(FilePreferences &store, MyApp *root)
+{
+    const QString path = store.filePath();
+    const QPointer<MyApp> announcer(root);
+    store.setWriteFailureHandler([announcer, path](const QString &reason) {
+        qCWarning(lcStartup).noquote() << "Preferences not writable:" << path << reason;
+        if (announcer)
+            announcer->announcePreferencesNotWritable(l10n::tr(
+                QStringLiteral("preferencesNotWritable"), {{QStringLiteral("p"), path}, {QStringLiteral("e"), reason}}));
+    });
+}
+
 QString startLocale()
 {
     Preferences *prefs = DataService::instance()->prefs();
@@ -230,16 +242,8 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     new AfterFirstFrame(root, [root] { root->start(); }, timeouts::scaled(timeouts::kSignInWithoutFrame));
     if (notice)
         (*app)->announcePreferencesMovedAside(*notice);
-    if (prefs.file) {
-        const QString path = prefs.file->filePath();
-        const QPointer<MyApp> announcer(root);
-        prefs.file->setWriteFailureHandler([announcer, path](const QString &reason) {
-            qCWarning(lcStartup).noquote() << "Preferences not writable:" << path << reason;
-            if (announcer)
-                announcer->announcePreferencesNotWritable(l10n::tr(
-                    QStringLiteral("preferencesNotWritable"), {{QStringLiteral("p"), path}, {QStringLiteral("e"), reason}}));
-        });
-    }
+    if (prefs.file)
+        tellWhenPreferencesCannotBeSaved(*prefs.file, root);
 }
 
 int main(int argc, char *argv[], Options options)

@@ -40,6 +40,9 @@ struct OpenedPreferences
     std::optional<QString> movedAsideNotice;
 };
 OpenedPreferences openPreferences();
+// The first change of the session that the store cannot save is told on the root (once),
+// and written to the local log.
+void tellWhenPreferencesCannotBeSaved(FilePreferences &store, MyApp *root);
 
 // The locale to start with, from the remembered text, and the text to remember a locale by.
 QString startLocale();

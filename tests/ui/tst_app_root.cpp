@@ -1,4 +1,5 @@
 #include "app/error_capture.h"
+#include "support/scripted_ui_bridge.h"
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/flexible_layout.h"
@@ -399,6 +400,25 @@ private Q_SLOTS:
         const startup::OpenedPreferences second = startup::openPreferences();
         QCOMPARE(second.store, first.store);
         QVERIFY(!second.movedAsideNotice);
+    }
+
+    // A store that cannot be written loses every change: the user is told once a session.
+    void unwritableStoreIsToldOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        std::unique_ptr<FilePreferences> store = FilePreferences::open(path);
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should go: no write lands
+        ScriptedUiBridge bridge;
+        MyApp app;
+        startup::tellWhenPreferencesCannotBeSaved(*store, &app);
+        QVERIFY(!store->setString(QStringLiteral("locale"), QStringLiteral("en-US")));
+        QVERIFY(!store->setBool(QStringLiteral("termsOfUseAccepted"), true));
+        QTRY_COMPARE(bridge.requests(ScriptedUiBridge::Kind::Alert).size(), 1);
+        const QString message = bridge.requests(ScriptedUiBridge::Kind::Alert).first().alert.message;
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY(!message.contains(u"preferencesNotWritable")); // translated
     }
 
     // --- trusted certificate
