@@ -3,12 +3,17 @@
 #include "core/utils/async_utils.h"
 #include "core/utils/http_utils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageLogContext>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace error_capture {
 
@@ -29,26 +34,82 @@ QtMessageHandler &previousHandler()
     return previous;
 }
 
+struct LocalLogFile
+{
+    QString path;
+    qint64 maxBytes = kLocalLogMaxBytes;
+    QFile file;
+    bool failed = false; // not writable: standard error only, without asking again
+};
+
+LocalLogFile &localLog()
+{
+    static LocalLogFile log;
+    return log;
+}
+
+// Qt may report from its own threads (the network's, the image readers'): the file is the
+// one thing here that is shared, so its writes take turns.
+std::mutex &localLogMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void appendToFile(const QByteArray &line)
+{
+    const std::lock_guard<std::mutex> lock(localLogMutex());
+    LocalLogFile &log = localLog();
+    if (log.path.isEmpty() || log.failed)
+        return;
+    if (!log.file.isOpen()) {
+        QDir().mkpath(QFileInfo(log.path).absolutePath());
+        log.file.setFileName(log.path);
+        if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            log.failed = true;
+            return;
+        }
+    }
+    log.file.write(line);
+    log.file.flush();
+    if (log.file.size() < log.maxBytes)
+        return;
+    // Rotated: the newest lines stay in the file, the ones before in "<file>.1".
+    log.file.close();
+    const QString older = log.path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(log.path, older);
+}
+
+// Never through Qt's logging (that would come back here).
+void writeLocal(const QString &text)
+{
+    QString masked;
+    try {
+        masked = HttpUtils::maskedBodyText(text);
+    } catch (...) {
+        masked = QStringLiteral("(a log line that could not be masked)");
+    }
+    const QByteArray line = masked.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    appendToFile(line);
+}
+
 void forward(const QString &text)
 {
-    if (forwarding || !sink())
+    if (forwarding)
         return;
     forwarding = true;
     try {
+        writeLocal(text);
         // A body that reached an error text keeps no secret, also where the body is only
         // part of the text ("Exception: {...}").
-        sink()(HttpUtils::maskedBodyText(text));
+        if (sink())
+            sink()(HttpUtils::maskedBodyText(text));
     } catch (...) {
         // The capture never fails its caller.
     }
     forwarding = false;
-}
-
-void writeLocal(const QString &text)
-{
-    // The local log keeps no secret and no serial number either.
-    const QByteArray line = HttpUtils::maskedBodyText(text).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -95,6 +156,21 @@ void onTerminate()
 void setSink(Sink newSink)
 {
     sink() = std::move(newSink);
+}
+
+void setLocalLogFile(const QString &path, qint64 maxBytes)
+{
+    const std::lock_guard<std::mutex> lock(localLogMutex());
+    LocalLogFile &log = localLog();
+    log.file.close();
+    log.path = path;
+    log.maxBytes = maxBytes;
+    log.failed = false;
+}
+
+QString defaultLocalLogPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/esir.log");
 }
 
 void handle(const std::optional<QString> &prefix, const QString &error, const std::optional<QString> &stack)

@@ -1,10 +1,11 @@
 // The error capture: every error the toolkit reports, every uncaught failure and every
 // printed line is forwarded to the middleware as a WebSocket log message. Nothing is shown
-// to the user and nothing ends the process. While no WebSocket link is open the messages
-// are dropped.
+// to the user and nothing ends the process. While no WebSocket link is open the link drops
+// them, so each is also kept in the local log.
 //
-// The local debug log (logging categories "esir.*") is not forwarded; it goes to the
-// process's standard error.
+// The local log is the process's standard error and, once set, a bounded file (rotated to
+// "<file>.1" at kLocalLogMaxBytes). It holds the forwarded texts and the debug log of the
+// logging categories "esir.*" (those are not forwarded); every line is masked.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,13 @@ inline const QString kGuardedPrefix = QStringLiteral("Exception");
 // Where forwarded texts go (the WebSocket link's log message).
 using Sink = std::function<void(const QString &text)>;
 void setSink(Sink sink);
+
+// The local log file; an empty path writes standard error only. The file is opened for
+// appending when the first line comes.
+inline constexpr qint64 kLocalLogMaxBytes = 1024 * 1024;
+void setLocalLogFile(const QString &path, qint64 maxBytes = kLocalLogMaxBytes);
+// "esir.log" in the app-data folder.
+QString defaultLocalLogPath();
 
 // Forwards one captured error: "<prefix>: <error>", then "<prefix>: <stack>" when a stack
 // is given. No prefix: the text alone.

@@ -105,6 +105,18 @@ void MyApp::rebuild()
     Q_EMIT rebuilt();
 }
 
+void MyApp::announcePreferencesNotWritable(const QString &notice)
+{
+    qCWarning(lcApp).noquote() << notice;
+    if (UiBridge *bridge = UiBridge::instance()) {
+        UiBridge::Alert alert;
+        alert.message = notice;
+        alert.barrierDismissible = true;
+        alert.title = l10n::tr(QStringLiteral("error"));
+        async::startDetached(bridge->alert(alert), QStringLiteral("Preferences not writable"));
+    }
+}
+
 void MyApp::announcePreferencesMovedAside(const QString &notice)
 {
     qCInfo(lcApp).noquote() << notice;

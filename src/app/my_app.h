@@ -45,6 +45,9 @@ public:
     // Tells the user once that the unreadable preferences were moved aside and the program
     // started from defaults (the translated notice).
     void announcePreferencesMovedAside(const QString &notice);
+    // Tells the user that a change of the preferences could not be saved (once a session:
+    // the store reports only its first failed write).
+    void announcePreferencesNotWritable(const QString &notice);
 
     static void setDeviceSignIn(DeviceSignIn signIn);
     static QCoro::Task<> defaultDeviceSignIn();

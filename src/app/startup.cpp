@@ -136,7 +136,20 @@ OpenedPreferences openPreferences()
                 = l10n::tr(QStringLiteral("preferencesMovedAside"), {{QStringLiteral("p"), *movedTo}});
     }
     opened.store = store.get();
+    opened.file = store.get();
     return opened;
+}
+
+void tellWhenPreferencesCannotBeSaved(FilePreferences &store, MyApp *root)
+{
+    const QString path = store.filePath();
+    const QPointer<MyApp> announcer(root);
+    store.setWriteFailureHandler([announcer, path](const QString &reason) {
+        qCWarning(lcStartup).noquote() << "Preferences not writable:" << path << reason;
+        if (announcer)
+            announcer->announcePreferencesNotWritable(l10n::tr(
+                QStringLiteral("preferencesNotWritable"), {{QStringLiteral("p"), path}, {QStringLiteral("e"), reason}}));
+    });
 }
 
 QString startLocale()
@@ -230,6 +243,8 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     new AfterFirstFrame(root, [root] { root->start(); }, timeouts::scaled(timeouts::kSignInWithoutFrame));
     if (notice)
         (*app)->announcePreferencesMovedAside(*notice);
+    if (prefs.file)
+        tellWhenPreferencesCannotBeSaved(*prefs.file, root);
 }
 
 int main(int argc, char *argv[], Options options)
@@ -237,6 +252,8 @@ int main(int argc, char *argv[], Options options)
     EsirApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("esir"));
     error_capture::setSink([](const QString &text) { WsUtils::logMessage(text); });
+    // What goes wrong before the WebSocket link is open (or while it is down) is kept here.
+    error_capture::setLocalLogFile(error_capture::defaultLocalLogPath());
     error_capture::install();
 
     std::unique_ptr<MyApp> root;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class FilePreferences;
 class MyApp;
 class Preferences;
 class QByteArray;
@@ -35,9 +36,13 @@ void trustBundledCertificate();
 struct OpenedPreferences
 {
     Preferences *store = nullptr;
+    FilePreferences *file = nullptr; // the same store, for its file's own notices
     std::optional<QString> movedAsideNotice;
 };
 OpenedPreferences openPreferences();
+// The first change of the session that the store cannot save is told on the root (once),
+// and written to the local log.
+void tellWhenPreferencesCannotBeSaved(FilePreferences &store, MyApp *root);
 
 // The locale to start with, from the remembered text, and the text to remember a locale by.
 QString startLocale();

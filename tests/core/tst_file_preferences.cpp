@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +47,8 @@ private Q_SLOTS:
     void secondUnreadableFileInSameSecondGetsItsOwnName();
     void unreadableFileThatCannotBeReadIsLeftAlone();
     void failedWriteKeepsOldValueAndReportsIt();
+    void unwritableStoreIsToldOnceASession_data();
+    void unwritableStoreIsToldOnceASession();
     void settingTheStoredValueAgainWritesNothing();
     void removeRewritesFile();
     void valuesOfUnknownKindAreKeptButNotGiven();
@@ -211,6 +216,51 @@ void TestFilePreferences::failedWriteKeepsOldValueAndReportsIt()
     QVERIFY(!store->containsKey("other"));
     QVERIFY(!store->remove("locale"));
     QVERIFY(store->containsKey("locale"));
+}
+
+void TestFilePreferences::unwritableStoreIsToldOnceASession_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("handlerBeforeFailure");
+    QTest::newRow("file replaced by a folder") << false << true;
+    QTest::newRow("failure before the handler is set") << false << false;
+    QTest::newRow("read-only folder") << true << true;
+}
+
+void TestFilePreferences::unwritableStoreIsToldOnceASession()
+{
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, handlerBeforeFailure);
+    auto store = FilePreferences::open(path());
+    QVERIFY(store->setString("locale", "sr-Cyrl-RS"));
+    const QString folder = QFileInfo(path()).absolutePath();
+    if (readOnlyFolder) {
+        if (::geteuid() == 0)
+            QSKIP("permission bits do not stop the superuser");
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QDir().mkpath(path()));
+    }
+    QStringList told;
+    auto handler = [&told](const QString &reason) { told << reason; };
+    if (handlerBeforeFailure)
+        store->setWriteFailureHandler(handler);
+
+    QVERIFY(!store->setString("locale", "en-US"));
+    QVERIFY(!store->setInt("other", 1));
+    QVERIFY(!store->remove("locale"));
+    if (!handlerBeforeFailure) {
+        QVERIFY(told.isEmpty());
+        store->setWriteFailureHandler(handler);
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY(!told.first().isEmpty());
+    QVERIFY(!store->setBool("third", true));
+    QCOMPARE(told.size(), 1);
+    if (readOnlyFolder)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestFilePreferences::settingTheStoredValueAgainWritesNothing()

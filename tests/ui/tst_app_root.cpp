@@ -1,4 +1,5 @@
 #include "app/error_capture.h"
+#include "support/scripted_ui_bridge.h"
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/flexible_layout.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -116,6 +118,38 @@ private Q_SLOTS:
         EnvConfig::setForTests({{"THEME", "orange"}});
         QCOMPARE(forwarded(), (QStringList{R"(Exception: {"apiKey":"***","authTokens":"***"})",
                                            "Exception: at register ***"}));
+    }
+
+    // Without a link (the start) the capture's texts would be lost: the local log keeps them,
+    // masked, in a file that is rotated once it is full.
+    void localLogKeepsCapturedTextsMaskedAndBounded()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("logs/esir.log"));
+        error_capture::setLocalLogFile(path, 300);
+        const auto restore = qScopeGuard([] {
+            error_capture::setLocalLogFile(QString());
+            error_capture::setSink([](const QString &text) { forwarded() << text; });
+        });
+        error_capture::setSink({});
+        error_capture::handle(error_capture::kGuardedPrefix, "Start-up: no device");
+        error_capture::handle(std::nullopt, R"({"apiKey":"s3cret","sn":"E2E"})");
+        auto read = [](const QString &name) {
+            QFile file(name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QByteArray log = read(path);
+        QVERIFY2(log.contains("Exception: Start-up: no device\n"), log.constData());
+        QVERIFY(log.contains("E2E"));
+        QVERIFY(!log.contains("s3cret"));
+
+        for (int i = 0; i < 20; ++i)
+            error_capture::handle(std::nullopt, QStringLiteral("line %1 of the long run").arg(i));
+        QVERIFY(QFileInfo(path).size() <= 300);
+        QVERIFY(QFileInfo(path + ".1").size() >= 300);
+        QVERIFY(!QFile::exists(path + ".2"));
+        QVERIFY((read(path + ".1") + read(path)).contains("line 19 of the long run\n"));
     }
 
     void messagesAreRoutedByKindAndCategory_data()
@@ -399,6 +433,25 @@ private Q_SLOTS:
         const startup::OpenedPreferences second = startup::openPreferences();
         QCOMPARE(second.store, first.store);
         QVERIFY(!second.movedAsideNotice);
+    }
+
+    // A store that cannot be written loses every change: the user is told once a session.
+    void unwritableStoreIsToldOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        std::unique_ptr<FilePreferences> store = FilePreferences::open(path);
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should go: no write lands
+        ScriptedUiBridge bridge;
+        MyApp app;
+        startup::tellWhenPreferencesCannotBeSaved(*store, &app);
+        QVERIFY(!store->setString(QStringLiteral("locale"), QStringLiteral("en-US")));
+        QVERIFY(!store->setBool(QStringLiteral("termsOfUseAccepted"), true));
+        QTRY_COMPARE(bridge.requests(ScriptedUiBridge::Kind::Alert).size(), 1);
+        const QString message = bridge.requests(ScriptedUiBridge::Kind::Alert).first().alert.message;
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY(!message.contains(u"preferencesNotWritable")); // translated
     }
 
     // --- trusted certificate

@@ -18,6 +18,8 @@
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
 #include "core/utils/env_config.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/http_utils.h"
 #include "core/utils/lpfr_utils.h"
 #include "core/utils/time_outs.h"
 #include "ui/widgets/primitives/keyboard_button.h"
@@ -33,6 +35,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -306,6 +309,110 @@ private Q_SLOTS:
         QTRY_VERIFY(!terms);
         QVERIFY(intro->termsAccepted()); // for this run; the next start asks again
         QVERIFY(!m_prefs->getBool("termsOfUseAccepted"));
+    }
+
+    // A middleware still starting: after a few failed attempts the spinner says where it
+    // is asking (the address only, never the key or the serial number); it goes once the
+    // device is signed in.
+    void slowDeviceSignInSaysWhereItIsAsking()
+    {
+        m_prefs->setBool("termsOfUseAccepted", true);
+        DataService *ds = DataService::instance();
+        ds->setAuthData(std::nullopt);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        auto *waitLine = intro->findChild<QLabel *>(QStringLiteral("introWaitLine"));
+        QVERIFY(waitLine);
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "device";
+        fault.status = 503;
+        fault.times = 4;
+        m_standin->addFault(fault);
+        // The retries are milliseconds apart here: every state the page went through is kept.
+        QStringList shown;
+        const QMetaObject::Connection watch = connect(ds->device(), &DeviceState::deviceChanged, waitLine,
+                [&] { shown << (waitLine->isVisible() ? waitLine->text() : QString()); });
+        const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
+        bool done = false;
+        async::startDetached([](bool *finished) -> QCoro::Task<> {
+            co_await DataService::instance()->getAuthData(true);
+            *finished = true;
+        }(&done), QStringLiteral("test sign-in"));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(ds->authData());
+        const QString url = HttpUtils::baseUrl();
+        const QStringList expected{QString(), QString(), QString(),
+                                   l10n::tr("deviceSignInRetrying", {{"p", url}, {"n", "3"}}),
+                                   l10n::tr("deviceSignInRetrying", {{"p", url}, {"n", "4"}})};
+        QCOMPARE(shown.mid(0, 5), expected);
+        QVERIFY(!shown.join(u' ').contains(EnvConfig::valueOr("API_KEY", "-")));
+        QVERIFY(!waitLine->isVisible());
+        QTRY_COMPARE(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("login"));
+    }
+
+    // A reply that is no device record fails the sign-in at once: the card and "repeat",
+    // which signs in once the middleware answers properly.
+    void unreadableDeviceReplyShowsTheCardAtOnce()
+    {
+        m_prefs->setBool("termsOfUseAccepted", true);
+        DataService *ds = DataService::instance();
+        ds->setAuthData(std::nullopt);
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "device";
+        fault.body = QByteArray("<html>busy</html>");
+        m_standin->addFault(fault);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QTest::keyClick(intro, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(intro->findChild<QWidget *>("introErrorCard")->isVisible(), 5000);
+        QCOMPARE(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("repeat"));
+        QCOMPARE(intro->findChild<QLabel *>("introErrorText")->text(), l10n::tr("deviceRegisteredErrorOther", {{"p", "-"}}));
+        int deviceCalls = 0;
+        for (const StandinRequest &request : m_standin->receivedRequests())
+            deviceCalls += request.path == "device";
+        QCOMPARE(deviceCalls, 1);
+        QTest::mouseClick(intro->findChild<QPushButton *>("introLoginButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("login"), 5000);
+        QVERIFY(!intro->findChild<QWidget *>("introErrorCard")->isVisible());
+    }
+
+    // The terms accepted while the first sign-in fails stay accepted: neither the failure
+    // nor "repeat" offers them again.
+    void termsAcceptedDuringAFailingSignInAreNotOfferedAgain()
+    {
+        DataService *ds = DataService::instance();
+        ds->setAuthData(std::nullopt);
+        StandinFault fault;
+        fault.method = "GET";
+        fault.path = "device";
+        fault.body = QByteArray("not a device");
+        m_standin->addFault(fault);
+        m_navigator->pushNamedAndRemoveAll(QStringLiteral("intro"));
+        IntroPage *intro = waitForTop<IntroPage>(QStringLiteral("intro"));
+        QVERIFY(intro);
+        QTRY_VERIFY(intro->termsDialog());
+        QPointer<QDialog> terms = intro->termsDialog();
+        auto *accept = terms->findChild<QPushButton *>("termsAccept");
+        QVERIFY(accept);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(!terms);
+        bool done = false;
+        async::startDetached([](bool *finished) -> QCoro::Task<> {
+            co_await DataService::instance()->getAuthData(false);
+            *finished = true;
+        }(&done), QStringLiteral("test sign-in"));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY(intro->findChild<QWidget *>("introErrorCard")->isVisible());
+        QVERIFY(!intro->termsDialog());
+        QTest::mouseClick(intro->findChild<QPushButton *>("introLoginButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(intro->findChild<QPushButton *>("introLoginButton")->text(), l10n::tr("login"), 5000);
+        QVERIFY(!intro->termsDialog());
+        QCOMPARE(m_prefs->getBool("termsOfUseAccepted"), std::optional<bool>(true));
+        QVERIFY(intro->termsAccepted());
     }
 
     void automaticLoginSkipsTheLoginScreen()

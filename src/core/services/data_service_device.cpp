@@ -12,7 +12,12 @@
 #include "core/utils/retry.h"
 #include "core/utils/time_outs.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcDevice, "esir.device")
 
 namespace {
 
@@ -36,6 +41,40 @@ QString errorKeyOf(int status)
     return QStringLiteral("deviceRegisteredErrorOther");
 }
 
+// Why one GET device attempt failed, in words for the local log (never a body: the
+// reply of a middleware may carry secrets, and its own log line masks them).
+QString failureText(const std::exception_ptr &failure)
+{
+    auto outcomeText = [](HttpOutcome outcome) {
+        switch (outcome) {
+        case HttpOutcome::answered:
+            return QStringLiteral("answered with an error status");
+        case HttpOutcome::timedOut:
+            return QStringLiteral("no answer within the time-out");
+        case HttpOutcome::transportFailure:
+            return QStringLiteral("not reachable (connection failed)");
+        case HttpOutcome::unreadableReply:
+            return QStringLiteral("unreadable reply");
+        case HttpOutcome::notSent:
+            return QStringLiteral("request not sent");
+        }
+        return QStringLiteral("failed");
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosMwUtils::RetrySignal &e) {
+        return outcomeText(e.outcome());
+    } catch (const HttpException &e) {
+        return outcomeText(e.outcome()) + QStringLiteral(" (status %1)").arg(e.response().status);
+    } catch (const UnreadableReplyError &e) {
+        return QStringLiteral("unreadable reply: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 } // namespace
 
 // ---- device sign-in ----
@@ -50,11 +89,16 @@ QCoro::Task<> DataService::getAuthData(bool forceFetch)
         m_device->registrationSucceeded(std::move(auth));
     } catch (const HttpException &failure) {
         errorKey = errorKeyOf(failure.response().status);
+        qCWarning(lcDevice).noquote() << "Device sign-in failed at" << HttpUtils::baseUrl() << ":"
+                                      << failureText(std::current_exception());
     } catch (const std::exception &failure) {
         HttpUtils::debugLog(QStringLiteral("getAuthData failed: ") + QString::fromUtf8(failure.what()));
+        qCWarning(lcDevice).noquote() << "Device sign-in failed at" << HttpUtils::baseUrl() << ":"
+                                      << failureText(std::current_exception());
         errorKey = QStringLiteral("deviceRegisteredErrorOther");
     } catch (...) {
         HttpUtils::debugLog(QStringLiteral("getAuthData failed: unknown failure"));
+        qCWarning(lcDevice).noquote() << "Device sign-in failed at" << HttpUtils::baseUrl() << ": unknown failure";
         errorKey = QStringLiteral("deviceRegisteredErrorOther");
     }
     if (!errorKey.isEmpty())
@@ -64,10 +108,44 @@ QCoro::Task<> DataService::getAuthData(bool forceFetch)
 
 QCoro::Task<> DataService::getDeviceData()
 {
-    Json device = co_await retry(
-        timeouts::kDeviceDataAttempts, []() { return PosMwUtils::getDevice(); },
-        timeouts::scaled(timeouts::kDeviceDataRetryDelay));
-    m_device->setDeviceData(std::move(device));
+    // A middleware that is still starting is waited for; every failed attempt is counted
+    // in the device state so the intro can say what is wrong while it waits.
+    QPointer<DataService> self(this);
+    QPointer<DeviceState> device(m_device);
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            Json data = co_await PosMwUtils::getDevice();
+            if (device)
+                device->setDeviceData(std::move(data));
+            co_return;
+        } catch (const UnreadableReplyError &) {
+            // The middleware answered, with something that is no device record: asking
+            // again gets the same, so the sign-in fails now instead of after minutes.
+            if (device)
+                device->deviceAttemptFailed(failureText(std::current_exception()));
+            qCWarning(lcDevice).noquote() << "GET device at" << HttpUtils::baseUrl()
+                                          << "gave an unreadable reply; not asked again";
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const QString reason = failureText(failure);
+        if (device)
+            device->deviceAttemptFailed(reason);
+        // The first failure and then every tenth, so a long wait keeps the log short.
+        if (attempt == 1 || attempt % 10 == 0 || attempt >= timeouts::kDeviceDataAttempts)
+            qCWarning(lcDevice).noquote() << QStringLiteral("GET device at %1 failed (attempt %2 of %3): %4")
+                                                 .arg(HttpUtils::baseUrl())
+                                                 .arg(attempt)
+                                                 .arg(timeouts::kDeviceDataAttempts)
+                                                 .arg(reason);
+        if (attempt >= timeouts::kDeviceDataAttempts)
+            std::rethrow_exception(failure);
+        co_await QCoro::sleepFor(timeouts::scaled(timeouts::kDeviceDataRetryDelay));
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<AuthData> DataService::getTokenRetry(bool forceFetch)

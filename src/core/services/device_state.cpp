@@ -41,6 +41,15 @@ void DeviceState::startRegistration()
 {
     m_deviceRegistered.reset();
     m_deviceRegisteredError.reset();
+    m_failedDeviceAttempts = 0;
+    m_lastDeviceFailure.clear();
+    Q_EMIT deviceChanged();
+}
+
+void DeviceState::deviceAttemptFailed(QString reason)
+{
+    ++m_failedDeviceAttempts;
+    m_lastDeviceFailure = std::move(reason);
     Q_EMIT deviceChanged();
 }
 
@@ -49,6 +58,8 @@ void DeviceState::registrationSucceeded(AuthData auth)
     m_authData = std::move(auth);
     m_deviceRegistered = true;
     m_deviceRegisteredError.reset();
+    m_failedDeviceAttempts = 0;
+    m_lastDeviceFailure.clear();
     Q_EMIT deviceChanged();
 }
 

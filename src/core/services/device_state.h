@@ -29,6 +29,10 @@ public:
     // the last sign-in failure.
     const std::optional<bool> &deviceRegistered() const { return m_deviceRegistered; }
     const std::optional<QString> &deviceRegisteredError() const { return m_deviceRegisteredError; }
+    // The running sign-in's failed GET device attempts so far (0 when none failed or none
+    // runs) and why the last one failed, so a long wait can say what is wrong.
+    int failedDeviceAttempts() const { return m_failedDeviceAttempts; }
+    const QString &lastDeviceFailure() const { return m_lastDeviceFailure; }
     // The last status a successful status call returned; none before the first one. Every
     // screen takes the tax labels and rates in force from it.
     const std::optional<Status> &lpfrStatus() const { return m_lpfrStatus; }
@@ -45,6 +49,8 @@ public:
     void registrationSucceeded(AuthData auth);
     // Drops the token; errorKey is the failure's translation key.
     void registrationFailed(QString errorKey);
+    // One more GET device attempt of the sign-in failed, for `reason`.
+    void deviceAttemptFailed(QString reason);
     void setLpfrStatus(std::optional<Status> status);
 
     // Device data getters; a value of another JSON type throws JsonReadError.
@@ -66,5 +72,7 @@ private:
     std::optional<AuthData> m_authData;
     std::optional<bool> m_deviceRegistered;
     std::optional<QString> m_deviceRegisteredError;
+    int m_failedDeviceAttempts = 0;
+    QString m_lastDeviceFailure;
     std::optional<Status> m_lpfrStatus;
 };

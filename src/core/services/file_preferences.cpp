@@ -138,17 +138,41 @@ std::optional<QString> FilePreferences::takeMovedAsideNotice()
     return std::exchange(m_movedAsideTo, std::nullopt);
 }
 
+void FilePreferences::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    m_writeFailureHandler = std::move(handler);
+    if (m_unreportedWriteFailure && m_writeFailureHandler && !m_writeFailureReported) {
+        m_writeFailureReported = true;
+        m_writeFailureHandler(*std::exchange(m_unreportedWriteFailure, std::nullopt));
+    }
+}
+
+void FilePreferences::reportWriteFailure()
+{
+    if (m_writeFailureReported)
+        return;
+    if (!m_writeFailureHandler) {
+        if (!m_unreportedWriteFailure)
+            m_unreportedWriteFailure = m_lastWriteError;
+        return;
+    }
+    m_writeFailureReported = true;
+    m_writeFailureHandler(m_lastWriteError);
+}
+
 bool FilePreferences::write(const Json &values)
 {
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         m_lastWriteError = file.errorString();
+        reportWriteFailure();
         return false;
     }
     const QByteArray bytes = rec::dumpBytes(values);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_lastWriteError = file.errorString();
         file.cancelWriting();
+        reportWriteFailure();
         return false;
     }
     m_lastWriteError.clear();

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,11 @@ public:
     std::optional<QString> takeMovedAsideNotice();
     // Why the last change could not be written (empty after a successful write).
     QString lastWriteError() const { return m_lastWriteError; }
+    // Told once per store, on the first change that could not be written (with its reason):
+    // a read-only store would otherwise lose every change without a word. A failure that came
+    // before the handler was set is told when it is set.
+    using WriteFailureHandler = std::function<void(const QString &reason)>;
+    void setWriteFailureHandler(WriteFailureHandler handler);
 
     bool remove(const QString &key) override;
     QStringList keys() const override;
@@ -55,9 +61,13 @@ private:
     void load();
     void moveAside();
     bool write(const nlohmann::ordered_json &values);
+    void reportWriteFailure();
 
     QString m_filePath;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
     std::optional<QString> m_movedAsideTo;
     QString m_lastWriteError;
+    WriteFailureHandler m_writeFailureHandler;
+    std::optional<QString> m_unreportedWriteFailure;
+    bool m_writeFailureReported = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/dialogs/terms_dialog.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/env_config.h"
+#include "core/utils/http_utils.h"
 #include "core/utils/pos_mw_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/circular_progress.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int kWide = 1020;
 constexpr int kTopBand = 120;
 constexpr int kBottomBand = 30;
+// Failed GET device attempts after which the spinner says why it is still turning.
+constexpr int kAttemptsBeforeWaitLine = 3;
 
 Preferences *prefs()
 {
@@ -106,9 +109,17 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     icon->setPixmap(theme::iconPixmap(QStringLiteral("info"), theme::errorColor(), 32));
     cardLayout->addWidget(icon);
     m_errorLabel = new QLabel(m_errorCard);
+    m_errorLabel->setObjectName(QStringLiteral("introErrorText"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     cardLayout->addWidget(m_errorLabel, 1);
+
+    m_waitLine = new QLabel(this);
+    m_waitLine->setObjectName(QStringLiteral("introWaitLine"));
+    m_waitLine->setWordWrap(true);
+    m_waitLine->setAlignment(Qt::AlignCenter);
+    m_waitLine->setAutoFillBackground(true);
+    m_waitLine->hide();
 
     m_branch = new QLabel(this);
     m_serial = new QLabel(this);
@@ -120,6 +131,8 @@ IntroPage::IntroPage(QWidget *parent) : QWidget(parent)
     m_version->setObjectName(QStringLiteral("introVersion"));
 
     connect(DataService::instance(), &DataService::changed, this, &IntroPage::refresh);
+    // The sign-in's attempts do not notify: the page follows the device state itself.
+    connect(DataService::instance()->device(), &DeviceState::deviceChanged, this, &IntroPage::refresh);
     refresh();
 }
 
@@ -161,6 +174,14 @@ void IntroPage::refresh()
     m_errorCard->setVisible(failed && !m_signingIn);
     m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
                                    {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
+    // Only the address: the key and the serial number stay off the screen.
+    const int failedAttempts = ds->device()->failedDeviceAttempts();
+    const bool waiting = !ds->authData() && !registered.has_value() && failedAttempts >= kAttemptsBeforeWaitLine;
+    if (waiting)
+        m_waitLine->setText(l10n::tr(QStringLiteral("deviceSignInRetrying"),
+                                     {{QStringLiteral("p"), HttpUtils::baseUrl()},
+                                      {QStringLiteral("n"), QString::number(failedAttempts)}}));
+    m_waitLine->setVisible(waiting);
     placeChildren();
 }
 
@@ -174,6 +195,7 @@ void IntroPage::placeChildren()
     m_button->setGeometry((w - buttonWidth) / 2, h - 35 - 50, buttonWidth, 50);
     m_spinner->move((m_button->width() - m_spinner->width()) / 2, (50 - m_spinner->height()) / 2);
     m_errorCard->setGeometry(20, h - 140 - 80, std::max(0, w - 40), 80);
+    m_waitLine->setGeometry(20, h - 140 - 60, std::max(0, w - 40), 60);
     const int third = w / 3;
     m_branch->setGeometry(8, h - kBottomBand, third - 8, kBottomBand);
     m_serial->setGeometry(third, h - kBottomBand, third, kBottomBand);

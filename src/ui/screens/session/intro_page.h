@@ -32,7 +32,8 @@ public:
     bool termsAccepted() const { return m_termsAccepted; }
     bool signingIn() const { return m_signingIn; }
 
-    // The button is "introLoginButton", the sign-in failure "introErrorCard".
+    // The button is "introLoginButton", the sign-in failure "introErrorCard" with its text
+    // "introErrorText", the waiting line "introWaitLine".
     QDialog *termsDialog() const { return m_termsDialog; }
     // Shows the state of the terms and of the device sign-in.
     void refresh();
@@ -68,6 +69,8 @@ private:
     CircularProgress *m_spinner = nullptr;
     QWidget *m_errorCard = nullptr;
     QLabel *m_errorLabel = nullptr;
+    // Under the spinner once the sign-in has failed a few times: what is wrong, and where.
+    QLabel *m_waitLine = nullptr;
     QLabel *m_branch = nullptr;
     QLabel *m_serial = nullptr;
     QLabel *m_version = nullptr;
