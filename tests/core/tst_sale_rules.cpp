@@ -192,24 +192,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<OptId>("articleId");
         QTest::addColumn<OptWeight>("weight");
-        QTest::newRow("short article code") << "0042" << OptId(42) << OptWeight();
+        QTest::addColumn<bool>("extended27");
+        QTest::newRow("short article code") << "0042" << OptId(42) << OptWeight() << false;
         // Beyond 32 bits: read whole, not cut or failed.
-        QTest::newRow("EAN-13") << "8600123456789" << OptId(8600123456789LL) << OptWeight();
-        QTest::newRow("EAN-14") << "18600123456786" << OptId(18600123456786LL) << OptWeight();
+        QTest::newRow("EAN-13") << "8600123456789" << OptId(8600123456789LL) << OptWeight()
+                                << false;
+        QTest::newRow("EAN-14") << "18600123456786" << OptId(18600123456786LL) << OptWeight()
+                                << false;
         QTest::newRow("weight barcode")
-            << "2000123012345" << OptId(2000123012345LL) << OptWeight({20, 123, 1234});
+            << "2000123012345" << OptId(2000123012345LL) << OptWeight({20, 123, 1234}) << false;
+        QTest::newRow("weight barcode, extended 27")
+            << "2712345012345" << OptId(2712345012345LL) << OptWeight({27, 12345, 1234}) << true;
+        QTest::newRow("weight barcode, short 27")
+            << "2712345012345" << OptId(2712345012345LL) << OptWeight({27, 45, 1234}) << false;
         QTest::newRow("largest 64-bit")
-            << "9223372036854775807" << OptId(9223372036854775807LL) << OptWeight();
-        QTest::newRow("beyond 64 bits is text") << "9223372036854775808" << OptId() << OptWeight();
-        QTest::newRow("letters are text") << "ABC-123" << OptId() << OptWeight();
-        QTest::newRow("weight-like with a letter") << "20001A3012345" << OptId() << OptWeight();
+            << "9223372036854775807" << OptId(9223372036854775807LL) << OptWeight() << false;
+        QTest::newRow("beyond 64 bits is text")
+            << "9223372036854775808" << OptId() << OptWeight() << false;
+        QTest::newRow("letters are text") << "ABC-123" << OptId() << OptWeight() << false;
+        QTest::newRow("weight-like with a letter")
+            << "20001A3012345" << OptId() << OptWeight() << false;
     }
     void codesAreLookedUpByTextNumberOrWeight()
     {
         QFETCH(QString, code);
         QFETCH(OptId, articleId);
         QFETCH(OptWeight, weight);
-        const sale_rules::CodeLookup lookup = sale_rules::readCode(code, false);
+        QFETCH(bool, extended27);
+        const sale_rules::CodeLookup lookup = sale_rules::readCode(code, extended27);
         QCOMPARE(lookup.gtin, code);
         QCOMPARE(lookup.articleId, articleId);
         QCOMPARE(lookup.weight, weight);
