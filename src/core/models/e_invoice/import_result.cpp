@@ -61,8 +61,7 @@ QString ImportResult::addOrUpdate() const
     const RowText row = rowText();
     if (row.key.isEmpty())
         return row.message;
-    QString text = l10n::tr(row.key);
-    for (const auto &[name, value] : row.params)
-        text.replace(u'{' + name + u'}', value);
-    return text;
+    if (row.params.size() == 1)
+        return l10n::tr(row.key, {row.params[0]});
+    return l10n::tr(row.key, {row.params[0], row.params[1], row.params[2]});
 }
