@@ -7,7 +7,7 @@ ESIR_PACKAGES=(
     g++ cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev
     qt6-pdf-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
-    qcoro-qt6-dev nlohmann-json3-dev libzxing-dev libbenchmark-dev
+    qcoro-qt6-dev nlohmann-json3-dev libzxing-dev libbenchmark-dev libboost-dev
     libgl-dev libxkbcommon-dev fonts-dejavu-core
 )
 # Only the program's window needs these; tests run offscreen.
