@@ -337,6 +337,20 @@ public:
     // the current tax rates. Notifies when it changed the lines.
     void removeTaxFromArticles();
 
+    // ---- the bill header's choices (data_service_header.cpp) ----
+
+    // A fiscal type: e-invoice mode goes off and the bill takes the type; a Proforma drops
+    // the payments, the other types keep them. Notifies through updateClients().
+    void selectInvoiceType(InvoiceType type);
+    // E-invoice mode goes on: no default discount, and every line without discount or
+    // promotion at the plain, unrounded quantity x unit price. The type and the payments
+    // stay. Answers the name of the first line without a tax category, if any. Notifies
+    // through updateClients().
+    std::optional<QString> selectEInvoiceMode();
+    // Sale asks checkCanSwitchToSale() first; false when that refused. Notifies through
+    // updateClients() when the type was set.
+    bool selectTransactionType(TransactionType type);
+
     // The selected table is forgotten (its bill stays stored at the middleware), so that a
     // reset of the bill does not empty it. Does not notify.
     void forgetPosition();

@@ -1,0 +1,41 @@
+// The bill header's choices of invoice type, e-invoice mode and transaction type.
+#include "core/services/current_bill.h"
+#include "core/services/data_service.h"
+
+void DataService::selectInvoiceType(InvoiceType type)
+{
+    m_bill->setEInvoiceMode(false);
+    m_bill->setInvoiceType(type);
+    if (type == InvoiceType::Proforma)
+        m_bill->setPayments({});
+    updateClients();
+}
+
+std::optional<QString> DataService::selectEInvoiceMode()
+{
+    m_bill->setEInvoiceMode(true);
+    m_bill->setDefaultDiscount(0);
+    std::optional<QString> withoutCategory;
+    for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
+        Item line = m_bill->lines().at(row);
+        if (!withoutCategory && (!line.taxCategory || line.taxCategory->isEmpty()))
+            withoutCategory = line.name;
+        line.discount = 0;
+        line.discountAmount = 0;
+        line.promotion.reset();
+        // E-invoice totals are exact: the product stays unrounded here.
+        line.totalAmount = line.quantity * line.unitPrice;
+        m_bill->setLine(row, std::move(line));
+    }
+    updateClients();
+    return withoutCategory;
+}
+
+bool DataService::selectTransactionType(TransactionType type)
+{
+    if (type == TransactionType::Sale && !checkCanSwitchToSale())
+        return false;
+    m_bill->setTransactionType(type);
+    updateClients();
+    return true;
+}

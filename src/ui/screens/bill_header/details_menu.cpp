@@ -1,0 +1,91 @@
+#include "ui/screens/bill_header/details_menu.h"
+
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/ui_bridge.h"
+#include "core/utils/async_utils.h"
+#include "core/utils/bill_header_rules.h"
+#include "ui/dialogs/discount_dialog.h"
+#include "ui/utils/theme.h"
+
+#include <QMenu>
+
+namespace {
+
+QCoro::Task<> temporaryLogin()
+{
+    if (UiBridge *ui = UiBridge::instance())
+        co_await ui->showTemporaryLogin();
+}
+
+} // namespace
+
+DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
+    : QToolButton(parent), m_data(data), m_list(new QMenu(this))
+{
+    setObjectName(QStringLiteral("detailsMenu"));
+    m_list->setObjectName(QStringLiteral("detailsMenuList"));
+    m_list->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px; }"));
+    setIcon(theme::icon(QStringLiteral("more"), theme::primary()));
+    setIconSize(QSize(24, 24));
+    setAutoRaise(true);
+    setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(m_list);
+
+    m_actions.insert(QStringLiteral("discount"), [this] {
+        // The right may have gone since the menu was built.
+        if (m_data && m_data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount")))
+            openDiscountDialog(this, m_data);
+    });
+    m_actions.insert(QStringLiteral("editInvoice"), [] {
+        async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in"));
+    });
+    // The entries are resolved when the menu opens, from the state of that moment.
+    connect(m_list, &QMenu::aboutToShow, this, &DetailsMenu::rebuild);
+    if (data)
+        connect(data, &DataService::changed, this, &DetailsMenu::rebuild);
+    rebuild();
+}
+
+void DetailsMenu::setAction(const QString &key, Action action)
+{
+    if (action)
+        m_actions.insert(key, std::move(action));
+    else
+        m_actions.remove(key);
+    rebuild();
+}
+
+QStringList DetailsMenu::shownEntries() const
+{
+    QStringList shown;
+    if (!m_data)
+        return shown;
+    for (const QString &key : bill_header::detailsMenuEntries(*m_data)) {
+        if (m_actions.contains(key))
+            shown.append(key);
+    }
+    return shown;
+}
+
+bool DetailsMenu::choose(const QString &key)
+{
+    if (!shownEntries().contains(key))
+        return false;
+    // A copy: the action may replace the menu's actions.
+    const Action action = m_actions.value(key);
+    action();
+    return true;
+}
+
+void DetailsMenu::rebuild()
+{
+    m_list->clear();
+    for (const QString &key : shownEntries()) {
+        QAction *item = m_list->addAction(l10n::tr(key));
+        item->setObjectName(key);
+        connect(item, &QAction::triggered, this, [this, key] { choose(key); });
+    }
+    setEnabled(!m_list->isEmpty());
+}
