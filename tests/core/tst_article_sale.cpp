@@ -266,6 +266,10 @@ private Q_SLOTS:
             << croissant << at99 << none << Signed::NoPriceRight << false << BillState::Empty
             << AddResult::PriceRefused << L{} << 0.0 << 0.0 << "priceChangeNotAllowed"
             << pending(2, none, none);
+        QTest::newRow("price change with nobody signed in")
+            << croissant << at99 << none << Signed::Nobody << false << BillState::Empty
+            << AddResult::PriceRefused << L{} << 0.0 << 0.0 << "priceChangeNotAllowed"
+            << pending(2, none, none);
         QTest::newRow("an article priced 0 takes any price")
             << free << at99 << none << Signed::NoPriceRight << false << BillState::Empty
             << AddResult::Handed << L{2} << 99.0 << 0.0 << "" << at99;
@@ -368,6 +372,26 @@ private Q_SLOTS:
                      + ": 37");
         QVERIFY(chosen);
         QCOMPARE(chosen->name, QStringLiteral("Сладолед куглица чоколада"));
+    }
+
+    void aTappedFamilySellsTheChosenVariantWithThePendingValues()
+    {
+        const Article head = valueOf(PosMwUtils::getArticleByUuid(kIceCream)).value();
+        ds->setLegacyInputData(pending(3, std::nullopt, std::nullopt));
+        m_ui->answerPick(1);
+
+        const auto result = valueOf(
+            article_sale::sellResolved(nullptr, head, {SaleSource::Tile, OptDouble(2)}));
+
+        QCOMPARE(result, std::optional(AddResult::Handed));
+        QTRY_COMPARE(ds->currentInvoice().items.size(), 1);
+        const Item &line = ds->currentInvoice().items.first();
+        QCOMPARE(line.name, QStringLiteral("Сладолед куглица ванила /ком"));
+        QCOMPARE(line.quantity, 3.0);
+
+        // Closing the picker adds nothing.
+        QCOMPARE(valueOf(article_sale::sellResolved(nullptr, head)), std::optional<AddResult>());
+        QCOMPARE(ds->currentInvoice().items.size(), 1);
     }
 
     void variantResolution_data()

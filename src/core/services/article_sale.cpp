@@ -193,6 +193,17 @@ QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article
     co_return chosen;
 }
 
+QCoro::Task<std::optional<AddResult>> sellResolved(QObject *context, Article article,
+                                                   SaleEntry entry)
+{
+    const QPointer<QObject> screen(context);
+    QCoro::Task<std::optional<Article>> resolving = resolveSaleArticle(context, std::move(article));
+    const std::optional<Article> chosen = co_await std::move(resolving);
+    if (!chosen || (context && screen.isNull()))
+        co_return std::nullopt;
+    co_return sellArticle(*DataService::instance(), *chosen, entry);
+}
+
 QCoro::Task<std::optional<CodeHit>> findSaleCode(QString code, bool extendedBarcode27)
 {
     if (code.isEmpty())

@@ -24,7 +24,8 @@ class DataService;
 
 namespace article_sale {
 
-// Where an article to sell came from.
+// Where an article to sell came from. Every source follows the same rules; a tile hands
+// its own quantity, a weight barcode the quantity it carries.
 enum class SaleSource {
     Code,    // an article code typed in
     Barcode, // a typed or scanned barcode, weight barcodes included
@@ -78,6 +79,12 @@ AddResult sellArticle(DataService &service, const Article &article, SaleEntry en
 // taken without asking). None when nothing is to be added, also when context (the calling
 // screen; nullptr: none to watch) has gone meanwhile.
 QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article article);
+
+// The whole path of a tapped tile or list row, or of a found code: resolveSaleArticle, then
+// sellArticle with the pending values as they are once the choice is made. None when
+// nothing is to be added.
+QCoro::Task<std::optional<AddResult>> sellResolved(QObject *context, Article article,
+                                                   SaleEntry entry = {});
 
 // A picker of articles: "<name> /<unit>", price and article code per row. None when closed
 // without a choice or without a bridge.
