@@ -176,6 +176,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("quantity");
         QTest::newRow("kg") << OptUnit(QStringLiteral("kg")) << 1.234;
         QTest::newRow("capitals and blanks") << OptUnit(QStringLiteral(" KG ")) << 1.234;
+        // The shop's own catalogue writes the kilogram in Cyrillic.
+        QTest::newRow("Cyrillic kg") << OptUnit(QStringLiteral("кг")) << 1.234;
+        QTest::newRow("Cyrillic capitals") << OptUnit(QStringLiteral("КГ ")) << 1.234;
+        QTest::newRow("ком") << OptUnit(QStringLiteral("ком")) << 1234.0;
         QTest::newRow("kom") << OptUnit(QStringLiteral("kom")) << 1234.0;
         QTest::newRow("no unit") << OptUnit() << 1234.0;
         QTest::newRow("empty unit") << OptUnit(QString()) << 1234.0;

@@ -46,7 +46,9 @@ bool isWeightPrefix(qint64 ai)
 
 double weightQuantity(qint64 amount, const std::optional<QString> &unitOfMeasure)
 {
-    const bool kg = unitOfMeasure && unitOfMeasure->trimmed().toLower() == QLatin1String("kg");
+    // The catalogue writes units in either script: "кг" is the kilogram as much as "kg".
+    const QString unit = unitOfMeasure ? unitOfMeasure->trimmed().toLower() : QString();
+    const bool kg = unit == QLatin1String("kg") || unit == QStringLiteral("кг");
     return kg ? double(amount) / 1000.0 : double(amount);
 }
 

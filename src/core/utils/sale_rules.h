@@ -26,7 +26,8 @@ std::optional<WeightBarcodeData> getDataFromBC(QStringView code, bool extendedBa
 bool isWeightPrefix(qint64 ai);
 
 // The quantity a weight barcode's amount stands for: thousandths for an article sold by
-// the kg (unit trimmed, any case), whole units for any other unit or none.
+// the kg (unit trimmed, any case, "kg" or the Cyrillic "кг"), whole units for any other
+// unit or none.
 double weightQuantity(qint64 amount, const std::optional<QString> &unitOfMeasure);
 
 // How a typed or scanned code is looked up: by its text as a barcode, by its value as an
