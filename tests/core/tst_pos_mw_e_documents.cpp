@@ -28,7 +28,8 @@ QStringList numbersOf(const Json &invoices)
 
 Json saleMap(const char *unitCode)
 {
-    Json invoice = Json::parse(R"({"customer":{"name":"Пекара Зрно ДОО","registrationId":"20111222","taxId":"104000111"},
+    // Dates go out as the date alone, as the e-invoice record writes them.
+    Json invoice = Json::parse(R"({"issueDate":"2026-12-26","customer":{"name":"Пекара Зрно ДОО","registrationId":"20111222","taxId":"104000111"},
         "items":[{"name":"Кифла","taxCategory":"S","taxPercent":20.0,"totalAmount":250.0,"unitCode":"H87",
                   "unitPrice":25.0,"quantity":10.0}]})");
     invoice["items"][0]["unitCode"] = unitCode;
@@ -85,6 +86,7 @@ private Q_SLOTS:
         const auto last = valueOf(mw::getLastEInvoice());
         QVERIFY(last);
         QCOMPARE(last->invoiceNumber, QString::fromStdString(reply.at("invoiceNumber").get<std::string>()));
+        QCOMPARE(last->issueDate->dateTime().date(), QDate(2026, 12, 26));
 
         const auto refused = valueOf(mw::printEInvoice(saleMap("XXX")));
         QVERIFY(std::holds_alternative<ErrorResponse>(refused));

@@ -132,6 +132,22 @@ private Q_SLOTS:
         QCOMPARE(standin_gateway::poll(s.standin.state(), second)->at("status"), Json("Paid"));
     }
 
+    void theControlEndpointSettlesOverHttp()
+    {
+        const QString id = *valueOf(mw::ipsGatewayPayment(std::nullopt, 40)).transactionPublic->id;
+        const QString control = mw::url(QStringLiteral("__control/gateway/transactions/") + id);
+        const HttpResponse expired
+            = QCoro::waitFor(HttpUtils::postFromApi(control, Json{{"status", "expired"}}));
+        QCOMPARE(expired.status, 200);
+        const HttpResponse seen = QCoro::waitFor(HttpUtils::getFromApi(control));
+        QCOMPARE(rec::parse(seen.text().toUtf8()).at("status"), Json("Expired"));
+        QCOMPARE(QCoro::waitFor(HttpUtils::postFromApi(control, Json{{"status", "paid"}})).status, 409);
+        QCOMPARE(QCoro::waitFor(HttpUtils::postFromApi(mw::url(QStringLiteral("__control/gateway")),
+                                                       Json{{"payAfterPolls", 0}}))
+                     .status,
+                 400);
+    }
+
     void aCancelledPaymentAndACancelWithoutId()
     {
         StandinSession &s = *m_session;
@@ -291,7 +307,6 @@ private Q_SLOTS:
     void aPathOutsideTheBackupFolderIsRefused()
     {
         QFETCH(QString, filename);
-        StandinSession &s = *m_session;
         QCOMPARE(valueOf(mw::backupData(false, filename)), std::optional<QString>());
         QVERIFY(!valueOf(mw::restoreData(false, filename)));
         // The middleware's answer is a 400 with its error record.
@@ -387,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(verified.at("invoiceNumber"), Json(number.toStdString()));
         // The whole link arrives as the one value of "url".
         const QString odd = QStringLiteral("https://suf.example/v/?vl=a b&c=d");
-        QVERIFY(outcome(mw::getRemoteInvoiceVerification(odd)).errorAs<ErrorException>());
+        const auto unknown = outcome(mw::getRemoteInvoiceVerification(odd));
+        QCOMPARE(unknown.errorAs<ErrorException>()->errorResponse().statusCode, std::optional<qint64>(404));
         QCOMPARE(s.last().query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), odd);
         QCOMPARE(s.last().query.queryItems().size(), 1);
         s.fault(QStringLiteral("invoices/remote/verification"), "GET", 200, QByteArray("[]"));

@@ -447,11 +447,20 @@ StandinReply issueInvoice(Json &docs, StandinState &state, const StandinRequest 
     invoice["invoiceNumber"] = number.toStdString();
     if (textAt(invoice, "type").isEmpty())
         invoice["type"] = "Commercial";
-    invoice["supplier"] = Json{{"name", f.value("businessName", Json(""))}, {"taxId", f.value("tin", Json(""))},
-                               {"registrationId", ""}, {"address", f.value("address", Json(nullptr))},
-                               {"city", f.value("district", Json(nullptr))}};
+    // The register names itself as the supplier; without that, the fiscal identity does.
+    const Json *supplier = valueAt(invoice, "supplier");
+    if (!supplier || !supplier->is_object() || textAt(*supplier, "name").isEmpty())
+        invoice["supplier"] = Json{{"name", f.value("businessName", Json(""))}, {"taxId", f.value("tin", Json(""))},
+                                   {"registrationId", ""}, {"address", f.value("address", Json(nullptr))},
+                                   {"city", f.value("district", Json(nullptr))}};
     if (!valueAt(invoice, "issueDate"))
         invoice["issueDate"] = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    // The register sends dates alone; the national system answers with a time of day.
+    for (const char *key : {"issueDate", "paymentDueDate", "actualDeliveryDate"}) {
+        const QString date = textAt(invoice, key);
+        if (date.size() == 10)
+            invoice[key] = (date + QStringLiteral("T00:00:00")).toStdString();
+    }
     invoice["totalAmount"] = standinRound(total, 2);
     invoice["status"] = "Sent";
     invoice["lastModifiedUtc"] = nowUtc().toStdString();

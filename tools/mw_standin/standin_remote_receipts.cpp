@@ -45,7 +45,7 @@ StandinReply remoteInvoice(StandinState &state, const StandinRequest &request, c
 StandinReply verification(StandinState &state, const StandinRequest &request, const QStringList &)
 {
     const QString link = request.query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
-    const QUrl url(link, QUrl::StrictMode);
+    const QUrl url(link, QUrl::TolerantMode);
     if (link.isEmpty() || !url.isValid() || !url.scheme().startsWith(u"http"))
         return StandinReply::error(400, QStringLiteral("url must be a verification link"));
     for (const Json &entry : state.journal) {
