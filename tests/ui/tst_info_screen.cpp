@@ -378,7 +378,9 @@ private Q_SLOTS:
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(ModalLayer::topmost(&info), ModalLayer::enclosing(dialog));
         QCOMPARE(dialog->findChild<QPlainTextEdit *>("supportDescription")->toPlainText(), QStringLiteral("штампач стоји"));
-        QVERIFY(!visibleDialog(dialog));
+        // No alert over this window (an earlier test's may still fade on another).
+        for (const QDialog *shown : info.findChildren<QDialog *>())
+            QVERIFY(shown == dialog || !shown->isVisible());
         QTest::mouseClick(dialog->findChild<QPushButton *>("supportCancel"), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
     }
