@@ -350,6 +350,41 @@ private Q_SLOTS:
         QVERIFY(requestsTo("device/backup").isEmpty());
     }
 
+    void theCashierMayStopWaitingForTheSupportReport()
+    {
+        Info info(false);
+        info.resize(700, 800);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        // The middleware takes as long as it needs: far longer than this test.
+        StandinFault fault;
+        fault.path = QStringLiteral("device/backup");
+        fault.method = "POST";
+        fault.delayMs = 600'000;
+        m_standin->addFault(fault);
+        QTRY_VERIFY(actionButton(info, "support") && actionButton(info, "support")->isVisible());
+        QTest::mouseClick(actionButton(info, "support"), Qt::LeftButton);
+        QPointer<SupportReportDialog> dialog;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = info.findChild<SupportReportDialog *>()) != nullptr; }, 5000));
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->findChild<QPlainTextEdit *>("supportDescription")->setPlainText(QStringLiteral("штампач стоји"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("supportSend"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("device/backup").isEmpty(), 5000);
+        QPointer<QPushButton> stop;
+        QTRY_VERIFY((stop = info.findChild<QPushButton *>("supportStopWaiting")) && stop->isVisible());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        // The wait ends without an alert; the dialog keeps the text and can send again.
+        QTRY_VERIFY(!stop || !stop->isVisible());
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(ModalLayer::topmost(&info), ModalLayer::enclosing(dialog));
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>("supportDescription")->toPlainText(), QStringLiteral("штампач стоји"));
+        // No alert over this window (an earlier test's may still fade on another).
+        for (const QDialog *shown : info.findChildren<QDialog *>())
+            QVERIFY(shown == dialog || !shown->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("supportCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+    }
+
     void actionButtonsStayWhileTheStateChanges()
     {
         Info info(false);

@@ -64,6 +64,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
                qPrintable(error));
     addDeviceRoutes();
     addUserRoutes();
+    addRemoteReceiptRoutes();
     addInvoiceRoutes();
     addControlRoutes();
     addMessagingRoutes();
@@ -74,6 +75,8 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addFinancialRoutes();
     addEInvoiceRoutes();
     addLpfrRoutes();
+    addGatewayRoutes();
+    addBackupRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QString>
 #include <QUrl>
 
@@ -89,6 +90,11 @@ public:
     QList<StandinRequest> webSocketHandshakes() const { return m_handshakes; }
     void clearReceived();
 
+    // Backups to a file go to this folder and restores come from it, nowhere else: a
+    // temporary folder of the stand-in's own unless one is set.
+    QString backupFolder() const;
+    void setBackupFolder(const QString &folder);
+
     StandinState &state() { return m_state; }
     // The security element's PIN state (standin_lpfr.cpp), seeded from the fixture.
     Json &lpfrState();
@@ -126,6 +132,10 @@ private:
     void addFinancialRoutes();
     void addEInvoiceRoutes();
     void addLpfrRoutes();
+    void addGatewayRoutes();       // standin_gateway.cpp
+    void addBackupRoutes();        // standin_backup.cpp
+    void addRemoteReceiptRoutes(); // standin_remote_receipts.cpp, before the invoice routes
+    void addGatewayControlRoutes();
 
     // A route whose handler needs only the shop's state.
     using StateHandler = StandinReply (*)(StandinState &, const StandinRequest &,
@@ -163,4 +173,6 @@ private:
     QList<StandinRequest> m_handshakes;
     int m_wsReplyDelayMs = 0;
     QList<QPointer<QWebSocket>> m_sockets;
+    std::unique_ptr<QTemporaryDir> m_backupTemp;
+    QString m_backupFolder;
 };

@@ -1,5 +1,6 @@
 // The control endpoint that only the stand-in has: faults, reset, WebSocket drops and pushes.
 #include "mw_standin.h"
+#include "standin_gateway.h"
 
 using namespace standin_json;
 
@@ -69,5 +70,24 @@ void MwStandin::addControlRoutes()
                       const qint64 links = webSocketCount();
                       pushToAll(request.body);
                       return StandinReply::json(Json{{"sent", links}});
+                  });
+    addGatewayControlRoutes();
+}
+
+// The gateway's IPS modes and automatic payment, and its transactions: settled by hand, or
+// looked at the way a waiting receipt request does (standin_gateway.h).
+void MwStandin::addGatewayControlRoutes()
+{
+    m_control.add("POST", QStringLiteral("__control/gateway"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      return standin_gateway::configure(m_state, request);
+                  });
+    m_control.add("POST", QStringLiteral("__control/gateway/transactions/{}"),
+                  [this](const StandinRequest &request, const QStringList &args) {
+                      return standin_gateway::settle(m_state, request, args[0]);
+                  });
+    m_control.add("GET", QStringLiteral("__control/gateway/transactions/{}"),
+                  [this](const StandinRequest &, const QStringList &args) {
+                      return standin_gateway::pollReply(m_state, args[0]);
                   });
 }

@@ -1,5 +1,5 @@
-// The device: its identity, status, token and data, the terminal settings, the backup of
-// the support report, the device actions (drawer, scale, customer display, printer) and
+// The device: its identity, status, token and data, the terminal settings, the device
+// actions (drawer, scale, customer display, printer) and
 // the diagnostic values. Tests set the device reply's language and version verdicts (as
 // the real middleware learns them from its server) through the control endpoint.
 #include "mw_standin.h"
@@ -63,23 +63,6 @@ StandinReply changeSettings(StandinState &state, const StandinRequest &request, 
         }
     }
     return StandinReply::json(state.settings);
-}
-
-// The support report: the middleware backs the device up to the cloud and names the file.
-StandinReply backup(StandinState &, const StandinRequest &request, const QStringList &)
-{
-    const std::optional<Json> body = objectBody(request);
-    if (!body)
-        return StandinReply::error(400, QStringLiteral("The backup request is a JSON object"));
-    const Json *cloud = valueAt(*body, "cloud");
-    if (!cloud || !cloud->is_boolean())
-        return StandinReply::error(400, QStringLiteral("The field cloud is required"));
-    const Json *support = valueAt(*body, "support");
-    Json reply = Json::object();
-    reply["filename"] = (support && support->is_boolean() && support->get<bool>())
-                            ? "support-backup.zip"
-                            : "backup.zip";
-    return StandinReply::json(reply);
 }
 
 StandinReply openDrawer(StandinState &state, const StandinRequest &, const QStringList &)
@@ -166,7 +149,6 @@ void MwStandin::addDeviceRoutes()
     addStateRoute("PATCH", QStringLiteral("device/data"), refreshDeviceData);
     addStateRoute("GET", QStringLiteral("settings"), getSettings);
     addStateRoute("POST", QStringLiteral("settings"), changeSettings);
-    addStateRoute("POST", QStringLiteral("device/backup"), backup);
 
     addStateRoute("GET", QStringLiteral("device/drawer/open"), openDrawer);
     addStateRoute("GET", QStringLiteral("scale"), readScale);

@@ -41,6 +41,12 @@ struct StandinState
     // Positions, promotions, cash summary, e-mail log, device actions (standin_operations.h),
     // seeded from the fixture's "operations".
     Json operations;
+    // The instant-payment gateway and the card terminal (standin_gateway.cpp), the cloud
+    // backups (standin_backup.cpp) and the e-documents (standin_einvoices.cpp); each is
+    // set up on first use.
+    Json gateway;
+    Json backups;
+    Json eDocuments;
 
     // Counters of the fiscal processor: all receipts, and per "<invoice type>/<transaction type>".
     qint64 totalCounter = 0;

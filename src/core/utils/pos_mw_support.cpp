@@ -1,7 +1,7 @@
 // The support report and the security element's certificate.
 #include "core/utils/pos_mw_utils.h"
 
-#include "core/utils/time_outs.h"
+#include "core/utils/pos_mw_backup.h"
 
 namespace PosMwUtils {
 
@@ -19,17 +19,7 @@ Json supportReportBody(const QString &description)
 
 QCoro::Task<std::optional<QString>> sendSupportReport(QString description)
 {
-    // The middleware collects and uploads its data, which can take long: no time-out.
-    const HttpResponse response = co_await HttpUtils::postFromApi(
-        url(QStringLiteral("device/backup")), supportReportBody(description), nullptr,
-        timeouts::kMwNoLimit);
-    if (!isSuccess(response))
-        throwError(response);
-    co_return readReply(response, [&] {
-        const Json reply = decode(response);
-        rec::requireObject(reply, "backup reply");
-        return rec::optText(reply, "filename");
-    });
+    co_return co_await sendSupportReport(std::move(description), nullptr);
 }
 
 QCoro::Task<OrError<Json>> getCertificate()

@@ -26,6 +26,11 @@ inline constexpr milliseconds kMwReceiptCardTerminal{190'000};
 inline constexpr milliseconds kMwReceiptGateway{480'000};
 // Financial reports run as long as the middleware needs.
 inline constexpr milliseconds kMwNoLimit{0};
+// E-documents reach the national systems through the middleware: sending an e-invoice,
+// an e-despatch status change, and a synchronisation of either family.
+inline constexpr milliseconds kMwEInvoice{180'000};
+inline constexpr milliseconds kMwEDespatchStatus{240'000};
+inline constexpr milliseconds kMwEDocumentSync{300'000};
 // --- WebSocket link
 // A Ping keeps a ready link alive.
 inline constexpr milliseconds kWsKeepAlive{60'000};

@@ -5,8 +5,10 @@
 #include "core/models/api_request/error_response.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "core/utils/async_utils.h"
+#include "core/utils/http_utils.h"
+#include "core/utils/pos_mw_backup.h"
 #include "core/utils/pos_mw_utils.h"
-#include "ui/dialogs/loading_overlay.h"
+#include "ui/dialogs/message_loader.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/kit_button.h"
@@ -121,21 +123,41 @@ void SupportReportDialog::limitLength()
 QCoro::Task<> SupportReportDialog::send()
 {
     QPointer<SupportReportDialog> self(this);
-    LoadingOverlay overlay = LoadingOverlay::of(this, l10n::tr(QStringLiteral("supportSending")));
-    overlay.show();
+    // The report has no time-out, so the cashier may stop waiting: the request is
+    // abandoned and the dialog stays with its text.
+    m_stopped = false;
+    auto *client = new HttpClient(this);
+    auto *loader = new MessageLoader(l10n::tr(QStringLiteral("supportSending")));
+    auto *stop = new KitButton(l10n::tr(QStringLiteral("supportStopWaiting")), loader);
+    stop->setObjectName(QStringLiteral("supportStopWaiting"));
+    stop->setKind(KitButton::Kind::Text);
+    loader->body()->addSpacing(16);
+    loader->body()->addWidget(stop, 0, Qt::AlignHCenter);
+    connect(stop, &QPushButton::clicked, client, [this, client] {
+        m_stopped = true;
+        client->close();
+    });
+    ModalLayer::Options layerOptions;
+    layerOptions.placement = ModalLayer::Placement::Center;
+    layerOptions.scrim = QColor(0, 0, 0, 100);
+    QPointer<ModalLayer> layer = ModalLayer::open(this, loader, layerOptions);
     std::optional<QString> details;
     bool failed = false;
     try {
         const QString text = m_description->toPlainText();
-        co_await PosMwUtils::sendSupportReport(text);
+        co_await PosMwUtils::sendSupportReport(text, client);
     } catch (const ErrorException &error) {
         failed = true;
         details = error.errorResponse().message;
     } catch (const std::exception &) {
         failed = true;
     }
-    overlay.hide();
+    if (layer)
+        layer->dismiss(0);
     if (!self)
+        co_return;
+    client->deleteLater();
+    if (m_stopped)
         co_return;
     if (!failed) {
         accept();

@@ -25,7 +25,7 @@ class SupportReportDialog : public KitDialog
 
 public:
     // The text is "supportDescription", its clear button "supportClear", the send button
-    // "supportSend".
+    // "supportSend"; while the report is sent, "supportStopWaiting" abandons the request.
     explicit SupportReportDialog(QWidget *parent = nullptr);
 
     QCoro::Task<> send();
@@ -40,4 +40,5 @@ private:
     QPlainTextEdit *m_description = nullptr;
     QToolButton *m_clear = nullptr;
     QPushButton *m_send = nullptr;
+    bool m_stopped = false;
 };
