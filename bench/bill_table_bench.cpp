@@ -119,8 +119,12 @@ int main(int argc, char *argv[])
     const bench::PairedResult result{bench::spreadOf(oursMs), bench::spreadOf(bareMs), bench::spreadOf(ratios)};
 
     std::printf("bill of %d lines on screen, %d alternating rounds\n", kLines, kRounds);
-    bench::printPaired("add a line, table updated, laid out and painted", "bare state change", result,
-                       result.baselineMs.median > 0 ? kGoalMs / result.baselineMs.median : 0, kRounds);
+    std::printf("add a line, table updated, laid out and painted: median %.3f ms (range %.3f-%.3f)\n",
+                result.oursMs.median, result.oursMs.low, result.oursMs.high);
+    std::printf("bare state change: median %.3f ms (range %.3f-%.3f)\n", result.baselineMs.median,
+                result.baselineMs.low, result.baselineMs.high);
+    std::printf("  ratio on screen / bare: median %.1f (range %.1f-%.1f)\n", result.ratio.median,
+                result.ratio.low, result.ratio.high);
     std::printf("  whole addition on screen: median %.3f ms   goal < %.0f ms: %s\n", result.oursMs.median,
                 kGoalMs, result.oursMs.median < kGoalMs ? "met" : "missed");
     return 0;

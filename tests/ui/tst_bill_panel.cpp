@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("advance");
         QTest::addColumn<QString>("rest");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("cash short") << QList<Payment>{pay(PaymentType::Cash, 1000)} << false << QString(u"\u2212234,00") << true;
+        QTest::newRow("cash short") << QList<Payment>{pay(PaymentType::Cash, 1000)} << false << QStringLiteral(u"\u2212234,00") << true;
         QTest::newRow("card above, no cash") << QList<Payment>{pay(PaymentType::Card, 1300)} << false << "66,00" << true;
         QTest::newRow("cash above") << QList<Payment>{pay(PaymentType::Cash, 1300)} << false << "66,00" << false;
         QTest::newRow("advance bill") << QList<Payment>{pay(PaymentType::Cash, 100)} << true << "0,00" << false;
@@ -309,7 +309,10 @@ private Q_SLOTS:
             l10n::tr(QStringLiteral("hasDiscount"), {{QStringLiteral("p"), QStringLiteral("12,50")}})));
         // Without payments only the total shows.
         QVERIFY(!m_panel->findChild<QLabel *>(QStringLiteral("paymentInfoPaid"))->isVisible());
-        add(line(QStringLiteral("Сок"), 1, 50, 5));
+        // One line's discount changed: the note goes.
+        Item changed = ds->currentInvoice().items.at(0);
+        changed.discount = 5;
+        QVERIFY(QCoro::waitFor(ds->replaceLine(0, changed)));
         QVERIFY(!labelText("paymentInfoTotal").contains(u'('));
     }
 
@@ -324,8 +327,9 @@ private Q_SLOTS:
         QVERIFY(cash);
         QCOMPARE(cash->text(), QStringLiteral("100,00"));
         cash->setFocus();
+        cash->end(false);
         QTest::keyClick(cash, Qt::Key_1); // 100,00 typed on becomes 1.000,01
-        QVERIFY(cash->text() != QStringLiteral("100,00"));
+        QCOMPARE(cash->text(), QStringLiteral("1.000,01"));
         QTest::mouseClick(dialog->findChild<ActionButtons *>()->confirmButton(), Qt::LeftButton);
         QCOMPARE(ds->currentInvoice().payment.size(), 1);
         QCOMPARE(ds->currentInvoice().payment.first().amount, 100.0);
@@ -402,6 +406,18 @@ private Q_SLOTS:
             QApplication::processEvents();
             QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("bill_panel_%1.png").arg(width))));
         }
+        m_window->resize(900, 600);
+        QApplication::processEvents();
+        clickRow(1, false);
+        QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
+        QTRY_VERIFY(m_window->findChild<ItemQuantity *>()->isVisible());
+        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("bill_editor.png"))));
+        m_window->findChild<ItemQuantity *>()->reject();
+        m_prefs.setBool(QStringLiteral("denominationsPaymentInput"), true);
+        auto *payment = new PaymentDialog(ds->currentSum());
+        payment->resize(600, 560);
+        QVERIFY(payment->grab().save(QDir(folder).filePath(QStringLiteral("bill_payment.png"))));
+        delete payment;
     }
 };
 

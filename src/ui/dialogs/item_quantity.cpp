@@ -66,7 +66,9 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     const Item &item = m_options.item;
     const bool priceLocked = item.priceLocked.value_or(false);
     const bool noDecimals = switchOn(pref::kDisableQuantityDecimals);
-    const int width = m_options.width - 40;
+    // The card is at most kMaxWidth wide; the fields share what its padding leaves.
+    const int dialogWidth = std::min(m_options.width, kMaxWidth);
+    const int width = dialogWidth - 2 * 24 - 12;
 
     m_price->setObjectName(QStringLiteral("itemPrice"));
     m_price->setText(line_edit::priceText(item.unitPrice));
@@ -102,7 +104,7 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     quantityOptions.digitsOnly = noDecimals;
     quantityOptions.numericKeyboard = true;
     quantityOptions.scaleEnabled = switchOn(pref::kPrefScaleEnabled);
-    quantityOptions.width = m_options.width - (quantityOptions.scaleEnabled ? 190 : 140);
+    quantityOptions.width = width - (quantityOptions.scaleEnabled ? 150 : 100);
     quantityOptions.onSubmit = [this] { confirm(); };
     column->addWidget(new QuantityItem(m_quantity, std::move(quantityOptions)));
 
@@ -120,7 +122,7 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
         discountOptions.inputFormatters.append(std::make_shared<DecimalTextInputFormatter>(2));
         discountOptions.numericKeyboard = true;
         discountOptions.readOnly = priceLocked;
-        discountOptions.width = m_options.width - 136;
+        discountOptions.width = width - 100;
         discountOptions.onClear = [this] { m_discount->setText(QStringLiteral("0,00")); };
         row->addWidget(new MainInput(m_discount, std::move(discountOptions)));
         auto step = [this, row](const char *objectName, const QString &icon, QString (*next)(const QString &)) {
@@ -174,7 +176,7 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
 
 std::optional<QSize> ItemQuantity::preferredSizeFor(const QSize &area) const
 {
-    return QSize(std::min(m_options.width, area.width()), std::min(kMaxHeight, area.height()));
+    return QSize(std::min({m_options.width, kMaxWidth, area.width()}), std::min(kMaxHeight, area.height()));
 }
 
 bool ItemQuantity::eventFilter(QObject *watched, QEvent *event)

@@ -34,6 +34,7 @@ public:
     explicit ItemQuantity(Options options, QWidget *parent = nullptr);
 
     static constexpr int kMaxHeight = 390;
+    static constexpr int kMaxWidth = 560;
 
     // Opens the editor on the bill's line at row, or on a new line; returns at once.
     static void openForLine(QWidget *context, int row, int width);

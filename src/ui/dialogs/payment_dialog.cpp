@@ -123,20 +123,21 @@ void PaymentDialog::buildFields()
         MainInput::Options options;
         options.hint = l10n::tr(label);
         options.numericKeyboard = true;
-        options.width = 260;
+        options.width = 360;
         options.inputFormatters.append(std::make_shared<DecimalTextInputFormatter>(2));
         options.onClear = [this, type] {
             m_model->clearField(type);
             refreshHeader();
         };
-        row->addWidget(new MainInput(field, std::move(options)), 1);
+        row->addWidget(new MainInput(field, std::move(options)));
         if (const std::optional<QString> suffix = getSuffixImage(type, bill, settings)) {
             auto *image = new QLabel(m_fieldsHost);
             image->setPixmap(QPixmap(*suffix).scaledToHeight(24, Qt::SmoothTransformation));
             row->addWidget(image);
         }
-        connect(field, &QLineEdit::textEdited, this, [this, type](const QString &text) {
-            m_model->setText(type, text);
+        // The formatter has rewritten the text by now; the signal's argument is the raw edit.
+        connect(field, &QLineEdit::textEdited, this, [this, type, field] {
+            m_model->setText(type, field->text());
             refreshHeader();
         });
         if (m_denominations) {
@@ -149,6 +150,7 @@ void PaymentDialog::buildFields()
             connect(check, &QPushButton::clicked, this, [this, type] { checkPressed(type); });
             row->addWidget(check);
         }
+        row->addStretch(1);
         m_fields.insert(type, field);
         column->addLayout(row);
     }

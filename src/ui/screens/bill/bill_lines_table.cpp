@@ -162,15 +162,13 @@ BillLinesTable::BillLinesTable(bool discountColumnAllowed, QWidget *parent)
     m_sweepEnd->setSingleShot(true);
     connect(m_sweepEnd, &QTimer::timeout, m_view->viewport(), qOverload<>(&QWidget::update));
 
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 10, 0, 4);
-    headerRow->setSpacing(0);
-    auto headerLabel = [this, headerRow](const QString &key, Qt::Alignment align, const char *name) {
+    // The header's titles are placed by hand over the figure columns, so the table can
+    // always shrink with the panel.
+    auto headerLabel = [this](const QString &key, Qt::Alignment align, const char *name) {
         auto *label = new QLabel(l10n::tr(key), m_header);
         label->setObjectName(QLatin1String(name));
         label->setFont(kit::font(this, 13, QFont::Bold));
         label->setAlignment(align | Qt::AlignVCenter);
-        headerRow->addWidget(label);
         return label;
     };
     m_hName = headerLabel(QStringLiteral("articleName"), Qt::AlignLeft, "billHeaderName");
@@ -178,7 +176,7 @@ BillLinesTable::BillLinesTable(bool discountColumnAllowed, QWidget *parent)
     m_hDiscount = headerLabel(QStringLiteral("shortDiscount"), Qt::AlignRight, "billHeaderDiscount");
     m_hQuantity = headerLabel(QStringLiteral("quantityShort"), Qt::AlignRight, "billHeaderQuantity");
     m_hTotal = headerLabel(QStringLiteral("total"), Qt::AlignRight, "billHeaderTotal");
-    headerRow->addStretch(1);
+    m_header->setFixedHeight(10 + QFontMetrics(m_hName->font()).height() + 6);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -265,7 +263,9 @@ void BillLinesTable::relayoutColumns()
             break;
         }
     }
-    const double width = this->width();
+    // The panel's width; a row has 24 less than that (the side space less what the remove
+    // button and the block leave over), and a scroll bar takes its part too.
+    const double width = std::min<double>(this->width(), m_view->viewport()->width() + 24);
     const BillTableMetrics next = BillTableMetrics::forWidth(width, m_discountAllowed, anyDiscount);
     const bool removeAllowed = state->hasInvoiceEditRight(QStringLiteral("removeItems"));
     const bool eInvoice = state->bill()->eInvoiceMode();
@@ -279,12 +279,21 @@ void BillLinesTable::relayoutColumns()
     m_delegate->eInvoiceMode = eInvoice;
     m_delegate->reverse = reverse;
 
-    m_hName->setFixedWidth(int(BillTableMetrics::kNameHeader));
-    m_hPrice->setFixedWidth(std::max(0, int(next.priceHeader())));
+    // Titles 10 below the top; their widths as the figure columns below them.
+    const int top = 10;
+    const int h = m_header->height() - top - 4;
+    int x = 0;
+    auto place = [&](QLabel *label, double w) {
+        label->setGeometry(x, top, std::max(0, int(w)), h);
+        x += std::max(0, int(w));
+    };
+    place(m_hName, BillTableMetrics::kNameHeader);
+    place(m_hPrice, next.priceHeader());
     m_hDiscount->setVisible(next.hasDiscountColumn());
-    m_hDiscount->setFixedWidth(int(next.discount));
-    m_hQuantity->setFixedWidth(int(next.quantity));
-    m_hTotal->setFixedWidth(std::max(0, int(next.price)));
+    if (next.hasDiscountColumn())
+        place(m_hDiscount, next.discount);
+    place(m_hQuantity, next.quantity);
+    place(m_hTotal, next.price);
     if (widthsChanged) {
         m_delegate->clearCache();
         m_view->doItemsLayout();
@@ -301,6 +310,8 @@ void BillLinesTable::resizeEvent(QResizeEvent *event)
 
 bool BillLinesTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { relayoutColumns(); });
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());

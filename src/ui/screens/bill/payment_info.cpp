@@ -42,10 +42,11 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     rightColumn->addWidget(m_rest);
 
     auto *row = new QHBoxLayout(this);
+    // 20 at each side: two columns of W / 2 - 20, or the right one alone at W - 40.
     row->setContentsMargins(20, 6, 20, 6);
-    row->addWidget(m_left, 0, Qt::AlignBottom);
-    row->addStretch(1);
-    row->addWidget(m_right, 0, Qt::AlignBottom);
+    row->setSpacing(0);
+    row->addWidget(m_left, 1, Qt::AlignBottom);
+    row->addWidget(m_right, 1, Qt::AlignBottom);
 
     DataService::followInstalled(this, [this](DataService *state) {
         connect(state, &DataService::changed, this, &PaymentInfo::refresh);
@@ -117,17 +118,12 @@ void PaymentInfo::refresh()
 
 void PaymentInfo::applyWidths()
 {
-    const int w = width();
-    if (m_hasPayments) {
-        m_left->setFixedWidth(std::max(0, w / 2 - 20));
-        m_right->setFixedWidth(std::max(0, w / 2 - 20));
-    } else {
-        m_right->setFixedWidth(std::max(0, w - 40));
-    }
+    // The layout shares the width out; nothing is fixed, so the block shrinks with the panel.
+    m_left->setMinimumWidth(0);
+    m_right->setMinimumWidth(0);
 }
 
 void PaymentInfo::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applyWidths();
 }
