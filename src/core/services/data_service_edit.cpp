@@ -1,5 +1,7 @@
-// Editing a line already on the bill.
+// Editing a line already on the bill, the line editor's road into the bill, and the advance
+// split of an Advance bill.
 #include "core/services/data_service.h"
+#include "core/services/line_editing.h"
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
@@ -106,8 +108,6 @@ QCoro::Task<bool> DataService::replaceLine(qsizetype row, Item item)
     notifyListeners();
     co_return true;
 }
-
-#include "core/services/line_editing.h"
 
 namespace line_editing {
 

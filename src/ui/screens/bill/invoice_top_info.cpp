@@ -104,8 +104,9 @@ void InvoiceTopInfo::rebuild()
     QString key;
     for (const auto &[label, value] : facts)
         key += label + u'\x1f' + value + u'\x1e';
-    if (key == m_shown && !(facts.isEmpty() && !findChildren<InfoItem *>().isEmpty()))
+    if (m_built && key == m_shown)
         return;
+    m_built = true;
     m_shown = key;
     for (InfoItem *item : findChildren<InfoItem *>(QString(), Qt::FindDirectChildrenOnly))
         delete item;

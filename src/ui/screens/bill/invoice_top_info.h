@@ -42,4 +42,5 @@ private:
 
     QVBoxLayout *m_column;
     QString m_shown; // what the rows were built from, so an unchanged header is left alone
+    bool m_built = false;
 };
