@@ -199,7 +199,7 @@ private Q_SLOTS:
 
     void removeButtonFollowsTheRights_data()
     {
-        QTest::addColumn<int>("who"); // 0 nobody, 1 with the right, 2 without
+        QTest::addColumn<int>("who"); // 0 nobody, 1 with the right, 2 without, 3 a temporary one has it
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<int>("linesAfter");
         QTest::addColumn<int>("alerts");
@@ -207,6 +207,7 @@ private Q_SLOTS:
         QTest::newRow("without the right") << 2 << false << 2 << 1;
         QTest::newRow("nobody signed in") << 0 << false << 2 << 1;
         QTest::newRow("read-only bill") << 1 << true << 2 << 0;
+        QTest::newRow("temporary cashier holds it") << 3 << false << 1 << 0;
     }
     void removeButtonFollowsTheRights()
     {
@@ -220,6 +221,8 @@ private Q_SLOTS:
             ds->signOut();
         else
             ds->signIn(cashier(who == 1));
+        if (who == 3)
+            ds->setTemporaryCashier(cashier(true));
         ds->bill()->setReadOnly(readOnly);
         m_ui->clear();
         clickRow(0, true);
@@ -254,6 +257,35 @@ private Q_SLOTS:
         QTest::mouseClick(editor->findChild<ActionButtons *>()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(ds->currentInvoice().items.first().quantity, 3.0);
         QTRY_VERIFY(!m_window->findChild<ItemQuantity *>());
+    }
+
+    void editorDiscountStepsAndPriceLock()
+    {
+        m_prefs.setString(QStringLiteral("discountOnItemAllowed"), QStringLiteral("enabled"));
+        Cashier c = cashier(true);
+        c.accessRights->operator[]("invoice")["discount"] = true;
+        ds->signIn(c);
+        Item locked = line(QStringLiteral("Хлеб"), 1, 65, 98.5);
+        locked.priceLocked = true;
+        add(locked);
+        clickRow(0, false);
+        QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
+        auto *editor = m_window->findChild<ItemQuantity *>();
+        auto *discount = editor->findChild<QLineEdit *>(QStringLiteral("itemDiscount"));
+        QVERIFY(discount);
+        QCOMPARE(discount->text(), QStringLiteral("98,50"));
+        // A locked price shows price and discount read-only; the steps still work.
+        QVERIFY(!editor->findChild<QLineEdit *>(QStringLiteral("itemPrice"))->isEnabled());
+        QVERIFY(!discount->isEnabled());
+        auto *plus = editor->findChild<KitButton *>(QStringLiteral("itemDiscountPlus"));
+        auto *minus = editor->findChild<KitButton *>(QStringLiteral("itemDiscountMinus"));
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(discount->text(), QStringLiteral("99,50"));
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(discount->text(), QStringLiteral("99,00"));
+        QTest::mouseClick(minus, Qt::LeftButton);
+        QCOMPARE(discount->text(), QStringLiteral("98,00"));
+        editor->reject();
     }
 
     void headerFactsShowWhatIsSet()
