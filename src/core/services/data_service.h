@@ -299,6 +299,13 @@ public:
     // Removes the line at that index of the bill; a Sale bill left without lines starts
     // anew. Notifies.
     void removeItemFromInvoice(qsizetype index);
+    // The line at row becomes the edited one (its quantity the line's whole new quantity):
+    // the refusals of addToInvoice with replaceQuantity are checked first, and only then is
+    // the old line taken out and the new one placed, so a refused edit leaves the bill, its
+    // lines and its payments as they were. True when placed. Callers need not await it.
+    QCoro::Task<bool> replaceLine(qsizetype row, Item item);
+    // The advance split by tax label that an Advance bill is issued with. Does not notify.
+    void setAdvancePayments(QList<AdvancePayment> parts);
 
     // The checks screens run before they change the bill. A refusal shows its dialog
     // (without waiting for it) and answers false.

@@ -1,0 +1,37 @@
+// The totals under the bill's lines: the payments with their icons, the total (with the
+// whole-bill discount note), the sum paid and the change, the change in the error colour
+// when the change rule refuses it.
+#pragma once
+
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
+class PaymentInfo : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PaymentInfo(QWidget *parent = nullptr);
+
+    // The icon of a payment type in this block.
+    static QString iconPath(int paymentTypeIndex);
+
+    // Parts: "paymentInfoTotal", "paymentInfoPaid", "paymentInfoRest", and one
+    // "paymentInfoPayment" per payment.
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void applyWidths();
+
+    QWidget *m_left;
+    QVBoxLayout *m_payments;
+    QWidget *m_right;
+    QLabel *m_total;
+    QLabel *m_paid;
+    QLabel *m_rest;
+    bool m_hasPayments = false;
+};
