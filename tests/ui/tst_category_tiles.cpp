@@ -337,6 +337,32 @@ private Q_SLOTS:
         // No side-panel action given: no side-panel button.
         QCOMPARE(toolbar->findChild<QToolButton *>(QStringLiteral("sidePanelButton")), nullptr);
     }
+
+    void sidePanelButtonAsksForTheOtherState_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void sidePanelButtonAsksForTheOtherState()
+    {
+        QFETCH(bool, shown);
+        QList<bool> asked;
+        ShortcutSizeSlider::Options options;
+        options.availableWidth = 400;
+        options.onSizeChanged = [](double) {};
+        options.sidePanelShown = shown;
+        options.onSidePanelToggle = [&asked](bool show) { asked << show; };
+        auto *toolbar = new ShortcutSizeSlider(std::move(options), m_window.get());
+        m_window->layout()->addWidget(toolbar);
+        toolbar->show();
+        auto *button = toolbar->findChild<QToolButton *>(QStringLiteral("sidePanelButton"));
+        QVERIFY(button);
+        QCOMPARE(button->property("active").toBool(), shown);
+        QCOMPARE(toolbar->findChild<QToolButton *>(QStringLiteral("categoryTilesButton")), nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(asked, QList<bool>{!shown});
+    }
 };
 
 QTEST_MAIN(TstCategoryTiles)

@@ -192,9 +192,19 @@ void ShortcutSizeSlider::toggleNames()
 
 QCoro::Task<> ShortcutSizeSlider::showAutoAddDialog()
 {
+    if (m_dialogOpen)
+        co_return;
+    m_dialogOpen = true;
     QPointer<ShortcutSizeSlider> self(this);
     // No guard: a middleware error leaves the dialog closed and reaches the error capture.
-    const category_tiles::Counts counts = co_await category_tiles::countCategories();
+    category_tiles::Counts counts;
+    try {
+        counts = co_await category_tiles::countCategories();
+    } catch (...) {
+        if (self)
+            self->m_dialogOpen = false;
+        throw;
+    }
     if (!self)
         co_return;
     auto dialog = std::make_shared<QPointer<PopulateCategoryDialog>>();
@@ -217,6 +227,8 @@ QCoro::Task<> ShortcutSizeSlider::showAutoAddDialog()
                                          run([](ShortcutSizeSlider *s) { return s->addCategories(false); }),
                                          std::move(addMissing), std::move(deleteAll));
     co_await kit::openDialog(this, *dialog);
+    if (self)
+        self->m_dialogOpen = false;
 }
 
 QCoro::Task<> ShortcutSizeSlider::addCategories(bool onlyMissing)

@@ -71,4 +71,6 @@ private:
     QLabel *m_valueLabel;
     QToolButton *m_names;
     QToolButton *m_sidePanel = nullptr;
+    // A second tap while the counts are read or the dialog is open opens no second one.
+    bool m_dialogOpen = false;
 };
