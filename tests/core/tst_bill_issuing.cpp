@@ -1,6 +1,7 @@
 // Issuing the bill against the stand-in: every outcome as a result code, an alert and the
 // state it leaves; and a receipt that is never fiscalised twice when no answer came.
 #include "pos_mw_test_support.h"
+#include "core/utils/env_config.h"
 #include "core/utils/pos_mw_utils.h"
 #include "support/scripted_ui_bridge.h"
 #include "core/localization/localization.h"
@@ -74,6 +75,9 @@ void setScenario(Json scenario)
 
 using Arrange = std::function<void(MwStandin &)>;
 
+QList<QByteArray> s_printed;
+bool s_prints = true;
+
 struct Expected
 {
     int code = 0;
@@ -120,6 +124,17 @@ class TstBillIssuing : public QObject
         for (const StandinRequest &r : m_session->standin.receivedRequests())
             count += r.method == "POST" && r.path == u"invoices";
         return count;
+    }
+
+    // The cloud variant with that receipt printer.
+    void useCloud(const QString &printerName, const QString &printerType = QStringLiteral("EscPos"))
+    {
+        EnvConfig::setForTests({{QStringLiteral("API_KEY"), kApiKey},
+                                {QStringLiteral("SN"), QStringLiteral("DEMO0001")},
+                                {QStringLiteral("MW_API_URL"), m_session->standin.baseUrl().toString()},
+                                {QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        m_data->setDeviceSettings(Json{{"printerName", printerName.toStdString()},
+                                       {"printerType", printerType.toStdString()}});
     }
 
 private Q_SLOTS:
@@ -371,6 +386,72 @@ private Q_SLOTS:
             QCOMPARE(sent[i].paymentType, after[i].paymentType);
             QCOMPARE(sent[i].amount, after[i].amount);
         }
+    }
+
+    // Nothing is printed here: the printer's state does not stop the receipt.
+    void printerCheckOnlyWhenPrintingHere_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::newRow("shared") << "share";
+        QTest::newRow("e-mailed") << "email";
+        QTest::newRow("cloud") << "cloud";
+    }
+    void printerCheckOnlyWhenPrintingHere()
+    {
+        QFETCH(QString, variant);
+        setScenario({{"scenario", "printerStatus"}, {"status", 2}, {"description", "Нема папира"}});
+        if (variant == u"email") {
+            Invoice bill = cashBill();
+            bill.email = QStringLiteral("kupac@primer.rs");
+            m_data->bill()->replace(bill);
+        }
+        if (variant == u"cloud")
+            useCloud(QStringLiteral("PDF"));
+        QCOMPARE(press(variant == u"share"), 1);
+        QVERIFY(m_ui->requests().isEmpty());
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            QVERIFY(r.path != u"device/");
+    }
+
+    // The cloud variant's receipt printers: the USB printer prints the image of its type,
+    // the PDF is kept for the print dialog.
+    void cloudReceipts_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("prints");
+        QTest::addColumn<int>("code");
+        QTest::newRow("USB, StarGraphic") << "USB" << true << 1;
+        QTest::newRow("USB print fails") << "USB" << false << 0;
+        QTest::newRow("PDF") << "PDF" << true << 1;
+    }
+    void cloudReceipts()
+    {
+        QFETCH(QString, printer);
+        QFETCH(bool, prints);
+        QFETCH(int, code);
+        useCloud(printer, QStringLiteral("StarGraphic"));
+        // A coroutine lambda captures nothing: what it prints goes to the test's own lists.
+        s_printed.clear();
+        s_prints = prints;
+        m_issuing->setRawPrinter([](QByteArray bytes) -> QCoro::Task<bool> {
+            s_printed.append(bytes);
+            co_return s_prints;
+        });
+        const QList<QByteArray> &printed = s_printed;
+        QCOMPARE(valueOf(m_issuing->printInvoice()), code);
+        const Json body = m_session->lastBody();
+        QCOMPARE(rec::text(body, "receiptImageFormat"), printer == u"USB" ? QStringLiteral("StarGraphic")
+                                                                            : QStringLiteral("Pdf"));
+        if (printer == u"USB") {
+            QCOMPARE(printed.size(), 1);
+            QVERIFY(printed[0].startsWith("\x1b*rA"));
+            QVERIFY(!m_data->lastReceiptPdf());
+        } else {
+            QVERIFY(printed.isEmpty());
+            QVERIFY(m_data->lastReceiptPdf());
+            QVERIFY(QByteArray::fromBase64(m_data->lastReceiptPdf()->toLatin1()).startsWith("%PDF"));
+        }
+        QCOMPARE(m_data->lastInvoiceNumber(), lastJournalNumber());
     }
 
     // What tells the journal's last receipt to be the one sent.

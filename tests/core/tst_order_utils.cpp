@@ -7,6 +7,7 @@
 #include "core/services/data_service.h"
 #include "core/services/order_utils.h"
 #include "core/services/preferences.h"
+#include "core/utils/env_config.h"
 
 #include <QTest>
 
@@ -27,6 +28,10 @@ Item line(const QString &name, double quantity, double unitPrice,
     item.articleUuid = std::move(uuid);
     return item;
 }
+
+// What the printers were given; coroutine lambdas capture nothing.
+QList<QByteArray> s_printed;
+qsizetype s_failAt = -1;
 
 const QString kKitchen = QStringLiteral("KITCHEN");
 const QString kBar = QStringLiteral("BAR");
@@ -76,6 +81,17 @@ class TstOrderUtils : public QObject
         bill.invoiceType = type;
         bill.transactionType = transaction;
         m_data->bill()->replace(bill);
+    }
+
+    void useCloud(const QString &printerName, const QString &printerType = QStringLiteral("EscPos"))
+    {
+        EnvConfig::setForTests({{QStringLiteral("API_KEY"), kApiKey},
+                                {QStringLiteral("SN"), QStringLiteral("DEMO0001")},
+                                {QStringLiteral("MW_API_URL"), m_session->standin.baseUrl().toString()},
+                                {QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        m_data->setDeviceSettings(Json{{"printerName", printerName.toStdString()},
+                                       {"printerType", printerType.toStdString()},
+                                       {"receiptsDelay", 3}});
     }
 
 private Q_SLOTS:
@@ -221,6 +237,54 @@ private Q_SLOTS:
         QVERIFY(!outcome(m_orders->autoPrintOrder()).error);
         QVERIFY(receivedOrders().isEmpty());
         QVERIFY(m_ui->requests().isEmpty());
+    }
+
+    // The USB printer's images of its type, in order; the first failure stops.
+    void cloudUsbPrintsTheImagesOfItsType_data()
+    {
+        QTest::addColumn<bool>("secondFails");
+        QTest::newRow("all print") << false;
+        QTest::newRow("second fails") << true;
+    }
+    void cloudUsbPrintsTheImagesOfItsType()
+    {
+        QFETCH(bool, secondFails);
+        timeouts::setScaleForTests(0.004); // "receiptsDelay" 3 s become 12 ms
+        useCloud(QStringLiteral("USB"), QStringLiteral("StarGraphic"));
+        s_printed.clear();
+        s_failAt = secondFails ? 1 : -1;
+        m_orders->setRawPrinter([](QByteArray bytes) -> QCoro::Task<bool> {
+            s_printed.append(bytes);
+            co_return s_printed.size() - 1 != s_failAt;
+        });
+        OrderResponse response;
+        response.imagesEscPosBase64 = QStringList{QStringLiteral("ZXNj")};
+        response.imagesStarGraphicBase64
+            = QStringList{QByteArray("one").toBase64(), QByteArray("two").toBase64(), QByteArray("three").toBase64()};
+        QCOMPARE(valueOf(m_orders->printOrderOnCloudUsb(response)), !secondFails);
+        QCOMPARE(s_printed, secondFails ? (QList<QByteArray>{"one", "two"})
+                                        : (QList<QByteArray>{"one", "two", "three"}));
+    }
+
+    // The PDF of a cloud order goes to the print dialog; a dialog that fails is no success.
+    void cloudPdfThatDoesNotPrintIsAWarning()
+    {
+        useCloud(QStringLiteral("PDF"));
+        s_printed.clear();
+        m_orders->setPdfPrinter([](QByteArray bytes) -> QCoro::Task<bool> {
+            s_printed.append(bytes);
+            co_return false;
+        });
+        setBill({line(kBurek, 1, 180, kKitchen)});
+        QVERIFY(!outcome(m_orders->autoPrintOrder()).error);
+        const QList<Json> orders = receivedOrders();
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders[0].at("print").get<bool>(), false);
+        QCOMPARE(rec::text(orders[0], "receiptImageFormat"), QStringLiteral("Pdf"));
+        QCOMPARE(s_printed.size(), 1);
+        QVERIFY(s_printed[0].startsWith("%PDF"));
+        QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Toast),
+                 QStringList{l10n::tr(QStringLiteral("autoPrintOrderError"))});
     }
 
     // A work order that does not print is a failure the cashier sees, never a success.

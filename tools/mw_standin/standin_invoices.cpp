@@ -347,6 +347,28 @@ StandinReply deliveryNote(StandinState &state, const StandinRequest &request, co
                             : StandinReply{200, renderPng(lines), "image/png"};
 }
 
+// The receipt's image in the asked format, from its journal text: PNG and PDF documents,
+// printer data for the receipt printers.
+void renderReceiptImage(Json &result, const Json &body)
+{
+    const Json *render = valueAt(body, "renderReceiptImage");
+    if (!render || !render->is_boolean() || !render->get<bool>())
+        return;
+    const QString format = textAt(body, "receiptImageFormat");
+    const QStringList lines = textAt(result, "journal").split(u'\n');
+    const auto encoded = [](const QByteArray &bytes) { return bytes.toBase64().toStdString(); };
+    if (format == u"Png")
+        result["invoiceImagePngBase64"] = encoded(renderPng(lines));
+    else if (format == u"Pdf")
+        result["invoiceImagePdfBase64"] = encoded(renderPdf(lines));
+    else if (format == u"EscPos")
+        result["invoiceImageEscPosBase64"] = encoded("\x1b@" + lines.join(u'\n').toUtf8() + "\n\x1dV\x00");
+    else if (format == u"Cpcl")
+        result["invoiceImageCpclBase64"] = encoded("! 0 200 200 1 1\r\n" + lines.join(u'\n').toUtf8() + "\r\nPRINT\r\n");
+    else if (format == u"StarGraphic")
+        result["invoiceImageStarGraphicBase64"] = encoded("\x1b*rA" + lines.join(u'\n').toUtf8() + "\x1b*rB");
+}
+
 // ---- issuing scenarios set through the control endpoint ----
 
 const QStringList kScenarios = {QStringLiteral("printerStatus"), QStringLiteral("pinRequired"),
@@ -438,7 +460,8 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
         return fieldErrorReply(refused, errors);
 
     const Signed sign = signReceipt(m_state, checked);
-    const Json result = resultJson(m_state, *invoice, checked, sign);
+    Json result = resultJson(m_state, *invoice, checked, sign);
+    renderReceiptImage(result, *body);
     m_state.journal.append(journalEntryJson(*invoice, result, *body));
     if (isFiscalReceipt(checked.invoiceType))
         pushToAll(dumpBytes(amountSumMessage()));
