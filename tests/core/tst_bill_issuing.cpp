@@ -78,6 +78,9 @@ using Arrange = std::function<void(MwStandin &)>;
 QList<QByteArray> s_printed;
 bool s_prints = true;
 
+// An answer that leaves after the client has stopped waiting for it.
+constexpr int kLate = 2000;
+
 struct Expected
 {
     int code = 0;
@@ -141,7 +144,7 @@ private Q_SLOTS:
     void init()
     {
         m_session = std::make_unique<StandinSession>();
-        timeouts::setScaleForTests(0.004); // the 70 s of a receipt become 280 ms
+        timeouts::setScaleForTests(0.01); // the 70 s of a receipt become 700 ms
         m_ui = std::make_unique<ScriptedUiBridge>();
         for (const QString &key : m_prefs.keys())
             m_prefs.remove(key);
@@ -166,7 +169,7 @@ private Q_SLOTS:
         QTest::newRow("issued") << Arrange([](MwStandin &) {}) << Expected{1, {}, 1, false, false, true};
         QTest::newRow("printer not ready") << Arrange([](MwStandin &) {
             setScenario({{"scenario", "printerStatus"}, {"status", 2}, {"description", "Нема папира"}});
-        }) << Expected{-3, trP("printErr2", QStringLiteral("Нема папира")), 0};
+        }) << Expected{-3, trP("printError", QStringLiteral("Нема папира")), 0}; // no text of its own
         QTest::newRow("security element PIN")
             << Arrange([](MwStandin &) { setScenario({{"scenario", "pinRequired"}}); })
             << Expected{-1, l10n::tr(QStringLiteral("requiredPinAlert")), 0};
@@ -192,15 +195,25 @@ private Q_SLOTS:
                    addFault(s, invoices, post, 500, 0, false, R"({"message":"x","statusCode":null})");
                })
             << Expected{-3, l10n::tr(QStringLiteral("errorLpfr")), 0};
+        QTest::newRow("status code with a text")
+            << Arrange([=](MwStandin &s) {
+                   addFault(s, invoices, post, 500, 0, false, R"({"message":"Сертификат","statusCode":2400})");
+               })
+            << Expected{-3, trP("printErr2400", QStringLiteral("Сертификат")), 0};
+        QTest::newRow("status code without a text of its own")
+            << Arrange([=](MwStandin &s) {
+                   addFault(s, invoices, post, 500, 0, false, R"({"message":"boom","statusCode":9999})");
+               })
+            << Expected{-3, trP("printError", QStringLiteral("boom")), 0};
         QTest::newRow("timed out, not fiscalised")
-            << Arrange([=](MwStandin &s) { addFault(s, invoices, post, 503, 1000); })
+            << Arrange([=](MwStandin &s) { addFault(s, invoices, post, 503, kLate); })
             << Expected{-3, trP("printErr408", QStringLiteral("Timeout")), 0};
         QTest::newRow("connection lost, not fiscalised")
             << Arrange([=](MwStandin &s) { addFault(s, invoices, post, 503, 0, true); })
             << Expected{-3, l10n::tr(QStringLiteral("issuingNoConnection")), 0};
         const QString found = QStringLiteral("<found>");
         QTest::newRow("slower than the time-out, fiscalised")
-            << Arrange([=](MwStandin &s) { addFault(s, invoices, post, std::nullopt, 1000); })
+            << Arrange([=](MwStandin &s) { addFault(s, invoices, post, std::nullopt, kLate); })
             << Expected{1, found, 1, false, false, true};
         QTest::newRow("connection dropped after fiscalising")
             << Arrange([=](MwStandin &s) { addFault(s, invoices, post, std::nullopt, 0, true); })
@@ -210,7 +223,7 @@ private Q_SLOTS:
             << Expected{1, found, 1, false, false, true};
         QTest::newRow("fiscalised, journal unreadable")
             << Arrange([=](MwStandin &s) {
-                   addFault(s, invoices, post, std::nullopt, 1000);
+                   addFault(s, invoices, post, std::nullopt, kLate);
                    addFault(s, QStringLiteral("invoices/last"), "GET", 500);
                })
             << Expected{-3, l10n::tr(QStringLiteral("issuingOutcomeUnknown")), 1, false, true, false};
@@ -266,7 +279,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dropped);
         MwStandin &standin = m_session->standin;
-        addFault(standin, QStringLiteral("invoices"), "POST", std::nullopt, dropped ? 0 : 1000, dropped);
+        addFault(standin, QStringLiteral("invoices"), "POST", std::nullopt, dropped ? 0 : kLate, dropped);
         addFault(standin, QStringLiteral("invoices/last"), "GET", 503, 0, false, std::nullopt, 2);
 
         QCOMPARE(press(), -3);
@@ -300,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(press(), 1);
         m_data->bill()->replace(cashBill());
 
-        addFault(standin, QStringLiteral("invoices"), "POST", 503, 1000); // never signed
+        addFault(standin, QStringLiteral("invoices"), "POST", 503, kLate); // never signed
         addFault(standin, QStringLiteral("invoices/last"), "GET", 503);
         QCOMPARE(press(), -3);
         QVERIFY(m_data->bill()->readOnly());

@@ -41,6 +41,14 @@ QString codeText(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
+// The text of a status key ("printErr" and a code) with {p}; a code without a text of its
+// own falls back to the general failure text, so the cashier never sees a bare key.
+QString statusMessage(const QString &key, const QString &p)
+{
+    const QString text = trP(key, p);
+    return text == key ? trP(QStringLiteral("printError"), p) : text;
+}
+
 bool hasEmail(const Invoice &bill)
 {
     return bill.email && !bill.email->isEmpty();
@@ -180,7 +188,7 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
                                                          : Json("");
             const QString key = QStringLiteral("printErr") + codeText(code);
             const QString p = description.is_string() ? codeText(description) : QString();
-            QString text = trP(key, p);
+            QString text = statusMessage(key, p);
             co_await alert(std::move(text));
             co_return kNotIssued;
         }
@@ -384,11 +392,11 @@ QCoro::Task<int> BillIssuing::failed(ErrorResponse error)
         // that the middleware completes it instead of signing it again.
         if (m_data)
             m_data->bill()->setPendingInvoiceResult(error.invoiceResponse);
-        QString text = trP(key, error.message);
+        QString text = statusMessage(key, error.message);
         co_await alert(std::move(text));
         co_return kNotCompleted;
     }
-    QString text = trP(key, error.message);
+    QString text = statusMessage(key, error.message);
     co_await alert(std::move(text));
     co_return kNotIssued;
 }
