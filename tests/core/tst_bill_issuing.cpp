@@ -401,6 +401,29 @@ private Q_SLOTS:
         }
     }
 
+    // The stand-in's control endpoint takes only what it can play.
+    void controlEndpointRefusesWhatItCannotPlay_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Json>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("scenario") << "__control/invoices" << Json{{"scenario", "pinRequired"}} << 200;
+        QTest::newRow("unknown scenario") << "__control/invoices" << Json{{"scenario", "fire"}} << 400;
+        QTest::newRow("times not a number")
+            << "__control/invoices" << Json{{"scenario", "pacMissing"}, {"times", "2"}} << 400;
+        QTest::newRow("drop") << "__control/fault" << Json{{"path", "invoices"}, {"drop", true}} << 200;
+        QTest::newRow("drop not a truth value")
+            << "__control/fault" << Json{{"path", "invoices"}, {"drop", "yes"}} << 400;
+    }
+    void controlEndpointRefusesWhatItCannotPlay()
+    {
+        QFETCH(QString, path);
+        QFETCH(Json, body);
+        QFETCH(int, status);
+        const HttpResponse reply = QCoro::waitFor(HttpUtils::postFromApi(mw::url(path), body));
+        QCOMPARE(reply.status, status);
+    }
+
     // Nothing is printed here: the printer's state does not stop the receipt.
     void printerCheckOnlyWhenPrintingHere_data()
     {
