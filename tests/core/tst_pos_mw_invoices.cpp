@@ -4,6 +4,7 @@
 #include "core/services/preferences.h"
 #include "core/utils/money.h"
 #include "core/utils/pos_mw_utils.h"
+#include "core/utils/receipt_match.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -252,7 +253,22 @@ private Q_SLOTS:
             QVERIFY(error.message.startsWith(QStringLiteral("Error: ")) && !error.statusCode);
         QCOMPARE(unitPrices(bill.items), (QList<double>{99.99, 65}));
 
-        // A second attempt folds once, as the first did.
+        // (The late final receipt closes no advance, so the stand-in signed nothing there.)
+        if (kind == Failure::Timeout && !finalVariant) {
+            // No answer is no proof that nothing was signed: the stand-in fiscalised it all
+            // the same, and the journal's last receipt is this bill. Sending it again would
+            // sign it twice; the issuing asks the journal instead (tst_bill_issuing).
+            QCOMPARE(s.standin.state().journal.size(), 1);
+            timeouts::setScaleForTests(0.02);
+            const auto last = valueOf(mw::getLastTransaction());
+            QVERIFY(last);
+            const SentReceipt sent = receipt_match::sentReceiptOf(
+                bill, QDateTime::currentDateTime().addSecs(-5));
+            QVERIFY(receipt_match::isReceiptOf(*last, sent));
+            return;
+        }
+
+        // Refused or never arrived: a second attempt folds once, as the first did.
         timeouts::setScaleForTests(0.02);
         s.pointAtStandin();
         s.standin.clearFaults();

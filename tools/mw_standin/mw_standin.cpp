@@ -225,6 +225,15 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         return true;
     }
     const std::optional<StandinFault> fault = takeFault(request);
+    if (fault && fault->drop && fault->status) {
+        // Lost on the way: not handled, no answer.
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(fault->delayMs, this, [guard] {
+            if (guard)
+                guard->disconnectFromHost();
+        });
+        return true;
+    }
     if (fault && fault->status) {
         StandinReply reply = fault->body
                                  ? StandinReply{*fault->status, *fault->body, contentTypeOf(*fault->body)}
@@ -233,6 +242,15 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         return true;
     }
     StandinReply reply = m_routes.dispatch(request).value_or(notFound());
+    if (fault && fault->drop) {
+        // After the handler, outside the server's own read of the request.
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(0, this, [guard] {
+            if (guard)
+                guard->disconnectFromHost();
+        });
+        return true;
+    }
     if (fault && fault->body)
         reply.body = *fault->body;
     respond(httpRequest, socket, std::move(reply), fault ? fault->delayMs : 0);

@@ -36,8 +36,12 @@ struct StandinFault
     std::optional<int> status;
     std::optional<QByteArray> body;
     int times = 1; // requests it applies to
+    // The connection is closed without an answer: after the request was handled (a receipt
+    // fiscalised), as a middleware that goes down mid-reply; with a status given, without
+    // handling it, as a request lost on the way.
+    bool drop = false;
 
-    // From {"path", "method", "delayMs", "status", "body", "times"}; nothing and the reason
+    // From {"path", "method", "delayMs", "status", "body", "times", "drop"}; nothing and the reason
     // when the object does not describe a fault.
     static std::optional<StandinFault> fromJson(const Json &object, QString *error);
 };

@@ -34,10 +34,15 @@ std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *
     if (const Json *body = valueAt(object, "body"))
         fault.body = textOf(*body).toUtf8();
     fault.times = int(valueAt(object, "times") ? object.at("times").get<qint64>() : 1);
+    if (const Json *drop = valueAt(object, "drop")) {
+        if (!drop->is_boolean())
+            return failWith(QStringLiteral("'drop': expected true or false"));
+        fault.drop = drop->get<bool>();
+    }
     if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599)))
         return failWith(QStringLiteral("delayMs must be 0 or more, times 1 or more, status 100 to 599"));
-    if (!fault.status && !fault.body && fault.delayMs == 0)
-        return failWith(QStringLiteral("A fault needs a status, a body or a delay"));
+    if (!fault.status && !fault.body && fault.delayMs == 0 && !fault.drop)
+        return failWith(QStringLiteral("A fault needs a status, a body, a delay or a drop"));
     return fault;
 }
 
@@ -70,6 +75,21 @@ void MwStandin::addControlRoutes()
                       const qint64 links = webSocketCount();
                       pushToAll(request.body);
                       return StandinReply::json(Json{{"sent", links}});
+                  });
+    // The work orders received, oldest first, as they came.
+    m_control.add("GET", QStringLiteral("__control/orders"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      const Json *orders = valueAt(m_state.operations, "orders");
+                      return StandinReply::json(
+                          Json{{"orders", orders && orders->is_array() ? *orders : Json::array()}});
+                  });
+    // The fiscal journal, oldest first.
+    m_control.add("GET", QStringLiteral("__control/journal"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      Json entries = Json::array();
+                      for (const Json &entry : std::as_const(m_state.journal))
+                          entries.push_back(entry);
+                      return StandinReply::json(Json{{"journal", entries}});
                   });
     addGatewayControlRoutes();
 }

@@ -347,10 +347,104 @@ StandinReply deliveryNote(StandinState &state, const StandinRequest &request, co
                             : StandinReply{200, renderPng(lines), "image/png"};
 }
 
+// The receipt's image in the asked format, from its journal text: PNG and PDF documents,
+// printer data for the receipt printers.
+void renderReceiptImage(Json &result, const Json &body)
+{
+    const Json *render = valueAt(body, "renderReceiptImage");
+    if (!render || !render->is_boolean() || !render->get<bool>())
+        return;
+    const QString format = textAt(body, "receiptImageFormat");
+    const QStringList lines = textAt(result, "journal").split(u'\n');
+    const auto encoded = [](const QByteArray &bytes) { return bytes.toBase64().toStdString(); };
+    if (format == u"Png")
+        result["invoiceImagePngBase64"] = encoded(renderPng(lines));
+    else if (format == u"Pdf")
+        result["invoiceImagePdfBase64"] = encoded(renderPdf(lines));
+    else if (format == u"EscPos")
+        result["invoiceImageEscPosBase64"] = encoded("\x1b@" + lines.join(u'\n').toUtf8() + "\n\x1dV\x00");
+    else if (format == u"Cpcl")
+        result["invoiceImageCpclBase64"] = encoded("! 0 200 200 1 1\r\n" + lines.join(u'\n').toUtf8() + "\r\nPRINT\r\n");
+    else if (format == u"StarGraphic")
+        result["invoiceImageStarGraphicBase64"] = encoded("\x1b*rA" + lines.join(u'\n').toUtf8() + "\x1b*rB");
+}
+
+// ---- issuing scenarios set through the control endpoint ----
+
+const QStringList kScenarios = {QStringLiteral("printerStatus"), QStringLiteral("pinRequired"),
+                                QStringLiteral("pacMissing"), QStringLiteral("fiscalisedButFailed")};
+
+// Takes one use of the scenario set for the issuing requests; null when none is set.
+Json takeScenario(StandinState &state)
+{
+    Json &scenario = state.invoiceScenario;
+    if (!scenario.is_object())
+        return Json(nullptr);
+    const Json taken = scenario;
+    const qint64 times = valueAt(scenario, "times") ? scenario.at("times").get<qint64>() : 1;
+    if (times <= 1)
+        scenario = Json(nullptr);
+    else
+        scenario["times"] = times - 1;
+    return taken;
+}
+
+// {"scenario", "times", "statusCode", "message", "status", "description"}. The printer
+// status changes the device status at once (until reset); the others apply to the next
+// issuing requests.
+StandinReply setScenario(StandinState &state, const StandinRequest &request, const QStringList &)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("A scenario"));
+    const QString name = textAt(*body, "scenario");
+    if (!kScenarios.contains(name))
+        return StandinReply::error(400, QStringLiteral("Scenarios: ") + kScenarios.join(u", "));
+    for (const char *key : {"times", "statusCode", "status"}) {
+        const Json *value = valueAt(*body, key);
+        if (value && !value->is_number_integer())
+            return StandinReply::error(400, QStringLiteral("'%1': expected integer").arg(QLatin1String(key)));
+    }
+    if (name == u"printerStatus") {
+        const Json *status = valueAt(*body, "status");
+        state.deviceStatus["printerStatus"] =
+            Json{{"status", status ? *status : Json(0)},
+                 {"description", textAt(*body, "description").toStdString()}};
+        return StandinReply::json(state.deviceStatus);
+    }
+    state.invoiceScenario = *body;
+    return StandinReply::json(state.invoiceScenario);
+}
+
+Json errorJson(const QString &message, const Json &statusCode, const Json &modelState,
+               const Json &invoiceResponse = Json(nullptr))
+{
+    return Json{{"message", message.toStdString()},
+                {"details", nullptr},
+                {"modelState", modelState},
+                {"statusCode", statusCode},
+                {"invoiceResponse", invoiceResponse}};
+}
+
+// The journal's result for a fiscal result sent back by the client, so that a receipt
+// fiscalised earlier is completed instead of fiscalised again; null when it is unknown.
+const Json *resentResult(const StandinState &state, const Json &body)
+{
+    const Json *sent = valueAt(body, "invoiceResponse");
+    if (!sent || !sent->is_object())
+        return nullptr;
+    const Json *entry = state.journalEntry(textAt(*sent, "invoiceNumber"));
+    return entry ? &resultOf(*entry) : nullptr;
+}
+
 } // namespace
 
 StandinReply MwStandin::fiscalise(const StandinRequest &request)
 {
+    if (const std::optional<Json> sent = objectBody(request)) {
+        if (const Json *earlier = resentResult(m_state, *sent))
+            return StandinReply::json(*earlier);
+    }
     const QString refused = QStringLiteral("Invalid invoice request");
     const std::optional<Json> body = objectBody(request);
     if (!body)
@@ -366,7 +460,8 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
         return fieldErrorReply(refused, errors);
 
     const Signed sign = signReceipt(m_state, checked);
-    const Json result = resultJson(m_state, *invoice, checked, sign);
+    Json result = resultJson(m_state, *invoice, checked, sign);
+    renderReceiptImage(result, *body);
     m_state.journal.append(journalEntryJson(*invoice, result, *body));
     if (isFiscalReceipt(checked.invoiceType))
         pushToAll(dumpBytes(amountSumMessage()));
@@ -375,8 +470,40 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
 
 void MwStandin::addInvoiceRoutes()
 {
-    m_routes.add("POST", QStringLiteral("invoices"),
-                 [this](const StandinRequest &request, const QStringList &) { return fiscalise(request); });
+    m_routes.add("POST", QStringLiteral("invoices"), [this](const StandinRequest &request, const QStringList &) {
+        const Json scenario = takeScenario(m_state);
+        const QString name = scenario.is_null() ? QString() : textAt(scenario, "scenario");
+        const QString message = textAt(scenario, "message");
+        const Json *code = scenario.is_null() ? nullptr : valueAt(scenario, "statusCode");
+        if (name == u"pinRequired") {
+            // The security element is locked: field codes, but no status code.
+            return StandinReply::json(
+                errorJson(message.isEmpty() ? QStringLiteral("PIN code is required") : message, Json(nullptr),
+                          Json::array({{{"property", "pin"}, {"errors", {"1500"}}}})),
+                400);
+        }
+        if (name == u"pacMissing") {
+            return StandinReply::json(
+                errorJson(message.isEmpty() ? QStringLiteral("VPFR: Missing VPFR PAC") : message,
+                          code ? *code : Json(2210), Json(nullptr)),
+                400);
+        }
+        StandinReply reply = fiscalise(request);
+        if (name == u"fiscalisedButFailed" && reply.status == 200) {
+            // Signed, but the receipt could not be completed (printed): the result comes
+            // back inside the error, for the client to send again.
+            const std::optional<Json> result = standin_json::parse(reply.body);
+            return StandinReply::json(
+                errorJson(message.isEmpty() ? QStringLiteral("Receipt printer is out of paper") : message,
+                          code ? *code : Json(2400), Json(nullptr), result ? *result : Json(nullptr)),
+                500);
+        }
+        return reply;
+    });
+    m_control.add("POST", QStringLiteral("__control/invoices"),
+                  [this](const StandinRequest &request, const QStringList &args) {
+                      return setScenario(m_state, request, args);
+                  });
     addStateRoute("GET", QStringLiteral("invoices/last"), lastInvoice);
     addStateRoute("GET", QStringLiteral("invoices/{}"), invoiceByNumber);
     m_routes.add("POST", QStringLiteral("invoices/final"),

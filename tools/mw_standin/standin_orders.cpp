@@ -27,7 +27,8 @@ std::optional<QStringList> orderLines(const Json &body, const char *key, Standin
         const Json *quantity = valueAt(line, "quantity");
         if (name.trimmed().isEmpty())
             errors.add(at + QStringLiteral(".name"), QStringLiteral("2805"));
-        if (!quantity || !quantity->is_number() || quantity->get<double>() <= 0)
+        // A refund's order takes the lines back with negative quantities.
+        if (!quantity || !quantity->is_number() || quantity->get<double>() == 0)
             errors.add(at + QStringLiteral(".quantity"), QStringLiteral("2805"));
         else
             lines.append(QStringLiteral("%1 x %2").arg(

@@ -53,6 +53,9 @@ struct StandinState
     QHash<QString, qint64> typeCounters;
     // Fiscalised receipts, oldest first, as journal entries.
     QList<Json> journal;
+    // How the next issuing requests go wrong (standin_invoices.cpp), set through the control
+    // endpoint: {"scenario", "times", ...}; null when they go right.
+    Json invoiceScenario;
 
     // Builds the state from a fixture; throws standin_json::ReadError when a required part is missing
     // or has the wrong shape.

@@ -8,6 +8,11 @@ CurrentBill::CurrentBill(QObject *parent)
 void CurrentBill::replace(Invoice invoice)
 {
     m_invoice = std::move(invoice);
+    m_pendingInvoiceResult.reset();
+    if (m_unconfirmedReceipt) {
+        m_unconfirmedReceipt.reset();
+        m_readOnly = false;
+    }
     Q_EMIT billReset();
     Q_EMIT paymentsChanged();
 }
@@ -87,6 +92,7 @@ void CurrentBill::clearExtras()
     m_defaultDiscount = 0;
     m_note.clear();
     m_pendingInvoiceResult.reset();
+    m_unconfirmedReceipt.reset();
     m_readOnly = false;
     m_finalInvoice = false;
     m_advanceRemaining.reset();

@@ -15,6 +15,7 @@
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
 #include "core/models/timestamp.h"
+#include "core/utils/receipt_match.h"
 
 #include <QList>
 #include <QMap>
@@ -41,7 +42,8 @@ public:
     // ---- the whole bill ----
 
     // The bill becomes this one (lines and payments included). billReset(), then
-    // paymentsChanged().
+    // paymentsChanged(). What belonged to the bill it replaces goes with it: the pending
+    // fiscal result and an unconfirmed issuing.
     void replace(Invoice invoice);
 
     // ---- lines ----
@@ -99,6 +101,12 @@ public:
     // A fiscal result that came back inside an error reply; sent again with the next request.
     const std::optional<InvoiceResult> &pendingInvoiceResult() const { return m_pendingInvoiceResult; }
     void setPendingInvoiceResult(std::optional<InvoiceResult> result) { m_pendingInvoiceResult = std::move(result); }
+    // The instant-payment data of a proforma; completed while the bill is issued.
+    void setNbsIpsQrCodeData(std::optional<NbsIpsQrCodeData> data) { m_invoice.nbsIpsQrCodeData = std::move(data); }
+    // The issuing request of this bill whose answer never came; while it is set the bill is
+    // read-only and may not be sent again until the journal has shown it was not fiscalised.
+    const std::optional<SentReceipt> &unconfirmedReceipt() const { return m_unconfirmedReceipt; }
+    void setUnconfirmedReceipt(std::optional<SentReceipt> sent) { m_unconfirmedReceipt = std::move(sent); }
     // The bill is being prepared as an e-invoice (lines need a tax category).
     bool eInvoiceMode() const { return m_eInvoiceMode; }
     void setEInvoiceMode(bool on) { m_eInvoiceMode = on; }
@@ -128,6 +136,7 @@ private:
     double m_defaultDiscount = 0;
     QString m_note;
     std::optional<InvoiceResult> m_pendingInvoiceResult;
+    std::optional<SentReceipt> m_unconfirmedReceipt;
     bool m_eInvoiceMode = false;
     std::optional<EInvoice> m_eInvoice;
 };

@@ -84,6 +84,20 @@ void DataService::rememberLastReceipt(QString number, std::optional<QString> pdf
     m_lastReceiptPdf = std::move(pdf);
 }
 
+void DataService::holdUnconfirmedReceipt(SentReceipt sent)
+{
+    m_bill->setUnconfirmedReceipt(std::move(sent));
+    m_bill->setReadOnly(true);
+}
+
+void DataService::releaseUnconfirmedReceipt()
+{
+    if (!m_bill->unconfirmedReceipt())
+        return;
+    m_bill->setUnconfirmedReceipt(std::nullopt);
+    m_bill->setReadOnly(false);
+}
+
 void DataService::signIn(std::optional<Cashier> cashier)
 {
     const std::optional<QString> name = cashier ? cashier->name : std::nullopt;

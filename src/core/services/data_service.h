@@ -123,6 +123,12 @@ public:
     // The receipt just issued: its number and, for the cloud PDF printer, its PDF.
     void rememberLastReceipt(QString number, std::optional<QString> pdf);
 
+    // An issuing request of the bill got no answer: the bill becomes read-only and keeps
+    // what was sent, until the journal shows whether it was fiscalised. Does not notify.
+    void holdUnconfirmedReceipt(SentReceipt sent);
+    // The journal answered for it: the bill may be changed and sent again. Does not notify.
+    void releaseUnconfirmedReceipt();
+
     // ---- cashiers ----
 
     // The cashier signs in: stored without the PIN (a temporary one forgotten), the

@@ -62,6 +62,38 @@ struct ReplyDeleter
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+// A request body that can be read once and not rewound, so that Qt cannot send the request
+// a second time on a new connection.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::atEnd(); }
+    // The one refusal that keeps Qt from sending the request again.
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_bytes.size() - m_read);
+        if (count <= 0)
+            return m_read >= m_bytes.size() ? -1 : 0;
+        std::copy_n(m_bytes.constData() + m_read, count, data);
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
 // Ends the wait for a reply when it finishes or when it dies unfinished (the manager takes
 // its replies along when the application ends); awaiting the reply alone would then never
 // resume. Lives on the coroutine's frame, so its signal never comes from a deleted object.
@@ -386,6 +418,20 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
                                                  QString url, Timeout timeout, QString method,
                                                  bool rawBytes)
 {
+    return send(std::move(body), client, std::move(url), timeout, std::move(method), rawBytes,
+                true);
+}
+
+QCoro::Task<HttpResponse> HttpUtils::postOnceFromApi(QString url, Json body, Timeout timeout)
+{
+    return send(std::move(body), nullptr, std::move(url), timeout, QStringLiteral("post"), false,
+                false);
+}
+
+QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *client,
+                                          QString url, Timeout timeout, QString method,
+                                          bool rawBytes, bool resendable)
+{
     const QPointer<HttpClient> ownClient(client);
     const bool usesClient = client != nullptr;
     const QString lowerMethod = method.toLower();
@@ -434,7 +480,16 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
             throw TransportError("the application is closing", HttpOutcome::notSent);
         QNetworkAccessManager *manager = networkManager();
         ReplyHandle reply;
-        if (isPost)
+        if (isPost && !resendable) {
+            auto *stream = new OneShotBody(bodyText);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, bodyText.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            reply.reset(manager->post(request, stream));
+            if (reply)
+                stream->setParent(reply.get());
+            else
+                delete stream;
+        } else if (isPost)
             reply.reset(manager->post(request, bodyText));
         else if (isPatch)
             reply.reset(manager->sendCustomRequest(request, "PATCH", bodyText));

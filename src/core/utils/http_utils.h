@@ -65,6 +65,10 @@ public:
     static QCoro::Task<HttpResponse> postFromApi(QString url, std::optional<Json> body,
                                                  HttpClient *client = nullptr,
                                                  Timeout timeout = std::nullopt);
+    // A POST that Qt does not send again by itself: Qt re-sends a request whose connection
+    // closed before the answer, which for a fiscal receipt could sign it twice. Here such a
+    // request fails as a transport failure, and the caller decides what to do.
+    static QCoro::Task<HttpResponse> postOnceFromApi(QString url, Json body, Timeout timeout);
     static QCoro::Task<HttpResponse> patchFromApi(QString url);
     static QCoro::Task<HttpResponse> deleteFromApi(QString url);
 
@@ -95,4 +99,10 @@ public:
     // Writes one line to the local debug log (category "esir.http"), the serial number
     // masked.
     static void debugLog(const QString &line);
+
+private:
+    // callFromApi; resendable false sends the body from a stream Qt cannot rewind.
+    static QCoro::Task<HttpResponse> send(std::optional<Json> body, HttpClient *client,
+                                          QString url, Timeout timeout, QString method,
+                                          bool rawBytes, bool resendable);
 };

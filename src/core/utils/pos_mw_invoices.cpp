@@ -144,11 +144,12 @@ printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pend
 
     HttpResponse response;
     if (state.finalInvoice) {
-        response = co_await HttpUtils::postFromApi(url(QStringLiteral("invoices/final")), body);
+        response = co_await HttpUtils::postOnceFromApi(url(QStringLiteral("invoices/final")), body,
+                                                       std::nullopt);
         HttpUtils::debugLog(HttpUtils::maskedBodyText(response.text()));
     } else {
-        response = co_await HttpUtils::postFromApi(
-            url(QStringLiteral("invoices")), body, nullptr,
+        response = co_await HttpUtils::postOnceFromApi(
+            url(QStringLiteral("invoices")), body,
             receiptTimeout(bill, state.deviceSettings, zelpTransactionId));
     }
 

@@ -1,0 +1,445 @@
+#include "core/services/bill_issuing.h"
+
+#include "core/localization/localization.h"
+#include "core/services/data_service.h"
+#include "core/services/order_utils.h"
+#include "core/services/preference_keys.h"
+#include "core/services/preferences.h"
+#include "core/ui_bridge.h"
+#include "core/utils/invoice_validation.h"
+#include "core/utils/money.h"
+#include "core/utils/pos_mw_issuing.h"
+#include "core/utils/pos_mw_utils.h"
+#include "core/utils/receipt_match.h"
+#include "core/utils/time_outs.h"
+
+#include <QDateTime>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace mw = PosMwUtils;
+using namespace issuing;
+
+namespace {
+
+constexpr mw_settings::Integer kReceiptsDelay{"receiptsDelay"};
+constexpr int kDefaultReceiptsDelaySeconds = 5;
+
+QString trP(const QString &key, const QString &p)
+{
+    return l10n::tr(key, {{QStringLiteral("p"), p}});
+}
+
+QString codeText(const Json &value)
+{
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+// The text of a status key ("printErr" and a code) with {p}; a code without a text of its
+// own falls back to the general failure text, so the cashier never sees a bare key.
+QString statusMessage(const QString &key, const QString &p)
+{
+    const QString text = trP(key, p);
+    return text == key ? trP(QStringLiteral("printError"), p) : text;
+}
+
+bool hasEmail(const Invoice &bill)
+{
+    return bill.email && !bill.email->isEmpty();
+}
+
+// The default payment type of the preference: its fiscal number, anything else Cash.
+PaymentType defaultPaymentType(const Preferences *prefs)
+{
+    const qint64 number = prefs ? pref::kDefaultPaymentType.value(*prefs)
+                                : pref::kDefaultPaymentType.absent();
+    return (number >= 0 && number <= 6) ? paymentTypeFromInt(int(number)) : PaymentType::Cash;
+}
+
+// A request that may have reached the fiscal processor although no answer came.
+bool mayHaveArrived(HttpOutcome outcome)
+{
+    return outcome == HttpOutcome::timedOut || outcome == HttpOutcome::transportFailure
+        || outcome == HttpOutcome::unreadableReply;
+}
+
+std::optional<QString> imageOf(const InvoiceResult &result, const QString &printerType)
+{
+    if (printerType == u"Cpcl")
+        return result.invoiceImageCpclBase64;
+    if (printerType == u"StarGraphic")
+        return result.invoiceImageStarGraphicBase64;
+    return result.invoiceImageEscPosBase64;
+}
+
+} // namespace
+
+BillIssuing::BillIssuing(DataService *data, UiBridge *ui, QObject *parent)
+    : QObject(parent), m_data(data), m_ui(ui)
+{
+}
+
+void BillIssuing::setRunning(bool running)
+{
+    if (m_running == running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged(running);
+}
+
+QCoro::Task<int> BillIssuing::printInvoice(std::optional<bool> share,
+                                           std::optional<QString> zelpTransactionId)
+{
+    // A second press while the first request waits must not send the bill again.
+    if (m_running)
+        co_return kBusy;
+    const QPointer<BillIssuing> self(this);
+    setRunning(true);
+    int result = kNotIssued;
+    QString failure;
+    try {
+        result = co_await issue(share, zelpTransactionId);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return kNotIssued;
+    if (!failure.isEmpty()) {
+        HttpUtils::debugLog(QStringLiteral("printInvoice: ") + failure);
+        QString text = trP(QStringLiteral("printError"), failure);
+        co_await alert(std::move(text));
+        if (!self)
+            co_return kNotIssued;
+        result = kNotIssued;
+    }
+    setRunning(false);
+    co_return result;
+}
+
+QCoro::Task<int> BillIssuing::issueCurrentBill(std::optional<bool> share,
+                                               std::optional<QString> zelpTransactionId,
+                                               OrderUtils *orders)
+{
+    const QPointer<BillIssuing> self(this);
+    const QPointer<OrderUtils> orderUtils(orders);
+    const int result = co_await printInvoice(share, zelpTransactionId);
+    if (!self || !m_data || result == kBusy)
+        co_return result;
+    if (result == kIssued) {
+        if (orderUtils)
+            co_await orderUtils->autoPrintOrder();
+        if (!self || !m_data)
+            co_return result;
+        co_await m_data->closePosition();
+    } else if (result == kNotCompleted) {
+        m_data->clearInvoice();
+    }
+    co_return result;
+}
+
+QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
+                                    std::optional<QString> zelpTransactionId)
+{
+    const QPointer<BillIssuing> self(this);
+    if (!m_data)
+        co_return kNotIssued;
+    DataService *data = m_data;
+
+    // An earlier request of this bill got no answer: only a bill shown not to be
+    // fiscalised may go again.
+    if (const std::optional<SentReceipt> unconfirmed = data->bill()->unconfirmedReceipt()) {
+        const mw::LastReceiptAnswer last = co_await mw::askLastTransaction();
+        if (!self || !m_data)
+            co_return kNotIssued;
+        if (last.kind == mw::LastReceiptAnswer::Kind::Found
+            && receipt_match::isReceiptOf(*last.entry, *unconfirmed)) {
+            TransactionResponse entry = *last.entry;
+            const int code = co_await issuedAccordingToJournal(std::move(entry));
+            co_return code;
+        }
+        if (last.kind == mw::LastReceiptAnswer::Kind::Unknown) {
+            QString text = l10n::tr(QStringLiteral("issuingOutcomeUnknown"));
+            co_await alert(std::move(text));
+            co_return kNotIssued;
+        }
+        data->releaseUnconfirmedReceipt();
+    }
+
+    // 1. The receipt printer must be ready, unless nothing is printed here.
+    const bool shared = share.value_or(false);
+    if (!DataService::isCloud() && !hasEmail(data->currentInvoice()) && !shared) {
+        const Json status = co_await mw::getStatus();
+        if (!self || !m_data)
+            co_return kNotIssued;
+        const Json printer = status.is_object() ? status.value("printerStatus", Json::object())
+                                                : Json::object();
+        const Json code = printer.is_object() ? printer.value("status", Json(nullptr)) : Json(nullptr);
+        if (!code.is_number() || code.get<double>() != 0) {
+            HttpUtils::debugLog(HttpUtils::maskedBodyText(QString::fromStdString(status.dump())));
+            const Json description = printer.is_object() ? printer.value("description", Json(""))
+                                                         : Json("");
+            const QString key = QStringLiteral("printErr") + codeText(code);
+            const QString p = description.is_string() ? codeText(description) : QString();
+            QString text = statusMessage(key, p);
+            co_await alert(std::move(text));
+            co_return kNotIssued;
+        }
+    }
+
+    // 2. A bill without payments gets its default payment; a proforma is paid by nothing.
+    {
+        const Invoice &bill = data->currentInvoice();
+        if (bill.payment.isEmpty()) {
+            Payment payment{0, defaultPaymentType(data->prefs())};
+            if (bill.invoiceType == InvoiceType::Proforma) {
+                payment.paymentType = PaymentType::Cash;
+            } else if (bill.invoiceType == InvoiceType::Advance) {
+                double sum = 0;
+                for (const AdvancePayment &part : data->bill()->advancePayments().value_or(QList<AdvancePayment>{}))
+                    sum += part.amount;
+                payment.amount = sum;
+            } else {
+                std::optional<double> paid;
+                if (const auto &map = data->bill()->advancePaidMap())
+                    paid = map->value(QStringLiteral("advancePaid"));
+                payment.amount = bringToDecimals(data->currentSum() - paid.value_or(0), 2);
+            }
+            data->setPayments({payment});
+        } else if (bill.invoiceType == InvoiceType::Proforma) {
+            data->setPayments({Payment{0, PaymentType::Cash}});
+        }
+    }
+
+    // 3. The local fiscal rules.
+    if (const std::optional<QString> problem = data->validateInvoice()) {
+        QString text = *problem;
+        co_await alert(std::move(text));
+        co_return kInvalid;
+    }
+
+    // 4. The receipt image the middleware renders.
+    std::optional<QString> format;
+    if (data->isCloudPdfPrinter())
+        format = QStringLiteral("Pdf");
+    else if (data->isCloudUsbPrinter())
+        format = mw_settings::kPrinterType.get(data->deviceSettings());
+    else if (data->currentInvoice().email) {
+        const std::optional<QString> stored
+            = data->prefs() ? pref::kImageFormatEmail.get(*data->prefs()) : std::nullopt;
+        format = stored.value_or(QStringLiteral("Png"));
+    }
+
+    // 5. Instant-payment data belong on a proforma sale only.
+    {
+        const Invoice &bill = data->currentInvoice();
+        const bool proformaSale = bill.invoiceType == InvoiceType::Proforma
+            && bill.transactionType == TransactionType::Sale;
+        if (!proformaSale) {
+            if (bill.nbsIpsQrCodeData)
+                data->bill()->setNbsIpsQrCodeData(std::nullopt);
+        } else if (data->prefs() && pref::kIpsQrEnabled.isOn(*data->prefs())) {
+            const Json settings = pref::kIpsQrSettings.objectOrEmpty(*data->prefs());
+            const NbsIpsQrCodeData fromSettings = NbsIpsQrCodeData::fromJson(settings);
+            NbsIpsQrCodeData qr = bill.nbsIpsQrCodeData.value_or(fromSettings);
+            if (fromSettings.accountNumber)
+                qr.accountNumber = fromSettings.accountNumber;
+            if (fromSettings.businessName)
+                qr.businessName = fromSettings.businessName;
+            if (fromSettings.address)
+                qr.address = fromSettings.address;
+            if (fromSettings.city)
+                qr.city = fromSettings.city;
+            data->bill()->setNbsIpsQrCodeData(qr);
+        }
+    }
+
+    // 6. The request, from a copy of the bill.
+    const Invoice sending = data->currentInvoice();
+    const SentReceipt sent = receipt_match::sentReceiptOf(sending, QDateTime::currentDateTime());
+    std::optional<mw::AdvancePaidMap> advancePaid;
+    if (const auto &map = data->bill()->advancePaidMap())
+        advancePaid = *map;
+    std::optional<mw::OrError<InvoiceResult>> answer;
+    std::optional<QString> unreadable;
+    try {
+        mw::IssuingState state = data->issuingState();
+        std::optional<InvoiceResult> pending = data->bill()->pendingInvoiceResult();
+        Invoice copy = sending;
+        answer = co_await mw::printInvoice(std::move(copy), std::move(state), std::move(pending),
+                                           std::move(advancePaid), shared, std::move(format),
+                                           std::move(zelpTransactionId));
+    } catch (const UnreadableReplyError &error) {
+        // A success status whose body cannot be read: most likely signed.
+        unreadable = QString::fromUtf8(error.what());
+    }
+    if (!self || !m_data)
+        co_return kNotIssued;
+
+    if (answer && std::holds_alternative<InvoiceResult>(*answer)) {
+        InvoiceResult result = std::get<InvoiceResult>(*answer);
+        const int code = co_await issued(std::move(result));
+        co_return code;
+    }
+
+    const std::optional<ErrorResponse> error
+        = answer ? std::optional<ErrorResponse>(std::get<ErrorResponse>(*answer)) : std::nullopt;
+    if (unreadable || (error && mayHaveArrived(error->outcome))) {
+        // No answer is no proof that nothing was signed: ask the journal first.
+        const mw::LastReceiptAnswer last = co_await mw::askLastTransaction();
+        if (!self || !m_data)
+            co_return kNotIssued;
+        if (last.kind == mw::LastReceiptAnswer::Kind::Found
+            && receipt_match::isReceiptOf(*last.entry, sent)) {
+            TransactionResponse entry = *last.entry;
+            const int code = co_await issuedAccordingToJournal(std::move(entry));
+            co_return code;
+        }
+        if (last.kind == mw::LastReceiptAnswer::Kind::Unknown) {
+            m_data->holdUnconfirmedReceipt(sent);
+            m_data->notifyListeners();
+            QString text = l10n::tr(QStringLiteral("issuingOutcomeUnknown"));
+            co_await alert(std::move(text));
+            co_return kNotIssued;
+        }
+        // Shown not to be fiscalised: an ordinary failure the cashier may retry.
+        if (unreadable) {
+            QString text = trP(QStringLiteral("printError"), *unreadable);
+            co_await alert(std::move(text));
+            co_return kNotIssued;
+        }
+        if (error->outcome == HttpOutcome::transportFailure) {
+            QString text = l10n::tr(QStringLiteral("issuingNoConnection"));
+            std::optional<QString> details = error->message;
+            co_await alert(std::move(text), std::nullopt, std::move(details));
+            co_return kNotIssued;
+        }
+    }
+    ErrorResponse refusal = *error;
+    const int code = co_await failed(std::move(refusal));
+    co_return code;
+}
+
+QCoro::Task<int> BillIssuing::issued(InvoiceResult result)
+{
+    const QPointer<BillIssuing> self(this);
+    DataService *data = m_data;
+    const std::optional<QString> pdf
+        = data->isCloudPdfPrinter() ? result.invoiceImagePdfBase64 : std::nullopt;
+    data->rememberLastReceipt(result.invoiceNumber.value_or(QString()), pdf);
+    data->bill()->setPendingInvoiceResult(std::nullopt);
+    if (data->isCloudUsbPrinter()) {
+        InvoiceResult printing = result;
+        const bool printed = co_await printOnUsb(std::move(printing));
+        if (!self)
+            co_return kNotIssued;
+        if (!printed)
+            co_return kNotCompleted;
+    }
+    co_return kIssued;
+}
+
+QCoro::Task<int> BillIssuing::issuedAccordingToJournal(TransactionResponse entry)
+{
+    const QPointer<BillIssuing> self(this);
+    const QString number = entry.invoiceResponse.invoiceNumber.value_or(QString());
+    m_data->releaseUnconfirmedReceipt();
+    m_data->rememberLastReceipt(number, std::nullopt);
+    m_data->bill()->setPendingInvoiceResult(std::nullopt);
+    m_data->notifyListeners();
+    QString text = trP(QStringLiteral("issuingFoundInJournal"), number);
+    std::optional<QString> title = l10n::tr(QStringLiteral("info"));
+    co_await alert(std::move(text), std::move(title));
+    if (!self)
+        co_return kNotIssued;
+    co_return kIssued;
+}
+
+QCoro::Task<int> BillIssuing::failed(ErrorResponse error)
+{
+    const bool fieldCodes = error.modelState && !error.modelState->isEmpty();
+    if (!error.statusCode) {
+        if (!fieldCodes) {
+            QString text = l10n::tr(QStringLiteral("errorLpfr"));
+            co_await alert(std::move(text));
+            co_return kNotIssued;
+        }
+        if (error.message.startsWith(QLatin1String("PIN"))) {
+            QString text = l10n::tr(QStringLiteral("requiredPinAlert"));
+            co_await alert(std::move(text));
+            co_return kNeedsPin;
+        }
+        const std::optional<QString> fields = errorResponseToString(error);
+        QString text = fields ? *fields : trP(QStringLiteral("printError"), error.message);
+        co_await alert(std::move(text));
+        co_return kNotIssued;
+    }
+    const QString key = QStringLiteral("printErr") + QString::number(*error.statusCode);
+    if (error.message.contains(QLatin1String("Missing VPFR PAC"))) {
+        QString text = l10n::tr(QStringLiteral("requiredPacAlert"));
+        co_await alert(std::move(text));
+        co_return kNeedsPin;
+    }
+    if (error.invoiceResponse) {
+        // Signed but not completed: the next issuing of this bill sends the result back, so
+        // that the middleware completes it instead of signing it again.
+        if (m_data)
+            m_data->bill()->setPendingInvoiceResult(error.invoiceResponse);
+        QString text = statusMessage(key, error.message);
+        co_await alert(std::move(text));
+        co_return kNotCompleted;
+    }
+    QString text = statusMessage(key, error.message);
+    co_await alert(std::move(text));
+    co_return kNotIssued;
+}
+
+QCoro::Task<bool> BillIssuing::printOnUsb(InvoiceResult result)
+{
+    const QPointer<BillIssuing> self(this);
+    if (!m_rawPrinter)
+        co_return false;
+    const QString type = m_data->cloudUsbPrinterType();
+    const qint64 delaySeconds
+        = kReceiptsDelay.get(m_data->deviceSettings()).value_or(kDefaultReceiptsDelaySeconds);
+    if (result.refInvoiceResponse) {
+        const std::optional<QString> image = imageOf(*result.refInvoiceResponse, type);
+        if (!image)
+            co_return false;
+        const RawPrinter printer = m_rawPrinter;
+        QByteArray bytes = QByteArray::fromBase64(image->toLatin1());
+        const bool printed = co_await printer(std::move(bytes));
+        if (!self || !printed)
+            co_return false;
+        co_await QCoro::sleepFor(timeouts::scaled(std::chrono::seconds(delaySeconds)));
+        if (!self)
+            co_return false;
+    }
+    const std::optional<QString> image = imageOf(result, type);
+    if (!image)
+        co_return false;
+    const RawPrinter printer = m_rawPrinter;
+    QByteArray bytes = QByteArray::fromBase64(image->toLatin1());
+    const bool printed = co_await printer(std::move(bytes));
+    co_return self && printed;
+}
+
+QCoro::Task<> BillIssuing::alert(QString message, std::optional<QString> title,
+                                 std::optional<QString> details)
+{
+    UiBridge *ui = m_ui ? m_ui : UiBridge::instance();
+    if (!ui)
+        co_return;
+    UiBridge::Alert request;
+    request.message = std::move(message);
+    request.title = std::move(title);
+    request.details = std::move(details);
+    co_await ui->alert(std::move(request));
+}

@@ -1,0 +1,104 @@
+// Issuing the bill being rung up: the printer check, the default payment, the local
+// validation, the receipt image format, the instant-payment data of a proforma, the fiscal
+// request and what its outcome means for the cashier, as one result code.
+//
+// A fiscal receipt is never issued twice by accident: when the request gets no answer (a
+// time-out, a connection lost on the way, a success reply that cannot be read) the
+// middleware may still have fiscalised it, so the journal's last receipt is asked and
+// compared with what was sent before anything is reported. When the journal cannot say, the
+// bill stays read-only until it can.
+//
+// The bill panel and the fiscal journal's copy call it; they show a blocking overlay for the
+// whole call and act on the result. Alerts go through the UI bridge and are awaited before
+// the result comes back.
+#pragma once
+
+#include "core/models/api_request/error_response.h"
+#include "core/models/invoice/invoice_result.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class DataService;
+class OrderUtils;
+class UiBridge;
+
+namespace issuing {
+
+// The result codes of printInvoice.
+enum Result : int {
+    // Signed and completed: the caller prints work orders, closes the table position and
+    // clears the bill.
+    kIssued = 1,
+    // Signed, but not completed (the middleware's error carried the fiscal result, or the
+    // cloud USB print failed): the caller clears the bill and shows its print-error dialog.
+    kNotCompleted = 0,
+    // The security element's PIN or the virtual processor's PAC is missing: the caller
+    // opens "cardPin".
+    kNeedsPin = -1,
+    // The local validation refused the bill; its message has been shown.
+    kInvalid = -2,
+    // Not issued (or not known to be issued); the alert has been shown.
+    kNotIssued = -3,
+    // Another issuing is still running; this press did nothing.
+    kBusy = -4,
+};
+
+} // namespace issuing
+
+class BillIssuing : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Prints raw printer data on the cloud variant's USB receipt printer; true when printed.
+    using RawPrinter = std::function<QCoro::Task<bool>(QByteArray bytes)>;
+
+    // ui: the bridge alerts go to; none takes the installed one at each alert.
+    explicit BillIssuing(DataService *data, UiBridge *ui = nullptr, QObject *parent = nullptr);
+
+    // Without one, cloud USB printing fails (result kNotCompleted).
+    void setRawPrinter(RawPrinter printer) { m_rawPrinter = std::move(printer); }
+
+    // Issues DataService::currentInvoice. share: a receipt to be shared or e-mailed (no
+    // printer check, nothing printed). zelpTransactionId: the instant-payment gateway's
+    // transaction. Never throws: every failure ends as an alert and kNotIssued.
+    QCoro::Task<int> printInvoice(std::optional<bool> share = std::nullopt,
+                                  std::optional<QString> zelpTransactionId = std::nullopt);
+
+    // The bill panel's issue button: printInvoice, then what becomes of the bill. Issued
+    // (1): the work orders (when orders is given) from the bill just fiscalised, then the
+    // table position is closed and a new bill started. Fiscalised but not completed (0): a
+    // new bill. Every other result leaves the bill as it is. The panel goes on from the
+    // result (a cloud PDF receipt, "cardPin", the logout after a receipt).
+    QCoro::Task<int> issueCurrentBill(std::optional<bool> share,
+                                      std::optional<QString> zelpTransactionId,
+                                      OrderUtils *orders);
+
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+
+private:
+    QCoro::Task<int> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);
+    QCoro::Task<int> issued(InvoiceResult result);
+    QCoro::Task<int> issuedAccordingToJournal(TransactionResponse entry);
+    QCoro::Task<int> failed(ErrorResponse error);
+    QCoro::Task<bool> printOnUsb(InvoiceResult result);
+    QCoro::Task<> alert(QString message, std::optional<QString> title = std::nullopt,
+                        std::optional<QString> details = std::nullopt);
+    void setRunning(bool running);
+
+    QPointer<DataService> m_data;
+    UiBridge *m_ui = nullptr;
+    RawPrinter m_rawPrinter;
+    bool m_running = false;
+};
