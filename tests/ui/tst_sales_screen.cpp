@@ -1,0 +1,246 @@
+// The sales pages as a cashier uses them, against the stand-in: keys typed at the window
+// without a click first reach the keypad of the page shown, a barcode scanner's code and
+// Enter put the article on the bill once, the article list asks for the chosen category
+// and puts a tapped article on the bill, and the total button follows the bill.
+#include "core/pos_mw_test_support.h"
+#include "support/scripted_ui_bridge.h"
+
+#include "core/localization/localization.h"
+#include "core/models/internal/legacy_input_data.h"
+#include "core/services/data_service.h"
+#include "core/services/preference_keys.h"
+#include "core/services/preferences.h"
+#include "core/utils/ws_utils.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/models/article_list_model.h"
+#include "ui/screens/sales/articles_list.h"
+#include "ui/screens/sales/home_page.h"
+#include "ui/screens/sales/legacy_input_bill.h"
+#include "ui/screens/sales/main_button.h"
+#include "ui/screens/sales/standard_layout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using pos_mw_testing::StandinSession;
+
+namespace {
+
+const QString kBreadBarcode = QStringLiteral("8600123000011"); // article 1, 65,00
+const QString kBreadCategory = QStringLiteral("fce98f1b-a20f-5a53-9721-86d1e13f9a4e");
+
+// Keys as the keyboard sends them: to whatever holds the focus in the window.
+void typeAtWindow(QWidget *window, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else if (c == u',')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Comma);
+        else if (c.isDigit())
+            QTest::keyClick(window->windowHandle(), Qt::Key(Qt::Key_0 + c.digitValue()));
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key(c.toUpper().unicode()));
+    }
+}
+
+} // namespace
+
+class TstSalesScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinSession> m_session;
+    std::unique_ptr<MemoryPreferences> m_prefs;
+    std::unique_ptr<ScriptedUiBridge> m_ui;
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget *openPage(const QString &page, QSize size)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *content = page == QStringLiteral("home") ? static_cast<QWidget *>(new HomePage)
+                                                          : static_cast<QWidget *>(new StandardLayout);
+        layout->addWidget(content);
+        ModalLayer::setRootWindow(m_window.get());
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window is not active");
+        return content;
+    }
+
+    int searchesWith(const QByteArray &fragment) const
+    {
+        int n = 0;
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            if (r.path.endsWith(QStringLiteral("articles/search")) && r.body.contains(fragment))
+                ++n;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_session = std::make_unique<StandinSession>();
+        m_prefs = std::make_unique<MemoryPreferences>();
+        DataService::install(std::make_unique<DataService>(m_prefs.get()));
+        DataService::instance()->setPromotionApplier({});
+        m_ui = std::make_unique<ScriptedUiBridge>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_ui.reset();
+        WsUtils::install(std::make_unique<WsUtils>());
+        m_session.reset();
+    }
+
+    void keysReachTheKeypadWithoutAClick_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow home page") << "home" << QSize(700, 800);
+        QTest::newRow("medium host") << "standard" << QSize(900, 1000);
+        QTest::newRow("large host") << "standard" << QSize(1300, 800);
+    }
+
+    void keysReachTheKeypadWithoutAClick()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
+        openPage(page, size);
+        auto *keypad = m_window->findChild<LegacyInputBill *>(QStringLiteral("legacyInputBill"));
+        QVERIFY(keypad);
+        QTRY_VERIFY(keypad->hasFocus());
+
+        typeAtWindow(m_window.get(), QStringLiteral("2X1"));
+        QCOMPARE(DataService::instance()->legacyInputData().quantity, 2.0);
+        QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("legacyInputLine"))->text(), QStringLiteral("1"));
+        typeAtWindow(m_window.get(), QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        QCOMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
+        QTRY_VERIFY(DataService::instance()->legacyInputData().showOld);
+        QVERIFY(!DataService::instance()->legacyInputData().quantity);
+
+        // The list's search field may keep the keyboard while it is typed into; once
+        // something else is tapped the keypad has it again.
+        auto *search = m_window->findChild<QLineEdit *>(QStringLiteral("articleSearchField"));
+        if (!search->isVisible()) {
+            auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+            if (tabs)
+                tabs->setCurrentIndex(1);
+            else
+                static_cast<HomePage *>(m_window->findChild<HomePage *>())->setTopIndex(2);
+        }
+        QTRY_VERIFY(search->isVisible());
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_VERIFY(search->hasFocus());
+        QVERIFY(!DataService::instance()->legacyInputFocus());
+        typeAtWindow(m_window.get(), QStringLiteral("5"));
+        QCOMPARE(search->text(), QStringLiteral("5"));
+        auto *sort = m_window->findChild<QToolButton *>(QStringLiteral("sortByName"));
+        sort->setFocusPolicy(Qt::StrongFocus);
+        sort->setFocus(Qt::MouseFocusReason); // a control that takes the focus when tapped
+        QTRY_VERIFY(keypad->hasFocus() || !keypad->isVisible());
+        if (keypad->isVisible()) {
+            typeAtWindow(m_window.get(), QStringLiteral("7"));
+            QCOMPARE(keypad->logic()->text(), QStringLiteral("7"));
+        }
+    }
+
+    void aScannedBarcodeAndEnterAddTheArticleOnce_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow home page") << "home" << QSize(700, 800);
+        QTest::newRow("large host") << "standard" << QSize(1300, 800);
+    }
+
+    void aScannedBarcodeAndEnterAddTheArticleOnce()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        openPage(page, size);
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QVERIFY(code);
+        QTRY_VERIFY(code->hasFocus());
+        // A scanner types the code and Enter; an impatient cashier presses Enter again.
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        QTRY_VERIFY(code->text().isEmpty());
+        const Item line = DataService::instance()->currentInvoice().items.first();
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.unitPrice, 65.0);
+        QTRY_VERIFY(code->hasFocus());
+        // The next scan goes in the same way, without a click.
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
+    }
+
+    void theListAsksForTheCategoryAndAddsATappedArticle()
+    {
+        LegacyInputData pending;
+        pending.price = 5;
+        DataService::instance()->setLegacyInputData(pending);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(500, 700);
+        auto *layout = new QVBoxLayout(m_window.get());
+        ArticlesList::Options options;
+        options.forSale = true;
+        auto *list = new ArticlesList(options);
+        layout->addWidget(list);
+        ModalLayer::setRootWindow(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("chooseCategory"))->isVisible());
+
+        list->selectCategory(kBreadCategory);
+        QTRY_VERIFY(searchesWith(R"({"property":"categoryUuid","op":"==","value":")" + kBreadCategory.toUtf8())
+                    > 0);
+        QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("clearCategory"))->isVisible());
+        for (const Article &a : list->model()->articles())
+            QCOMPARE(a.categoryUuid.value_or(QString()), kBreadCategory);
+        const QString count = m_window->findChild<QLabel *>(QStringLiteral("articleCount"))->text();
+        QVERIFY2(count.endsWith(QStringLiteral(" (%1)").arg(list->model()->rowCount())), qPrintable(count));
+
+        QListView *rows = list->view();
+        const QModelIndex first = list->model()->index(0);
+        const QString name = list->model()->articleAt(0)->name;
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(first).center());
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        const Item line = DataService::instance()->currentInvoice().items.first();
+        QVERIFY(line.name.startsWith(name));
+        QCOMPARE(line.unitPrice, 5.0);
+        QCOMPARE(line.quantity, 1.0);
+    }
+
+    void theTotalButtonFollowsTheBill()
+    {
+        pref::kOpenAccounts.set(*m_prefs, true);
+        openPage(QStringLiteral("home"), QSize(700, 600));
+        auto *total = m_window->findChild<MainButton *>(QStringLiteral("mainButton"));
+        QVERIFY(total);
+        QCOMPARE(total->size(), QSize(578, 40));
+        QCOMPARE(m_window->findChild<QToolButton *>(QStringLiteral("horecaButton"))->height(), 40);
+        QCOMPARE(total->text(), MainButton::labelFor(0));
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QTRY_VERIFY(code->hasFocus());
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(total->text(), MainButton::labelFor(65));
+    }
+};
+
+QTEST_MAIN(TstSalesScreen)
+#include "tst_sales_screen.moc"
