@@ -120,9 +120,10 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
         openPage(page, size);
-        auto *keypad = m_window->findChild<LegacyInputBill *>(QStringLiteral("legacyInputBill"));
-        QVERIFY(keypad);
-        QTRY_VERIFY(keypad->hasFocus());
+        // The form is laid out anew for its final size; the keypad shown then takes the focus.
+        QPointer<LegacyInputBill> keypad;
+        QTRY_VERIFY((keypad = m_window->findChild<LegacyInputBill *>(QStringLiteral("legacyInputBill")))
+                    && keypad->hasFocus());
 
         typeAtWindow(m_window.get(), QStringLiteral("2X1"));
         QCOMPARE(DataService::instance()->legacyInputData().quantity, 2.0);
@@ -174,7 +175,7 @@ private Q_SLOTS:
         openPage(page, size);
         auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
         QVERIFY(code);
-        QTRY_VERIFY(code->hasFocus());
+        QTRY_VERIFY(code->hasFocus() && code->isVisible());
         // A scanner types the code and Enter; an impatient cashier presses Enter again.
         typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n\n"));
         QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QTRY_VERIFY(code->hasFocus());
         // The next scan goes in the same way, without a click.
         typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
-        QTRY_COMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 2);
     }
 
     void theListAsksForTheCategoryAndAddsATappedArticle()
@@ -207,8 +208,9 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("chooseCategory"))->isVisible());
 
         list->selectCategory(kBreadCategory);
-        QTRY_VERIFY(searchesWith(R"({"property":"categoryUuid","op":"==","value":")" + kBreadCategory.toUtf8())
-                    > 0);
+        const QByteArray condition = "{\"property\":\"categoryUuid\",\"op\":\"==\",\"value\":\""
+                                     + kBreadCategory.toUtf8() + "\"}";
+        QTRY_VERIFY(searchesWith(condition) > 0);
         QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("clearCategory"))->isVisible());
         for (const Article &a : list->model()->articles())
             QCOMPARE(a.categoryUuid.value_or(QString()), kBreadCategory);

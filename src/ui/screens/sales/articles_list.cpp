@@ -294,7 +294,11 @@ QCoro::Task<> ArticlesList::loadCategories()
     QPointer<ArticlesList> self(this);
     QList<Category> list;
     try {
-        list = m_options.categories ? co_await m_options.categories() : co_await PosMwUtils::getCategories();
+        // Not a conditional expression: GCC 12 evaluates both awaits of one.
+        if (m_options.categories)
+            list = co_await m_options.categories();
+        else
+            list = co_await PosMwUtils::getCategories();
     } catch (const std::exception &) {
         co_return; // not reported: the controls stay as they were
     }

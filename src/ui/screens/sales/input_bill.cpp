@@ -66,6 +66,8 @@ InputBill::InputBill(BillEntryController::Lookups lookups, QWidget *parent)
     , m_keypadField(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("inputBill"));
+    // The form is laid out for the space it gets; its keys never push the page wider.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_keypadField->hide();
     for (QLineEdit *field : {m_code, m_price, m_quantity}) {
         field->hide();
