@@ -5,6 +5,8 @@
 #include "core/pos_mw_test_support.h"
 
 #include "core/localization/localization.h"
+#include "core/models/article.h"
+#include "core/models/internal/legacy_input_data.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
@@ -77,7 +79,8 @@ int main(int argc, char *argv[])
                                                   : static_cast<QWidget *>(new StandardLayout));
         ModalLayer::setRootWindow(&window);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("not exposed");
         QTest::qWait(600); // the searches of the list and the categories come back
         const QString file = folder + u'/' + shot.name + QStringLiteral(".png");
         window.grab().save(file);

@@ -19,6 +19,7 @@
 #include "ui/screens/sales/main_button.h"
 #include "ui/screens/sales/standard_layout.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +227,65 @@ private Q_SLOTS:
         QVERIFY(line.name.startsWith(name));
         QCOMPARE(line.unitPrice, 5.0);
         QCOMPARE(line.quantity, 1.0);
+    }
+
+    void homePageStartsOnItsTabAndSwipesToNeighbours_data()
+    {
+        QTest::addColumn<int>("stored"); // -1: absent
+        QTest::addColumn<int>("dragX");  // the finger's move; 0: no drag
+        QTest::addColumn<int>("shown");
+        QTest::newRow("absent opens the entry form") << -1 << 0 << 0;
+        QTest::newRow("2 opens the list") << 2 << 0 << 2;
+        QTest::newRow("list, finger to the left: stays") << 2 << -200 << 2;
+        QTest::newRow("list, finger to the right: tiles") << 2 << 200 << 1;
+        QTest::newRow("entry form, finger to the right: stays") << 0 << 200 << 0;
+        QTest::newRow("entry form, finger to the left: tiles") << 0 << -200 << 1;
+    }
+
+    void homePageStartsOnItsTabAndSwipesToNeighbours()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, dragX);
+        QFETCH(int, shown);
+        if (stored >= 0)
+            pref::kHomeTabIndex.set(*m_prefs, stored);
+        auto *home = static_cast<HomePage *>(openPage(QStringLiteral("home"), QSize(600, 800)));
+        auto *pages = m_window->findChild<QWidget *>(QStringLiteral("homePages"));
+        if (dragX != 0) {
+            QWidget *target = pages->childAt(pages->rect().center());
+            target = target ? target : pages;
+            const QPoint from = target->mapFrom(pages, pages->rect().center() - QPoint(dragX / 2, 0));
+            const QPoint to = from + QPoint(dragX, 0);
+            QTest::mousePress(target, Qt::LeftButton, {}, from);
+            QTest::mouseMove(target, to);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, to);
+        }
+        QCOMPARE(home->topIndex(), shown);
+        auto *segment = m_window->findChild<QAbstractButton *>(QStringLiteral("homeSegment_%1").arg(shown));
+        QVERIFY(segment->isChecked());
+    }
+
+    void collapsingTheEntryFormBringsThePositionsTab()
+    {
+        pref::kHomeThemeName.set(*m_prefs, QStringLiteral("expandableOnLarge"));
+        pref::kOpenAccounts.set(*m_prefs, true);
+        pref::kHomeTabIndex.set(*m_prefs, 2);
+        openPage(QStringLiteral("standard"), QSize(1500, 800));
+        auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->currentIndex(), 1);
+        auto *entry = m_window->findChild<QWidget *>(QStringLiteral("entryBox"));
+        QCOMPARE(entry->width(), 420);
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("tabsBox"))->width(), 610);
+        auto *arrow = m_window->findChild<QToolButton *>(QStringLiteral("collapseArrow"));
+        QVERIFY(arrow->isVisible());
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QCOMPARE(pref::kShowInputBill.get(*m_prefs), std::optional<bool>(false));
+        QTRY_VERIFY(!entry->isVisible());
+        tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(2), l10n::tr(QStringLiteral("openAccountsTab")));
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("tabsBox"))->width(), 1500 - 420 - 32);
     }
 
     void theTotalButtonFollowsTheBill()

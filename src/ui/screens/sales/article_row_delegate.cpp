@@ -18,7 +18,9 @@ ArticleRowDelegate::ArticleRowDelegate(QObject *parent)
 
 QSize ArticleRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight};
+    Q_UNUSED(option);
+    // A list view stretches its rows to its own width.
+    return {100, kRowHeight};
 }
 
 void ArticleRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -89,7 +89,15 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     big.setPixelSize(26);
     big.setBold(true);
     m_input->setFont(big);
-    inputRow->addWidget(m_input);
+    auto *inputColumn = new QVBoxLayout;
+    inputColumn->setSpacing(0);
+    inputColumn->addWidget(m_input);
+    m_underline = new QFrame(this);
+    m_underline->setObjectName(QStringLiteral("legacyInputUnderline"));
+    m_underline->setFixedSize(m_input->width(), 2);
+    m_underline->setAutoFillBackground(true);
+    inputColumn->addWidget(m_underline);
+    inputRow->addLayout(inputColumn);
     if (scanner) {
         auto *scan = new QToolButton(this);
         scan->setObjectName(QStringLiteral("legacyScan"));
@@ -247,6 +255,9 @@ void LegacyInputBill::refresh()
     QPalette p = m_input->palette();
     p.setColor(QPalette::WindowText, line);
     m_input->setPalette(p);
+    QPalette under = m_underline->palette();
+    under.setColor(QPalette::Window, line);
+    m_underline->setPalette(under);
     if (m_logic->text().isEmpty())
         m_input->setText(m_blinkOn ? QStringLiteral("|") : QString());
     else

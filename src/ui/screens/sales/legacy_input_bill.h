@@ -51,6 +51,7 @@ private:
     LegacyInputLogic *m_logic;
     QLineEdit *m_keypadField; // what the keypad types into; mirrored from the display text
     QLabel *m_input;
+    QWidget *m_underline = nullptr;
     QLabel *m_panel;
     QTimer *m_blink;
     bool m_blinkOn = true;

@@ -149,7 +149,7 @@ void MainButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? m_color.darker(110) : m_color);
     p.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 10, 10);
-    p.setPen(theme::buttonText());
+    p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(rect().adjusted(8, 2, -8, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }

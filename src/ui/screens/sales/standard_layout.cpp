@@ -85,7 +85,11 @@ void StandardLayout::relayout()
         const bool lists = sales_prefs::showLists();
         if (entry != m_tabsBuiltWithEntry && m_tabsBox) {
             // The tab host moves in the row: a new one, with or without the positions tab.
-            delete m_tabsBox;
+            // The arrow that asked for this is inside the old host: it goes after the click.
+            QWidget *old = m_tabsBox;
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
             m_tabsBox = box(QStringLiteral("tabsBox"), new TabsContainer);
             m_tabsBuiltWithEntry = entry;
         }
