@@ -8,6 +8,7 @@
 
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
+#include "core/utils/env_config.h"
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/articles_list.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    EnvConfig::setForTests({{QStringLiteral("THEME"), QStringLiteral("orange")}});
     MemoryPreferences prefs;
     DataService::install(std::make_unique<DataService>(&prefs));
 

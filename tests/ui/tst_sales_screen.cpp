@@ -177,6 +177,14 @@ private Q_SLOTS:
         auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
         QVERIFY(code);
         QTRY_VERIFY(code->hasFocus() && code->isVisible());
+        // The window grows: the form is laid out anew and the code field keeps the keyboard.
+        QPointer<QWidget> laidOut = m_window->findChild<QWidget *>(QStringLiteral("inputBillContent"));
+        m_window->resize(size + QSize(80, 60));
+        QTRY_VERIFY(!laidOut);
+        QVERIFY(code->hasFocus());
+        // Enter on the empty field keeps the keyboard there, for the scanner's next code.
+        typeAtWindow(m_window.get(), QStringLiteral("\n"));
+        QVERIFY(code->hasFocus());
         // A scanner types the code and Enter; an impatient cashier presses Enter again.
         typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n\n"));
         QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);

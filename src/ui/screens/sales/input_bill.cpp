@@ -81,9 +81,6 @@ InputBill::InputBill(BillEntryController::Lookups lookups, QWidget *parent)
     connect(m_quantity, &QLineEdit::textChanged, m_controller, &BillEntryController::setQuantity);
     connect(m_controller, &BillEntryController::changed, this, &InputBill::syncFromController);
     connect(m_controller, &BillEntryController::focusRequested, this, &InputBill::focusField);
-    connect(m_code, &QLineEdit::returnPressed, this,
-            [this] { async::startDetached(codeSubmitted(), QStringLiteral("Code entered")); });
-    connect(m_price, &QLineEdit::returnPressed, this, [this] { focusField(BillEntryController::Field::Quantity); });
     connect(qApp, &QApplication::focusChanged, this, [this] { retarget(); });
 
     DataService::instance()->clearCurrentItem();
@@ -120,9 +117,15 @@ void InputBill::build()
     m_builtFor = QSize(int(w), int(h));
     if (m_legacy)
         m_legacyText = m_legacy->logic()->text();
-    // The fields outlive the rebuilt content.
-    for (QLineEdit *field : {m_code, m_price, m_quantity})
+    // The fields outlive the rebuilt content, and the one that had the keyboard keeps it
+    // (moving a focused field would hand the focus on to the next one).
+    QWidget *focused = QApplication::focusWidget();
+    QLineEdit *hadFocus = nullptr;
+    for (QLineEdit *field : {m_code, m_price, m_quantity}) {
+        if (field == focused)
+            hadFocus = field;
         field->setParent(this);
+    }
     delete m_content;
     m_legacy = nullptr;
     m_priceInput = nullptr;
@@ -138,6 +141,8 @@ void InputBill::build()
         buildStandard(w, h);
     m_content->show();
     syncFromController();
+    if (hadFocus)
+        hadFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void InputBill::buildKeypad(double width, double height)
@@ -170,8 +175,8 @@ void InputBill::buildStandard(double width, double height)
     const int fieldWidth = qMax(120, int(width) - 80);
 
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(10, 6, 10, 6);
-    column->setSpacing(6);
+    column->setContentsMargins(10, 2, 10, 2);
+    column->setSpacing(4);
 
     m_name = new QLabel(m_content);
     m_name->setObjectName(QStringLiteral("inputArticleName"));
@@ -187,6 +192,7 @@ void InputBill::buildStandard(double width, double height)
     codeOptions.prefixIcon = QStringLiteral("code");
     codeOptions.width = fieldWidth;
     codeOptions.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
+    codeOptions.onSubmit = [this] { async::startDetached(codeSubmitted(), QStringLiteral("Code entered")); };
     codeOptions.onClear = [this] {
         m_controller->setCode(QString());
         m_code->setFocus(Qt::OtherFocusReason);
@@ -217,6 +223,7 @@ void InputBill::buildStandard(double width, double height)
     priceOptions.hint = l10n::tr(QStringLiteral("price"));
     priceOptions.width = fieldWidth;
     priceOptions.inputFormatters = {std::make_shared<DecimalTextInputFormatter>(2)};
+    priceOptions.onSubmit = [this] { focusField(BillEntryController::Field::Quantity); };
     priceOptions.onClear = [this] { m_price->setFocus(Qt::OtherFocusReason); };
     m_price->show();
     m_priceInput = new MainInput(m_price, priceOptions, m_content);
@@ -298,8 +305,10 @@ void InputBill::syncFromController()
     put(m_price, m_controller->price());
     put(m_quantity, m_controller->quantity());
     const bool matches = m_controller->loadedMatchesCode() && m_controller->loadedArticle();
-    if (m_name)
+    if (m_name) {
         m_name->setText(matches ? DataService::instance()->currentItem().name : QString());
+        m_name->setVisible(!m_name->text().isEmpty());
+    }
     if (m_confirm)
         m_confirm->setText(l10n::tr(matches ? QStringLiteral("addToBill") : QStringLiteral("confirm")));
     if (m_price)
@@ -485,13 +494,7 @@ void InputBill::resizeEvent(QResizeEvent *event)
     m_rebuildScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildScheduled = false;
-        const bool hadFocus = m_code->hasFocus();
         build();
-        if (hadFocus || m_keypadMode)
-            QTimer::singleShot(0, this, [this] {
-                if (m_focus)
-                    m_focus->takeFocus();
-            });
     });
 }
 

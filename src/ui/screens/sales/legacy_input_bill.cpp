@@ -216,7 +216,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     DataService::followInstalled(this, [this](DataService *data) {
         connect(data, &DataService::changed, this, [this] {
             refresh();
-            if (DataService::instance()->legacyInputFocus())
+            if (m_focus && DataService::instance()->legacyInputFocus())
                 m_focus->takeFocus();
         });
     });

@@ -55,5 +55,5 @@ private:
     QLabel *m_panel;
     QTimer *m_blink;
     bool m_blinkOn = true;
-    KeypadFocusKeeper *m_focus;
+    KeypadFocusKeeper *m_focus = nullptr;
 };
