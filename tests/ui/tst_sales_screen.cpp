@@ -6,6 +6,9 @@
 #include "support/scripted_ui_bridge.h"
 
 #include "core/localization/localization.h"
+#include "core/models/auth/cashier.h"
+#include "core/models/json_rules.h"
+#include "support/test_standin.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
@@ -21,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -294,6 +298,52 @@ private Q_SLOTS:
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(2), l10n::tr(QStringLiteral("openAccountsTab")));
         QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("tabsBox"))->width(), 1500 - 420 - 32);
+    }
+
+    void aLongPressDiscardsTheBillOnlyWithTheRight_data()
+    {
+        QTest::addColumn<int>("cashier"); // a user of the tests' shop
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("may remove lines") << 1 << true;
+        QTest::newRow("may not remove lines") << 3 << false;
+    }
+
+    void aLongPressDiscardsTheBillOnlyWithTheRight()
+    {
+        QFETCH(int, cashier);
+        QFETCH(bool, asked);
+        QFile shop(TestShopStandin::fixturePath());
+        QVERIFY(shop.open(QIODevice::ReadOnly));
+        const Json users = rec::parse(shop.readAll())["users"];
+        for (Json user : users) {
+            if (user["id"].get<int>() != cashier)
+                continue;
+            // The middleware hands the rights over as JSON text.
+            user["accessRights"] = user["accessRights"].dump();
+            DataService::instance()->signIn(Cashier::fromJson(user));
+        }
+        QVERIFY(DataService::instance()->cashier());
+        openPage(QStringLiteral("home"), QSize(700, 800));
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QTRY_VERIFY(code->hasFocus());
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+
+        auto *total = m_window->findChild<MainButton *>(QStringLiteral("mainButton"));
+        m_ui->answerYesNo(true);
+        QTest::mousePress(total, Qt::LeftButton);
+        if (asked) {
+            QTRY_COMPARE(m_ui->requests(ScriptedUiBridge::Kind::YesNo).size(), 1);
+            QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::YesNo), QStringList{l10n::tr(QStringLiteral("clearInvoice"))});
+            QTRY_VERIFY(DataService::instance()->currentInvoice().items.isEmpty());
+            QTRY_COMPARE(total->text(), MainButton::labelFor(0));
+        } else {
+            QTRY_COMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                         QStringList{l10n::tr(QStringLiteral("discardInvoiceNotAllowed"))});
+            QVERIFY(m_ui->requests(ScriptedUiBridge::Kind::YesNo).isEmpty());
+            QCOMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        }
+        QTest::mouseRelease(total, Qt::LeftButton);
     }
 
     void theTotalButtonFollowsTheBill()
