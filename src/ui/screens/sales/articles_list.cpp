@@ -197,6 +197,12 @@ QSize ArticlesList::sizeHint() const
 
 void ArticlesList::search()
 {
+    // A list in a tab that is not shown asks again when it is shown.
+    if (!isVisible()) {
+        m_searchPending = true;
+        return;
+    }
+    m_searchPending = false;
     m_delegate->setShowQuantity(DataService::instance()->showQuantityOnArticleCard());
     m_runner->start(article_search::buildRequest(m_mode, m_searchField->text(), m_orders, m_categoryUuid));
 }
@@ -375,6 +381,13 @@ QCoro::Task<> ArticlesList::addToBill(Article article)
     const LegacyInputData &pending = DataService::instance()->legacyInputData();
     sales::PendingValues values{pending.quantity, pending.price, pending.discount};
     co_await sales::addArticle()(*chosen, values, sales::AddSource::List);
+}
+
+void ArticlesList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_searchPending)
+        search();
 }
 
 bool ArticlesList::eventFilter(QObject *watched, QEvent *event)

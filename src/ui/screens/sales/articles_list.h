@@ -49,7 +49,8 @@ public:
     const QString &selectedCategory() const { return m_categoryUuid; }
     // Selects a category by uuid ("" for none) and searches again.
     void selectCategory(const QString &uuid);
-    // Starts a search with the current text, sort and category.
+    // Starts a search with the current text, sort and category; while the list is not
+    // shown, when it is shown next.
     void search();
 
     // Opens the article form for a new article, with the saved-article callback.
@@ -64,6 +65,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showAnswer(const QList<Article> &answer);
@@ -86,6 +88,7 @@ private:
     std::optional<int> m_rowsShown;
     int m_answered = 0;
     int m_parentGeneration = 0;
+    bool m_searchPending = true;
     article_search::Runner *m_runner;
     ArticleListModel *m_model;
     ArticleRowDelegate *m_delegate;
