@@ -21,6 +21,8 @@
 #include "ui/screens/sales/legacy_input_bill.h"
 #include "ui/screens/sales/main_button.h"
 #include "ui/screens/sales/standard_layout.h"
+#include "ui/screens/sales/sales_hooks.h"
+#include "ui/utils/toasts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -202,6 +204,38 @@ private Q_SLOTS:
         QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 2);
     }
 
+    void theScanButtonFeedsTheScannedCode_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a code is added") << true << kBreadBarcode << 1;
+        QTest::newRow("an empty code is refused") << true << "" << 0;
+    }
+
+    void theScanButtonFeedsTheScannedCode()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QString, scanned);
+        QFETCH(int, lines);
+        m_session->standin.state().deviceStatus["hasCamera"] = camera;
+        int opened = 0;
+        sales::setScannerOpener([&opened, scanned](QWidget *, std::function<void(QString)> onCode) {
+            ++opened;
+            onCode(scanned);
+        });
+        openPage(QStringLiteral("standard"), QSize(1300, 800));
+        QPointer<QToolButton> scan;
+        QTRY_VERIFY((scan = m_window->findChild<QToolButton *>(QStringLiteral("inputScan"))) && scan->isVisible());
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        if (lines)
+            QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), lines);
+        else
+            QTRY_COMPARE(ToastMessenger::of(m_window.get())->currentText(), l10n::tr(QStringLiteral("errorBarcode")));
+        sales::setScannerOpener({});
+    }
+
     void theListAsksForTheCategoryAndAddsATappedArticle()
     {
         LegacyInputData pending;
@@ -353,7 +387,7 @@ private Q_SLOTS:
         auto *total = m_window->findChild<MainButton *>(QStringLiteral("mainButton"));
         QVERIFY(total);
         QCOMPARE(total->size(), QSize(578, 40));
-        QCOMPARE(m_window->findChild<QToolButton *>(QStringLiteral("horecaButton"))->height(), 40);
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("horecaButton"))->height(), 40);
         QCOMPARE(total->text(), MainButton::labelFor(0));
         auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
         QTRY_VERIFY(code->hasFocus());

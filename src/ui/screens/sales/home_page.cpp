@@ -5,6 +5,7 @@
 #include "ui/screens/sales/input_bill.h"
 #include "ui/screens/sales/main_button.h"
 #include "ui/screens/sales/sales_geometry.h"
+#include "ui/screens/sales/sales_hooks.h"
 #include "ui/screens/sales/sales_parts.h"
 #include "ui/screens/sales/sales_prefs.h"
 #include "ui/utils/theme.h"
@@ -88,10 +89,16 @@ HomePage::HomePage(QWidget *parent)
     bottom->addWidget(m_total);
     bottom->addStretch(1);
     if (m_horeca) {
-        m_horecaButton = new QToolButton(this);
-        m_horecaButton->setObjectName(QStringLiteral("horecaButton"));
-        m_horecaButton->setText(QStringLiteral("▦"));
-        m_horecaButton->setFocusPolicy(Qt::NoFocus);
+        if (const sales::PartFactory factory = sales::horecaButtonFactory()) {
+            m_horecaButton = factory(this);
+        } else {
+            auto *button = new QToolButton(this);
+            button->setText(QStringLiteral("▦"));
+            button->setFocusPolicy(Qt::NoFocus);
+            m_horecaButton = button;
+        }
+        if (m_horecaButton->objectName().isEmpty())
+            m_horecaButton->setObjectName(QStringLiteral("horecaButton"));
         bottom->addWidget(m_horecaButton);
     }
     column->addLayout(bottom);

@@ -38,7 +38,7 @@ private:
     QButtonGroup *m_segments;
     QStackedWidget *m_pages;
     MainButton *m_total;
-    QToolButton *m_horecaButton = nullptr;
+    QWidget *m_horecaButton = nullptr;
     QPoint m_dragFrom;
     QElapsedTimer m_dragClock;
     bool m_dragging = false;

@@ -98,6 +98,18 @@ InputBill::InputBill(BillEntryController::Lookups lookups, QWidget *parent)
         });
     }
     build();
+    async::startDetached(askForCamera(), QStringLiteral("Camera"));
+}
+
+QCoro::Task<> InputBill::askForCamera()
+{
+    // The scan buttons need a camera; the middleware knows whether there is one.
+    QPointer<InputBill> self(this);
+    const bool camera = co_await DataService::instance()->hasCamera();
+    if (!self || camera == m_hasCamera)
+        co_return;
+    m_hasCamera = camera;
+    build();
 }
 
 InputBill::~InputBill()
@@ -159,7 +171,7 @@ void InputBill::buildKeypad(double width, double height)
             return []() -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> { co_return std::nullopt; }();
         return self->bridgePlu(std::move(texts));
     };
-    o.showScanner = true;
+    o.showScanner = m_hasCamera;
     o.showDrawer = isOn(pref::kOpenDrawer);
     o.showScale = isOn(pref::kPrefScaleEnabled);
     m_legacy = new LegacyInputBill(std::move(o), m_content);
@@ -200,7 +212,7 @@ void InputBill::buildStandard(double width, double height)
     m_code->show();
     auto *codeInput = new MainInput(m_code, codeOptions, m_content);
     codeRow->addWidget(codeInput);
-    if (sales::scannerOpener()) {
+    if (m_hasCamera && sales::scannerOpener()) {
         auto *scan = new QToolButton(m_content);
         scan->setObjectName(QStringLiteral("inputScan"));
         scan->setIcon(kit::icon(QStringLiteral("code"), theme::primary(), 28));

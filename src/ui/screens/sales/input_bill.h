@@ -62,9 +62,11 @@ private:
     QCoro::Task<> confirmPressed();
     QCoro::Task<> keypadConfirm();
     QCoro::Task<> openDrawer();
+    QCoro::Task<> askForCamera();
 
     BillEntryController *m_controller;
     bool m_keypadMode = false;
+    bool m_hasCamera = false;
     QWidget *m_content = nullptr;
     QLineEdit *m_code;
     QLineEdit *m_price;

@@ -37,7 +37,39 @@ PartFactory &installedBillSheet()
     return factory;
 }
 
+PartFactory &installedPositions()
+{
+    static PartFactory factory;
+    return factory;
+}
+
+PartFactory &installedHorecaButton()
+{
+    static PartFactory factory;
+    return factory;
+}
+
 } // namespace
+
+PartFactory positionsFactory()
+{
+    return installedPositions();
+}
+
+void setPositionsFactory(PartFactory factory)
+{
+    installedPositions() = std::move(factory);
+}
+
+PartFactory horecaButtonFactory()
+{
+    return installedHorecaButton();
+}
+
+void setHorecaButtonFactory(PartFactory factory)
+{
+    installedHorecaButton() = std::move(factory);
+}
 
 QCoro::Task<bool> appendArticleLine(Article article, PendingValues pending, AddSource source)
 {

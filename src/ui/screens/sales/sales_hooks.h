@@ -56,5 +56,10 @@ void setBillPanelFactory(PartFactory factory);
 // The bill panel in its modal form, opened by the total button.
 PartFactory billSheetFactory();
 void setBillSheetFactory(PartFactory factory);
+// The HoReCa positions of the positions tab, and the positions button of the narrow page.
+PartFactory positionsFactory();
+void setPositionsFactory(PartFactory factory);
+PartFactory horecaButtonFactory();
+void setHorecaButtonFactory(PartFactory factory);
 
 } // namespace sales

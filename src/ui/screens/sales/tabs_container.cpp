@@ -74,8 +74,9 @@ TabsContainer::TabsContainer(QWidget *parent)
     list.onArticleSaved = &sales::addNewArticle;
     m_pages->addWidget(new ArticlesList(std::move(list), m_pages));
     if (m_positionsTab) {
-        auto *positions = new QWidget(m_pages);
-        positions->setObjectName(QStringLiteral("positionsPage"));
+        QWidget *positions = sales::positionsFactory() ? sales::positionsFactory()(m_pages) : new QWidget(m_pages);
+        if (positions->objectName().isEmpty())
+            positions->setObjectName(QStringLiteral("positionsPage"));
         m_pages->addWidget(positions);
     }
     column->addWidget(m_pages, 1);
