@@ -226,6 +226,32 @@ private Q_SLOTS:
         QVERIFY(!form->loadedArticle());
     }
 
+    void aFilledFormIsSubmittedAsItStands_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("typedQuantity"); // "" keeps the filled one
+        QTest::addColumn<double>("quantity");
+        // The weighed quantity goes on the bill, not the 1 of a new look-up of the code.
+        QTest::newRow("weight barcode, then confirm") << "2001234012347" << "" << 1.234;
+        // "00105" still names the loaded article 105: the typed quantity is kept.
+        QTest::newRow("code with leading zeros, quantity typed") << "00105" << "4,000" << 4.0;
+    }
+
+    void aFilledFormIsSubmittedAsItStands()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, typedQuantity);
+        QFETCH(double, quantity);
+        auto form = controller();
+        form->setCode(code);
+        QVERIFY(QCoro::waitFor(form->findOrAdd(true, false)) > 0);
+        if (!typedQuantity.isEmpty())
+            form->setQuantity(typedQuantity);
+        QCOMPARE(QCoro::waitFor(form->findOrAdd(true, true)), int(BillEntryController::Done));
+        QCOMPARE(m_added.size(), 1);
+        QCOMPARE(m_added.first().values.quantity, quantity);
+    }
+
     void submitChecksTheFieldsInOrder_data()
     {
         QTest::addColumn<QString>("price");
