@@ -33,6 +33,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 #include <QToolButton>
 
 using pos_mw_testing::StandinSession;
@@ -126,6 +129,17 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QSize, size);
         pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
+        // The middleware takes its time over the promotion: the line lands after the
+        // keypad has its answer.
+        DataService::instance()->setPromotionApplier([](Item item, double) -> QCoro::Task<std::optional<Item>> {
+            return [](Item line) -> QCoro::Task<std::optional<Item>> {
+                QTimer later;
+                later.setSingleShot(true);
+                later.start(20);
+                co_await qCoro(&later, &QTimer::timeout);
+                co_return line;
+            }(std::move(item));
+        });
         openPage(page, size);
         // The form is laid out anew for its final size; the keypad shown then takes the focus.
         QPointer<LegacyInputBill> keypad;
@@ -140,6 +154,10 @@ private Q_SLOTS:
         QCOMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
         QTRY_VERIFY(DataService::instance()->legacyInputData().showOld);
         QVERIFY(!DataService::instance()->legacyInputData().quantity);
+        // The first line of a bill is shown as added, though it lands after the answer.
+        auto *panel = keypad->findChild<QLabel *>(QStringLiteral("legacyDisplayText"));
+        QTRY_VERIFY(panel->text().contains(l10n::tr(QStringLiteral("addedToInvoice"))));
+        QVERIFY(DataService::instance()->legacyInputData().showOld);
 
         // The list's search field may keep the keyboard while it is typed into; once
         // something else is tapped the keypad has it again.
@@ -259,8 +277,14 @@ private Q_SLOTS:
                                      + kBreadCategory.toUtf8() + "\"}";
         QTRY_VERIFY(searchesWith(condition) > 0);
         QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("clearCategory"))->isVisible());
-        for (const Article &a : list->model()->articles())
-            QCOMPARE(a.categoryUuid.value_or(QString()), kBreadCategory);
+        // The answer to the category's search replaces the rows.
+        const auto onlyTheCategory = [list] {
+            const QList<Article> &rows = list->model()->articles();
+            return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](const Article &a) {
+                return a.categoryUuid.value_or(QString()) == kBreadCategory;
+            });
+        };
+        QTRY_VERIFY(onlyTheCategory());
         const QString count = m_window->findChild<QLabel *>(QStringLiteral("articleCount"))->text();
         QVERIFY2(count.endsWith(QStringLiteral(" (%1)").arg(list->model()->rowCount())), qPrintable(count));
 

@@ -265,12 +265,15 @@ void LegacyInputBill::refresh()
 
     const bool billHasLines = !data->currentInvoice().items.isEmpty();
     LegacyInputData pending = data->legacyInputData();
-    if (!billHasLines && pending.showOld) {
+    // An emptied bill ends the "added" view. A bill that is still empty because the line
+    // just entered is on its way (its promotion is being asked for) does not.
+    if (!billHasLines && m_billHadLines && pending.showOld) {
         pending.showOld = false;
         data->setLegacyInputData(pending);
     }
+    m_billHadLines = billHasLines;
     QString bold;
-    const QStringList lines = LegacyInputLogic::panelLines(pending, billHasLines, &bold);
+    const QStringList lines = LegacyInputLogic::panelLines(pending, true, &bold);
     QStringList html;
     for (const QString &l : lines)
         html << (l == bold && !bold.isEmpty() ? QStringLiteral("<b>%1</b>").arg(l.toHtmlEscaped()) : l.toHtmlEscaped());

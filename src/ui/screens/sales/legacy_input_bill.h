@@ -55,5 +55,6 @@ private:
     QLabel *m_panel;
     QTimer *m_blink;
     bool m_blinkOn = true;
+    bool m_billHadLines = false;
     KeypadFocusKeeper *m_focus = nullptr;
 };
