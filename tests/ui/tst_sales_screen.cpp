@@ -175,9 +175,11 @@ private Q_SLOTS:
         QVERIFY(!DataService::instance()->legacyInputFocus());
         typeAtWindow(m_window.get(), QStringLiteral("5"));
         QCOMPARE(search->text(), QStringLiteral("5"));
-        auto *sort = m_window->findChild<QToolButton *>(QStringLiteral("sortByName"));
-        sort->setFocusPolicy(Qt::StrongFocus);
-        sort->setFocus(Qt::MouseFocusReason); // a control that takes the focus when tapped
+        // A tap beside the field (on the list's header) ends the typing.
+        auto *count = m_window->findChild<QLabel *>(QStringLiteral("articleCount"));
+        QTest::mouseClick(count, Qt::LeftButton);
+        QTRY_VERIFY(!search->hasFocus());
+        QVERIFY(DataService::instance()->legacyInputFocus());
         QTRY_VERIFY(keypad->hasFocus() || !keypad->isVisible());
         if (keypad->isVisible()) {
             typeAtWindow(m_window.get(), QStringLiteral("7"));

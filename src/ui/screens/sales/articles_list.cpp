@@ -165,6 +165,8 @@ ArticlesList::ArticlesList(Options options, QWidget *parent)
         else
             AdaptiveLayoutRoute::pushNamed(this, QStringLiteral("articleForm"), {{QStringLiteral("title"), QString()}});
     });
+    // A tap beside the search field ends its typing (and gives the keypad its keys back).
+    connect(m_view, &QListView::pressed, m_searchField, [this] { m_searchField->clearFocus(); });
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
         // The row answers a moment after the tap, as the kit's rows do.
         const QPersistentModelIndex row(index);
@@ -381,6 +383,12 @@ QCoro::Task<> ArticlesList::addToBill(Article article)
     const LegacyInputData &pending = DataService::instance()->legacyInputData();
     sales::PendingValues values{pending.quantity, pending.price, pending.discount};
     co_await sales::addArticle()(*chosen, values, sales::AddSource::List);
+}
+
+void ArticlesList::mousePressEvent(QMouseEvent *event)
+{
+    m_searchField->clearFocus();
+    QWidget::mousePressEvent(event);
 }
 
 void ArticlesList::showEvent(QShowEvent *event)
