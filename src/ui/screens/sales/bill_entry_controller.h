@@ -1,0 +1,100 @@
+// The rules of the bill entry form without its widgets: the code, price, quantity and
+// discount texts, the article loaded for them, the look-up of a typed or scanned code and
+// the submit of the line. The form shows the texts and forwards keys; the look-up and the
+// add routine are injected, so the rules run in tests without a middleware.
+#pragma once
+
+#include "core/models/article.h"
+#include "core/models/catalogue_lookups.h"
+#include "ui/screens/sales/sales_hooks.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class BillEntryController : public QObject
+{
+    Q_OBJECT
+public:
+    // What the look-up did (findOrAdd's result).
+    enum Result : int {
+        WeightBarcode = 3, // a weight barcode filled the form (and added the line when asked)
+        FoundByBarcode = 2, // filled, typed price and quantity kept (added when asked)
+        FoundByCode = 1,    // filled with the article's price and quantity 1, never added
+        Done = 0,           // the loaded article was submitted or refused, or nothing found
+        NothingToLookUp = -1, // empty or unreadable code, a look-up already running, form gone
+        NotForSale = -2,    // not sellable, or the variant choice gave no article
+    };
+    enum class Field { Code, Price, Quantity };
+    Q_ENUM(Field)
+
+    struct Lookups
+    {
+        // The article a code names; ArticleLookup::findForInput for a sale when empty.
+        std::function<QCoro::Task<std::optional<ArticleLookup::ForInput>>(QString code)> findForInput;
+        // The article of a weight barcode's article code; ArticleLookup::getByArticleId.
+        std::function<QCoro::Task<std::optional<Article>>(qint64 plu)> getByArticleId;
+        // The article to sell for one with variants (a choice among them); none when the
+        // cashier chose none. The default asks with the UI bridge's picker.
+        std::function<QCoro::Task<std::optional<Article>>(Article article)> chooseVariant;
+    };
+
+    explicit BillEntryController(Lookups lookups = {}, sales::AddArticleFn add = {},
+                                 QObject *parent = nullptr);
+
+    const QString &code() const { return m_code; }
+    const QString &price() const { return m_price; }
+    const QString &quantity() const { return m_quantity; }
+    const QString &discount() const { return m_discount; }
+    void setCode(const QString &text);
+    void setPrice(const QString &text);
+    void setQuantity(const QString &text);
+    void setDiscount(const QString &text);
+
+    const std::optional<Article> &loadedArticle() const { return m_loaded; }
+    // The loaded article is the one the code names (no new search needed).
+    bool loadedMatchesCode() const;
+    bool priceLocked() const { return m_loaded && m_loaded->priceLocked; }
+    // A look-up is waiting for the middleware or the cashier.
+    bool busy() const { return m_busy; }
+
+    // The look-up of the code; see Result. While one runs, another is refused at once, so
+    // a second Enter never adds a scanned line twice.
+    QCoro::Task<int> findOrAdd(bool showNotFound, bool submit);
+    // Checks the texts and adds the line; a failed check says why and asks for the focus.
+    void submitArticle();
+    void clearForm();
+
+    // The default variant choice: the sellable variants by name, picked through the UI
+    // bridge.
+    static QCoro::Task<std::optional<Article>> pickVariant(Article article);
+    // The article to sell for a tapped one: the variant choice for an article with
+    // variants, else the article when it may be sold; none when nothing is to be added.
+    static QCoro::Task<std::optional<Article>> resolveForSale(Article article);
+
+Q_SIGNALS:
+    // Any text or the loaded article changed.
+    void changed();
+    void focusRequested(BillEntryController::Field field);
+
+private:
+    QCoro::Task<bool> resolveSaleArticle();
+    bool rejectNotSellable();
+    void fillForm(bool keepTyped);
+    bool quantityDecimalsDisabled() const;
+    static QString priceText(double price);
+    void toast(const QString &key, int durationMs);
+
+    Lookups m_lookups;
+    sales::AddArticleFn m_add;
+    QString m_code;
+    QString m_price;
+    QString m_quantity;
+    QString m_discount;
+    std::optional<Article> m_loaded;
+    bool m_busy = false;
+};

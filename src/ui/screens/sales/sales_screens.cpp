@@ -1,0 +1,19 @@
+#include "ui/screens/sales/sales_screens.h"
+
+#include "ui/screens/sales/home_page.h"
+#include "ui/screens/sales/standard_layout.h"
+#include "ui/screens/screen_factories.h"
+
+namespace sales {
+
+QWidget *createSalesPage(const QString &screen, const ScreenArgs &args)
+{
+    Q_UNUSED(args);
+    if (screen == screens::kHomePage)
+        return new HomePage;
+    if (screen == screens::kStandardLayout)
+        return new StandardLayout;
+    return nullptr;
+}
+
+} // namespace sales

@@ -1,0 +1,137 @@
+#include "ui/screens/sales/standard_layout.h"
+
+#include "core/services/data_service.h"
+#include "ui/screens/sales/input_bill.h"
+#include "ui/screens/sales/sales_geometry.h"
+#include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/sales/sales_prefs.h"
+#include "ui/screens/sales/tabs_container.h"
+#include "ui/widgets/primitives/help_icon.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLargeFrom = 1020;
+
+// A panel of the sales screen: a thin rounded border around its content.
+class SalesBox : public QFrame
+{
+public:
+    explicit SalesBox(QWidget *parent) : QFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(0xd6, 0xd6, 0xd6));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+} // namespace
+
+StandardLayout::StandardLayout(QWidget *parent)
+    : QWidget(parent)
+    , m_expandableTheme(sales_prefs::expandableOnLarge())
+{
+    setObjectName(QStringLiteral("standardLayout"));
+    m_billBox = box(QStringLiteral("billBox"), sales::createBillPanel(nullptr));
+    m_entry = new InputBill;
+    m_entryBox = box(QStringLiteral("entryBox"), m_entry);
+    m_tabsBox = box(QStringLiteral("tabsBox"), new TabsContainer);
+    m_tabsBuiltWithEntry = sales_prefs::showInputBill();
+    m_help = new HelpIcon(QStringLiteral("unos-računa"), this);
+    m_help->setObjectName(QStringLiteral("salesHelp"));
+    DataService::followInstalled(this, [this](DataService *data) {
+        connect(data, &DataService::changed, this, &StandardLayout::relayout);
+    });
+}
+
+QWidget *StandardLayout::box(const QString &name, QWidget *content)
+{
+    auto *frame = new SalesBox(this);
+    frame->setObjectName(name);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(5, 5, 5, 5);
+    content->setParent(frame);
+    layout->addWidget(content);
+    return frame;
+}
+
+void StandardLayout::place(QWidget *target, double x, double y, double w, double h)
+{
+    if (w <= 0 || h <= 0) {
+        target->hide();
+        return;
+    }
+    target->setGeometry(qRound(x), qRound(y), qRound(w), qRound(h));
+    target->show();
+}
+
+void StandardLayout::relayout()
+{
+    const double w = width();
+    const double h = height();
+    const int windowWidth = window()->width();
+    constexpr double kMargin = 5;
+    if (windowWidth >= kLargeFrom && m_expandableTheme) {
+        m_arrangement = Arrangement::Expandable;
+        const bool entry = sales_prefs::showInputBill();
+        const bool lists = sales_prefs::showLists();
+        if (entry != m_tabsBuiltWithEntry && m_tabsBox) {
+            // The tab host moves in the row: a new one, with or without the positions tab.
+            // The arrow that asked for this is inside the old host: it goes after the click.
+            QWidget *old = m_tabsBox;
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+            m_tabsBox = box(QStringLiteral("tabsBox"), new TabsContainer);
+            m_tabsBuiltWithEntry = entry;
+        }
+        const auto c = sales_geometry::expandableColumns(w, entry, lists);
+        double x = kMargin;
+        place(m_billBox, x, kMargin, c.bill, h - 2 * kMargin);
+        x += c.bill + 2 * kMargin;
+        place(m_entryBox, x, kMargin, c.entry, h - 2 * kMargin - 15);
+        if (entry)
+            x += c.entry + 2 * kMargin;
+        place(m_tabsBox, x, kMargin, c.tabs, h - 2 * kMargin);
+    } else if (windowWidth >= kLargeFrom) {
+        m_arrangement = Arrangement::Standard;
+        const auto c = sales_geometry::standardColumns(w);
+        double x = kMargin;
+        place(m_billBox, x, kMargin, c.bill, h - 2 * kMargin);
+        x += c.bill + 2 * kMargin;
+        place(m_entryBox, x, kMargin, c.entry, h - 2 * kMargin);
+        x += c.entry + 2 * kMargin;
+        place(m_tabsBox, x, kMargin, c.tabs, h - 2 * kMargin);
+    } else {
+        m_arrangement = Arrangement::Medium;
+        const bool entry = sales_prefs::showInputBill();
+        const auto m = sales_geometry::mediumLayout(w, h, entry);
+        place(m_billBox, kMargin, kMargin, m.billWidth, m.billHeight);
+        const double right = m.billWidth + 3 * kMargin;
+        place(m_tabsBox, right, kMargin, m.rightWidth, m.tabsHeight);
+        place(m_entryBox, right, m.tabsHeight + 3 * kMargin, m.rightWidth, entry ? m.entryHeight : 0);
+    }
+    const QSize help = m_help->sizeHint();
+    m_help->setGeometry(int(w) - 10 - help.width(), 10, help.width(), help.height());
+    m_help->raise();
+}
+
+void StandardLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void StandardLayout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}

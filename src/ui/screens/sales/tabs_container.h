@@ -1,0 +1,35 @@
+// The tab host of the medium and large sales screen: the tile grid, the article list and,
+// with HoReCa on and the entry form hidden, the table positions; in the expandable layout
+// an arrow before the tabs shows or hides the entry form.
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+class TabsContainer : public QWidget
+{
+    Q_OBJECT
+public:
+    // Parts: "collapseArrow", "salesTabs", "salesTabPages"; the pages "tilesPage" (or the
+    // installed grid), "articlesList", "positionsPage".
+    explicit TabsContainer(QWidget *parent = nullptr);
+
+    QTabBar *tabBar() const { return m_tabs; }
+    int tabCount() const;
+    bool hasPositionsTab() const { return m_positionsTab; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refreshHeader();
+
+    bool m_showInputBill = true;
+    bool m_positionsTab = false;
+    QToolButton *m_arrow;
+    QTabBar *m_tabs;
+    QStackedWidget *m_pages;
+};

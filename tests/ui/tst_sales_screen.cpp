@@ -1,0 +1,426 @@
+// The sales pages as a cashier uses them, against the stand-in: keys typed at the window
+// without a click first reach the keypad of the page shown, a barcode scanner's code and
+// Enter put the article on the bill once, the article list asks for the chosen category
+// and puts a tapped article on the bill, and the total button follows the bill.
+#include "core/pos_mw_test_support.h"
+#include "support/scripted_ui_bridge.h"
+
+#include "core/localization/localization.h"
+#include "core/models/auth/cashier.h"
+#include "core/models/json_rules.h"
+#include "support/test_standin.h"
+#include "core/models/internal/legacy_input_data.h"
+#include "core/services/data_service.h"
+#include "core/services/preference_keys.h"
+#include "core/services/preferences.h"
+#include "core/utils/ws_utils.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/models/article_list_model.h"
+#include "ui/screens/sales/articles_list.h"
+#include "ui/screens/sales/home_page.h"
+#include "ui/screens/sales/legacy_input_bill.h"
+#include "ui/screens/sales/main_button.h"
+#include "ui/screens/sales/standard_layout.h"
+#include "ui/screens/sales/sales_hooks.h"
+#include "ui/utils/toasts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+#include <QToolButton>
+
+using pos_mw_testing::StandinSession;
+
+namespace {
+
+const QString kBreadBarcode = QStringLiteral("8600123000011"); // article 1, 65,00
+const QString kBreadCategory = QStringLiteral("fce98f1b-a20f-5a53-9721-86d1e13f9a4e");
+
+// Keys as the keyboard sends them: to whatever holds the focus in the window.
+void typeAtWindow(QWidget *window, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else if (c == u',')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Comma);
+        else if (c.isDigit())
+            QTest::keyClick(window->windowHandle(), Qt::Key(Qt::Key_0 + c.digitValue()));
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key(c.toUpper().unicode()));
+    }
+}
+
+} // namespace
+
+class TstSalesScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinSession> m_session;
+    std::unique_ptr<MemoryPreferences> m_prefs;
+    std::unique_ptr<ScriptedUiBridge> m_ui;
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget *openPage(const QString &page, QSize size)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(size);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *content = page == QStringLiteral("home") ? static_cast<QWidget *>(new HomePage)
+                                                          : static_cast<QWidget *>(new StandardLayout);
+        layout->addWidget(content);
+        ModalLayer::setRootWindow(m_window.get());
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window is not active");
+        return content;
+    }
+
+    int searchesWith(const QByteArray &fragment) const
+    {
+        int n = 0;
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            if (r.path.endsWith(QStringLiteral("articles/search")) && r.body.contains(fragment))
+                ++n;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_session = std::make_unique<StandinSession>();
+        m_prefs = std::make_unique<MemoryPreferences>();
+        DataService::install(std::make_unique<DataService>(m_prefs.get()));
+        DataService::instance()->setPromotionApplier({});
+        m_ui = std::make_unique<ScriptedUiBridge>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_ui.reset();
+        WsUtils::install(std::make_unique<WsUtils>());
+        m_session.reset();
+    }
+
+    void keysReachTheKeypadWithoutAClick_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow home page") << "home" << QSize(700, 800);
+        QTest::newRow("medium host") << "standard" << QSize(900, 1000);
+        QTest::newRow("large host") << "standard" << QSize(1300, 800);
+    }
+
+    void keysReachTheKeypadWithoutAClick()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
+        // The middleware takes its time over the promotion: the line lands after the
+        // keypad has its answer.
+        DataService::instance()->setPromotionApplier([](Item item, double) -> QCoro::Task<std::optional<Item>> {
+            return [](Item line) -> QCoro::Task<std::optional<Item>> {
+                QTimer later;
+                later.setSingleShot(true);
+                later.start(20);
+                co_await qCoro(&later, &QTimer::timeout);
+                co_return line;
+            }(std::move(item));
+        });
+        openPage(page, size);
+        // The form is laid out anew for its final size; the keypad shown then takes the focus.
+        QPointer<LegacyInputBill> keypad;
+        QTRY_VERIFY((keypad = m_window->findChild<LegacyInputBill *>(QStringLiteral("legacyInputBill")))
+                    && keypad->hasFocus());
+
+        typeAtWindow(m_window.get(), QStringLiteral("2X1"));
+        QCOMPARE(DataService::instance()->legacyInputData().quantity, 2.0);
+        QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("legacyInputLine"))->text(), QStringLiteral("1"));
+        typeAtWindow(m_window.get(), QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        QCOMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
+        QTRY_VERIFY(DataService::instance()->legacyInputData().showOld);
+        QVERIFY(!DataService::instance()->legacyInputData().quantity);
+        // The first line of a bill is shown as added, though it lands after the answer.
+        auto *panel = keypad->findChild<QLabel *>(QStringLiteral("legacyDisplayText"));
+        QTRY_VERIFY(panel->text().contains(l10n::tr(QStringLiteral("addedToInvoice"))));
+        QVERIFY(DataService::instance()->legacyInputData().showOld);
+
+        // The list's search field may keep the keyboard while it is typed into; once
+        // something else is tapped the keypad has it again.
+        auto *search = m_window->findChild<QLineEdit *>(QStringLiteral("articleSearchField"));
+        if (!search->isVisible()) {
+            auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+            if (tabs)
+                tabs->setCurrentIndex(1);
+            else
+                static_cast<HomePage *>(m_window->findChild<HomePage *>())->setTopIndex(2);
+        }
+        QTRY_VERIFY(search->isVisible());
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_VERIFY(search->hasFocus());
+        QVERIFY(!DataService::instance()->legacyInputFocus());
+        typeAtWindow(m_window.get(), QStringLiteral("5"));
+        QCOMPARE(search->text(), QStringLiteral("5"));
+        // A tap beside the field (on the list's header) ends the typing.
+        auto *count = m_window->findChild<QLabel *>(QStringLiteral("articleCount"));
+        QTest::mouseClick(count, Qt::LeftButton);
+        QTRY_VERIFY(!search->hasFocus());
+        QVERIFY(DataService::instance()->legacyInputFocus());
+        QTRY_VERIFY(keypad->hasFocus() || !keypad->isVisible());
+        if (keypad->isVisible()) {
+            typeAtWindow(m_window.get(), QStringLiteral("7"));
+            QCOMPARE(keypad->logic()->text(), QStringLiteral("7"));
+        }
+    }
+
+    void aScannedBarcodeAndEnterAddTheArticleOnce_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow home page") << "home" << QSize(700, 800);
+        QTest::newRow("large host") << "standard" << QSize(1300, 800);
+    }
+
+    void aScannedBarcodeAndEnterAddTheArticleOnce()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        openPage(page, size);
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QVERIFY(code);
+        QTRY_VERIFY(code->hasFocus() && code->isVisible());
+        // The window grows: the form is laid out anew and the code field keeps the keyboard.
+        QPointer<QWidget> laidOut = m_window->findChild<QWidget *>(QStringLiteral("inputBillContent"));
+        m_window->resize(size + QSize(80, 60));
+        QTRY_VERIFY(!laidOut);
+        QVERIFY(code->hasFocus());
+        // Enter on the empty field keeps the keyboard there, for the scanner's next code.
+        typeAtWindow(m_window.get(), QStringLiteral("\n"));
+        QVERIFY(code->hasFocus());
+        // A scanner types the code and Enter; an impatient cashier presses Enter again.
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        QTRY_VERIFY(code->text().isEmpty());
+        const Item line = DataService::instance()->currentInvoice().items.first();
+        QCOMPARE(line.quantity, 1.0);
+        QCOMPARE(line.unitPrice, 65.0);
+        QTRY_VERIFY(code->hasFocus());
+        // The next scan goes in the same way, without a click.
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 2);
+    }
+
+    void theScanButtonFeedsTheScannedCode_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a code is added") << true << kBreadBarcode << 1;
+        QTest::newRow("an empty code is refused") << true << "" << 0;
+    }
+
+    void theScanButtonFeedsTheScannedCode()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QString, scanned);
+        QFETCH(int, lines);
+        m_session->standin.state().deviceStatus["hasCamera"] = camera;
+        int opened = 0;
+        sales::setScannerOpener([&opened, scanned](QWidget *, std::function<void(QString)> onCode) {
+            ++opened;
+            onCode(scanned);
+        });
+        openPage(QStringLiteral("standard"), QSize(1300, 800));
+        QPointer<QToolButton> scan;
+        QTRY_VERIFY((scan = m_window->findChild<QToolButton *>(QStringLiteral("inputScan"))) && scan->isVisible());
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        if (lines)
+            QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), lines);
+        else
+            QTRY_COMPARE(ToastMessenger::of(m_window.get())->currentText(), l10n::tr(QStringLiteral("errorBarcode")));
+        sales::setScannerOpener({});
+    }
+
+    void theListAsksForTheCategoryAndAddsATappedArticle()
+    {
+        LegacyInputData pending;
+        pending.price = 5;
+        DataService::instance()->setLegacyInputData(pending);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(500, 700);
+        auto *layout = new QVBoxLayout(m_window.get());
+        ArticlesList::Options options;
+        options.forSale = true;
+        auto *list = new ArticlesList(options);
+        layout->addWidget(list);
+        ModalLayer::setRootWindow(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(list->model()->rowCount() > 0);
+        QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("chooseCategory"))->isVisible());
+
+        list->selectCategory(kBreadCategory);
+        const QByteArray condition = "{\"property\":\"categoryUuid\",\"op\":\"==\",\"value\":\""
+                                     + kBreadCategory.toUtf8() + "\"}";
+        QTRY_VERIFY(searchesWith(condition) > 0);
+        QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("clearCategory"))->isVisible());
+        // The answer to the category's search replaces the rows.
+        const auto onlyTheCategory = [list] {
+            const QList<Article> &rows = list->model()->articles();
+            return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](const Article &a) {
+                return a.categoryUuid.value_or(QString()) == kBreadCategory;
+            });
+        };
+        QTRY_VERIFY(onlyTheCategory());
+        const QString count = m_window->findChild<QLabel *>(QStringLiteral("articleCount"))->text();
+        QVERIFY2(count.endsWith(QStringLiteral(" (%1)").arg(list->model()->rowCount())), qPrintable(count));
+
+        QListView *rows = list->view();
+        const QModelIndex first = list->model()->index(0);
+        const QString name = list->model()->articleAt(0)->name;
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(first).center());
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        const Item line = DataService::instance()->currentInvoice().items.first();
+        QVERIFY(line.name.startsWith(name));
+        QCOMPARE(line.unitPrice, 5.0);
+        QCOMPARE(line.quantity, 1.0);
+    }
+
+    void homePageStartsOnItsTabAndSwipesToNeighbours_data()
+    {
+        QTest::addColumn<int>("stored"); // -1: absent
+        QTest::addColumn<int>("dragX");  // the finger's move; 0: no drag
+        QTest::addColumn<int>("shown");
+        QTest::newRow("absent opens the entry form") << -1 << 0 << 0;
+        QTest::newRow("2 opens the list") << 2 << 0 << 2;
+        QTest::newRow("list, finger to the left: stays") << 2 << -200 << 2;
+        QTest::newRow("list, finger to the right: tiles") << 2 << 200 << 1;
+        QTest::newRow("entry form, finger to the right: stays") << 0 << 200 << 0;
+        QTest::newRow("entry form, finger to the left: tiles") << 0 << -200 << 1;
+    }
+
+    void homePageStartsOnItsTabAndSwipesToNeighbours()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, dragX);
+        QFETCH(int, shown);
+        if (stored >= 0)
+            pref::kHomeTabIndex.set(*m_prefs, stored);
+        auto *home = static_cast<HomePage *>(openPage(QStringLiteral("home"), QSize(600, 800)));
+        auto *pages = m_window->findChild<QWidget *>(QStringLiteral("homePages"));
+        if (dragX != 0) {
+            QWidget *target = pages->childAt(pages->rect().center());
+            target = target ? target : pages;
+            const QPoint from = target->mapFrom(pages, pages->rect().center() - QPoint(dragX / 2, 0));
+            const QPoint to = from + QPoint(dragX, 0);
+            QTest::mousePress(target, Qt::LeftButton, {}, from);
+            QTest::mouseMove(target, to);
+            QTest::mouseRelease(target, Qt::LeftButton, {}, to);
+        }
+        QCOMPARE(home->topIndex(), shown);
+        auto *segment = m_window->findChild<QAbstractButton *>(QStringLiteral("homeSegment_%1").arg(shown));
+        QVERIFY(segment->isChecked());
+    }
+
+    void collapsingTheEntryFormBringsThePositionsTab()
+    {
+        pref::kHomeThemeName.set(*m_prefs, QStringLiteral("expandableOnLarge"));
+        pref::kOpenAccounts.set(*m_prefs, true);
+        pref::kHomeTabIndex.set(*m_prefs, 2);
+        openPage(QStringLiteral("standard"), QSize(1500, 800));
+        auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->currentIndex(), 1);
+        auto *entry = m_window->findChild<QWidget *>(QStringLiteral("entryBox"));
+        QCOMPARE(entry->width(), 420);
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("tabsBox"))->width(), 610);
+        auto *arrow = m_window->findChild<QToolButton *>(QStringLiteral("collapseArrow"));
+        QVERIFY(arrow->isVisible());
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QCOMPARE(pref::kShowInputBill.get(*m_prefs), std::optional<bool>(false));
+        QTRY_VERIFY(!entry->isVisible());
+        tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(2), l10n::tr(QStringLiteral("openAccountsTab")));
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("tabsBox"))->width(), 1500 - 420 - 32);
+    }
+
+    void aLongPressDiscardsTheBillOnlyWithTheRight_data()
+    {
+        QTest::addColumn<int>("cashier"); // a user of the tests' shop
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("may remove lines") << 1 << true;
+        QTest::newRow("may not remove lines") << 3 << false;
+    }
+
+    void aLongPressDiscardsTheBillOnlyWithTheRight()
+    {
+        QFETCH(int, cashier);
+        QFETCH(bool, asked);
+        QFile shop(TestShopStandin::fixturePath());
+        QVERIFY(shop.open(QIODevice::ReadOnly));
+        const Json users = rec::parse(shop.readAll())["users"];
+        for (Json user : users) {
+            if (user["id"].get<int>() != cashier)
+                continue;
+            // The middleware hands the rights over as JSON text.
+            user["accessRights"] = user["accessRights"].dump();
+            DataService::instance()->signIn(Cashier::fromJson(user));
+        }
+        QVERIFY(DataService::instance()->cashier());
+        openPage(QStringLiteral("home"), QSize(700, 800));
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QTRY_VERIFY(code->hasFocus());
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+
+        auto *total = m_window->findChild<MainButton *>(QStringLiteral("mainButton"));
+        m_ui->answerYesNo(true);
+        QTest::mousePress(total, Qt::LeftButton);
+        if (asked) {
+            QTRY_COMPARE(m_ui->requests(ScriptedUiBridge::Kind::YesNo).size(), 1);
+            QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::YesNo), QStringList{l10n::tr(QStringLiteral("clearInvoice"))});
+            QTRY_VERIFY(DataService::instance()->currentInvoice().items.isEmpty());
+            QTRY_COMPARE(total->text(), MainButton::labelFor(0));
+        } else {
+            QTRY_COMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                         QStringList{l10n::tr(QStringLiteral("discardInvoiceNotAllowed"))});
+            QVERIFY(m_ui->requests(ScriptedUiBridge::Kind::YesNo).isEmpty());
+            QCOMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        }
+        QTest::mouseRelease(total, Qt::LeftButton);
+    }
+
+    void theTotalButtonFollowsTheBill()
+    {
+        pref::kOpenAccounts.set(*m_prefs, true);
+        openPage(QStringLiteral("home"), QSize(700, 600));
+        auto *total = m_window->findChild<MainButton *>(QStringLiteral("mainButton"));
+        QVERIFY(total);
+        QCOMPARE(total->size(), QSize(578, 40));
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("horecaButton"))->height(), 40);
+        QCOMPARE(total->text(), MainButton::labelFor(0));
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QTRY_VERIFY(code->hasFocus());
+        typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+        QTRY_COMPARE(total->text(), MainButton::labelFor(65));
+    }
+};
+
+QTEST_MAIN(TstSalesScreen)
+#include "tst_sales_screen.moc"
