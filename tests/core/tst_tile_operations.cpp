@@ -226,6 +226,8 @@ private Q_SLOTS:
     {
         pref::kOpenAccounts.set(m_prefs, true);
         DataService *ds = DataService::install(std::make_unique<DataService>(&m_prefs));
+        // The stand-in sets its state up at the first request.
+        QCOMPARE(valueOf(PosMwUtils::getPositions()).size(), 4);
         Json &positions = m_session->standin.state().operations["positions"];
         Invoice open;
         Item line;
