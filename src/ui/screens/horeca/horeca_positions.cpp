@@ -81,7 +81,7 @@ HorecaPositions::HorecaPositions(bool inSheet, QWidget *parent) : QWidget(parent
     m_grid = new TileGridView;
     m_grid->setObjectName(QStringLiteral("horecaGrid"));
     m_scroll->setWidget(m_grid);
-    kit::enableKineticScroll(m_scroll);
+    enableTileScrolling(m_scroll);
     layout->addWidget(m_scroll, 1);
 
     connect(m_grid, &TileGridView::pressed, this, [this](int, QPoint global) { m_tap = global; });

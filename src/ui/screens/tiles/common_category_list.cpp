@@ -63,7 +63,7 @@ CommonCategoryList::CommonCategoryList(QString uuid, tile_sale::SellArticle sell
     m_grid = new TileGridView;
     m_grid->setObjectName(QStringLiteral("categoryContentGrid"));
     m_scroll->setWidget(m_grid);
-    kit::enableKineticScroll(m_scroll);
+    enableTileScrolling(m_scroll);
     layout->addWidget(m_scroll, 1);
     connect(m_grid, &TileGridView::tapped, this, [this](int index, QPoint) {
         if (index < m_subCategories.size()) {

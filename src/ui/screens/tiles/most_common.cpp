@@ -189,7 +189,7 @@ MostCommon::MostCommon(QWidget *parent, tile_sale::SellArticle sell)
     m_grid->setObjectName(QStringLiteral("tileGrid"));
     m_grid->setEditing(m_isEditing);
     m_scroll->setWidget(m_grid);
-    kit::enableKineticScroll(m_scroll);
+    enableTileScrolling(m_scroll);
     m_stack->addWidget(m_scroll);
     columnLayout->addWidget(m_stack, 1);
     bodyRow->addWidget(column, 1);

@@ -1,6 +1,7 @@
 // Painting and touch handling of the card grid.
 #include "ui/screens/tiles/tile_grid_view.h"
 
+#include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QScroller>
+#include <QScrollerProperties>
 
 #include <cmath>
 
@@ -20,6 +23,15 @@ constexpr int kSpacing = 5;
 constexpr int kLongPressMs = 500;
 
 } // namespace
+
+void enableTileScrolling(QAbstractScrollArea *area)
+{
+    kit::enableKineticScroll(area);
+    QScroller *scroller = QScroller::scroller(area->viewport());
+    QScrollerProperties props = scroller->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    scroller->setScrollerProperties(props);
+}
 
 TileGridView::TileGridView(QWidget *parent) : QWidget(parent)
 {

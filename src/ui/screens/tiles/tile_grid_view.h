@@ -16,7 +16,12 @@
 
 #include <optional>
 
+class QAbstractScrollArea;
 class QMimeData;
+
+// Kinetic scrolling that hands a press to the cells at once, so that a long press (the
+// tile and position menus) and the drag handles work under it.
+void enableTileScrolling(QAbstractScrollArea *area);
 
 inline const QString kTileMimeType = QStringLiteral("application/x-esir-tile");
 
