@@ -65,7 +65,7 @@ void HorecaButton::paintEvent(QPaintEvent *)
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     painter.fillPath(box, isDown() ? theme::primary().darker(115) : theme::primary());
-    const QColor ink = theme::buttonText();
+    const QColor ink(Qt::white);
     const qreal icon = 24;
     if (!m_showName) {
         paintApps(painter, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), ink);

@@ -245,6 +245,11 @@ MostCommon::MostCommon(QWidget *parent, tile_sale::SellArticle sell)
     rebuild();
 }
 
+CommonCategoryList *MostCommon::categoryContent() const
+{
+    return m_category.data();
+}
+
 bool MostCommon::isWide() const
 {
     const QWidget *top = window();

@@ -53,7 +53,8 @@ public:
     bool isKioskActive() const;
     int crossAxisCount() const { return m_crossAxisCount; }
     TileGridView *grid() const { return m_grid; }
-    CommonCategoryList *categoryContent() const { return m_category; }
+    // The category's content while a category is open, else none.
+    CommonCategoryList *categoryContent() const;
 
     // The path of DataService as tiles.
     static QList<Shortcut> navigation();

@@ -109,7 +109,9 @@ void paintArticle(QPainter &painter, const QRectF &rect, const CardContent &card
         box.addRoundedRect(rect, kRadius, kRadius);
         painter.fillPath(box, QColor::fromRgba(card.color));
         painter.setPen(Qt::white);
-        const QRectF inner = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin - 25);
+        // Lifted off the bottom, so that the strips do not cover it.
+        const qreal lift = card.quantityText ? 25 + kStripHeight : 25;
+        const QRectF inner = rect.adjusted(kMargin, kMargin, -kMargin, -kMargin - lift);
         drawWrapped(painter, inner, card.name, sized(tile_rules::nameFontSize(rect.width())), 3);
     }
     const qreal opacity = withPicture ? 0.5 : 1.0;
