@@ -215,6 +215,11 @@ private Q_SLOTS:
         Json category = tileJson(40, std::nullopt, 9, "5f349f8d-c0d3-5137-ad78-dc27b2293c63", "Пића");
         tiles().push_back(category);
         QCOMPARE(valueOf(tile_ops::removeTile(stored(40))), tile_ops::RemoveResult::Removed);
+        // A group whose content cannot be read is kept: it may hold tiles.
+        m_session->fault(QStringLiteral("articles/shortcuts"), "GET", 500);
+        QCOMPARE(valueOf(tile_ops::removeTile(stored(10))), tile_ops::RemoveResult::Failed);
+        QCOMPARE(placesOf(10).size(), 1);
+        QCOMPARE(placesOf(30).size(), 1);
         m_session->fault(QStringLiteral("articles/shortcuts/20"), "DELETE", 500);
         QCOMPARE(valueOf(tile_ops::removeTile(stored(20))), tile_ops::RemoveResult::Failed);
         QCOMPARE(placesOf(20).size(), 1);

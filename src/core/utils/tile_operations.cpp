@@ -1,8 +1,12 @@
 // Tile moves and removal against the middleware.
 #include "core/utils/tile_operations.h"
 
+#include "core/utils/http_utils.h"
 #include "core/utils/pos_mw_catalogue.h"
+#include "core/utils/pos_mw_utils.h"
 #include "core/utils/tile_rules.h"
+
+#include <exception>
 
 namespace tile_ops {
 
@@ -25,6 +29,22 @@ QCoro::Task<bool> writePosition(Shortcut tile, qint64 position)
     const std::optional<Shortcut> stored
         = co_await PosMwUtils::updateShortcuts(std::move(tile), positionOnly());
     co_return stored.has_value();
+}
+
+// The tiles inside a group, or none when the middleware did not say: the listing that the
+// grid loads gives an empty list for a failure too, and a removal must not take that for
+// an empty group (the middleware removes a group with everything inside it).
+QCoro::Task<std::optional<QList<Shortcut>>> childrenOf(qint64 id)
+{
+    const HttpResponse response = co_await HttpUtils::getFromApi(PosMwUtils::url(
+        QStringLiteral("articles/shortcuts?parentId=") + PosMwUtils::queryValue(QString::number(id))));
+    if (!PosMwUtils::isSuccess(response))
+        co_return std::nullopt;
+    try {
+        co_return rec::listFromText<Shortcut>(response.text().toUtf8());
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
 }
 
 } // namespace
@@ -89,8 +109,10 @@ QCoro::Task<RemoveResult> removeTile(Shortcut tile)
         co_return RemoveResult::Failed;
     // Only a group holds tiles; what a category shows is the catalogue's, not tiles.
     if (tile_rules::isGroup(tile)) {
-        const QList<Shortcut> children = co_await PosMwUtils::getShortcuts(tile.id);
-        if (!children.isEmpty())
+        const std::optional<QList<Shortcut>> children = co_await childrenOf(*tile.id);
+        if (!children)
+            co_return RemoveResult::Failed;
+        if (!children->isEmpty())
             co_return RemoveResult::NotEmpty;
     }
     co_return (co_await PosMwUtils::deleteShortcut(*tile.id)) ? RemoveResult::Removed

@@ -58,11 +58,11 @@ void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, cons
     else if (vertical & Qt::AlignBottom)
         y = box.bottom() - total;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString piece = text.mid(lines.at(i).first, lines.at(i).second).trimmed();
+        QString segment = text.mid(lines.at(i).first, lines.at(i).second).trimmed();
         if (i == lines.size() - 1 && more)
-            piece = metrics.elidedText(piece + QStringLiteral("…"), Qt::ElideRight, box.width());
+            segment = metrics.elidedText(segment + QStringLiteral("…"), Qt::ElideRight, box.width());
         painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                         piece);
+                         segment);
         y += lineHeight;
     }
 }
