@@ -379,6 +379,10 @@ public:
     QCoro::Task<> selectPosition(std::optional<qint64> id);
     QCoro::Task<> updatePositionInvoice();
     QCoro::Task<> updatePosition(Position position);
+    // Renames, recolours or moves a position: only "position", "name" and "color" are
+    // written, so its stored bill stays. The current position takes the change, keeping
+    // its bill. False (and a toast) when the middleware did not take it.
+    QCoro::Task<bool> updatePositionDetails(Position position);
     // After a receipt: empties a named table, deletes a nameless open bill. True when a
     // position was closed.
     QCoro::Task<bool> closePosition();
