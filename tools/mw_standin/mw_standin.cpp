@@ -64,6 +64,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
                qPrintable(error));
     addDeviceRoutes();
     addUserRoutes();
+    addAdvanceLookupRoutes();
     addInvoiceRoutes();
     addControlRoutes();
     addMessagingRoutes();
