@@ -15,6 +15,7 @@
 #include "ui/dialogs/details_dialog.h"
 #include "ui/dialogs/final_invoice_dialog.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/screens/bill_header/details_menu.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QDir>
@@ -58,10 +59,13 @@ class TstDetailsDialogs : public QObject
     std::unique_ptr<QWidget> m_window;
     DataService *ds = nullptr;
 
-    QString issue(InvoiceType type, double price)
+    QString issue(InvoiceType type, double price, std::optional<QString> buyerId = std::nullopt,
+                  std::optional<QString> costCenterId = std::nullopt)
     {
         Invoice bill = Invoice::newBill();
         bill.invoiceType = type;
+        bill.buyerId = std::move(buyerId);
+        bill.buyerCostCenterId = std::move(costCenterId);
         bill.items = {testing_support::billLine(QStringLiteral("Кафа /ком"), 1, price,
                                                 QStringLiteral("Ђ"))};
         bill.payment = {Payment{price, PaymentType::Cash}};
@@ -170,6 +174,91 @@ private Q_SLOTS:
         QVERIFY(!ds->bill()->advancePaidMap());
         QVERIFY(!ds->bill()->advanceLastInvoiceNumber());
         delete dialog;
+    }
+
+    void finalInvoiceCancelThenConfirmClearsOnlyTheAmounts()
+    {
+        ds->setFinalInvoiceData(CurrentBill::AdvancePaidMap{{QStringLiteral("advancePaid"), 50.0},
+                                                            {QStringLiteral("advanceTax"), 5.0}},
+                                QStringLiteral("A-B-7"), Timestamp(QDateTime(QDate(2024, 2, 1), QTime(9, 0))));
+        auto *dialog = open<FinalInvoiceDialog>();
+        waitForPrefix(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("advanceNumberField"))->text(),
+                 QStringLiteral("A-B-7"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("advancePaidField"))->text(),
+                 QStringLiteral("50,00"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("advanceDateTimeField"))->text(),
+                 QStringLiteral("01.02.2024 09:00:00"));
+        click(dialog->findChild<KitButton *>(QStringLiteral("finalInvoiceCancel")));
+        QVERIFY(ds->bill()->advancePaidMap()); // nothing stored by the clearing itself
+        click(dialog->findChild<KitButton *>(QStringLiteral("finalInvoiceConfirm")));
+        QVERIFY(!ds->bill()->advancePaidMap());
+        QCOMPARE(ds->bill()->advanceLastInvoiceNumber(), std::optional(QStringLiteral("A-B-7")));
+        QVERIFY(ds->bill()->advanceLastInvoiceDateTime());
+        delete dialog;
+    }
+
+    void readOnlyFinalInvoiceOnlyShows()
+    {
+        ds->bill()->setReadOnly(true);
+        auto *dialog = open<FinalInvoiceDialog>();
+        waitForPrefix(dialog);
+        auto *paid = dialog->findChild<QLineEdit *>(QStringLiteral("advancePaidField"));
+        QVERIFY(paid->isReadOnly());
+        paid->setText(QStringLiteral("10,00"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("advanceTaxField"))->setText("1,00");
+        dialog->findChild<QLineEdit *>(QStringLiteral("advanceNumberField"))->setText("A-B-1");
+        click(dialog->findChild<QToolButton *>(QStringLiteral("advanceLookUp")));
+        click(dialog->findChild<QToolButton *>(QStringLiteral("advancePaidClear")));
+        QCOMPARE(paid->text(), QStringLiteral("10,00"));
+        click(dialog->findChild<KitButton *>(QStringLiteral("finalInvoiceCancel")));
+        QCOMPARE(paid->text(), QStringLiteral("10,00"));
+        click(dialog->findChild<KitButton *>(QStringLiteral("finalInvoiceConfirm")));
+        QVERIFY(!ds->bill()->advancePaidMap());
+        QVERIFY(!ds->bill()->advanceLastInvoiceNumber());
+        QVERIFY(invoicePaths().isEmpty());
+        delete dialog;
+    }
+
+    void foundReferentReceiptFillsTheBuyer()
+    {
+        const QString number = issue(InvoiceType::Normal, 100, QStringLiteral("12:1002:5501"),
+                                     QStringLiteral("x:Y"));
+        auto *dialog = open<DetailsDialog>();
+        waitForPrefix(dialog);
+        auto *refNr = dialog->findChild<QLineEdit *>(QStringLiteral("refDocNrField"));
+        refNr->setText(number);
+        QSignalSpy done(dialog, &DetailsDialog::lookUpFinished);
+        click(dialog->findChild<QToolButton *>(QStringLiteral("refDocLookUp")));
+        QVERIFY(done.wait(5000));
+        QVERIFY(m_ui->texts(ScriptedUiBridge::Kind::Toast).isEmpty());
+        QCOMPARE(dialog->findChild<QToolButton *>(QStringLiteral("buyerIdType"))->text(),
+                 QStringLiteral("12:"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("buyerIdField"))->text(),
+                 QStringLiteral("1002:5501"));
+        // Not an integer before the colon: no code, the whole text.
+        QCOMPARE(dialog->findChild<QToolButton *>(QStringLiteral("costCenterType"))->text(),
+                 QStringLiteral("-"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("costCenterField"))->text(),
+                 QStringLiteral("x:Y"));
+        const QString date = dialog->findChild<QLineEdit *>(QStringLiteral("refDocDateField"))->text();
+        QVERIFY2(date.contains(QStringLiteral(". ")), qPrintable(date));
+        QCOMPARE(refNr->text(), number);
+
+        click(dialog->findChild<KitButton *>(QStringLiteral("detailsConfirm")));
+        QCOMPARE(ds->currentInvoice().referentDocumentNumber, std::optional(number));
+        QCOMPARE(ds->currentInvoice().buyerId, std::optional(QStringLiteral("12:1002:5501")));
+        QVERIFY(ds->currentInvoice().referentDocumentDT);
+        delete dialog;
+    }
+
+    void menuOpensBothDialogs()
+    {
+        DetailsMenu menu(ds, m_window.get());
+        QVERIFY(menu.choose(QStringLiteral("finalInvoice")));
+        QTRY_VERIFY(m_window->findChild<FinalInvoiceDialog *>());
+        QVERIFY(menu.choose(QStringLiteral("invoiceDetails")));
+        QTRY_VERIFY(m_window->findChild<DetailsDialog *>());
     }
 
     void typedNumbersAreSentEncodedOrRefused_data()

@@ -134,7 +134,7 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     auto *buyerRow = new QHBoxLayout;
     buyerRow->setSpacing(10);
     m_buyerIdTypeButton = codeButton(QStringLiteral("buyerIdType"), form::buyerIdCodes(), true);
-    buyerRow->addWidget(m_buyerIdTypeButton, 0, Qt::AlignTop);
+    buyerRow->addWidget(m_buyerIdTypeButton, 0, Qt::AlignBottom);
     m_buyerIdFrame = framed(m_buyerId, QString(), QString(), QString(), this);
     m_buyerIdFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (readOnly())
@@ -158,7 +158,7 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     costRow->setSpacing(10);
     m_costCenterTypeButton
         = codeButton(QStringLiteral("costCenterType"), form::costCenterCodes(), false);
-    costRow->addWidget(m_costCenterTypeButton, 0, Qt::AlignTop);
+    costRow->addWidget(m_costCenterTypeButton, 0, Qt::AlignBottom);
     m_costCenterFrame = framed(m_costCenter, QString(), QString(), QString(), this);
     m_costCenterFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (readOnly())
