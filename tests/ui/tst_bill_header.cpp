@@ -143,10 +143,13 @@ private Q_SLOTS:
         ds->signIn(cashierWith({"invoiceCreate", "Normal", "discount", "changePrice"}));
         ds->bill()->appendLine(line(1, 150));
         DetailsMenu menu(ds);
-        QCOMPARE(menu.shownEntries(), (QStringList{"discount", "editInvoice"}));
+        // The details and the final receipt's data open their own dialogs by default.
+        QCOMPARE(menu.shownEntries(),
+                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "editInvoice"}));
         bool opened = false;
         menu.setAction(QStringLiteral("invoiceDetails"), [&opened] { opened = true; });
-        QCOMPARE(menu.shownEntries(), (QStringList{"invoiceDetails", "discount", "editInvoice"}));
+        QCOMPARE(menu.shownEntries(),
+                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "editInvoice"}));
         QVERIFY(menu.choose(QStringLiteral("invoiceDetails")));
         QVERIFY(opened);
         QVERIFY(!menu.choose(QStringLiteral("order")));

@@ -65,6 +65,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addDeviceRoutes();
     addUserRoutes();
     addRemoteReceiptRoutes();
+    addAdvanceLookupRoutes();
     addInvoiceRoutes();
     addControlRoutes();
     addMessagingRoutes();

@@ -121,6 +121,7 @@ private:
     // The routes of each area, in the file of the area's name (standin_<area>.cpp).
     void addDeviceRoutes();
     void addUserRoutes();
+    void addAdvanceLookupRoutes(); // standin_advance_lookup.cpp
     void addInvoiceRoutes();
     void addControlRoutes();
     void addMessagingRoutes();

@@ -117,6 +117,13 @@ public:
     // and the flags.
     void clearExtras();
 
+    // ---- the invoice details of the bill's header (none of these emits) ----
+
+    void setReferentDocument(std::optional<QString> number, std::optional<Timestamp> dateTime);
+    void setBuyerIds(std::optional<QString> buyerId, std::optional<QString> costCenterId);
+    void setDateAndTimeOfIssue(std::optional<Timestamp> dateTime);
+    void setIpsQrCodeData(std::optional<NbsIpsQrCodeData> data);
+
 Q_SIGNALS:
     void lineInserted(int row);
     void lineChanged(int row);

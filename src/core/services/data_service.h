@@ -17,6 +17,7 @@
 #include "core/services/cashier_session.h"
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
+#include "core/services/invoice_details_data.h"
 #include "core/utils/promotion_utils.h"
 
 #include <QList>
@@ -389,6 +390,19 @@ public:
     // A bill read back from JSON lacks its lines' price lock, sellability, tax category,
     // exemption reason and unit of measure: takes them from the catalogue again.
     QCoro::Task<> restoreLineDetails();
+
+    // ---- the final receipt's advance data and the invoice details (data_service_final.cpp) ----
+
+    // A confirmed final-receipt form: the advance paid (none: no advance on this bill), and
+    // the number and date-time of the last advance receipt (each none: the stored one
+    // stays). Notifies.
+    void setFinalInvoiceData(std::optional<CurrentBill::AdvancePaidMap> advancePaidMap,
+                             std::optional<QString> lastNumber,
+                             std::optional<Timestamp> lastDateTime);
+    // A confirmed invoice details form: the header fields and the note, and, when given, the
+    // IPS data last confirmed (preference "currentIpsQrData"). Notifies through
+    // updateClients().
+    void setInvoiceDetails(InvoiceDetailsData details, std::optional<Json> ipsPreference);
 
     // Emits changed().
     void notifyListeners();

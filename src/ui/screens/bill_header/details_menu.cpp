@@ -5,7 +5,9 @@
 #include "core/ui_bridge.h"
 #include "core/utils/async_utils.h"
 #include "core/utils/bill_header_rules.h"
+#include "ui/dialogs/details_dialog.h"
 #include "ui/dialogs/discount_dialog.h"
+#include "ui/dialogs/final_invoice_dialog.h"
 #include "ui/utils/theme.h"
 
 #include <QMenu>
@@ -37,6 +39,14 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
         // The right may have gone since the menu was built.
         if (m_data && m_data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount")))
             openDiscountDialog(this, m_data);
+    });
+    m_actions.insert(QStringLiteral("finalInvoice"), [this] {
+        if (m_data)
+            openFinalInvoiceDialog(this, m_data);
+    });
+    m_actions.insert(QStringLiteral("invoiceDetails"), [this] {
+        if (m_data)
+            openDetailsDialog(this, m_data);
     });
     m_actions.insert(QStringLiteral("editInvoice"), [] {
         async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in"));
