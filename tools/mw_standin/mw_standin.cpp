@@ -73,6 +73,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addPromotionRoutes();
     addFinancialRoutes();
     addEInvoiceRoutes();
+    addEInvoiceSendRoutes();
     addLpfrRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);

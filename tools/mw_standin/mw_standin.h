@@ -125,6 +125,7 @@ private:
     void addPromotionRoutes();
     void addFinancialRoutes();
     void addEInvoiceRoutes();
+    void addEInvoiceSendRoutes();
     void addLpfrRoutes();
 
     // A route whose handler needs only the shop's state.
