@@ -45,7 +45,9 @@ QCoro::Task<std::optional<QDate>> pickCalendarDate(QWidget *context, std::option
                                                    QDate first, QDate last)
 {
     QPointer<CalendarDateDialog> dialog = new CalendarDateDialog(current, first, last);
-    co_await kit::openDialog(context, dialog, {.barrierDismissible = true});
+    kit::DialogOptions options; // named: a braced temporary in co_await is destroyed twice by GCC 12
+    options.barrierDismissible = true;
+    co_await kit::openDialog(context, dialog, options);
     co_return dialog ? dialog->chosen() : std::nullopt;
 }
 

@@ -33,6 +33,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcEInvoice, "esir.einvoice")
 
 using namespace e_invoice_request;
@@ -43,7 +45,7 @@ const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 // Below this width the bill panel is a sheet of its own, which closes with the e-invoice.
 constexpr int kBillPanelSheetWidth = 635;
 
-QString tr(const char *key)
+QString tk(const char *key)
 {
     return l10n::tr(QLatin1String(key));
 }
@@ -54,7 +56,7 @@ std::optional<QString> emailProblem(const QString &text)
         QStringLiteral(R"(^(([^<>()[\]\\.,;:\s@\"]+(\.[^<>()[\]\\.,;:\s@\"]+)*)|(\".+\"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
     if (text.isEmpty() || kEmail.match(text).hasMatch())
         return std::nullopt;
-    return tr("errorEmailFormat");
+    return tk("errorEmailFormat");
 }
 
 QString shownDate(const std::optional<Timestamp> &date)
@@ -65,6 +67,12 @@ QString shownDate(const std::optional<Timestamp> &date)
 QString centsText(qint64 cents)
 {
     return getDoubleInPriceFormat(double(cents) / 100.0);
+}
+
+// A record's amount (whole cents / 100) back as cents.
+qint64 centsOf(double amount)
+{
+    return std::llround(amount * 100);
 }
 
 // The text of a key with its parameter p. Coroutine bodies call this rather than spell
@@ -86,6 +94,17 @@ MyModalOptions sheetOptions()
     return options;
 }
 
+// Alert options as a named value: GCC 12 destroys a braced temporary inside a co_await
+// expression twice.
+AlertOptions alertOn(QWidget *context, const QString &title, std::optional<QString> details = std::nullopt)
+{
+    AlertOptions options;
+    options.context = context;
+    options.title = title;
+    options.details = std::move(details);
+    return options;
+}
+
 } // namespace
 
 EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
@@ -97,14 +116,14 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
     column->setSpacing(8);
 
     // Document type.
-    auto *typeLabel = new QLabel(tr("eInvoiceDocumentType"), this);
+    auto *typeLabel = new QLabel(tk("eInvoiceDocumentType"), this);
     column->addWidget(typeLabel);
     m_typeChoice = new QComboBox(this);
     m_typeChoice->setObjectName(QStringLiteral("eInvoiceDocumentType"));
     m_typeChoice->setMinimumHeight(44);
-    m_typeChoice->addItem(tr("eInvoiceTypeInvoice"), QString::fromLatin1(kInvoice));
-    m_typeChoice->addItem(tr("eInvoiceTypePrepayment"), QString::fromLatin1(kPrepaymentInvoice));
-    m_typeChoice->addItem(tr("eInvoiceTypeFinal"), QString::fromLatin1(kFinalInvoice));
+    m_typeChoice->addItem(tk("eInvoiceTypeInvoice"), QString::fromLatin1(kInvoice));
+    m_typeChoice->addItem(tk("eInvoiceTypePrepayment"), QString::fromLatin1(kPrepaymentInvoice));
+    m_typeChoice->addItem(tk("eInvoiceTypeFinal"), QString::fromLatin1(kFinalInvoice));
     connect(m_typeChoice, &QComboBox::activated, this, [this](int index) {
         setDocumentType(m_typeChoice->itemData(index).toString());
     });
@@ -135,7 +154,7 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
         edit->setObjectName(QLatin1String(name));
         DateTimeField::Options o;
         o.format = kDateFormat;
-        o.label = tr(name);
+        o.label = tk(name);
         o.hint = o.label;
         o.picker = std::move(picker);
         o.validator = [](const QString &text) { return requiredField(text.trimmed()); };
@@ -152,11 +171,11 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
               }));
 
     // Tax period.
-    column->addWidget(new QLabel(tr("eInvoiceTaxDate"), this));
+    column->addWidget(new QLabel(tk("eInvoiceTaxDate"), this));
     m_periodChoice = new QComboBox(this);
     m_periodChoice->setObjectName(QStringLiteral("eInvoiceTaxDate"));
     m_periodChoice->setMinimumHeight(44);
-    m_periodChoice->setPlaceholderText(tr("selectReceiptLayout"));
+    m_periodChoice->setPlaceholderText(tk("selectReceiptLayout"));
     connect(m_periodChoice, &QComboBox::activated, this, [this](int index) {
         m_periodCode = m_periodChoice->itemData(index).toString();
     });
@@ -172,7 +191,7 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
     m_advanceSection = new QWidget(this);
     auto *advanceColumn = new QVBoxLayout(m_advanceSection);
     advanceColumn->setContentsMargins(0, 0, 0, 0);
-    advanceColumn->addWidget(new QLabel(tr("advancesAmounts"), m_advanceSection));
+    advanceColumn->addWidget(new QLabel(tk("advancesAmounts"), m_advanceSection));
     m_advanceFields = new QVBoxLayout;
     advanceColumn->addLayout(m_advanceFields);
     column->addWidget(m_advanceSection);
@@ -183,7 +202,7 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
     auto *taxColumn = new QVBoxLayout;
     taxRow->addLayout(taxColumn, 1);
     addTextField(taxColumn, "pib", true);
-    m_cir = new QCheckBox(tr("cir"), this);
+    m_cir = new QCheckBox(tk("cir"), this);
     m_cir->setObjectName(QStringLiteral("eInvoiceCir"));
     m_cir->setMinimumHeight(44);
     connect(m_cir, &QCheckBox::toggled, this, [this](bool on) { m_sendToCir = on; });
@@ -211,7 +230,7 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
 
     ActionButtons::Options buttons;
     buttons.confirmText = QStringLiteral("OK");
-    buttons.cancelText = tr("cancel");
+    buttons.cancelText = tk("cancel");
     buttons.onConfirm = [this] { async::startDetached(setData(), QStringLiteral("EInvoiceDialog")); };
     buttons.onCancel = [this] { cleanForm(); };
     m_buttons = new ActionButtons(std::move(buttons), this);
@@ -259,7 +278,7 @@ QLineEdit *EInvoiceDialog::addTextField(QVBoxLayout *column, const char *key, bo
     edit->setObjectName(QLatin1String(key));
     edit->setInputMethodHints(hints);
     SettingsField::Options o;
-    o.label = tr(key);
+    o.label = tk(key);
     o.keyboardType = hints;
     if (required)
         o.validator = [](const QString &text) { return requiredField(text.trimmed()); };
@@ -297,8 +316,7 @@ QCoro::Task<> EInvoiceDialog::initPrefs()
             entry.issueDate = p.issueDate.dateTime();
             entry.issuedOutsideSef = p.issuedOutsideSef;
             for (const ETaxSubtotal &s : p.taxSubtotals) {
-                const qint64 used = parsePriceCents(QString::number(s.taxableAmount, 'f', 2))
-                                  + parsePriceCents(QString::number(s.taxAmount, 'f', 2));
+                const qint64 used = centsOf(s.taxableAmount) + centsOf(s.taxAmount);
                 entry.amounts[e_invoice_totals::groupKey(s.taxCategory, s.taxPercent)] = centsText(used);
             }
             m_prepayments.append(entry);
@@ -344,7 +362,7 @@ void EInvoiceDialog::refreshForType()
     m_typeChoice->setCurrentIndex(typeIndex < 0 ? 0 : typeIndex);
     const bool prepayment = isPrepaymentInvoice();
     m_deliveryField->setVisible(!prepayment);
-    m_dueField->frame()->setLabel(tr(prepayment ? "eInvoicePrepaymentDate" : "eInvoiceDueDate"));
+    m_dueField->frame()->setLabel(tk(prepayment ? "eInvoicePrepaymentDate" : "eInvoiceDueDate"));
     m_prepaymentBasisRow->setVisible(prepayment);
     m_advanceSection->setVisible(prepayment);
     m_prepaymentsSection->setVisible(isFinalInvoice());
@@ -355,11 +373,11 @@ void EInvoiceDialog::rebuildPeriodChoices()
 {
     m_periodChoice->clear();
     if (!isPrepaymentInvoice()) {
-        m_periodChoice->addItem(tr("eInvoiceTaxOnInvoiceDate"), QStringLiteral("3"));
-        m_periodChoice->addItem(tr("eInvoiceTaxOnDeliveryDate"), QStringLiteral("35"));
+        m_periodChoice->addItem(tk("eInvoiceTaxOnInvoiceDate"), QStringLiteral("3"));
+        m_periodChoice->addItem(tk("eInvoiceTaxOnDeliveryDate"), QStringLiteral("35"));
     }
-    m_periodChoice->addItem(tr("eInvoiceTaxOnPaymentDate"), QStringLiteral("432"));
-    m_periodChoice->addItem(tr("eInvoiceTaxOnNone"), QStringLiteral("0"));
+    m_periodChoice->addItem(tk("eInvoiceTaxOnPaymentDate"), QStringLiteral("432"));
+    m_periodChoice->addItem(tk("eInvoiceTaxOnNone"), QStringLiteral("0"));
     m_periodChoice->setCurrentIndex(m_periodCode ? m_periodChoice->findData(*m_periodCode) : -1);
 }
 
@@ -382,7 +400,7 @@ void EInvoiceDialog::rebuildAdvanceFields()
         frame->setLabel(group.label());
         m_advanceFields->addWidget(frame);
         m_advanceFields->addWidget(
-            new QLabel(tr("total") + QStringLiteral(": ") + centsText(group.grossCents), m_advanceSection));
+            new QLabel(tk("total") + QStringLiteral(": ") + centsText(group.grossCents), m_advanceSection));
         m_advanceAmounts.insert(group.key(), edit);
     }
 }
@@ -441,7 +459,7 @@ bool EInvoiceDialog::validateForm()
     } else if (isPrepaymentInvoice()) {
         const QDate due = QDate::fromString(m_dueDate->text().trimmed(), kDateFormat);
         if (due.isValid() && due > QDate::currentDate()) {
-            m_dueField->frame()->setErrorText(tr("eInvoicePrepaymentDateInFuture"));
+            m_dueField->frame()->setErrorText(tk("eInvoicePrepaymentDateInFuture"));
             ok = false;
         }
     }
@@ -503,7 +521,10 @@ QCoro::Task<> EInvoiceDialog::setData()
     if (built.record)
         m_data->bill()->setEInvoice(built.record);
     for (const Refusal &refusal : built.alerts) {
-        co_await showAlertDialog(refusal.text, {.context = this, .title = tr("error")});
+        {
+        AlertOptions options = alertOn(this, tk("error"));
+        co_await showAlertDialog(refusal.text, std::move(options));
+    }
         if (!self)
             co_return;
     }
@@ -523,7 +544,7 @@ QString EInvoiceDialog::confirmationText(const std::optional<QList<EPrepayment>>
                          + m_numberSuffix;
     if (m_documentType == QLatin1String(kInvoice))
         return l10n::tr(QStringLiteral("confirmEInvoice"), {{QStringLiteral("p"), number}});
-    const QString typeLabel = tr(isPrepaymentInvoice() ? "eInvoiceTypePrepayment"
+    const QString typeLabel = tk(isPrepaymentInvoice() ? "eInvoiceTypePrepayment"
                                  : isFinalInvoice()    ? "eInvoiceTypeFinal"
                                                        : "eInvoiceTypeInvoice");
     QString text = l10n::tr(QStringLiteral("confirmEInvoiceDocument"),
@@ -532,10 +553,9 @@ QString EInvoiceDialog::confirmationText(const std::optional<QList<EPrepayment>>
         qint64 prepaid = 0;
         for (const EPrepayment &p : *prepayments)
             for (const ETaxSubtotal &s : p.taxSubtotals)
-                prepaid += parsePriceCents(QString::number(s.taxableAmount, 'f', 2))
-                         + parsePriceCents(QString::number(s.taxAmount, 'f', 2));
-        text += u'\n' + tr("eInvoicePrepaid") + QStringLiteral(": ") + centsText(prepaid) + u'\n'
-              + tr("eInvoicePayable") + QStringLiteral(": ")
+                prepaid += centsOf(s.taxableAmount) + centsOf(s.taxAmount);
+        text += u'\n' + tk("eInvoicePrepaid") + QStringLiteral(": ") + centsText(prepaid) + u'\n'
+              + tk("eInvoicePayable") + QStringLiteral(": ")
               + centsText(m_totals.grandTotalCents - prepaid);
     }
     return text;
@@ -565,7 +585,9 @@ QCoro::Task<> EInvoiceDialog::confirmAndSend(EInvoice record)
     confirmation = new YesNoDialog(std::move(o));
     confirmation->setUserClosable(false);
     m_confirming = true;
-    co_await kit::openDialog(this, confirmation, {.barrierDismissible = false});
+    kit::DialogOptions dialogOptions;
+    dialogOptions.barrierDismissible = false;
+    co_await kit::openDialog(this, confirmation, dialogOptions);
     if (self)
         m_confirming = false;
 }
@@ -583,8 +605,10 @@ QCoro::Task<bool> EInvoiceDialog::sendEInvoice()
         if (m_data)
             m_data->clearInvoice();
         if (outcome.result == Result::issuedAfterTimeout && self)
-            co_await showAlertDialog(trP("eInvoiceIssuedAfterTimeout", held->invoiceNumber),
-                                     {.context = this, .title = tr("info")});
+            {
+        AlertOptions options = alertOn(this, tk("info"));
+        co_await showAlertDialog(trP("eInvoiceIssuedAfterTimeout", held->invoiceNumber), std::move(options));
+    }
         co_return true;
     }
     if (!self)
@@ -597,16 +621,19 @@ QCoro::Task<bool> EInvoiceDialog::sendEInvoice()
                       outcome.last ? outcome.last->invoiceNumber : QString());
         break;
     case Result::unknown:
-        message = tr("eInvoiceUnknownAfterTimeout");
+        message = tk("eInvoiceUnknownAfterTimeout");
         break;
     default:
         message = l10n::tr(outcome.error ? outcome.error->message : QString());
         if (outcome.error && outcome.error->details && !outcome.error->details->isEmpty())
-            details = tr("errorDetails") + QLatin1String(": ") + *outcome.error->details;
+            details = tk("errorDetails") + QLatin1String(": ") + *outcome.error->details;
         break;
     }
     qCWarning(lcEInvoice) << "e-invoice not sent:" << (outcome.error ? outcome.error->message : QString());
-    co_await showAlertDialog(message, {.context = this, .details = details, .title = tr("error")});
+    {
+        AlertOptions options = alertOn(this, tk("error"), details);
+        co_await showAlertDialog(message, std::move(options));
+    }
     co_return false;
 }
 
@@ -624,7 +651,10 @@ void EInvoiceDialog::closeAfterSuccess()
 QCoro::Task<> openEInvoiceDialog(QWidget *context, DataService *data)
 {
     if (!data || data->currentInvoice().items.isEmpty()) {
-        co_await showAlertDialog(tr("emptyInvoice"), {.context = context, .title = tr("error")});
+        {
+        AlertOptions options = alertOn(context, tk("error"));
+        co_await showAlertDialog(tk("emptyInvoice"), std::move(options));
+    }
         co_return;
     }
     co_await myModal(context, new EInvoiceDialog(data), sheetOptions());

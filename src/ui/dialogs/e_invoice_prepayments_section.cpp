@@ -23,7 +23,7 @@
 
 namespace {
 
-QString tr(const char *key)
+QString tk(const char *key)
 {
     return l10n::tr(QLatin1String(key));
 }
@@ -63,8 +63,8 @@ QString trP(const char *key, const QString &p)
 QList<SelectRow> addChoices()
 {
     QList<SelectRow> rows;
-    rows.append(SelectRow{tr("eInvoicePrepaymentFromRecords"), std::nullopt});
-    rows.append(SelectRow{tr("eInvoicePrepaymentManual"), std::nullopt});
+    rows.append(SelectRow{tk("eInvoicePrepaymentFromRecords"), std::nullopt});
+    rows.append(SelectRow{tk("eInvoicePrepaymentManual"), std::nullopt});
     return rows;
 }
 
@@ -80,6 +80,17 @@ SelectRow foundRow(const EInvoice &invoice)
                                        + QStringLiteral(" • ") + status};
 }
 
+// Alert options as a named value: GCC 12 destroys a braced temporary inside a co_await
+// expression twice.
+AlertOptions alertOn(QWidget *context, const QString &title, std::optional<QString> details = std::nullopt)
+{
+    AlertOptions options;
+    options.context = context;
+    options.title = title;
+    options.details = std::move(details);
+    return options;
+}
+
 } // namespace
 
 EInvoicePrepaymentsSection::EInvoicePrepaymentsSection(QList<EInvoicePrepaymentEntry> *entries,
@@ -92,12 +103,12 @@ EInvoicePrepaymentsSection::EInvoicePrepaymentsSection(QList<EInvoicePrepaymentE
     setObjectName(QStringLiteral("eInvoicePrepaymentsSection"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
-    auto *heading = new QLabel(tr("eInvoicePrepayments"), this);
+    auto *heading = new QLabel(tk("eInvoicePrepayments"), this);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     heading->setFont(headingFont);
     column->addWidget(heading);
-    auto *explanation = new QLabel(tr("eInvoicePrepaymentUsedAmounts"), this);
+    auto *explanation = new QLabel(tk("eInvoicePrepaymentUsedAmounts"), this);
     explanation->setWordWrap(true);
     QFont small = explanation->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -107,7 +118,7 @@ EInvoicePrepaymentsSection::EInvoicePrepaymentsSection(QList<EInvoicePrepaymentE
     m_cards = new QVBoxLayout;
     column->addLayout(m_cards);
 
-    auto *addButton = new KitButton(tr("eInvoiceAddPrepayment"), this);
+    auto *addButton = new KitButton(tk("eInvoiceAddPrepayment"), this);
     addButton->setObjectName(QStringLiteral("prepaymentAdd"));
     addButton->setIconName(QStringLiteral("plus"));
     addButton->setMinimumHeight(44);
@@ -116,9 +127,9 @@ EInvoicePrepaymentsSection::EInvoicePrepaymentsSection(QList<EInvoicePrepaymentE
     });
     column->addWidget(addButton);
 
-    m_total = totalRow(column, tr("total"), QStringLiteral("prepaymentsTotal"), false);
-    m_prepaid = totalRow(column, tr("eInvoicePrepaid"), QStringLiteral("prepaymentsPrepaid"), false);
-    m_payable = totalRow(column, tr("eInvoicePayable"), QStringLiteral("prepaymentsPayable"), true);
+    m_total = totalRow(column, tk("total"), QStringLiteral("prepaymentsTotal"), false);
+    m_prepaid = totalRow(column, tk("eInvoicePrepaid"), QStringLiteral("prepaymentsPrepaid"), false);
+    m_payable = totalRow(column, tk("eInvoicePayable"), QStringLiteral("prepaymentsPayable"), true);
     rebuild();
 }
 
@@ -134,7 +145,7 @@ QCoro::Task<> EInvoicePrepaymentsSection::addPrepayment()
     int choice = -1;
     QList<SelectRow> rows = addChoices();
     co_await showSelectRows(this, std::move(rows), [&choice](int index) { choice = index; },
-                            std::nullopt, tr("eInvoiceAddPrepayment"));
+                            std::nullopt, tk("eInvoiceAddPrepayment"));
     if (!self)
         co_return;
     if (choice == 0)
@@ -148,8 +159,10 @@ QCoro::Task<> EInvoicePrepaymentsSection::addFromRecords()
     QPointer<EInvoicePrepaymentsSection> self(this);
     const QString taxId = m_getCustomerTaxId ? m_getCustomerTaxId().trimmed() : QString();
     if (taxId.isEmpty()) {
-        co_await showAlertDialog(tr("eInvoiceCustomerTaxIdRequired"),
-                                 {.context = this, .title = tr("error")});
+        {
+        AlertOptions options = alertOn(this, tk("error"));
+        co_await showAlertDialog(tk("eInvoiceCustomerTaxIdRequired"), std::move(options));
+    }
         co_return;
     }
     QList<EInvoice> found;
@@ -162,12 +175,18 @@ QCoro::Task<> EInvoicePrepaymentsSection::addFromRecords()
     if (!self)
         co_return;
     if (!failure.isNull()) {
-        co_await showAlertDialog(failure, {.context = this, .title = tr("error")});
+        {
+        AlertOptions options = alertOn(this, tk("error"));
+        co_await showAlertDialog(failure, std::move(options));
+    }
         co_return;
     }
     const QList<EInvoice> pickable = e_invoice_prepayments::pickablePrepayments(found, *m_entries);
     if (pickable.isEmpty()) {
-        co_await showAlertDialog(tr("eInvoicePrepaymentNoneFound"), {.context = this, .title = tr("info")});
+        {
+        AlertOptions options = alertOn(this, tk("info"));
+        co_await showAlertDialog(tk("eInvoicePrepaymentNoneFound"), std::move(options));
+    }
         co_return;
     }
     QList<SelectRow> rows;
@@ -175,7 +194,7 @@ QCoro::Task<> EInvoicePrepaymentsSection::addFromRecords()
         rows.append(foundRow(invoice));
     int chosen = -1;
     co_await showSelectRows(this, rows, [&chosen](int index) { chosen = index; }, std::nullopt,
-                            tr("eInvoicePrepaymentFromRecords"));
+                            tk("eInvoicePrepaymentFromRecords"));
     if (!self || chosen < 0)
         co_return;
     const EInvoice &invoice = pickable.at(chosen);
@@ -184,8 +203,10 @@ QCoro::Task<> EInvoicePrepaymentsSection::addFromRecords()
     std::optional<EInvoicePrepaymentEntry> entry = e_invoice_prepayments::entryFromFound(invoice);
     if (!entry) {
         // Taking today instead would send a wrong date to the tax authority.
-        co_await showAlertDialog(trP("eInvoicePrepaymentNoIssueDate", invoice.invoiceNumber),
-                                 {.context = this, .title = tr("info")});
+        {
+        AlertOptions options = alertOn(this, tk("info"));
+        co_await showAlertDialog(trP("eInvoicePrepaymentNoIssueDate", invoice.invoiceNumber), std::move(options));
+    }
         if (!self)
             co_return;
         entry = co_await askManualPrepayment(this, invoice.invoiceNumber);
@@ -215,7 +236,7 @@ bool EInvoicePrepaymentsSection::isDuplicate(const QString &number)
         return false;
     async::startDetached(showAlertDialog(l10n::tr(QStringLiteral("eInvoicePrepaymentDuplicate"),
                                                   {{QStringLiteral("p"), number}}),
-                                         {.context = this, .title = tr("error")}),
+                                         {.context = this, .title = tk("error")}),
                          QStringLiteral("EInvoicePrepaymentsSection"));
     return true;
 }
@@ -255,7 +276,7 @@ void EInvoicePrepaymentsSection::rebuild()
         QString title = entry.invoiceNumber + QStringLiteral(" • ")
                       + entry.issueDate.toString(QStringLiteral("dd.MM.yyyy"));
         if (entry.issuedOutsideSef)
-            title += QStringLiteral(" • ") + tr("eInvoicePrepaymentOutsideSef");
+            title += QStringLiteral(" • ") + tk("eInvoicePrepaymentOutsideSef");
         auto *titleLabel = new QLabel(title, card);
         titleLabel->setObjectName(QStringLiteral("prepaymentTitle"));
         QFont bold = titleLabel->font();
@@ -281,11 +302,13 @@ void EInvoicePrepaymentsSection::rebuild()
             auto *frame = new FieldFrame(field, card);
             frame->setLabel(group.label());
             column->addWidget(frame);
-            auto *help = new QLabel(tr("total") + QStringLiteral(": ") + money(group.grossCents), card);
+            auto *help = new QLabel(tk("total") + QStringLiteral(": ") + money(group.grossCents), card);
             column->addWidget(help);
-            connect(field, &QLineEdit::textChanged, this, [this, i, key](const QString &text) {
+            // The field is read rather than the signal's text, which the amount formatter may
+            // already have rewritten.
+            connect(field, &QLineEdit::textChanged, this, [this, i, key, field] {
                 if (i < m_entries->size())
-                    (*m_entries)[i].amounts[key] = text;
+                    (*m_entries)[i].amounts[key] = field->text();
                 refreshTotals();
             });
         }
