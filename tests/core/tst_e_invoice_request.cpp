@@ -75,7 +75,7 @@ QStringList texts(const QList<Refusal> &alerts)
     return out;
 }
 
-QString tr(const char *key, const QString &p = {})
+QString tk(const char *key, const QString &p = {})
 {
     return p.isNull() ? l10n::tr(QLatin1String(key)) : l10n::tr(QLatin1String(key), {{"p", p}});
 }
@@ -109,16 +109,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ratesKnown");
         QTest::addColumn<QString>("alert");
         QTest::newRow("no tax category") << QList<Item>{line("Tea /kom", 1, 1, "Ђ", "kom", std::nullopt)}
-                                         << true << tr("eInvoice_articlesConfigErr", "Tea /kom");
+                                         << true << tk("eInvoice_articlesConfigErr", "Tea /kom");
         // Never at a guessed 20 %.
         QTest::newRow("label not among the rates") << QList<Item>{line("Tea /kom", 1, 1, "Ж")} << true
-                                                   << tr("eInvoice_articlesConfigErr", "Tea /kom");
+                                                   << tk("eInvoice_articlesConfigErr", "Tea /kom");
         QTest::newRow("no rates known") << QList<Item>{line("Tea /kom", 1, 1)} << false
-                                        << tr("eInvoice_articlesConfigErr", "Tea /kom");
+                                        << tk("eInvoice_articlesConfigErr", "Tea /kom");
         QTest::newRow("no label") << QList<Item>{line("Tea /kom", 1, 1, QString())} << true
-                                  << tr("eInvoice_articlesConfigErr", "Tea /kom");
+                                  << tk("eInvoice_articlesConfigErr", "Tea /kom");
         QTest::newRow("unit without code") << QList<Item>{line("Rope /m", 1, 1, "Ђ", "m")} << true
-                                           << tr("eInvoice_articlesUnitConfigErr", "Rope /m");
+                                           << tk("eInvoice_articlesUnitConfigErr", "Rope /m");
     }
 
     void lineThatCannotBeSentIsRefused()
@@ -134,7 +134,7 @@ private Q_SLOTS:
             s.taxRates.reset();
         const Build b = build(form(), s);
         // The line's alert, then the empty list's; the record is held but not sendable.
-        QCOMPARE(texts(b.alerts), (QStringList{alert, tr("eInvoice_noItems")}));
+        QCOMPARE(texts(b.alerts), (QStringList{alert, tk("eInvoice_noItems")}));
         QVERIFY(b.record);
         QVERIFY(b.record->items.isEmpty());
         QVERIFY(!b.sendable);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         Sources s = sources({line("Tea /kom", 1, 1)});
         s.settings = Json{{"eFakturaCompanyName", nullptr}};
         const Build b = build(form(), s);
-        QCOMPARE(texts(b.alerts), QStringList{tr("eInvoice_supplierUndefined")});
+        QCOMPARE(texts(b.alerts), QStringList{tk("eInvoice_supplierUndefined")});
         QVERIFY(!b.record);
     }
 
@@ -195,9 +195,9 @@ private Q_SLOTS:
         QTest::newRow("comma decimals") << "2,5" << "" << "" << QList<double>{2.5};
         QTest::newRow("dot groups thousands") << "" << "1.000" << "" << QList<double>{1000};
         QTest::newRow("both groups") << "240,00" << "1.100,00" << "" << QList<double>{240, 1100};
-        QTest::newRow("a cent above the group") << "240,01" << "" << tr("advancesItemAmountWarn", "S 20%")
+        QTest::newRow("a cent above the group") << "240,01" << "" << tk("advancesItemAmountWarn", "S 20%")
                                                 << QList<double>{};
-        QTest::newRow("all zero") << "0" << "abc" << tr("advancesAmountsZero") << QList<double>{};
+        QTest::newRow("all zero") << "0" << "abc" << tk("advancesAmountsZero") << QList<double>{};
     }
 
     void advanceLines()
@@ -233,14 +233,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alert");
         QTest::addColumn<Json>("prepayments");
         // Bill: 299,97 at 20 % (net 249,98, tax 50,00) and 110,00 at 10 % (100,00 + 10,00).
-        QTest::newRow("none") << QList<EInvoicePrepaymentEntry>{} << tr("eInvoicePrepaymentRequired") << Json();
+        QTest::newRow("none") << QList<EInvoicePrepaymentEntry>{} << tk("eInvoicePrepaymentRequired") << Json();
         QTest::newRow("one using nothing")
             << QList<EInvoicePrepaymentEntry>{entry("AV-1", {{"S-20.00", "10,00"}}), entry("AV-2", {})}
-            << tr("eInvoicePrepaymentEmpty", "AV-2") << Json();
+            << tk("eInvoicePrepaymentEmpty", "AV-2") << Json();
         QTest::newRow("above the group's larger total")
             << QList<EInvoicePrepaymentEntry>{entry("AV-1", {{"S-20.00", "299,98"}}),
                                               entry("AV-2", {{"S-20.00", "0,01"}})}
-            << tr("eInvoicePrepaymentUsedTooHigh", "S 20%") << Json();
+            << tk("eInvoicePrepaymentUsedTooHigh", "S 20%") << Json();
         // The group may be used up to its net plus tax, a cent above its gross; a split of
         // (0, 0) leaves the group out of that entry.
         QTest::newRow("split per group in entry order")

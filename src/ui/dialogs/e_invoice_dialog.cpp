@@ -511,8 +511,18 @@ Sources EInvoiceDialog::sources() const
 
 QCoro::Task<> EInvoiceDialog::setData()
 {
+    // One confirmation at a time: a second press while one runs does nothing.
     if (m_confirming)
         co_return;
+    QPointer<EInvoiceDialog> self(this);
+    m_confirming = true;
+    co_await confirmForm();
+    if (self)
+        m_confirming = false;
+}
+
+QCoro::Task<> EInvoiceDialog::confirmForm()
+{
     QPointer<EInvoiceDialog> self(this);
     if (!validateForm() || !m_data)
         co_return;
@@ -584,12 +594,9 @@ QCoro::Task<> EInvoiceDialog::confirmAndSend(EInvoice record)
     };
     confirmation = new YesNoDialog(std::move(o));
     confirmation->setUserClosable(false);
-    m_confirming = true;
     kit::DialogOptions dialogOptions;
     dialogOptions.barrierDismissible = false;
     co_await kit::openDialog(this, confirmation, dialogOptions);
-    if (self)
-        m_confirming = false;
 }
 
 QCoro::Task<bool> EInvoiceDialog::sendEInvoice()
