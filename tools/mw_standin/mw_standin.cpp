@@ -75,6 +75,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addPromotionRoutes();
     addFinancialRoutes();
     addEInvoiceRoutes();
+    addEInvoiceSendRoutes();
     addLpfrRoutes();
     addGatewayRoutes();
     addBackupRoutes();

@@ -136,6 +136,7 @@ private:
     void addPromotionRoutes();
     void addFinancialRoutes();
     void addEInvoiceRoutes();
+    void addEInvoiceSendRoutes();
     void addLpfrRoutes();
     void addGatewayRoutes();       // standin_gateway.cpp
     void addBackupRoutes();        // standin_backup.cpp

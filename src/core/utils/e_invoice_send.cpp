@@ -1,0 +1,35 @@
+#include "core/utils/e_invoice_send.h"
+
+#include "core/utils/pos_mw_e_invoice_send.h"
+
+namespace e_invoice_send {
+
+bool mayHaveArrived(const ErrorResponse &error)
+{
+    return error.outcome == HttpOutcome::timedOut || error.outcome == HttpOutcome::transportFailure;
+}
+
+QCoro::Task<Outcome> send(EInvoice invoice)
+{
+    auto reply = co_await PosMwUtils::printEInvoice(invoice.toJson());
+    Outcome outcome;
+    if (!std::holds_alternative<ErrorResponse>(reply)) {
+        outcome.result = Result::sent;
+        co_return outcome;
+    }
+    outcome.error = std::get<ErrorResponse>(reply);
+    if (!mayHaveArrived(*outcome.error)) {
+        outcome.result = Result::refused;
+        co_return outcome;
+    }
+    outcome.last = co_await PosMwUtils::getLastEInvoice();
+    if (!outcome.last)
+        outcome.result = Result::unknown;
+    else if (outcome.last->invoiceNumber == invoice.invoiceNumber)
+        outcome.result = Result::issuedAfterTimeout;
+    else
+        outcome.result = Result::notIssued;
+    co_return outcome;
+}
+
+} // namespace e_invoice_send
