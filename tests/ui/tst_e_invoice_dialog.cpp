@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!alive);
         // An answered send needs no look-up.
         QCOMPARE(m_session->last().path, QStringLiteral("efaktura/sales-invoice"));
-        const Json sent = m_session->standin.state().operations["salesEInvoicesSent"][0];
+        const Json sent = m_session->standin.state().eDocuments["sales"].back();
         QCOMPARE(sent["invoiceNumber"], "17");
         QCOMPARE(sent["customer"]["name"], "Kupac d.o.o.");
         QCOMPARE(sent["items"].size(), 2u);
@@ -255,7 +255,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("issued");
         QTest::newRow("issued all the same") << true;
-        QTest::newRow("not issued, nothing to compare with") << false;
+        QTest::newRow("not issued, another invoice is the last") << false;
     }
 
     void timedOutSendIsLookedUpBeforeTheCashierMaySendAgain()
@@ -276,8 +276,10 @@ private Q_SLOTS:
             QTRY_VERIFY(m_data->currentInvoice().items.isEmpty());
             QTRY_VERIFY(!alive);
         } else {
-            // Nothing was sent before, so the middleware has no last invoice to show.
-            closeAlert(tk("eInvoiceUnknownAfterTimeout"));
+            // The middleware's last invoice is an earlier one: this one may go again.
+            const QString last = QString::fromStdString(
+                m_session->standin.state().eDocuments["sales"].back()["invoiceNumber"].get<std::string>());
+            closeAlert(tk("eInvoiceNotIssuedAfterTimeout", last));
             QVERIFY(alive);
             QCOMPARE(m_data->currentInvoice().items.size(), 2);
         }
@@ -366,7 +368,7 @@ private Q_SLOTS:
                     + u'\n' + tk("eInvoicePrepaid") + QStringLiteral(": 120,00\n") + tk("eInvoicePayable")
                     + QStringLiteral(": 289,97"));
         QTRY_COMPARE(sends(), 1);
-        const Json sent = m_session->standin.state().operations["salesEInvoicesSent"][0];
+        const Json sent = m_session->standin.state().eDocuments["sales"].back();
         QCOMPARE(sent["documentType"], "FinalInvoice");
         QCOMPARE(sent["prepayments"][0]["invoiceNumber"], "AV-1");
         QCOMPARE(sent["prepayments"][0]["issueDate"],

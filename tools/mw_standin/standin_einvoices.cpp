@@ -5,6 +5,7 @@
 // with their comments, the stock import (with a dry run) and a synchronisation that
 // brings the documents waiting under "incoming".
 #include "mw_standin.h"
+#include "standin_einvoice_send.h"
 #include "standin_numbers.h"
 #include "standin_operations.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace standin_json;
 using namespace standin_operations;
@@ -380,6 +382,8 @@ StandinReply issueInvoice(Json &docs, StandinState &state, const StandinRequest 
     const std::optional<Json> body = objectBody(request);
     if (!body)
         return notAnObject(QStringLiteral("The e-invoice"));
+    if (std::optional<StandinReply> refused = standin_einvoice_send::refusal(state, *body))
+        return *refused;
     StandinFieldErrors errors;
     const Json *customer = valueAt(*body, "customer");
     if (!customer || !customer->is_object() || textAt(*customer, "name").isEmpty()

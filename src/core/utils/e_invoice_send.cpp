@@ -1,6 +1,7 @@
 #include "core/utils/e_invoice_send.h"
 
 #include "core/utils/pos_mw_e_invoice_send.h"
+#include "core/utils/pos_mw_utils.h"
 
 namespace e_invoice_send {
 
@@ -11,8 +12,13 @@ bool mayHaveArrived(const ErrorResponse &error)
 
 QCoro::Task<Outcome> send(EInvoice invoice)
 {
-    auto reply = co_await PosMwUtils::printEInvoice(invoice.toJson());
     Outcome outcome;
+    PosMwUtils::OrError<Json> reply = Json(nullptr);
+    try {
+        reply = co_await PosMwUtils::printEInvoice(invoice.toJson());
+    } catch (const UnreadableReplyError &) {
+        // A success reply without a readable body still means the middleware took it.
+    }
     if (!std::holds_alternative<ErrorResponse>(reply)) {
         outcome.result = Result::sent;
         co_return outcome;
@@ -22,7 +28,11 @@ QCoro::Task<Outcome> send(EInvoice invoice)
         outcome.result = Result::refused;
         co_return outcome;
     }
-    outcome.last = co_await PosMwUtils::getLastEInvoice();
+    try {
+        outcome.last = co_await PosMwUtils::getLastEInvoice();
+    } catch (const UnreadableReplyError &) {
+        outcome.last.reset(); // not known: the cashier is told to look first
+    }
     if (!outcome.last)
         outcome.result = Result::unknown;
     else if (outcome.last->invoiceNumber == invoice.invoiceNumber)

@@ -24,8 +24,6 @@ inline constexpr milliseconds kMwPromotions{5'000};
 inline constexpr milliseconds kMwReceipt{70'000};
 inline constexpr milliseconds kMwReceiptCardTerminal{190'000};
 inline constexpr milliseconds kMwReceiptGateway{480'000};
-// Sending an e-invoice: the middleware waits for the national e-invoice system.
-inline constexpr milliseconds kMwEInvoiceSend{180'000};
 // Financial reports run as long as the middleware needs.
 inline constexpr milliseconds kMwNoLimit{0};
 // E-documents reach the national systems through the middleware: sending an e-invoice,

@@ -294,11 +294,20 @@ QLineEdit *EInvoiceDialog::addTextField(QVBoxLayout *column, const char *key, bo
 QCoro::Task<> EInvoiceDialog::initPrefs()
 {
     QPointer<EInvoiceDialog> self(this);
-    std::optional<QList<UnitMeasures>> units = co_await PosMwUtils::getUnitMeasures();
+    // An unreadable answer counts as none: the form then works without units or a last number.
+    std::optional<QList<UnitMeasures>> units;
+    try {
+        units = co_await PosMwUtils::getUnitMeasures();
+    } catch (const UnreadableReplyError &) {
+    }
     if (!self)
         co_return;
     m_unitMeasures = std::move(units);
-    std::optional<EInvoice> last = co_await PosMwUtils::getLastEInvoice();
+    std::optional<EInvoice> last;
+    try {
+        last = co_await PosMwUtils::getLastEInvoice();
+    } catch (const UnreadableReplyError &) {
+    }
     if (!self)
         co_return;
     m_lastEInvoice = std::move(last);
