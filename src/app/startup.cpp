@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/sales_wiring.h"
+
 #include "app/error_capture.h"
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
@@ -233,6 +235,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
 
     // The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
+    sales_wiring::install();
     *app = std::make_unique<MyApp>(nullptr, options.initialRoute);
     if (options.beforeShow)
         options.beforeShow(**app);

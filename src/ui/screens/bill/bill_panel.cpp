@@ -4,6 +4,7 @@
 #include "ui/screens/bill/bill_lines_table.h"
 #include "ui/screens/bill/invoice_top_info.h"
 #include "ui/screens/bill/payment_info.h"
+#include "ui/screens/bill_header/invoice_top.h"
 #include "ui/screens/screen_factories.h"
 
 #include <QVBoxLayout>
@@ -18,6 +19,9 @@ BillPanel::BillPanel(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The type choices and the bill's actions above its facts.
+    m_header = new InvoiceTop(DataService::instance(), this);
+    column->addWidget(m_header);
     column->addWidget(m_topInfo);
     column->addWidget(m_table, 1);
     column->addWidget(m_paymentInfo);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BillLinesTable;
+class InvoiceTop;
 class InvoiceTopInfo;
 class PaymentInfo;
 
@@ -22,6 +23,7 @@ public:
     explicit BillPanel(Options options, QWidget *parent = nullptr);
     explicit BillPanel(QWidget *parent = nullptr) : BillPanel(Options{}, parent) {}
 
+    InvoiceTop *header() const { return m_header; }
     InvoiceTopInfo *topInfo() const { return m_topInfo; }
     BillLinesTable *table() const { return m_table; }
     PaymentInfo *paymentInfo() const { return m_paymentInfo; }
@@ -35,6 +37,7 @@ public:
 private:
     void followMode();
 
+    InvoiceTop *m_header = nullptr;
     InvoiceTopInfo *m_topInfo;
     BillLinesTable *m_table;
     PaymentInfo *m_paymentInfo;

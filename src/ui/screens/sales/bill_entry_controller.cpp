@@ -1,5 +1,7 @@
 #include "ui/screens/sales/bill_entry_controller.h"
 
+#include "core/services/article_sale.h"
+
 #include "core/localization/localization.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/models/invoice/item.h"
@@ -297,11 +299,8 @@ QCoro::Task<std::optional<Article>> BillEntryController::pickVariant(Article art
 
 QCoro::Task<std::optional<Article>> BillEntryController::resolveForSale(Article article)
 {
-    if (article.variantsCount && *article.variantsCount > 0)
-        co_return co_await pickVariant(std::move(article));
-    if (!DataService::instance()->checkSellable(article.name, article.sellable))
-        co_return std::nullopt;
-    co_return article;
+    // The sale rules' choice: the family's sellable head first, then its sellable variants.
+    co_return co_await article_sale::resolveSaleArticle(nullptr, std::move(article));
 }
 
 bool BillEntryController::rejectNotSellable()

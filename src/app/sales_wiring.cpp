@@ -1,0 +1,63 @@
+#include "app/sales_wiring.h"
+
+#include "core/localization/localization.h"
+#include "core/services/article_sale.h"
+#include "core/services/data_service.h"
+#include "core/utils/tile_sale.h"
+#include "ui/screens/bill/bill_panel.h"
+#include "ui/screens/horeca/horeca_button.h"
+#include "ui/screens/horeca/horeca_positions.h"
+#include "ui/screens/sales/sales_hooks.h"
+#include "ui/screens/tiles/most_common.h"
+#include "ui/utils/barcode_decoding.h"
+#include "ui/widgets/primitives/barcode_scanner_page.h"
+
+namespace sales_wiring {
+namespace {
+
+// The screens hand over the article they resolved and the values typed for the line; the
+// sale rules (rights, price lock, sellability, keypad bookkeeping) decide.
+QCoro::Task<bool> addUnderTheRules(Article article, sales::PendingValues pending, sales::AddSource)
+{
+    DataService *data = DataService::instance();
+    const article_sale::AddResult result = article_sale::addArticle(
+        *data, article, pending.discount, pending.price.value_or(article.price), pending.quantity);
+    co_return result == article_sale::AddResult::Handed;
+}
+
+// A tile's article: the variant choice first, then the sale with the tile's quantity.
+QCoro::Task<bool> sellTile(Article article, double quantity, QString)
+{
+    article_sale::SaleEntry entry;
+    entry.source = article_sale::SaleSource::Tile;
+    entry.quantity = quantity;
+    const std::optional<article_sale::AddResult> result =
+        co_await article_sale::sellResolved(nullptr, std::move(article), entry);
+    co_return result && *result == article_sale::AddResult::Handed;
+}
+
+void openScanner(QWidget *context, std::function<void(QString)> onCode)
+{
+    BarcodeScannerPage::Options options;
+    options.onScan = std::move(onCode);
+    options.title = l10n::tr(QStringLiteral("scanBarcode"));
+    options.formats = barcode::productFormats();
+    BarcodeScannerPage::open(context, std::move(options));
+}
+
+} // namespace
+
+void install()
+{
+    sales::setAddArticle(&addUnderTheRules);
+    tile_sale::setSellArticle(&sellTile);
+    sales::setScannerOpener(&openScanner);
+    sales::setTileGridFactory([](QWidget *parent) -> QWidget * { return new MostCommon(parent); });
+    sales::setBillPanelFactory(&BillPanel::create);
+    sales::setBillSheetFactory(&BillPanel::create);
+    sales::setPositionsFactory([](QWidget *parent) -> QWidget * { return new HorecaPositions(false, parent); });
+    sales::setHorecaButtonFactory(
+        [](QWidget *parent) -> QWidget * { return new HorecaButton(56, std::nullopt, true, parent); });
+}
+
+} // namespace sales_wiring

@@ -1,0 +1,10 @@
+// Puts the sales screen's parts together: the rules that add an article, the camera scanner,
+// the tile grid, the bill panel and the HoReCa positions. The screens are built apart and
+// meet only here, at start-up.
+#pragma once
+
+namespace sales_wiring {
+
+void install();
+
+} // namespace sales_wiring
