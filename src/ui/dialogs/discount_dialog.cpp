@@ -23,6 +23,7 @@
 
 namespace {
 
+constexpr int kWidth = 420;
 constexpr int kPresets[2][4] = {{5, 10, 15, 20}, {30, 40, 50, 75}};
 
 KitButton *presetButton(int percent, QWidget *parent)
@@ -61,12 +62,14 @@ DiscountDialog::DiscountDialog(DataService *data, QWidget *parent)
     setObjectName(QStringLiteral("discountDialog"));
     m_field->setObjectName(QStringLiteral("discountField"));
 
+    // A narrow form stays readable on a wide sheet.
+    setMaximumWidth(kWidth + 32);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
     auto *fieldRow = new QHBoxLayout;
-    fieldRow->setSpacing(0);
+    fieldRow->setSpacing(6);
     MainInput::Options input;
     input.hint = l10n::tr(QStringLiteral("discount"));
     input.label = l10n::tr(QStringLiteral("discount"));
@@ -75,8 +78,9 @@ DiscountDialog::DiscountDialog(DataService *data, QWidget *parent)
     input.inputFormatters.append(std::make_shared<DecimalTextInputFormatter>(2));
     input.onSubmit = [this] { setData(); };
     input.onClear = [this] { setText(QStringLiteral("0,00")); };
-    input.width = 260;
-    fieldRow->addWidget(new MainInput(m_field, std::move(input), this), 1);
+    // The field takes the row less its two step buttons.
+    input.width = kWidth - 2 * kit::kMinTouch - 12;
+    fieldRow->addWidget(new MainInput(m_field, std::move(input), this));
     KitButton *plus = stepButton(QStringLiteral("discountPlus"), QStringLiteral("plus"), this);
     KitButton *minus = stepButton(QStringLiteral("discountMinus"), QStringLiteral("minus"), this);
     fieldRow->addWidget(plus);

@@ -33,6 +33,7 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
     setAutoRaise(true);
     setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
     setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setMenu(m_list);
 
     m_actions.insert(QStringLiteral("discount"), [this] {

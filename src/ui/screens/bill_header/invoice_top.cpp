@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScroller>
 #include <QToolButton>
 
 namespace {
@@ -70,14 +71,16 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     : QWidget(parent), m_data(data)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(10, 0, 4, 0);
     row->setSpacing(0);
 
     // The choices scroll sideways on a narrow panel rather than squeezing the buttons.
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Swiped, not scrolled with a bar: a bar would take half the row's height.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *choices = new QWidget(scroll);
     auto *choiceRow = new QHBoxLayout(choices);
@@ -90,6 +93,7 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     bold.setPixelSize(16);
     m_types->setFont(bold);
     m_types->setMinimumHeight(theme::kTouchTarget);
+    m_types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_transactions = new QComboBox(choices);
     m_transactions->setObjectName(QStringLiteral("transactionTypeChoice"));
     m_transactions->setMinimumHeight(theme::kTouchTarget);
