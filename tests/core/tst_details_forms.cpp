@@ -161,12 +161,12 @@ private Q_SLOTS:
         QFETCH(bool, costCenter);
         QFETCH(int, code);
         QFETCH(QString, value);
-        const form::CodedValue read = form::readStored(
-            stored, costCenter ? form::costCenterCodes() : form::buyerIdCodes());
+        const form::CodedValue read = buyer_codes::read(
+            stored, costCenter ? buyer_codes::Kind::CostCenter : buyer_codes::Kind::BuyerId);
         QCOMPARE(read.code.value_or(0), code);
         QCOMPARE(read.value, value);
         // Written back unchanged.
-        QCOMPARE(form::writeCoded(read.code, read.value), std::optional(stored));
+        QCOMPARE(buyer_codes::write(read.code, read.value), std::optional(stored));
         // A picked number takes any integer code.
         QCOMPARE(form::readPicked(QStringLiteral("99:5")).code, std::optional(99));
     }

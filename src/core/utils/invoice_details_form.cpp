@@ -62,32 +62,6 @@ QString withoutDashes(QString text)
 
 } // namespace
 
-const QList<int> &buyerIdCodes()
-{
-    static const QList<int> codes{10, 11, 12, 13, 14, 15, 16, 20, 21, 22,
-                                  23, 30, 31, 32, 33, 34, 35, 36, 40};
-    return codes;
-}
-
-const QList<int> &costCenterCodes()
-{
-    static const QList<int> codes{10, 11, 20, 21, 30, 31, 32, 33, 40};
-    return codes;
-}
-
-CodedValue readStored(const std::optional<QString> &text, const QList<int> &codes)
-{
-    const QString whole = text.value_or(QString());
-    const qsizetype colon = whole.indexOf(u':');
-    if (colon > 0) {
-        bool ok = false;
-        const int code = whole.first(colon).toInt(&ok);
-        if (ok && codes.contains(code))
-            return {code, whole.sliced(colon + 1)};
-    }
-    return {std::nullopt, whole};
-}
-
 CodedValue readPicked(const QString &text)
 {
     const qsizetype colon = text.indexOf(u':');
@@ -98,22 +72,6 @@ CodedValue readPicked(const QString &text)
             return {code, text.sliced(colon + 1)};
     }
     return {std::nullopt, text};
-}
-
-std::optional<QString> writeCoded(std::optional<int> code, const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (!code)
-        return trimmed;
-    return QString::number(*code) + u':' + trimmed;
-}
-
-bool isBuyerIdValue(const QString &value)
-{
-    static const QRegularExpression outside(QStringLiteral("[^ -~]"));
-    return !outside.match(value).hasMatch();
 }
 
 Json ipsSettings(const std::optional<QString> &text)
@@ -239,7 +197,7 @@ Decision decide(const Fields &fields, const Context &context)
         decision.error = QStringLiteral("errorDateTimeFormat");
         return decision;
     }
-    if (!isBuyerIdValue(fields.buyerId.trimmed())) {
+    if (!buyer_codes::isValidValue(fields.buyerId.trimmed())) {
         decision.error = QStringLiteral("errorBuyerIdFormat");
         return decision;
     }
@@ -257,8 +215,8 @@ Decision decide(const Fields &fields, const Context &context)
     if (!refNr.isEmpty() && fields.refDocNr != context.refNrPrefix && refNr != context.refNrPrefix)
         details.referentDocumentNumber = refNr;
     details.referentDocumentDT = readMoment(fields.refDocDate);
-    details.buyerCostCenterId = writeCoded(fields.costCenterType, fields.costCenter);
-    details.buyerId = writeCoded(fields.buyerIdType, fields.buyerId);
+    details.buyerCostCenterId = buyer_codes::write(fields.costCenterType, fields.costCenter);
+    details.buyerId = buyer_codes::write(fields.buyerIdType, fields.buyerId);
     details.dateAndTimeOfIssue = readMoment(fields.issueDate);
     details.note = fields.note.trimmed();
     return decision;

@@ -3,6 +3,8 @@
 // order.
 #pragma once
 
+#include "core/utils/buyer_codes.h"
+
 #include "core/models/invoice/invoice.h"
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
@@ -19,27 +21,12 @@ namespace invoice_details_form {
 inline const QString kDateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 inline const QString kJournalDateTimeFormat = QStringLiteral("dd.MM.yyyy. HH:mm:ss");
 
-// The type codes in the order every menu offers them.
-const QList<int> &buyerIdCodes();
-const QList<int> &costCenterCodes();
-// Code 31 as buyer-ID type: a diplomat buys without tax.
-inline constexpr int kTaxFreeBuyerCode = 31;
-
-// A stored "<code>:<value>": the code when it is one of codes (only the first colon
-// separates); otherwise no code and the whole text as the value.
-struct CodedValue
-{
-    std::optional<int> code;
-    QString value;
-};
-CodedValue readStored(const std::optional<QString> &text, const QList<int> &codes);
+// Buyer and cost-centre codes are buyer_codes'; a stored "<code>:<value>" reads with
+// buyer_codes::read.
+using CodedValue = buyer_codes::Parsed;
 // A picked client's number or a found receipt's ID: any integer before the first colon is
 // the code; otherwise no code and the whole text.
 CodedValue readPicked(const QString &text);
-// The trimmed value with its code; nothing for an empty value.
-std::optional<QString> writeCoded(std::optional<int> code, const QString &value);
-// Printable ASCII only.
-bool isBuyerIdValue(const QString &value);
 
 struct IpsFields
 {

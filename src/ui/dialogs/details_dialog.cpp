@@ -133,7 +133,7 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     // 3: the buyer ID with its type code; the buyer picker's button waits for the picker.
     auto *buyerRow = new QHBoxLayout;
     buyerRow->setSpacing(10);
-    m_buyerIdTypeButton = codeButton(QStringLiteral("buyerIdType"), form::buyerIdCodes(), true);
+    m_buyerIdTypeButton = codeButton(QStringLiteral("buyerIdType"), buyer_codes::codes(buyer_codes::Kind::BuyerId), true);
     buyerRow->addWidget(m_buyerIdTypeButton, 0, Qt::AlignBottom);
     m_buyerIdFrame = framed(m_buyerId, QString(), QString(), QString(), this);
     m_buyerIdFrame->addTrailingButton(QStringLiteral("close"), [this] {
@@ -157,7 +157,7 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     auto *costRow = new QHBoxLayout;
     costRow->setSpacing(10);
     m_costCenterTypeButton
-        = codeButton(QStringLiteral("costCenterType"), form::costCenterCodes(), false);
+        = codeButton(QStringLiteral("costCenterType"), buyer_codes::codes(buyer_codes::Kind::CostCenter), false);
     costRow->addWidget(m_costCenterTypeButton, 0, Qt::AlignBottom);
     m_costCenterFrame = framed(m_costCenter, QString(), QString(), QString(), this);
     m_costCenterFrame->addTrailingButton(QStringLiteral("close"), [this] {
@@ -287,10 +287,10 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     column->addStretch();
 
     // Opening: the texts of the bill.
-    const form::CodedValue buyer = form::readStored(bill.buyerId, form::buyerIdCodes());
+    const form::CodedValue buyer = buyer_codes::read(bill.buyerId.value_or(QString()), buyer_codes::Kind::BuyerId);
     m_buyerIdType = buyer.code;
     m_buyerId->setText(buyer.value);
-    const form::CodedValue cost = form::readStored(bill.buyerCostCenterId, form::costCenterCodes());
+    const form::CodedValue cost = buyer_codes::read(bill.buyerCostCenterId.value_or(QString()), buyer_codes::Kind::CostCenter);
     m_costCenterType = cost.code;
     m_costCenter->setText(cost.value);
     m_refDocDate->setText(local(bill.referentDocumentDT, form::kDateTimeFormat));
@@ -381,7 +381,7 @@ void DetailsDialog::showCodes()
     m_costCenterTypeButton->setText(codeText(m_costCenterType));
     m_costCenterFrame->setLabel(l10n::tr(costKey));
     m_costCenter->setPlaceholderText(l10n::tr(costKey));
-    const bool taxFree = m_buyerIdType == form::kTaxFreeBuyerCode;
+    const bool taxFree = m_buyerIdType == buyer_codes::kTaxFreeBuyerCode;
     m_removeTax->setVisible(taxFree && m_data
                             && form::hasArticlesWithTax(m_data->currentInvoice().items,
                                                         m_data->lpfrStatus()));
