@@ -39,4 +39,15 @@ QCoro::Task<Result> lookUp(QString typed, bool advanced)
     co_return Result{End::notFound, std::nullopt};
 }
 
+QCoro::Task<std::optional<TransactionResponse>> lastReceipt()
+{
+    std::optional<TransactionResponse> last;
+    try {
+        last = co_await PosMwUtils::getLastTransaction();
+    } catch (const std::exception &) {
+        // An unreadable reply is no receipt: the prefix falls back to the status.
+    }
+    co_return last;
+}
+
 } // namespace receipt_lookup

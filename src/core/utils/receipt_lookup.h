@@ -33,4 +33,8 @@ struct Result
 // invoices/advance/<number>, the number percent-encoded. Never throws.
 QCoro::Task<Result> lookUp(QString typed, bool advanced);
 
+// The last receipt of the journal, for the prefix of a number being typed; none when there
+// is none or the reply cannot be read. Never throws.
+QCoro::Task<std::optional<TransactionResponse>> lastReceipt();
+
 } // namespace receipt_lookup

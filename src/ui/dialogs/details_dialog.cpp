@@ -419,12 +419,7 @@ void DetailsDialog::takePickedClient(const Client &client)
 QCoro::Task<> DetailsDialog::setRefDocNrInvoice()
 {
     QPointer<DetailsDialog> self(this);
-    std::optional<TransactionResponse> last;
-    try {
-        last = co_await PosMwUtils::getLastTransaction();
-    } catch (const std::exception &) {
-        // An unreadable reply is no receipt: the prefix falls back to the status.
-    }
+    const std::optional<TransactionResponse> last = co_await receipt_lookup::lastReceipt();
     if (!self || !m_data)
         co_return;
     m_refNrPrefix = getRefNrPrefix(last ? &*last : nullptr, m_data->lpfrStatus());

@@ -151,12 +151,7 @@ bool FinalInvoiceDialog::readOnly() const
 QCoro::Task<> FinalInvoiceDialog::setRefDocNrInvoice()
 {
     QPointer<FinalInvoiceDialog> self(this);
-    std::optional<TransactionResponse> last;
-    try {
-        last = co_await PosMwUtils::getLastTransaction();
-    } catch (const std::exception &) {
-        // An unreadable reply is no receipt: the prefix falls back to the status.
-    }
+    const std::optional<TransactionResponse> last = co_await receipt_lookup::lastReceipt();
     if (!self || !m_data)
         co_return;
     const QString prefix = getRefNrPrefix(last ? &*last : nullptr, m_data->lpfrStatus());
