@@ -9,8 +9,12 @@
 #include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/sales/sales_hooks.h"
 #include "ui/screens/tiles/most_common.h"
+#include "ui/screens/tiles/tile_edit_mode.h"
 #include "ui/utils/barcode_decoding.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
+#include "ui/widgets/primitives/shortcut_size_slider.h"
+
+#include <QPointer>
 
 namespace sales_wiring {
 namespace {
@@ -45,6 +49,44 @@ void openScanner(QWidget *context, std::function<void(QString)> onCode)
     BarcodeScannerPage::open(context, std::move(options));
 }
 
+// The grid's toolbar: the size slider with edit mode, the names and side-panel buttons and
+// the categories-as-tiles tools, driving the grid.
+QWidget *tileToolbar(MostCommon *grid)
+{
+    const QPointer<MostCommon> target(grid);
+    ShortcutSizeSlider::editMode = tiles::shortcutEditMode();
+    ShortcutSizeSlider::Options options;
+    options.size = grid->tileSize();
+    options.availableWidth = grid->width();
+    options.showCategoriesButton = true;
+    options.sidePanelShown = grid->kioskMode();
+    options.onSizeChanged = [target](double size) {
+        if (target)
+            target->setTileSize(size);
+    };
+    options.onRefresh = [target] {
+        if (target)
+            target->refresh();
+    };
+    options.onEditModeChanged = [target](bool on) {
+        tiles::setShortcutEditMode(on);
+        if (target)
+            target->setEditing(on);
+    };
+    options.onSidePanelToggle = [target](bool shown) {
+        if (target)
+            target->setKioskMode(shown);
+    };
+    auto *bar = new ShortcutSizeSlider(std::move(options));
+    QObject::connect(grid, &MostCommon::stateChanged, bar, [target, bar] {
+        if (!target)
+            return;
+        bar->setSidePanelShown(target->kioskMode());
+        bar->setAvailableWidth(target->width());
+    });
+    return bar;
+}
+
 } // namespace
 
 void install()
@@ -52,6 +94,7 @@ void install()
     sales::setAddArticle(&addUnderTheRules);
     tile_sale::setSellArticle(&sellTile);
     sales::setScannerOpener(&openScanner);
+    MostCommon::setToolbarFactory(&tileToolbar);
     sales::setTileGridFactory([](QWidget *parent) -> QWidget * { return new MostCommon(parent); });
     sales::setBillPanelFactory(&BillPanel::create);
     sales::setBillSheetFactory(&BillPanel::create);
