@@ -1,6 +1,7 @@
 // The sales screen's rules without a middleware: the entry form's look-up with its result
 // codes, the cash-register keypad as key sequences, the sizes of the sales layouts, and
 // the article list's requests and answers.
+#include "support/timer_fired.h"
 #include "support/scripted_ui_bridge.h"
 
 #include "core/localization/localization.h"
@@ -291,7 +292,7 @@ private Q_SLOTS:
         BillEntryController::Lookups slow;
         slow.findForInput = [release](QString code) -> QCoro::Task<std::optional<ArticleLookup::ForInput>> {
             return [](std::shared_ptr<QTimer> gate, QString c) -> QCoro::Task<std::optional<ArticleLookup::ForInput>> {
-                co_await qCoro(gate.get(), &QTimer::timeout);
+                co_await testing_support::TimerFired{gate.get()};
                 co_return co_await findInShop(c);
             }(release, std::move(code));
         };
@@ -670,7 +671,7 @@ private Q_SLOTS:
             gate->setSingleShot(true);
             gates.append(gate);
             return [](std::shared_ptr<QTimer> g, SearchRequest r) -> QCoro::Task<QList<Article>> {
-                co_await qCoro(g.get(), &QTimer::timeout);
+                co_await testing_support::TimerFired{g.get()};
                 co_return QList<Article>{article(1, QString::fromStdString(r.toJson().dump()), 1)};
             }(gate, std::move(request));
         });

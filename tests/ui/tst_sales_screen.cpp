@@ -2,6 +2,7 @@
 // without a click first reach the keypad of the page shown, a barcode scanner's code and
 // Enter put the article on the bill once, the article list asks for the chosen category
 // and puts a tapped article on the bill, and the total button follows the bill.
+#include "support/timer_fired.h"
 #include "core/pos_mw_test_support.h"
 #include "support/scripted_ui_bridge.h"
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
                 QTimer later;
                 later.setSingleShot(true);
                 later.start(20);
-                co_await qCoro(&later, &QTimer::timeout);
+                co_await testing_support::TimerFired{&later};
                 co_return line;
             }(std::move(item));
         });
