@@ -303,7 +303,8 @@ private Q_SLOTS:
         dialog->findChild<QPlainTextEdit *>("supportDescription")->setPlainText(QStringLiteral("  касa не штампа  "));
         QVERIFY(dialog->findChild<QToolButton *>("supportClear")->isVisibleTo(dialog));
         dialog->findChild<QPushButton *>("supportSend")->click();
-        QDialog *alert = nullptr;
+        // A closed alert is deleted: hold it weakly.
+        QPointer<QDialog> alert;
         QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
         alert->accept();
         QVERIFY(dialog->isVisible());
@@ -313,11 +314,16 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>("supportSend")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("device/backup").isEmpty(), 5000);
         const QList<StandinRequest> sent = requestsTo("device/backup");
-        QVERIFY(QTest::qWaitFor([&] { return (alert = visibleDialog(dialog)) != nullptr; }, 5000));
+        // The failure's alert may still be on its way out: wait for the answer's own one.
+        const QPointer<QDialog> failureAlert = alert;
+        QVERIFY(QTest::qWaitFor([&] {
+            alert = visibleDialog(dialog);
+            return alert && alert != failureAlert;
+        }, 5000));
         const Json body = rec::parse(sent.last().body);
         QCOMPARE(body.at("problemDescription"), Json("касa не штампа"));
         QCOMPARE(body.at("support"), Json(true));
-        QVERIFY(!dialog || !dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 5000);
         alert->accept();
     }
 
