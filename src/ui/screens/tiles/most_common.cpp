@@ -566,6 +566,31 @@ void MostCommon::rebuildBreadcrumb()
     }
 }
 
+void MostCommon::openPath(QList<Shortcut> path)
+{
+    setNavigation(path);
+    m_selected = path.isEmpty() ? std::nullopt : std::optional<Shortcut>(path.last());
+    rebuild();
+    refresh();
+}
+
+// A group of the side panel or of the sub-group row: a tap opens its level, a long press
+// its menu, and while editing it is dragged and takes drops.
+void MostCommon::wireGroupButton(KioskGroupButton *button, const Shortcut &group, QList<Shortcut> opens, bool chip)
+{
+    button->setShowDragIndicator(m_isEditing);
+    connect(button, &KioskGroupButton::pressed, this, [this](QPoint global) { m_tap = global; });
+    connect(button, &KioskGroupButton::longPressed, this, [this, group] { showPopupMenu(group); });
+    connect(button, &KioskGroupButton::tapped, this, [this, opens] { openPath(opens); });
+    if (!m_isEditing)
+        return;
+    button->setAcceptsDrops(true, false);
+    button->setDragPayload(tileDragPayload(group, chip ? QStringLiteral("chip") : QStringLiteral("panel")));
+    connect(button, &KioskGroupButton::dropped, this, [this, group, chip](const QString &payload) {
+        async::startDetached(dropOnGroup(payload, group, chip), QStringLiteral("kiosk: drop"));
+    });
+}
+
 void MostCommon::rebuildKiosk()
 {
     const bool kiosk = isKioskActive();
@@ -592,12 +617,7 @@ void MostCommon::rebuildKiosk()
                                       l10n::tr(QStringLiteral("homeGroup")));
     home->setObjectName(QStringLiteral("kioskHome"));
     home->setSelected(!m_selected && path.isEmpty());
-    connect(home, &KioskGroupButton::tapped, this, [this] {
-        setNavigation({});
-        m_selected.reset();
-        rebuild();
-        refresh();
-    });
+    connect(home, &KioskGroupButton::tapped, this, [this] { openPath({}); });
     list->addWidget(home);
     for (qsizetype i = 0; i < m_kioskGroups.size(); ++i) {
         const Shortcut group = m_kioskGroups.at(i);
@@ -605,22 +625,7 @@ void MostCommon::rebuildKiosk()
                                             tile_cards::CardIcon::Folder, group.name.value_or(QString()));
         button->setObjectName(QStringLiteral("kioskGroup%1").arg(i));
         button->setSelected(!path.isEmpty() && path.first().id == group.id);
-        button->setShowDragIndicator(m_isEditing);
-        connect(button, &KioskGroupButton::pressed, this, [this](QPoint global) { m_tap = global; });
-        connect(button, &KioskGroupButton::longPressed, this, [this, group] { showPopupMenu(group); });
-        connect(button, &KioskGroupButton::tapped, this, [this, group] {
-            setNavigation({group});
-            m_selected = group;
-            rebuild();
-            refresh();
-        });
-        if (m_isEditing) {
-            button->setAcceptsDrops(true, false);
-            button->setDragPayload(tileDragPayload(group, QStringLiteral("panel")));
-            connect(button, &KioskGroupButton::dropped, this, [this, group](const QString &payload) {
-                async::startDetached(dropOnGroup(payload, group, false), QStringLiteral("kiosk: drop"));
-            });
-        }
+        wireGroupButton(button, group, {group}, false);
         list->addWidget(button);
     }
     static_cast<QVBoxLayout *>(list)->addStretch(1);
@@ -641,10 +646,7 @@ void MostCommon::rebuildKiosk()
             QList<Shortcut> shorter = navigation();
             if (!shorter.isEmpty())
                 shorter.removeLast();
-            setNavigation(shorter);
-            m_selected = shorter.isEmpty() ? std::nullopt : std::optional<Shortcut>(shorter.last());
-            rebuild();
-            refresh();
+            openPath(shorter);
         });
         chips->addWidget(back);
     }
@@ -654,24 +656,7 @@ void MostCommon::rebuildKiosk()
                                           tile_cards::CardIcon::Folder, group.name.value_or(QString()));
         chip->setObjectName(QStringLiteral("kioskChip%1").arg(i));
         chip->setMinimumEdge(std::max(48, chipWidth), 48);
-        chip->setShowDragIndicator(m_isEditing);
-        connect(chip, &KioskGroupButton::pressed, this, [this](QPoint global) { m_tap = global; });
-        connect(chip, &KioskGroupButton::longPressed, this, [this, group] { showPopupMenu(group); });
-        connect(chip, &KioskGroupButton::tapped, this, [this, group] {
-            QList<Shortcut> longer = navigation();
-            longer.append(group);
-            setNavigation(longer);
-            m_selected = group;
-            rebuild();
-            refresh();
-        });
-        if (m_isEditing) {
-            chip->setAcceptsDrops(true, false);
-            chip->setDragPayload(tileDragPayload(group, QStringLiteral("chip")));
-            connect(chip, &KioskGroupButton::dropped, this, [this, group](const QString &payload) {
-                async::startDetached(dropOnGroup(payload, group, true), QStringLiteral("kiosk: drop"));
-            });
-        }
+        wireGroupButton(chip, group, path + QList<Shortcut>{group}, true);
         chips->addWidget(chip);
     }
     if (m_kioskMode && m_selected) {

@@ -23,6 +23,7 @@ class CommonCategoryList;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class KioskGroupButton;
 class TileGridView;
 
 class MostCommon : public QWidget
@@ -82,6 +83,9 @@ private:
     void rebuildBreadcrumb();
     void rebuildCells();
     void rebuildKiosk();
+    // Opens the level at the end of the path (the top level for an empty one).
+    void openPath(QList<Shortcut> path);
+    void wireGroupButton(KioskGroupButton *button, const Shortcut &group, QList<Shortcut> opens, bool chip);
     void updateColumns();
     QWidget *buildBreadcrumb(bool interactive);
     double layoutWidth() const;
