@@ -54,6 +54,6 @@ StandinReply advanceWithTotals(StandinState &state, const StandinRequest &, cons
 
 void MwStandin::addAdvanceLookupRoutes()
 {
-    // Ahead of the journal's own route of the same path: the first match answers.
+    // An advance receipt with what it and the advances before it paid.
     addStateRoute("GET", QStringLiteral("invoices/advance/{}"), advanceWithTotals);
 }

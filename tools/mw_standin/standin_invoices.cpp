@@ -310,14 +310,6 @@ StandinReply invoiceByNumber(StandinState &state, const StandinRequest &, const 
     return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
 }
 
-StandinReply advanceByNumber(StandinState &state, const StandinRequest &, const QStringList &args)
-{
-    const Json *entry = state.journalEntry(args[0]);
-    if (!entry || textAt(requestOf(*entry), "invoiceType") != u"Advance")
-        return StandinReply::error(404, QStringLiteral("No advance invoice %1").arg(args[0]));
-    return StandinReply::json(*entry);
-}
-
 QStringList documentLines(const Json &entry, const QString &title)
 {
     QStringList lines{title, entryNumber(entry), textAt(resultOf(entry), "sdcDateTime")};
@@ -513,7 +505,6 @@ void MwStandin::addInvoiceRoutes()
                          return *refusal;
                      return fiscalise(std::get<StandinRequest>(issuing));
                  });
-    addStateRoute("GET", QStringLiteral("invoices/advance/{}"), advanceByNumber);
     addStateRoute("POST", QStringLiteral("invoices/search"), searchJournal);
     addStateRoute("GET", QStringLiteral("invoices/{}/delivery-note"), deliveryNote);
 }
