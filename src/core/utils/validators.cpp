@@ -67,3 +67,11 @@ std::optional<QString> requiredField(const std::optional<QString> &text)
         return l10n::tr(QStringLiteral("errorInformationRequired"));
     return std::nullopt;
 }
+
+bool isValidEmail(const QString &address)
+{
+    // Anchored at the very end: a "$" alone would also accept a line break after the address.
+    static const QRegularExpression kEmail(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"(^(([^<>()[\]\\.,;:\s@\"]+(\.[^<>()[\]\\.,;:\s@\"]+)*)|(\".+\"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)")));
+    return !address.isEmpty() && kEmail.match(address).hasMatch();
+}

@@ -17,3 +17,7 @@ bool validateMod97ReferenceNumber(const QString &reference);
 // The form fields' "required" rule: an absent or empty text gives the error text, anything
 // else (blanks included) none.
 std::optional<QString> requiredField(const std::optional<QString> &text);
+
+// The e-mail address rule of every form that takes one: the whole text, as typed (a blank
+// at either end fails), case-sensitively, against the shared pattern. Empty fails too.
+bool isValidEmail(const QString &address);

@@ -52,9 +52,7 @@ QString tk(const char *key)
 
 std::optional<QString> emailProblem(const QString &text)
 {
-    static const QRegularExpression kEmail(
-        QStringLiteral(R"(^(([^<>()[\]\\.,;:\s@\"]+(\.[^<>()[\]\\.,;:\s@\"]+)*)|(\".+\"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
-    if (text.isEmpty() || kEmail.match(text).hasMatch())
+    if (text.isEmpty() || isValidEmail(text))
         return std::nullopt;
     return tk("errorEmailFormat");
 }

@@ -8,6 +8,7 @@
 #include "ui/dialogs/details_dialog.h"
 #include "ui/dialogs/discount_dialog.h"
 #include "ui/dialogs/final_invoice_dialog.h"
+#include "ui/dialogs/order_dialog.h"
 #include "ui/utils/theme.h"
 
 #include <QMenu>
@@ -48,6 +49,10 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
     m_actions.insert(QStringLiteral("invoiceDetails"), [this] {
         if (m_data)
             openDetailsDialog(this, m_data);
+    });
+    m_actions.insert(QStringLiteral("order"), [this] {
+        if (m_data && m_data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("order")))
+            openOrderDialog(this, m_data);
     });
     m_actions.insert(QStringLiteral("editInvoice"), [] {
         async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in"));

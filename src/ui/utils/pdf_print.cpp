@@ -1,0 +1,73 @@
+#include "ui/utils/pdf_print.h"
+
+#include "ui/dialogs/modal_layer.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace pdf_print {
+namespace {
+
+// Pages are rendered as images; this keeps them sharp without huge bitmaps.
+constexpr int kPrintDpi = 300;
+
+bool printPages(QPdfDocument &document, QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0 && !printer.newPage())
+            return false;
+        const QRect target = painter.viewport();
+        const QSizeF points = document.pagePointSize(page);
+        if (points.isEmpty())
+            continue;
+        QSize size = (points * printer.resolution() / 72.0).toSize();
+        size.scale(target.size(), Qt::KeepAspectRatio);
+        const QImage image = document.render(page, size);
+        painter.drawImage(QPoint(target.x() + (target.width() - size.width()) / 2, target.y()),
+                          image);
+    }
+    return painter.end();
+}
+
+} // namespace
+
+QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
+{
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
+        co_return Outcome::Unreadable;
+
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setResolution(kPrintDpi);
+    // Without a parent the dialog outlives whatever screen asked for the print, so the
+    // await below always ends.
+    auto *dialog = new QPrintDialog(printer.get());
+    dialog->setObjectName(QStringLiteral("pdfPrintDialog"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (QWidget *window = ModalLayer::windowFor(context))
+        dialog->move(window->geometry().center() - dialog->rect().center());
+    const QPointer<QPrintDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return Outcome::Cancelled;
+    co_return printPages(document, *printer) ? Outcome::Printed : Outcome::Failed;
+}
+
+} // namespace pdf_print
