@@ -43,6 +43,8 @@ private Q_SLOTS:
     void releaseNumber();
     void safeFileName_data();
     void safeFileName();
+    void emailAddress_data();
+    void emailAddress();
 };
 
 void TestValidators::bankAccountMod97_data()
@@ -236,6 +238,26 @@ void TestValidators::safeFileName()
     QCOMPARE(safe, expected);
     QVERIFY(safe.toUtf8().size() <= 255);
     QCOMPARE(QString::fromUtf8(safe.toUtf8()), safe); // no lone surrogate
+}
+
+void TestValidators::emailAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << QStringLiteral("ana@example.com") << true;
+    QTest::newRow("address in brackets") << QStringLiteral("ana@[192.168.0.1]") << true;
+    QTest::newRow("upper-case letters") << QStringLiteral("Ana@Example.COM") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("one-letter top-level domain") << QStringLiteral("ana@example.c") << false;
+    QTest::newRow("line break after the address") << QStringLiteral("ana@example.com\n") << false;
+    QTest::newRow("dot at the start") << QStringLiteral(".ana@example.com") << false;
+}
+
+void TestValidators::emailAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidEmail(address), valid);
 }
 
 QTEST_GUILESS_MAIN(TestValidators)

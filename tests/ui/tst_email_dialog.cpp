@@ -239,7 +239,7 @@ private Q_SLOTS:
         open(options);
         type(QStringLiteral("ana@example.com"));
         auto *formats = m_dialog->findChild<QComboBox *>(QStringLiteral("emailFormat"));
-        formats->setCurrentIndex(1);
+        QTest::keyClick(formats, Qt::Key_Down);
         click(m_dialog->findChild<KitButton *>(QStringLiteral("emailCancel")));
         QCOMPARE(address()->text(), QString());
         QCOMPARE(formats->currentText(), QStringLiteral("PDF"));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         EmailDialog::Options options;
         options.formats = {QStringLiteral("xlsx"), QStringLiteral("pdf")};
         open(options);
-        m_dialog->findChild<QComboBox *>(QStringLiteral("emailFormat"))->setCurrentIndex(1);
+        QTest::keyClick(m_dialog->findChild<QComboBox *>(QStringLiteral("emailFormat")), Qt::Key_Down);
         type(QStringLiteral("old@example.com"));
         click(m_dialog->findChild<KitButton *>(QStringLiteral("emailClientSearch")));
         QWidget *picker = m_window->findChild<QWidget *>(QStringLiteral("clientsPicker"));
