@@ -341,7 +341,10 @@ private Q_SLOTS:
                          }())));
         const Json body = Json::parse(orderRequests().at(0).body.toStdString());
         QCOMPARE(body.value("receiptImageFormat", ""), std::string("Pdf"));
+        // Closing the print dialog is the cashier's choice, not a failure.
+        const QPointer<QPrintDialog> shownDialog(printDialog);
         printDialog->reject();
+        QTRY_VERIFY(!shownDialog); // the print helper lets it go
         QVERIFY(m_ui->texts(ScriptedUiBridge::Kind::Toast).isEmpty());
     }
 };
