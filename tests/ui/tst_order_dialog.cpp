@@ -2,6 +2,7 @@
 // what the middleware received for a press of print, and what a refusal leaves behind.
 #include "core/pos_mw_test_support.h"
 #include "core/localization/localization.h"
+#include "core/models/auth/cashier.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
@@ -9,6 +10,7 @@
 #include "support/scripted_ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/order_dialog.h"
+#include "ui/screens/bill_header/details_menu.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QApplication>
@@ -148,6 +150,28 @@ private Q_SLOTS:
         m_window.reset();
         m_ui.reset();
         m_session.reset();
+    }
+
+    void billActionsMenuOpensItWithTheRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without it") << false;
+    }
+    void billActionsMenuOpensItWithTheRight()
+    {
+        QFETCH(bool, right);
+        Cashier cashier;
+        cashier.name = QStringLiteral("Марко");
+        Json rights = Cashier::getDefaultAccessRights();
+        rights["invoice"]["order"] = right;
+        cashier.accessRights = rights;
+        ds->signIn(cashier);
+        setBill({line(QStringLiteral("Бурек"), 1, kKitchen)});
+        auto *menu = new DetailsMenu(ds, m_window.get());
+        QCOMPARE(menu->shownEntries().contains(QStringLiteral("order")), right);
+        QCOMPARE(menu->choose(QStringLiteral("order")), right);
+        QCOMPARE(isOpen(), right);
     }
 
     void rowsStartFromTheArticlesPrintersAndDefaultOrder()
