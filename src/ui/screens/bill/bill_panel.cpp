@@ -21,7 +21,6 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QEasingCurve>
-#include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
