@@ -97,7 +97,7 @@ void install()
     MostCommon::setToolbarFactory(&tileToolbar);
     sales::setTileGridFactory([](QWidget *parent) -> QWidget * { return new MostCommon(parent); });
     sales::setBillPanelFactory(&BillPanel::create);
-    sales::setBillSheetFactory(&BillPanel::create);
+    sales::setBillSheetFactory(&BillPanel::createSheet);
     sales::setPositionsFactory([](QWidget *parent) -> QWidget * { return new HorecaPositions(false, parent); });
     sales::setHorecaButtonFactory(
         [](QWidget *parent) -> QWidget * { return new HorecaButton(56, std::nullopt, true, parent); });

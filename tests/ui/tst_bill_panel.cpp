@@ -1,6 +1,9 @@
 // The bill panel: the line table's column widths, its rows following the bill, the remove
 // button and the tap under the rights and on a read-only bill, the header facts, the
-// totals with the change rule, and the payment and advance dialogs driven by real events.
+// totals with the change rule, the payment and advance dialogs driven by real events, and
+// the panel's own controls: the main button (tap, long press, F10) forwarded to a recording
+// flow, the send menu, the payment-type shortcuts, the e-invoice layout and the temporary
+// cashier's logout.
 #include "support/scripted_ui_bridge.h"
 
 #include "core/localization/localization.h"
@@ -12,12 +15,14 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/models/bill_lines_model.h"
+#include "ui/screens/bill/bill_actions.h"
 #include "ui/screens/bill/bill_lines_table.h"
 #include "ui/screens/bill/bill_panel.h"
 #include "ui/screens/bill/bill_table_metrics.h"
 #include "ui/screens/bill/invoice_top_info.h"
 #include "ui/screens/bill/payment_info.h"
 #include "ui/utils/theme.h"
+#include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/kit_button.h"
 
@@ -26,6 +31,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVariantAnimation>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -66,6 +74,40 @@ Payment pay(PaymentType type, double amount)
     return p;
 }
 
+// The print flow as the panel sees it: every forwarded press is recorded.
+class RecordingActions : public BillActions
+{
+public:
+    using BillActions::BillActions;
+    void printPressed(bool printMode) override { presses << printMode; }
+    void sendAsEmail() override { ++emails; }
+    bool isRunning() const override { return running; }
+    void setRunning(bool on)
+    {
+        running = on;
+        emit runningChanged(on);
+    }
+
+    QList<bool> presses;
+    int emails = 0;
+    bool running = false;
+};
+
+Json settingsWith(bool gateway, bool efaktura, std::optional<Json> allowed)
+{
+    Json settings = Json::object();
+    if (gateway) {
+        settings["zelpUrl"] = "https://ips.example";
+        settings["zelpTerminalId"] = "T1";
+        settings["zelpTerminalApiKey"] = "k";
+    }
+    if (efaktura)
+        settings["eFakturaApiKey"] = "e";
+    if (allowed)
+        settings["allowedPaymentTypes"] = *allowed;
+    return settings;
+}
+
 Status rates()
 {
     Status s;
@@ -94,6 +136,36 @@ class TstBillPanel : public QObject
     std::unique_ptr<ScriptedUiBridge> m_ui;
     std::unique_ptr<QWidget> m_window;
     BillPanel *m_panel = nullptr;
+    QPointer<RecordingActions> m_actions;
+    bool m_lastEmbedded = true;
+
+    // A new panel in place of the old one, as when a layout slot or sheet is made again: the
+    // modes are decided again from the state and the preferences.
+    void rebuild()
+    {
+        delete m_panel;
+        m_panel = new BillPanel;
+        m_window->layout()->addWidget(m_panel);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+    template<typename T = QWidget>
+    T *part(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qWarning("no part %s", name);
+        return widget;
+    }
+    void setPref(const char *key, const char *value)
+    {
+        m_prefs.setString(QLatin1String(key), QLatin1String(value));
+    }
+    QString currentToast() const
+    {
+        ToastMessenger *messenger = ToastMessenger::of(m_window.get());
+        return messenger ? messenger->currentText() : QString();
+    }
 
     void add(Item item) { QVERIFY(QCoro::waitFor(ds->addToInvoice(std::move(item)))); }
 
@@ -124,6 +196,11 @@ private Q_SLOTS:
         ds->signIn(cashier(true));
         ds->setLpfrStatus(rates());
         m_ui = std::make_unique<ScriptedUiBridge>();
+        bill_panel::setActionsFactory([this](QWidget *panel, bool embedded) -> BillActions * {
+            m_lastEmbedded = embedded;
+            m_actions = new RecordingActions(panel);
+            return m_actions;
+        });
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 700);
         auto *column = new QVBoxLayout(m_window.get());
@@ -138,6 +215,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_ui.reset();
+        bill_panel::setActionsFactory({});
     }
 
     void columnWidthsFollowThePanel_data()
@@ -171,6 +249,7 @@ private Q_SLOTS:
 
     void firstDiscountedLineBringsTheDiscountColumn()
     {
+        setPref("discountOnItemAllowed", "enabled");
         add(line(QStringLiteral("Хлеб"), 1, 65));
         auto *header = m_panel->findChild<QLabel *>(QStringLiteral("billHeaderDiscount"));
         QVERIFY(header);
@@ -418,6 +497,352 @@ private Q_SLOTS:
         QCOMPARE(ds->bill()->advancePayments()->size(), 2);
         QCOMPARE(ds->bill()->advancePayments()->first().label, QStringLiteral("Е"));
         delete dialog;
+    }
+
+    void tapPressesOnlyWithoutTheLongPressRule_data()
+    {
+        QTest::addColumn<QString>("longPressPrint"); // empty: not stored
+        QTest::addColumn<int>("tapPresses");
+        QTest::newRow("switched off: a tap prints") << QStringLiteral("disabled") << 1;
+        QTest::newRow("switched on: a tap warns") << QStringLiteral("enabled") << 0;
+        QTest::newRow("not stored: a tap warns") << QString() << 0;
+    }
+    void tapPressesOnlyWithoutTheLongPressRule()
+    {
+        QFETCH(QString, longPressPrint);
+        QFETCH(int, tapPresses);
+        setPref("prefPrintEnabled", "enabled");
+        if (!longPressPrint.isEmpty())
+            m_prefs.setString(QStringLiteral("longPressPrint"), longPressPrint);
+        rebuild();
+        auto *button = part<QPushButton>("printButton");
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_actions->presses.size(), tapPresses);
+        if (tapPresses == 0) {
+            QCOMPARE(currentToast(), l10n::tr(QStringLiteral("longPresAlert")));
+            QCOMPARE(ToastMessenger::of(m_window.get())->currentColor(), toastColor(ToastType::Warning));
+        }
+        // A press held long enough always prints, once, in the panel's mode.
+        m_actions->presses.clear();
+        QTest::mousePress(button, Qt::LeftButton);
+        QTRY_COMPARE(m_actions->presses, QList<bool>{true});
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCOMPARE(m_actions->presses.size(), 1);
+    }
+
+    void mainButtonFollowsTheModeAndTheFlow()
+    {
+        // Print mode: its key and the send arrow.
+        setPref("prefPrintEnabled", "enabled");
+        rebuild();
+        QVERIFY(m_lastEmbedded == false);
+        auto *button = part<QPushButton>("printButton");
+        QCOMPARE(button->text(), l10n::tr(QStringLiteral("print")));
+        QVERIFY(part("sendMenuButton")->isVisible());
+        // Running flow: the main button waits.
+        m_actions->setRunning(true);
+        QVERIFY(!button->isEnabled());
+        m_actions->setRunning(false);
+        QVERIFY(button->isEnabled());
+        // E-mail mode: its key, no arrow.
+        m_prefs.remove(QStringLiteral("prefPrintEnabled"));
+        rebuild();
+        button = part<QPushButton>("printButton");
+        QCOMPARE(button->text(), l10n::tr(QStringLiteral("email")));
+        QVERIFY(!part("sendMenuButton")->isVisible());
+        // Without a flow installed the button is there but does nothing.
+        bill_panel::setActionsFactory({});
+        rebuild();
+        QVERIFY(part("printButton")->isVisible());
+        QVERIFY(!part("printButton")->isEnabled());
+    }
+
+    void slotAndSheetPanelsTellTheFlowWhereTheyAre()
+    {
+        std::unique_ptr<QWidget> slot(BillPanel::create(nullptr));
+        QVERIFY(m_lastEmbedded);
+        std::unique_ptr<QWidget> sheet(BillPanel::createSheet(nullptr));
+        QVERIFY(!m_lastEmbedded);
+    }
+
+    void f10PressesTheMainButtonOnce_data()
+    {
+        QTest::addColumn<bool>("printMode");
+        QTest::newRow("print mode") << true;
+        QTest::newRow("e-mail mode") << false;
+    }
+    void f10PressesTheMainButtonOnce()
+    {
+        QFETCH(bool, printMode);
+        if (printMode)
+            setPref("prefPrintEnabled", "enabled");
+        // The long-press rule is for the finger only.
+        rebuild();
+        ds->f10IsPressed();
+        QVERIFY(!ds->f10Pressed());
+        QTRY_COMPARE(m_actions->presses, QList<bool>{printMode});
+        // Later notifications press nothing more.
+        ds->notifyListeners();
+        QApplication::processEvents();
+        QCOMPARE(m_actions->presses.size(), 1);
+    }
+
+    void f10WithoutAPanelPressesTheNextOne()
+    {
+        setPref("prefPrintEnabled", "enabled");
+        delete m_panel;
+        m_panel = nullptr;
+        ds->f10IsPressed();
+        QVERIFY(ds->f10Pressed());
+        rebuild();
+        QVERIFY(!ds->f10Pressed());
+        QTRY_COMPARE(m_actions->presses, QList<bool>{true});
+    }
+
+    void sendMenuEmailsTheReceipt()
+    {
+        setPref("prefPrintEnabled", "enabled");
+        rebuild();
+        QTest::mouseClick(part<QPushButton>("sendMenuButton"), Qt::LeftButton);
+        auto *menu = m_panel->findChild<QMenu *>(QStringLiteral("sendMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        auto *entry = menu->findChild<QPushButton *>(QStringLiteral("invoiceToEmail"));
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), l10n::tr(QStringLiteral("invoiceToEmail")));
+        QCOMPARE(entry->height(), 48);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(m_actions->emails, 1);
+        QVERIFY(m_actions->presses.isEmpty());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    void shortcutsFollowTheBill_data()
+    {
+        QTest::addColumn<InvoiceType>("type");
+        QTest::addColumn<TransactionType>("transaction");
+        QTest::addColumn<bool>("gateway");
+        QTest::addColumn<QList<Payment>>("payments");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<bool>("ips");
+        QTest::addColumn<QString>("highlighted");
+        const QList<Payment> none;
+        QTest::newRow("cash sale") << InvoiceType::Normal << TransactionType::Sale << true
+                                   << QList<Payment>{pay(PaymentType::Cash, 100)} << true << true << "shortcutCash";
+        QTest::newRow("instant payment") << InvoiceType::Advance << TransactionType::Sale << true
+                                         << QList<Payment>{pay(PaymentType::MobileMoney, 100)} << true << true
+                                         << "shortcutIps";
+        QTest::newRow("two payments") << InvoiceType::Normal << TransactionType::Sale << true
+                                      << QList<Payment>{pay(PaymentType::Cash, 50), pay(PaymentType::Card, 50)}
+                                      << true << true << "shortcutOthers";
+        QTest::newRow("one voucher") << InvoiceType::Normal << TransactionType::Sale << false
+                                     << QList<Payment>{pay(PaymentType::Voucher, 100)} << true << false
+                                     << "shortcutOthers";
+        QTest::newRow("refund: no instant") << InvoiceType::Normal << TransactionType::Refund << true
+                                            << QList<Payment>{pay(PaymentType::WireTransfer, 100)} << true << false
+                                            << "shortcutWireTransfer";
+        QTest::newRow("training: no instant") << InvoiceType::Training << TransactionType::Sale << true << none
+                                              << true << false << "shortcutOthers";
+        QTest::newRow("proforma: no row") << InvoiceType::Proforma << TransactionType::Sale << true << none
+                                          << false << false << "";
+    }
+    void shortcutsFollowTheBill()
+    {
+        QFETCH(InvoiceType, type);
+        QFETCH(TransactionType, transaction);
+        QFETCH(bool, gateway);
+        QFETCH(QList<Payment>, payments);
+        QFETCH(bool, row);
+        QFETCH(bool, ips);
+        QFETCH(QString, highlighted);
+        add(line(QStringLiteral("Торта"), 1, 100));
+        ds->setDeviceSettings(settingsWith(gateway, false, Json::array({1, 2, 4, 6})));
+        ds->bill()->setInvoiceType(type);
+        ds->bill()->setTransactionType(transaction);
+        ds->setPayments(payments);
+        QCOMPARE(part("paymentShortcuts")->isVisible(), row);
+        if (!row)
+            return;
+        QCOMPARE(part("shortcutIps")->isVisible(), ips);
+        const QStringList names{QStringLiteral("shortcutCash"), QStringLiteral("shortcutCard"),
+                                QStringLiteral("shortcutIps"), QStringLiteral("shortcutWireTransfer"),
+                                QStringLiteral("shortcutOthers")};
+        QStringList lit;
+        for (const QString &name : names) {
+            if (part(name.toLatin1().constData())->property("highlighted").toBool())
+                lit << name;
+        }
+        QCOMPARE(lit, QStringList{highlighted});
+        QCOMPARE(part("shortcutCash")->size(), QSize(42, 42));
+        QCOMPARE(part("shortcutCash")->toolTip(), l10n::tr(QStringLiteral("cash")));
+    }
+
+    void cashShortcutPaysTheAmountDue()
+    {
+        add(line(QStringLiteral("Торта"), 1, 1234));
+        ds->setPayments({pay(PaymentType::Card, 100), pay(PaymentType::Cash, 50)});
+        QVERIFY(part("shortcutOthers")->property("highlighted").toBool());
+        QTest::mouseClick(part<QAbstractButton>("shortcutCash"), Qt::LeftButton);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QCOMPARE(ds->currentInvoice().payment.first().paymentType, PaymentType::Cash);
+        QCOMPARE(ds->currentInvoice().payment.first().amount, 1234.0);
+        QVERIFY(part("shortcutCash")->property("highlighted").toBool());
+        QVERIFY(!part("shortcutOthers")->property("highlighted").toBool());
+    }
+
+    void othersOpensThePaymentDialogForTheTotal()
+    {
+        add(line(QStringLiteral("Торта"), 1, 1234));
+        QTest::mouseClick(part<QAbstractButton>("shortcutOthers"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<PaymentDialog *>());
+        QCOMPARE(m_window->findChild<PaymentDialog *>()->model().billTotal(), 1234.0);
+        delete m_window->findChild<PaymentDialog *>();
+    }
+
+    void shortcutsSwitchedOffGiveTheBillTypeButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600") << 600;
+        QTest::newRow("900") << 900;
+    }
+    void shortcutsSwitchedOffGiveTheBillTypeButton()
+    {
+        QFETCH(int, width);
+        setPref("prefPrintEnabled", "enabled");
+        m_window->resize(width, 700);
+        rebuild();
+        QCOMPARE(part("printButton")->width(), width - 80);
+        QVERIFY(!part("billTypeButton")->isVisible());
+        setPref("paymentTypeShortcuts", "disabled");
+        ds->notifyListeners();
+        QVERIFY(!part("paymentShortcuts")->isVisible());
+        QVERIFY(part("billTypeButton")->isVisible());
+        QCOMPARE(part("printButton")->width(), width / 2 - 62);
+        QCOMPARE(part("billTypeButton")->width(), width / 2 - 32);
+        QCOMPARE(part("billTypeButton")->height(), 42);
+        QCOMPARE(part<QPushButton>("billTypeButton")->text(), l10n::tr(QStringLiteral("billType")));
+    }
+
+    void billTypeButtonOpensNothingForAProforma()
+    {
+        setPref("paymentTypeShortcuts", "disabled");
+        add(line(QStringLiteral("Торта"), 1, 500));
+        ds->selectInvoiceType(InvoiceType::Proforma);
+        QTest::mouseClick(part<QPushButton>("billTypeButton"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        QVERIFY(!m_window->findChild<PaymentDialog *>());
+        ds->selectInvoiceType(InvoiceType::Normal);
+        QTest::mouseClick(part<QPushButton>("billTypeButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<PaymentDialog *>());
+        delete m_window->findChild<PaymentDialog *>();
+    }
+
+    void eInvoiceModeLeavesOnlyTheEInvoiceButton()
+    {
+        add(line(QStringLiteral("Торта"), 1, 500));
+        QVERIFY(part("printButton")->isVisible());
+        ds->selectEInvoiceMode();
+        QVERIFY(part("eInvoiceButton")->isVisible());
+        QCOMPARE(part("eInvoiceButton")->width(), m_panel->width() - 40);
+        for (const char *gone : {"printButton", "sendMenuButton", "billTypeButton", "paymentShortcuts"})
+            QVERIFY2(!part(gone)->isVisible(), gone);
+        QVERIFY(!m_panel->paymentInfo()->isVisible());
+        // A fiscal type brings the payment controls back.
+        ds->selectInvoiceType(InvoiceType::Normal);
+        QVERIFY(!part("eInvoiceButton")->isVisible());
+        QVERIFY(part("printButton")->isVisible());
+        QVERIFY(m_panel->paymentInfo()->isVisible());
+    }
+
+    void newPanelSwitchesToEInvoiceWhenNoReceiptCanBeIssued_data()
+    {
+        QTest::addColumn<bool>("efaktura");
+        QTest::addColumn<bool>("withList");
+        QTest::addColumn<bool>("invoiceRight");
+        QTest::addColumn<bool>("eInvoice");
+        QTest::newRow("receipts possible") << true << true << true << false;
+        QTest::newRow("no payment types") << true << false << true << true;
+        QTest::newRow("no invoice right") << true << true << false << true;
+        QTest::newRow("no e-invoicing") << false << false << false << false;
+    }
+    void newPanelSwitchesToEInvoiceWhenNoReceiptCanBeIssued()
+    {
+        QFETCH(bool, efaktura);
+        QFETCH(bool, withList);
+        QFETCH(bool, invoiceRight);
+        Cashier c = cashier(true);
+        c.accessRights->operator[]("invoice")["invoiceCreate"] = invoiceRight;
+        ds->signIn(c);
+        ds->setDeviceSettings(settingsWith(false, efaktura, withList ? Json::array({1, 2}) : Json::array()));
+        rebuild();
+        QTEST(ds->bill()->eInvoiceMode(), "eInvoice");
+        QTEST(part("eInvoiceButton")->isVisible(), "eInvoice");
+    }
+
+    void temporaryCashierLogoutDropsThem()
+    {
+        QVERIFY(!part("temporaryCashierLogout")->isVisible());
+        Cashier temporary = cashier(true);
+        temporary.name = QStringLiteral("Привремени касир са веома дугачким именом и презименом");
+        ds->setTemporaryCashier(temporary);
+        auto *button = part<QPushButton>("temporaryCashierLogout");
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), *temporary.name);
+        QCOMPARE(button->toolTip(), l10n::tr(QStringLiteral("temporaryCashierLogout")));
+        QVERIFY(button->width() <= m_panel->width() - 80);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!ds->temporaryCashier());
+        QVERIFY(!button->isVisible());
+    }
+
+    void discountColumnFollowsThePermission()
+    {
+        auto *header = m_panel->findChild<QLabel *>(QStringLiteral("billHeaderDiscount"));
+        add(line(QStringLiteral("Кафа"), 1, 100, 10));
+        // Switch off and no buyer's discount: no column even for a discounted line.
+        QVERIFY(!header->isVisible());
+        setPref("discountOnItemAllowed", "enabled");
+        ds->notifyListeners();
+        QVERIFY(header->isVisible());
+        // A cashier without the discount right loses it.
+        Cashier c = cashier(true);
+        c.accessRights->operator[]("invoice")["discount"] = false;
+        ds->signIn(c);
+        ds->notifyListeners();
+        QVERIFY(!header->isVisible());
+    }
+
+    void linesScrollToTheEndUnlessReversed_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("newest last") << false;
+        QTest::newRow("newest first") << true;
+    }
+    void linesScrollToTheEndUnlessReversed()
+    {
+        QFETCH(bool, reverse);
+        m_window->resize(900, 500);
+        ds->setReverseReceiptItems(reverse);
+        for (int i = 0; i < 25; ++i)
+            add(line(QStringLiteral("Артикал %1").arg(i), 1, 10 + i));
+        QScrollBar *bar = m_panel->table()->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        auto *scroll = m_panel->findChild<QVariantAnimation *>(QStringLiteral("billScrollToEnd"));
+        if (!reverse) {
+            QTRY_COMPARE(bar->value(), bar->maximum());
+            QTRY_COMPARE(scroll->state(), QAbstractAnimation::Stopped);
+            return;
+        }
+        // What the panel's first build started has run out; from then on nothing moves.
+        QTRY_COMPARE(scroll->state(), QAbstractAnimation::Stopped);
+        bar->setValue(0);
+        ds->notifyListeners();
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        QCOMPARE(scroll->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(bar->value(), 0);
     }
 
     // Pictures for a look, when ESIR_SHOTS names a folder.

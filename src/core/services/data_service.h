@@ -274,6 +274,8 @@ public:
 
     // Sets f10Pressed and notifies.
     void f10IsPressed();
+    // Answers f10Pressed and clears it, so one key press presses one panel. Does not notify.
+    bool takeF10Pressed();
     // Only while the keyboard bill input is in use; notifies then.
     void setLegacyInputFocus(bool value);
     bool isExtendedBarcode27() const;
@@ -361,6 +363,9 @@ public:
     // stay. Answers the name of the first line without a tax category, if any. Notifies
     // through updateClients().
     std::optional<QString> selectEInvoiceMode();
+    // A new bill panel that cannot issue fiscal receipts turns the bill into an e-invoice:
+    // only the mode goes on, the lines stay. Notifies through updateClients().
+    void switchToEInvoiceMode();
     // Sale asks checkCanSwitchToSale() first; false when that refused. Notifies through
     // updateClients() when the type was set.
     bool selectTransactionType(TransactionType type);

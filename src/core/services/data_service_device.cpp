@@ -15,6 +15,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <utility>
+
 #include <qcoro/qcorotimer.h>
 
 Q_LOGGING_CATEGORY(lcDevice, "esir.device")
@@ -350,6 +352,11 @@ void DataService::f10IsPressed()
 {
     m_f10Pressed = true;
     notifyListeners();
+}
+
+bool DataService::takeF10Pressed()
+{
+    return std::exchange(m_f10Pressed, false);
 }
 
 void DataService::setLegacyInputFocus(bool value)

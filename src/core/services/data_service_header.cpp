@@ -31,6 +31,12 @@ std::optional<QString> DataService::selectEInvoiceMode()
     return withoutCategory;
 }
 
+void DataService::switchToEInvoiceMode()
+{
+    m_bill->setEInvoiceMode(true);
+    updateClients();
+}
+
 bool DataService::selectTransactionType(TransactionType type)
 {
     if (type == TransactionType::Sale && !checkCanSwitchToSale())

@@ -253,6 +253,14 @@ void BillLinesTable::rememberKeys(int first, int last, bool fresh)
         m_sweepEnd->start(kSweepMs);
 }
 
+void BillLinesTable::setDiscountColumnAllowed(bool allowed)
+{
+    if (allowed == m_discountAllowed)
+        return;
+    m_discountAllowed = allowed;
+    relayoutColumns();
+}
+
 void BillLinesTable::relayoutColumns()
 {
     DataService *state = DataService::instance();

@@ -31,6 +31,9 @@ public:
     QListView *view() const { return m_view; }
     BillLinesModel *model() const { return m_model; }
     BillTableMetrics metrics() const { return m_metrics; }
+    // The panel's permission follows the state; a change lays the columns out again.
+    void setDiscountColumnAllowed(bool allowed);
+    bool discountColumnAllowed() const { return m_discountAllowed; }
 
     // Whether the row's key is new (it has just come or its total has just changed). The
     // highlight sweep decides with this; replaceable for another effect.

@@ -1,14 +1,27 @@
-// The bill panel's content that the sales host embeds: the header facts, the line table and
-// the totals (the totals hidden while the bill is an e-invoice). Everything follows the
-// installed state's signals; nothing here keeps its own copy of the bill.
+// The bill panel: the header, the temporary cashier's logout, the header facts, the line
+// table, the totals, the payment-type shortcuts and the bottom row with the main button (or,
+// while the bill is an e-invoice, only the e-invoice button). Everything follows the
+// installed state's notifications; nothing here keeps its own copy of the bill. The main
+// button, F10/F12 and the send menu are forwarded to the BillActions the installed factory
+// makes for the panel.
 #pragma once
 
+#include "core/utils/bill_panel_rules.h"
+
+#include <QPointer>
 #include <QWidget>
 
+class BillActions;
 class BillLinesTable;
+class EInvoiceButton;
 class InvoiceTop;
 class InvoiceTopInfo;
+class KitButton;
 class PaymentInfo;
+class PaymentShortcuts;
+class PrintButton;
+class QMenu;
+class QVariantAnimation;
 
 class BillPanel : public QWidget
 {
@@ -16,8 +29,9 @@ class BillPanel : public QWidget
 public:
     struct Options
     {
-        // The panel may show a discount column in the line table.
-        bool discountColumnAllowed = true;
+        // Set for the panel in a layout slot; a modal sheet has it unset and closes itself
+        // after a receipt.
+        bool embedded = false;
     };
 
     explicit BillPanel(Options options, QWidget *parent = nullptr);
@@ -27,18 +41,53 @@ public:
     InvoiceTopInfo *topInfo() const { return m_topInfo; }
     BillLinesTable *table() const { return m_table; }
     PaymentInfo *paymentInfo() const { return m_paymentInfo; }
+    bool embedded() const { return m_embedded; }
+    // True: the main button prints; false: it e-mails the receipt. Decided at creation.
+    bool printMode() const { return m_printMode; }
 
-    // The panel as the host's factory builds it.
+    // The panel in a layout slot, and in its modal sheet, as the hosts' factories build it.
     static QWidget *create(QWidget *parent);
+    static QWidget *createSheet(QWidget *parent);
     // Registers the panel's factory under kScreenName (screens::setFactory).
     static void registerFactory();
     static inline const QString kScreenName = QStringLiteral("BillPanel");
 
-private:
-    void followMode();
+    // Objects: "printButton", "sendMenuButton" (its menu "sendMenu" with "invoiceToEmail"),
+    // "paymentShortcuts" with the "shortcut..." buttons, "billTypeButton", "eInvoiceButton",
+    // "temporaryCashierLogout".
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Decided once per panel: the e-invoice switch and print or e-mail mode.
+    void decideModes();
+    // Every notification of the state.
+    void follow();
+    void applyWidths();
+    void scrollToEnd();
+    void press();
+    void sendAsEmail();
+    void tapped();
+    void shortcutPressed(bill_panel_rules::Shortcut shortcut);
+    void openPaymentDialog();
+    void openSendMenu();
+    void updateMainButton();
+
+    bool m_embedded;
+    bool m_printMode = true;
     InvoiceTop *m_header = nullptr;
+    KitButton *m_temporaryLogout;
     InvoiceTopInfo *m_topInfo;
     BillLinesTable *m_table;
     PaymentInfo *m_paymentInfo;
+    PaymentShortcuts *m_shortcuts;
+    QWidget *m_bottomRow;
+    PrintButton *m_printButton;
+    KitButton *m_sendMenuButton;
+    KitButton *m_billTypeButton;
+    EInvoiceButton *m_eInvoiceButton;
+    QMenu *m_sendMenu = nullptr;
+    QVariantAnimation *m_scroll;
+    QPointer<BillActions> m_actions;
 };
