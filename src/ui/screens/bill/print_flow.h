@@ -7,6 +7,8 @@
 // alerts through the UI bridge.
 #pragma once
 
+#include "core/services/bill_issuing.h"
+#include "core/services/order_utils.h"
 #include "ui/screens/bill/bill_actions.h"
 
 #include <QPointer>
@@ -17,8 +19,6 @@
 #include <memory>
 #include <optional>
 
-class BillIssuing;
-class OrderUtils;
 class PrintFlowDialogs;
 class QWidget;
 
