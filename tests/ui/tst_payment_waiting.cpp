@@ -9,6 +9,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_waiting_dialogs.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/screens/bill/print_flow_dialogs.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -296,6 +297,50 @@ private Q_SLOTS:
         QCOMPARE(**answer, method);
         QCOMPARE(*answers, 1);
         QTRY_COMPARE(openLayers(), 0);
+    }
+
+    // The flow's date-time question: confirm goes on, back stops; only the first answer counts.
+    void dateTimeQuestion_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("confirm") << QStringLiteral("yesNoConfirm") << true;
+        QTest::newRow("back") << QStringLiteral("yesNoCancel") << false;
+    }
+    void dateTimeQuestion()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, goesOn);
+        auto answer = std::make_shared<std::optional<bool>>();
+        [](QWidget *context, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            WidgetPrintFlowDialogs dialogs;
+            *out = co_await dialogs.confirmDateTimeMismatch(context);
+        }(m_panel, answer);
+        YesNoDialog *dialog = shown("dateTimeMismatchDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog_parts::text(dialog), trKey("dateTimeMismatchPrompt"));
+        QVERIFY(!dialog->isUserClosable());
+        QTest::mouseClick(dialog->findChild<QWidget *>(button), Qt::LeftButton);
+        QTest::mouseClick(dialog_parts::confirmButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, goesOn);
+    }
+
+    // A gateway refusal shows its text with only the confirm button.
+    void gatewayErrorHasOnlyConfirm()
+    {
+        auto closed = std::make_shared<bool>(false);
+        [](QWidget *context, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            WidgetPrintFlowDialogs dialogs;
+            co_await dialogs.showGatewayError(context, QStringLiteral("Error:\n\nTerminal offline"));
+            *done = true;
+        }(m_panel, closed);
+        YesNoDialog *dialog = shown("ipsGatewayErrorDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog_parts::buttons(dialog).size(), 1);
+        QCOMPARE(dialog_parts::text(dialog), QStringLiteral("Error:\n\nTerminal offline"));
+        QTest::mouseClick(dialog_parts::confirmButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(*closed);
     }
 };
 

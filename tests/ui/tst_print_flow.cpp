@@ -487,6 +487,9 @@ private Q_SLOTS:
         QTest::newRow("-1 opens the PIN entry") << true << Arrange([](Fixture &) {
             setScenario({{"scenario", "pinRequired"}});
         }) << Expected{{"gate", "cardPin"}, {}, {trKey("requiredPinAlert")}, 0, false};
+        QTest::newRow("-1 from a modal panel: the sheet goes first") << false << Arrange([](Fixture &) {
+            setScenario({{"scenario", "pinRequired"}});
+        }) << Expected{{"gate", "closeSheet", "cardPin"}, {}, {trKey("requiredPinAlert")}, 0, false};
         QTest::newRow("-2 leaves the bill") << true << Arrange([](Fixture &f) {
             Invoice refused = bill({pay(PaymentType::Cash, 250)});
             refused.items[0].labels = {};

@@ -112,6 +112,7 @@ QCoro::Task<IpsMethod> chooseIpsMethod(QWidget *context)
     auto *dialog = new YesNoDialog(std::move(options));
     *holder = dialog;
     dialog->setObjectName(QStringLiteral("ipsMethodDialog"));
+    dialog->findChild<QLabel *>(QStringLiteral("yesNoText"))->setFont(kit::font(dialog, 22));
     dialog->setUserClosable(false);
     const int result = co_await kit::openDialog(context, dialog);
     if (result == QDialog::Accepted)

@@ -146,6 +146,8 @@ void PrintFlow::askEmail()
 QCoro::Task<> PrintFlow::emailConfirmed(QString address)
 {
     const QPointer<PrintFlow> self(this);
+    if (isRunning())
+        co_return;
     DataService::instance()->bill()->setEmail(address);
     co_await printInvoice();
     if (!self || !m_panel)
@@ -335,10 +337,10 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     const bool emailed = hasEmail(data->currentInvoice());
     const int code = co_await print(transactionId);
 
-    // The gateway holds a payment for a receipt that never went out: release it.
+    // The gateway holds a payment for a receipt that never went out (refused before the
+    // request, or found issued earlier in the journal): release it.
     const bool sent = issuing && issuing->lastRequestSent();
-    if (transactionId && !transactionId->isEmpty() && !sent && code != issuing::kIssued
-        && code != issuing::kNotCompleted)
+    if (transactionId && !transactionId->isEmpty() && !sent)
         async::startDetached(mw::ipsGatewayCancel(*transactionId), QStringLiteral("instant payment cancel"));
     if (!self)
         co_return;
@@ -399,6 +401,8 @@ void PrintFlow::handleOutcome(int code, bool closedAdvance, bool emailed)
             dialogs.showIssueErrorNotice(m_panel, trKey(emailed ? "emailErrorDialog" : "printErrorDialog"));
         return;
     case issuing::kNeedsPin:
+        // The PIN entry is a route; a sheet would stay above it.
+        closeSheet();
         dialogs.showCardPin();
         return;
     default:
