@@ -342,6 +342,29 @@ private Q_SLOTS:
         QTest::mouseClick(dialog_parts::confirmButton(dialog), Qt::LeftButton);
         QTRY_VERIFY(*closed);
     }
+
+    // The modal panel closes its own sheet, never another layer on top of the window.
+    void panelSheetClosesItsOwnLayer()
+    {
+        WidgetPrintFlowDialogs dialogs;
+        auto *sheetPanel = new QWidget;
+        ModalLayer::Options fill;
+        fill.placement = ModalLayer::Placement::Fill;
+        ModalLayer *sheet = ModalLayer::open(m_window, sheetPanel, fill);
+        auto *other = new QWidget;
+        ModalLayer *above = ModalLayer::open(m_window, other, {});
+        dialogs.closePanelSheet(sheetPanel);
+        QVERIFY(sheet->isClosed());
+        QVERIFY(!above->isClosed());
+        // An embedded panel stands in no layer: nothing closes.
+        dialogs.closePanelSheet(m_panel);
+        QVERIFY(!above->isClosed());
+        above->dismiss();
+        QVERIFY(!dialogs.isNarrow(m_panel));
+        m_window->resize(600, 700);
+        QVERIFY(dialogs.isNarrow(m_panel));
+        m_window->resize(900, 700);
+    }
 };
 
 QTEST_MAIN(TstPaymentWaiting)

@@ -353,6 +353,10 @@ private Q_SLOTS:
         QTest::newRow("a hundredth above the limit")
             << true << Arrange([](Fixture &f) { f.prefs.setDouble(QStringLiteral("maxInvoiceAmount"), 249.99); })
             << Expected{{}, {trKey("maxInvoiceAmountOverLimit")}, {}, 0, false};
+        QTest::newRow("without a stored limit, a million") << true << Arrange([](Fixture &f) {
+            f.data.bill()->replace(bill({pay(PaymentType::Cash, 1000000.01)}));
+            f.data.bill()->setLines({line(QStringLiteral("Машина"), 1, 1000000.01, QStringLiteral("Ђ"))});
+        }) << Expected{{}, {trKey("maxInvoiceAmountOverLimit")}, {}, 0, false};
         QTest::newRow("version gate stops") << true << Arrange([](Fixture &f) { f.dialogs.gate = false; })
                                             << Expected{gate, {}, {}, 0, false};
         QTest::newRow("date-time warning, back")
