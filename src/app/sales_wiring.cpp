@@ -2,15 +2,20 @@
 
 #include "core/localization/localization.h"
 #include "core/services/article_sale.h"
+#include "core/services/bill_issuing.h"
+#include "core/services/order_utils.h"
 #include "core/services/data_service.h"
 #include "core/utils/tile_sale.h"
 #include "ui/screens/bill/bill_panel.h"
+#include "ui/screens/bill/print_flow.h"
+#include "ui/screens/bill/print_flow_dialogs.h"
 #include "ui/screens/horeca/horeca_button.h"
 #include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/sales/sales_hooks.h"
 #include "ui/screens/tiles/most_common.h"
 #include "ui/screens/tiles/tile_edit_mode.h"
 #include "ui/utils/barcode_decoding.h"
+#include "ui/utils/pdf_print.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
 #include "ui/widgets/primitives/shortcut_size_slider.h"
 
@@ -87,10 +92,31 @@ QWidget *tileToolbar(MostCommon *grid)
     return bar;
 }
 
+// One issuing routine (and one work-order printer) per application state, shared by every
+// bill panel, so that two panels never send a receipt at once.
+PrintFlow::Parts printFlowParts()
+{
+    static QPointer<DataService> issuingFor;
+    static QPointer<BillIssuing> issuing;
+    static QPointer<OrderUtils> orders;
+    static const std::shared_ptr<PrintFlowDialogs> dialogs = std::make_shared<WidgetPrintFlowDialogs>();
+    DataService *data = DataService::instance();
+    if (issuingFor != data || !issuing || !orders) {
+        issuingFor = data;
+        issuing = new BillIssuing(data, nullptr, data);
+        orders = new OrderUtils(data, nullptr, data);
+        orders->setPdfPrinter([](QByteArray pdf) { return printPdfDocument(nullptr, std::move(pdf)); });
+    }
+    return {issuing, orders, dialogs};
+}
+
 } // namespace
 
 void install()
 {
+    bill_panel::setActionsFactory([](QWidget *panel, bool embedded) -> BillActions * {
+        return new PrintFlow(panel, embedded, printFlowParts());
+    });
     sales::setAddArticle(&addUnderTheRules);
     tile_sale::setSellArticle(&sellTile);
     sales::setScannerOpener(&openScanner);

@@ -101,6 +101,7 @@ QCoro::Task<int> BillIssuing::printInvoice(std::optional<bool> share,
         co_return kBusy;
     const QPointer<BillIssuing> self(this);
     setRunning(true);
+    m_requestSent = false;
     int result = kNotIssued;
     QString failure;
     try {
@@ -175,24 +176,11 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
 
     // 1. The receipt printer must be ready, unless nothing is printed here.
     const bool shared = share.value_or(false);
-    if (!DataService::isCloud() && !hasEmail(data->currentInvoice()) && !shared) {
-        const Json status = co_await mw::getStatus();
-        if (!self || !m_data)
-            co_return kNotIssued;
-        const Json printer = status.is_object() ? status.value("printerStatus", Json::object())
-                                                : Json::object();
-        const Json code = printer.is_object() ? printer.value("status", Json(nullptr)) : Json(nullptr);
-        if (!code.is_number() || code.get<double>() != 0) {
-            HttpUtils::debugLog(HttpUtils::maskedBodyText(QString::fromStdString(status.dump())));
-            const Json description = printer.is_object() ? printer.value("description", Json(""))
-                                                         : Json("");
-            const QString key = QStringLiteral("printErr") + codeText(code);
-            const QString p = description.is_string() ? codeText(description) : QString();
-            QString text = statusMessage(key, p);
-            co_await alert(std::move(text));
-            co_return kNotIssued;
-        }
-    }
+    const bool ready = co_await printerReady(shared);
+    if (!self || !m_data)
+        co_return kNotIssued;
+    if (!ready)
+        co_return kNotIssued;
 
     // 2. A bill without payments gets its default payment; a proforma is paid by nothing.
     {
@@ -273,6 +261,7 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
         mw::IssuingState state = data->issuingState();
         std::optional<InvoiceResult> pending = data->bill()->pendingInvoiceResult();
         Invoice copy = sending;
+        m_requestSent = true;
         answer = co_await mw::printInvoice(std::move(copy), std::move(state), std::move(pending),
                                            std::move(advancePaid), shared, std::move(format),
                                            std::move(zelpTransactionId));
@@ -325,6 +314,69 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     ErrorResponse refusal = *error;
     const int code = co_await failed(std::move(refusal));
     co_return code;
+}
+
+QCoro::Task<bool> BillIssuing::printerReady(bool shared)
+{
+    const QPointer<BillIssuing> self(this);
+    if (!m_data)
+        co_return false;
+    if (DataService::isCloud() || hasEmail(m_data->currentInvoice()) || shared)
+        co_return true;
+    const Json status = co_await mw::getStatus();
+    if (!self || !m_data)
+        co_return false;
+    const Json printer = status.is_object() ? status.value("printerStatus", Json::object())
+                                            : Json::object();
+    const Json code = printer.is_object() ? printer.value("status", Json(nullptr)) : Json(nullptr);
+    if (code.is_number() && code.get<double>() == 0)
+        co_return true;
+    HttpUtils::debugLog(HttpUtils::maskedBodyText(QString::fromStdString(status.dump())));
+    const Json description = printer.is_object() ? printer.value("description", Json(""))
+                                                 : Json("");
+    const QString key = QStringLiteral("printErr") + codeText(code);
+    const QString p = description.is_string() ? codeText(description) : QString();
+    QString text = statusMessage(key, p);
+    co_await alert(std::move(text));
+    co_return false;
+}
+
+QCoro::Task<int> BillIssuing::checkBeforeIssuing(std::optional<bool> share)
+{
+    if (m_running)
+        co_return kBusy;
+    const QPointer<BillIssuing> self(this);
+    setRunning(true);
+    int result = kNotIssued;
+    QString failure;
+    try {
+        const bool ready = co_await printerReady(share.value_or(false));
+        if (!self)
+            co_return kNotIssued;
+        if (ready && m_data) {
+            result = kIssued;
+            if (const std::optional<QString> problem = m_data->validateInvoice()) {
+                QString text = *problem;
+                co_await alert(std::move(text));
+                if (!self)
+                    co_return kInvalid;
+                result = kInvalid;
+            }
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return kNotIssued;
+    if (!failure.isEmpty()) {
+        HttpUtils::debugLog(QStringLiteral("checkBeforeIssuing: ") + failure);
+        QString text = trP(QStringLiteral("printError"), failure);
+        co_await alert(std::move(text));
+        if (!self)
+            co_return kNotIssued;
+    }
+    setRunning(false);
+    co_return result;
 }
 
 QCoro::Task<int> BillIssuing::issued(InvoiceResult result)

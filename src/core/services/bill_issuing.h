@@ -84,11 +84,22 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // The local checks of printInvoice without the request: the printer is ready (unless
+    // nothing is printed here) and the bill passes the local fiscal rules. kIssued when
+    // the bill may go; otherwise the alert has been shown and the code is the one
+    // printInvoice would give. A payment that must not start for a bill that cannot be
+    // sent (the instant-payment gateway) asks this first.
+    QCoro::Task<int> checkBeforeIssuing(std::optional<bool> share = std::nullopt);
+    // Whether the last printInvoice sent its fiscal request; false while none ran.
+    bool lastRequestSent() const { return m_requestSent; }
+
 Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
     QCoro::Task<int> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);
+    // Alerts and gives false when the receipt printer is not ready.
+    QCoro::Task<bool> printerReady(bool shared);
     QCoro::Task<int> issued(InvoiceResult result);
     QCoro::Task<int> issuedAccordingToJournal(TransactionResponse entry);
     QCoro::Task<int> failed(ErrorResponse error);
@@ -101,4 +112,5 @@ private:
     UiBridge *m_ui = nullptr;
     RawPrinter m_rawPrinter;
     bool m_running = false;
+    bool m_requestSent = false;
 };

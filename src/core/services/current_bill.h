@@ -103,6 +103,8 @@ public:
     void setPendingInvoiceResult(std::optional<InvoiceResult> result) { m_pendingInvoiceResult = std::move(result); }
     // The instant-payment data of a proforma; completed while the bill is issued.
     void setNbsIpsQrCodeData(std::optional<NbsIpsQrCodeData> data) { m_invoice.nbsIpsQrCodeData = std::move(data); }
+    // The address the receipt is e-mailed to instead of printed; none prints it.
+    void setEmail(std::optional<QString> email) { m_invoice.email = std::move(email); }
     // The issuing request of this bill whose answer never came; while it is set the bill is
     // read-only and may not be sent again until the journal has shown it was not fiscalised.
     const std::optional<SentReceipt> &unconfirmedReceipt() const { return m_unconfirmedReceipt; }
