@@ -246,7 +246,8 @@ private Q_SLOTS:
     }
 
     // The final receipt of an advance carries its payments at the top; a card among them
-    // waits on the terminal as well, and the approved receipt closes the advance.
+    // waits on the terminal as well, and the approved receipt closes the advance with the
+    // image it asked for.
     void finalReceiptWithACardWaitsAndClosesTheAdvance()
     {
         const Answer advance = send("POST", QStringLiteral("invoices"), issuing(invoice("Cash", "Advance")));
@@ -262,12 +263,18 @@ private Q_SLOTS:
         body["cashier"] = "Марко Петровић";
         body["zelpTransactionId"] = nullptr;
         body["note"] = nullptr;
+        body["renderReceiptImage"] = true;
+        body["receiptImageFormat"] = "Png";
         QNetworkReply *fiscal = start("POST", QStringLiteral("invoices/final"), rec::dumpBytes(body));
         QVERIFY(holding(1));
         QCOMPARE(journalSize(), 1);
         QCOMPARE(control(QStringLiteral("__control/terminal/approve"), Json::object()).status, 200);
         const Answer answer = finish(fiscal);
         QCOMPARE(answer.status, 200);
+        // The image asked for comes with it, as for every other receipt.
+        const Json image = answer.json()["invoiceImagePngBase64"];
+        QVERIFY(image.is_string());
+        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(image.get<std::string>())).startsWith("\x89PNG"));
         const Json journal = send("GET", QStringLiteral("__control/journal")).json()["journal"];
         QCOMPARE(journal.size(), std::size_t(2));
         QCOMPARE(journal[1]["invoiceRequest"]["invoiceType"], "Normal");

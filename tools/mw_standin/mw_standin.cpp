@@ -245,6 +245,8 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         respond(httpRequest, socket, std::move(reply), fault->delayMs);
         return true;
     }
+    // A payment on the terminal or the gateway holds the fiscal request (a faulted one goes
+    // its own way).
     if (!fault && holdPayment(httpRequest, socket, request))
         return true;
     StandinReply reply = m_routes.dispatch(request).value_or(notFound());
