@@ -113,13 +113,16 @@ private Q_SLOTS:
         QCOMPARE(m_program->command(QStringLiteral("click shortcutOthers")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("wait paymentDialog 10000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("click payment_cash")), QStringLiteral("ok"));
+        // Typed digits are hundredths: 50000 is 500,00, 302,50 back.
         QCOMPARE(m_program->command(QStringLiteral("key Ctrl+A")), QStringLiteral("ok"));
-        QCOMPARE(m_program->command(QStringLiteral("type 500")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("key Backspace")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("type 50000")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("text payment_cash")), QStringLiteral("500,00"));
         QCOMPARE(m_program->command(QStringLiteral("click actionConfirm")), QStringLiteral("ok"));
         QCOMPARE(m_program->commandUntil(QStringLiteral("visible paymentDialog"), QStringLiteral("no")), QStringLiteral("no"));
         issue();
         const Json receipt = theReceipt();
-        QVERIFY(paidOfType(receipt, "Cash") >= 197.5);
+        QCOMPARE(paidOfType(receipt, "Cash"), 500.0);
         showsANewEmptyBill();
     }
 
