@@ -35,6 +35,13 @@ SN=DEMO0001
 CFG
 export XDG_CONFIG_HOME="$run_dir/config"
 export XDG_DATA_HOME="$run_dir/data"
+# A first run has the payment terminal switched on, so the demo shop's card payments show
+# the terminal's waiting dialog; later runs keep what was set in the program.
+prefs_file="$XDG_DATA_HOME/esir/preferences.json"
+if [ ! -e "$prefs_file" ]; then
+    mkdir -p "$(dirname "$prefs_file")"
+    echo '{"prefPtEnabled": "enabled"}' > "$prefs_file"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the window under Xvfb."

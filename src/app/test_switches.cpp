@@ -5,9 +5,11 @@
 //   ESIR_INITIAL_ROUTE=<name> the first route ("shell" for the shell)
 //   ESIR_FIRST_FRAME_EXIT=1   writes FIRST_FRAME on stdout after the first painted frame
 //                             and ends; ESIR_FIRST_FRAME_MARK=1 only writes the line
+//   ESIR_DRIVER=1             takes commands on stdin and answers on stdout (test_driver.h)
 #include "app/first_frame_watch.h"
 #include "app/my_app.h"
 #include "app/startup.h"
+#include "app/test_driver.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,9 +36,15 @@ int main(int argc, char *argv[])
             options.initialRoute = route == QLatin1String("shell") ? QString() : route;
         }
         const bool exit = switchOn("ESIR_FIRST_FRAME_EXIT");
-        if (exit || switchOn("ESIR_FIRST_FRAME_MARK")) {
-            options.beforeShow = [exit](MyApp &) {
-                QCoreApplication::instance()->installEventFilter(new FirstFrameWatch(exit, QCoreApplication::instance()));
+        const bool mark = exit || switchOn("ESIR_FIRST_FRAME_MARK");
+        const bool driver = switchOn("ESIR_DRIVER");
+        if (mark || driver) {
+            options.beforeShow = [exit, mark, driver](MyApp &) {
+                QObject *app = QCoreApplication::instance();
+                if (mark)
+                    app->installEventFilter(new FirstFrameWatch(exit, app));
+                if (driver)
+                    new TestDriver(app);
             };
         }
     }

@@ -70,20 +70,25 @@ class TstStartupE2e : public QObject
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ESIR_TEST_MODE"), QStringLiteral("1"));
         environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
+        environment.insert(QStringLiteral("ESIR_DRIVER"), QStringLiteral("1"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         // The page it opens on is written to the log.
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
         m_log.clear();
+        m_out.clear();
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
         connect(m_program.get(), &QProcess::readyReadStandardError, this,
                 [this] { m_log += m_program->readAllStandardError(); });
+        connect(m_program.get(), &QProcess::readyReadStandardOutput, this,
+                [this] { m_out += m_program->readAllStandardOutput(); });
         m_program->start(program, {});
         QVERIFY(m_program->waitForStarted(10000));
     }
 
     QByteArray m_log;
+    QByteArray m_out;
 
 private Q_SLOTS:
     void cleanup()
@@ -139,6 +144,21 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(askedForTheState(standin), 20000);
         }
         QCOMPARE(m_program->state(), QProcess::Running);
+
+        // The driver: the test build answers on its standard output; the installed program
+        // has no driver in it at all.
+        m_program->write("visible " + firstPage + "\n");
+        if (firstPage == "introPage") {
+            QFile binary(program);
+            QVERIFY(binary.open(QIODevice::ReadOnly));
+            QVERIFY(!binary.readAll().contains("TestDriver"));
+            QVERIFY(m_out.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_out, QByteArray("yes\n"), 20000);
+            QFile binary(program);
+            QVERIFY(binary.open(QIODevice::ReadOnly));
+            QVERIFY(binary.readAll().contains("TestDriver"));
+        }
     }
 
     void keepsTryingWhileTheMiddlewareIsDown()

@@ -79,6 +79,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addLpfrRoutes();
     addGatewayRoutes();
     addBackupRoutes();
+    addTerminalRoutes();
     connect(m_server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &MwStandin::acceptWebSockets);
 }
@@ -156,6 +157,7 @@ void MwStandin::reset()
     clearFaults();
     clearReceived();
     m_wsReplyDelayMs = 0;
+    m_held.clear();
 }
 
 void MwStandin::clearReceived()
@@ -243,6 +245,10 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         respond(httpRequest, socket, std::move(reply), fault->delayMs);
         return true;
     }
+    // A payment on the terminal or the gateway holds the fiscal request (a faulted one goes
+    // its own way).
+    if (!fault && holdPayment(httpRequest, socket, request))
+        return true;
     StandinReply reply = m_routes.dispatch(request).value_or(notFound());
     if (fault && fault->drop) {
         // After the handler, outside the server's own read of the request.

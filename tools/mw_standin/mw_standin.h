@@ -46,6 +46,18 @@ struct StandinFault
     static std::optional<StandinFault> fromJson(const Json &object, QString *error);
 };
 
+// A fiscal request held until its payment has ended on the card terminal or the gateway
+// (standin_payment_holds.cpp).
+struct StandinHeldPayment
+{
+    qint64 id = 0;
+    bool card = false; // else the gateway's transaction
+    QString transactionId;
+    StandinRequest request;
+    const QHttpServerRequest *http = nullptr;
+    QPointer<QTcpSocket> socket;
+};
+
 class MwStandin : public QObject
 {
     Q_OBJECT
@@ -142,6 +154,20 @@ private:
     void addBackupRoutes();        // standin_backup.cpp
     void addRemoteReceiptRoutes(); // standin_remote_receipts.cpp, before the invoice routes
     void addGatewayControlRoutes();
+    void addTerminalRoutes(); // standin_payment_holds.cpp
+
+    // standin_payment_holds.cpp: a fiscal request with a card payment (terminal switched on)
+    // or a gateway transaction waits here; true when it was taken.
+    bool holdPayment(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
+                     const StandinRequest &request);
+    // Handles the held request as usual, or answers it with the refusal.
+    void releaseHeld(qint64 id, std::optional<StandinReply> refusal);
+    void pollHeldTransaction(qint64 id);
+    // Ends the oldest held card payment: approved, or declined with the message. False when
+    // none is held.
+    bool settleHeldCard(bool approved, const QString &message);
+    // eftpos/cancel: every held card payment ends as cancelled; how many there were.
+    int cancelHeldCards();
 
     // A route whose handler needs only the shop's state.
     using StateHandler = StandinReply (*)(StandinState &, const StandinRequest &,
@@ -181,4 +207,6 @@ private:
     QList<QPointer<QWebSocket>> m_sockets;
     std::unique_ptr<QTemporaryDir> m_backupTemp;
     QString m_backupFolder;
+    QList<StandinHeldPayment> m_held;
+    qint64 m_nextHeldId = 1;
 };

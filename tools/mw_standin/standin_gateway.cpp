@@ -4,6 +4,12 @@
 #include "standin_gateway.h"
 #include "standin_operations.h"
 
+#include <QBuffer>
+#include <QImage>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 using namespace standin_json;
 
 namespace standin_gateway {
@@ -53,16 +59,26 @@ bool isFlag(const Json *value)
 Json &gateway(StandinState &state)
 {
     Json &g = state.gateway;
-    if (!g.is_object()) {
+    if (!g.is_object())
         g = Json::object();
-        g["allowIpsSkeniraj"] = true;
-        g["allowIpsPokazi"] = true;
-        g["withIpsStatus"] = true;
-        g["payAfterPolls"] = nullptr;
-        g["transactions"] = Json::array();
-        g["nextId"] = 1;
-        g["terminalCancels"] = 0;
-    }
+    // A fixture may set some of them; the rest take their defaults.
+    const std::pair<const char *, Json> defaults[] = {
+        {"allowIpsSkeniraj", true}, {"allowIpsPokazi", true}, {"withIpsStatus", true},
+        {"payAfterPolls", nullptr}, {"pollMs", 200},          {"transactions", Json::array()},
+        {"nextId", 1},              {"terminalCancels", 0},   {"payeeAccount", "160-0000000123456"}};
+    for (const auto &[key, value] : defaults)
+        if (!g.contains(key))
+            g[key] = value;
+    Json &terminal = g["terminal"];
+    if (!terminal.is_object())
+        terminal = Json::object();
+    const std::pair<const char *, Json> terminalDefaults[] = {
+        {"enabled", false}, {"mode", "manual"}, {"afterMs", 0},
+        {"declineMessage", "The card was declined by the terminal"},
+        {"payments", 0},    {"approved", 0},    {"declined", 0}, {"cancelled", 0}};
+    for (const auto &[key, value] : terminalDefaults)
+        if (!terminal.contains(key))
+            terminal[key] = value;
     return g;
 }
 
@@ -96,12 +112,15 @@ StandinReply configure(StandinState &state, const StandinRequest &request)
     const Json *show = valueAt(*body, "allowIpsPokazi");
     const Json *withStatus = valueAt(*body, "withIpsStatus");
     const Json *payAfter = valueAt(*body, "payAfterPolls");
+    const Json *pollMs = valueAt(*body, "pollMs");
     if (!isFlag(scan) || !isFlag(show) || !isFlag(withStatus))
         return StandinReply::error(400, QStringLiteral("The IPS flags are true, false or null"));
     if (payAfter && (!payAfter->is_number_integer() || payAfter->get<qint64>() < 1))
         return StandinReply::error(400, QStringLiteral("payAfterPolls is 1 or more, or null"));
+    if (pollMs && (!pollMs->is_number_integer() || pollMs->get<qint64>() < 1))
+        return StandinReply::error(400, QStringLiteral("pollMs is 1 or more"));
     Json &g = gateway(state);
-    for (const char *key : {"allowIpsSkeniraj", "allowIpsPokazi", "payAfterPolls"})
+    for (const char *key : {"allowIpsSkeniraj", "allowIpsPokazi", "payAfterPolls", "pollMs"})
         if (body->contains(key))
             g[key] = body->at(key);
     if (withStatus)
@@ -172,8 +191,7 @@ StandinReply startPayment(StandinState &state, const StandinRequest &request, co
     // The register shows a code only when the buyer scans it.
     Json qr = nullptr;
     if (!shown)
-        qr = standin_operations::base64(standin_operations::renderPng(
-            {textAt(t, "id"), QString::number(amount->get<double>(), 'f', 2)}));
+        qr = standin_operations::base64(qrCodePng(ipsQrText(state, t)));
     return StandinReply::json(resultJson(true, publicOf(t), qr));
 }
 
@@ -200,19 +218,69 @@ StandinReply ipsStatus(StandinState &state, const StandinRequest &, const QStrin
     return StandinReply::json(resultJson(true, nullptr, nullptr, status));
 }
 
-StandinReply terminalCancel(StandinState &state, const StandinRequest &, const QStringList &)
+} // namespace
+
+namespace standin_gateway {
+
+QString payeeAccount(StandinState &state)
 {
-    Json &g = gateway(state);
-    g["terminalCancels"] = g["terminalCancels"].get<qint64>() + 1;
-    return StandinReply::json(Json{{"cancelled", true}});
+    // Bank code, account padded to 13 digits, and the MOD 97-10 control digits.
+    const QStringList parts = textAt(gateway(state), "payeeAccount").split(u'-');
+    if (parts.size() != 3 && parts.size() != 2)
+        return QStringLiteral("160000000012345656");
+    const QString digits = parts[0] + parts[1].rightJustified(13, u'0');
+    int rest = 0;
+    for (const QChar c : digits + QStringLiteral("00"))
+        rest = (rest * 10 + c.digitValue()) % 97;
+    return digits + QStringLiteral("%1").arg(98 - rest, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+QString ipsQrText(StandinState &state, const Json &transaction)
+{
+    // The National Bank's IPS payment code: payee account and name, amount in RSD with a
+    // decimal comma, payment code 221, the transaction as the reference.
+    QString amount = QString::number(numberAt(transaction, "amount"), 'f', 2);
+    amount.replace(u'.', u',');
+    QString payee = textAt(state.fiscal, "businessName");
+    if (payee.isEmpty())
+        payee = QStringLiteral("Prodavnica");
+    payee.replace(u'|', u' ');
+    return QStringLiteral("K:PR|V:01|C:1|R:%1|N:%2|I:RSD%3|SF:221|RO:%4")
+        .arg(payeeAccount(state), payee.left(70), amount, textAt(transaction, "id"));
+}
+
+QByteArray qrCodePng(const QString &text)
+{
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                        .setEncoding(ZXing::CharacterSet::UTF8)
+                                        .setMargin(4)
+                                        .encode(text.toStdString(), 300, 300);
+    QImage image(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < matrix.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < matrix.width(); ++x)
+            row[x] = matrix.get(x, y) ? 0 : 255;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace standin_gateway
 
 void MwStandin::addGatewayRoutes()
 {
     addStateRoute("POST", QStringLiteral("zelp/payment"), startPayment);
     addStateRoute("GET", QStringLiteral("zelp/cancel/{}"), cancelPayment);
     addStateRoute("GET", QStringLiteral("zelp/status/ips"), ipsStatus);
-    addStateRoute("GET", QStringLiteral("eftpos/cancel"), terminalCancel);
+    // The terminal stops the payment it waits for; the held fiscal request then ends as
+    // cancelled.
+    m_routes.add("GET", QStringLiteral("eftpos/cancel"), [this](const StandinRequest &, const QStringList &) {
+        Json &g = gateway(m_state);
+        g["terminalCancels"] = g["terminalCancels"].get<qint64>() + 1;
+        const int ended = cancelHeldCards();
+        return StandinReply::json(Json{{"cancelled", true}, {"payments", ended}});
+    });
 }

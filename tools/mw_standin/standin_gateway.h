@@ -20,11 +20,16 @@ const Json *poll(StandinState &state, const QString &id);
 
 // Control: {"allowIpsSkeniraj", "allowIpsPokazi"} (true, false or null), "withIpsStatus"
 // (false: the status reply carries no ipsStatus), "payAfterPolls" (1 or more, or null:
-// only a settle call ends a payment).
+// only a settle call ends a payment), "pollMs" (how often a held fiscal request looks).
+// The card terminal's part is "terminal" (standin_payment_holds.cpp).
 StandinReply configure(StandinState &state, const StandinRequest &request);
 // Control: {"status": "paid", "refused" or "expired"} for a pending transaction.
 StandinReply settle(StandinState &state, const StandinRequest &request, const QString &id);
 // Control: the transaction, looked at once (poll).
 StandinReply pollReply(StandinState &state, const QString &id);
+
+// The IPS payment code a buyer scans for this transaction, and a PNG of its QR code.
+QString ipsQrText(StandinState &state, const Json &transaction);
+QByteArray qrCodePng(const QString &text);
 
 } // namespace standin_gateway

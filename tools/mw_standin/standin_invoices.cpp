@@ -166,7 +166,11 @@ std::variant<StandinRequest, StandinReply> finalReceiptRequest(const StandinStat
     invoice["items"] = body->value("items", Json(nullptr));
     invoice["options"] = Json{{"omitQRCodeGen", 1}, {"omitTextualRepresentation", 0}};
     StandinRequest issuing = request;
-    issuing.body = dumpBytes(Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}});
+    Json issuingBody = Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}};
+    // The receipt's image is asked for the same way as on any other receipt.
+    for (const char *key : {"renderReceiptImage", "receiptImageFormat"})
+        issuingBody[key] = body->value(key, Json(nullptr));
+    issuing.body = dumpBytes(issuingBody);
     return issuing;
 }
 

@@ -142,6 +142,36 @@ void MwStandin::addMessagingRoutes()
     control(QStringLiteral("__control/ws/raw"), &MwStandin::pushRawFrame);
     m_control.add("POST", QStringLiteral("__control/ws/invalid-utf8"),
                   [this](const StandinRequest &, const QStringList &) { return pushInvalidUtf8(); });
+    // {"active": true/false, "list": "criticals" (default) or "warnings"}: the fiscal
+    // processor's clock alert raised or cleared, and the alerts pushed to every link.
+    m_control.add("POST", QStringLiteral("__control/alerts/date-time"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      const std::optional<Json> body = objectBody(request);
+                      const Json *active = body ? valueAt(*body, "active") : nullptr;
+                      const QString list = body && valueAt(*body, "list") ? textAt(*body, "list")
+                                                                          : QStringLiteral("criticals");
+                      if (!active || !active->is_boolean()
+                          || (list != u"criticals" && list != u"warnings"))
+                          return StandinReply::error(
+                              400, QStringLiteral("active is true or false, list criticals or warnings"));
+                      Json &alerts = m_state.messaging["alerts"];
+                      if (!alerts.is_object())
+                          alerts = Json::object();
+                      for (const char *name : {"criticals", "warnings", "informations"}) {
+                          Json &entries = alerts[name];
+                          if (!entries.is_array())
+                              entries = Json::array();
+                          Json kept = Json::array();
+                          for (const Json &entry : entries)
+                              if (entry != Json("DateTimeIncorrect"))
+                                  kept.push_back(entry);
+                          entries = std::move(kept);
+                      }
+                      if (active->get<bool>())
+                          alerts[list.toStdString()].push_back("DateTimeIncorrect");
+                      pushToAll(dumpBytes(stateMessage(QStringLiteral("alerts"))));
+                      return StandinReply::json(Json{{"sent", qint64(webSocketCount())}, {"alerts", alerts}});
+                  });
 }
 
 Json MwStandin::stateMessage(const QString &key) const

@@ -117,6 +117,10 @@ StandinState StandinState::fromFixture(const Json &fixture)
         s.catalogue = *catalogue;
     if (const Json *operations = valueAt(fixture, "operations"))
         s.operations = *operations;
+    if (const Json *gateway = valueAt(fixture, "gateway")) {
+        requireObject(*gateway, "gateway");
+        s.gateway = *gateway;
+    }
     return s;
 }
 

@@ -1,0 +1,40 @@
+// The program as a cashier meets it: signed in with a PIN, two scanned articles on the bill,
+// the bill showing both lines and their total (the bread's promotion taken off). Driven as a process through its test driver.
+#include "e2e_program.h"
+#include "support/test_standin.h"
+
+#include <QTest>
+
+class TstSaleEntryE2e : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twoScannedArticlesMakeABillOfTwoLines()
+    {
+        TestShopStandin standin;
+        QVERIFY(standin.listen(0));
+        E2eProgram program;
+        QVERIFY(program.start(standin));
+        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        // Wide enough for the bill panel beside the sales screen.
+        QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("rows billLinesView")), QStringLiteral("0"));
+
+        QVERIFY(program.scan(QStringLiteral("8600123000011"))); // bread, 65,00 with its 10 % off
+        QCOMPARE(program.commandUntil(QStringLiteral("rows billLinesView"), QStringLiteral("1")), QStringLiteral("1"));
+        QVERIFY(program.scan(QStringLiteral("8601012000112"))); // milk, 139,00
+        QCOMPARE(program.commandUntil(QStringLiteral("rows billLinesView"), QStringLiteral("2")), QStringLiteral("2"));
+
+        const QString total = program.command(QStringLiteral("text paymentInfoTotal"));
+        QVERIFY2(total.endsWith(QStringLiteral(" 197,50")), qPrintable(total));
+        // Nothing was issued on the way.
+        QVERIFY(standin.state().journal.isEmpty());
+        QCOMPARE(program.command(QStringLiteral("visible nosuchwidget")), QStringLiteral("no"));
+        QCOMPARE(program.command(QStringLiteral("wait nosuchwidget 50")), QStringLiteral("timeout"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSaleEntryE2e)
+#include "tst_sale_entry_e2e.moc"
