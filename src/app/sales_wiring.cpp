@@ -24,6 +24,13 @@
 namespace sales_wiring {
 namespace {
 
+// The automatic work order reports its own failure, so the plain print is enough here.
+QCoro::Task<bool> printWorkOrderPdf(QByteArray pdf)
+{
+    const pdf_print::Outcome outcome = co_await pdf_print::printPdf(nullptr, std::move(pdf));
+    co_return outcome == pdf_print::Outcome::Printed;
+}
+
 // The screens hand over the article they resolved and the values typed for the line; the
 // sale rules (rights, price lock, sellability, keypad bookkeeping) decide.
 QCoro::Task<bool> addUnderTheRules(Article article, sales::PendingValues pending, sales::AddSource)
@@ -105,7 +112,7 @@ PrintFlow::Parts printFlowParts()
         issuingFor = data;
         issuing = new BillIssuing(data, nullptr, data);
         orders = new OrderUtils(data, nullptr, data);
-        orders->setPdfPrinter([](QByteArray pdf) { return printPdfDocument(nullptr, std::move(pdf)); });
+        orders->setPdfPrinter(&printWorkOrderPdf);
     }
     return {issuing, orders, dialogs};
 }

@@ -56,13 +56,6 @@ QRadioButton *choice(const QString &objectName, const QString &key, QWidget *par
     return button;
 }
 
-QCoro::Task<> printOnSystemDialog(QPointer<QWidget> context, QByteArray pdf)
-{
-    const pdf_print::Outcome outcome = co_await pdf_print::printPdf(context, std::move(pdf));
-    if (outcome == pdf_print::Outcome::Unreadable || outcome == pdf_print::Outcome::Failed)
-        toast("printError");
-}
-
 } // namespace
 
 // ---- OrderItem ----
@@ -292,7 +285,7 @@ QCoro::Task<> OrderDialog::printOrder()
     closeForm();
     // The system print dialog comes after the work-order dialog has gone.
     if (pdf)
-        async::startDetached(printOnSystemDialog(window, std::move(*pdf)),
+        async::startDetached(pdf_print::printPdfOrWarn(window, std::move(*pdf)),
                              QStringLiteral("work order print"));
 }
 

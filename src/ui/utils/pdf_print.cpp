@@ -1,5 +1,7 @@
 #include "ui/utils/pdf_print.h"
 
+#include "core/localization/localization.h"
+#include "core/ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
 
 #include <QBuffer>
@@ -68,6 +70,16 @@ QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
     if (result != QDialog::Accepted)
         co_return Outcome::Cancelled;
     co_return printPages(document, *printer) ? Outcome::Printed : Outcome::Failed;
+}
+
+QCoro::Task<bool> printPdfOrWarn(QWidget *context, QByteArray pdf)
+{
+    const Outcome outcome = co_await printPdf(context, std::move(pdf));
+    if (outcome == Outcome::Unreadable || outcome == Outcome::Failed) {
+        if (UiBridge *ui = UiBridge::instance())
+            ui->toast(l10n::tr(QStringLiteral("printError")), UiBridge::ToastKind::Error);
+    }
+    co_return outcome == Outcome::Printed;
 }
 
 } // namespace pdf_print

@@ -21,4 +21,8 @@ enum class Outcome {
 // when the user confirms.
 QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf);
 
+// printPdf, with the toast "printError" when the document cannot be read or the printer
+// cannot be started (a cancelled dialog says nothing); true when printed.
+QCoro::Task<bool> printPdfOrWarn(QWidget *context, QByteArray pdf);
+
 } // namespace pdf_print

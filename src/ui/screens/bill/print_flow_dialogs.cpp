@@ -171,7 +171,7 @@ void WidgetPrintFlowDialogs::showIssueErrorNotice(QWidget *context, QString text
 
 void WidgetPrintFlowDialogs::printPdf(QWidget *context, QByteArray pdf)
 {
-    async::startDetached(printPdfDocument(rootContext(context), std::move(pdf)),
+    async::startDetached(pdf_print::printPdfOrWarn(rootContext(context), std::move(pdf)),
                          QStringLiteral("print flow: receipt PDF"));
 }
 
