@@ -35,12 +35,13 @@ SN=DEMO0001
 CFG
 export XDG_CONFIG_HOME="$run_dir/config"
 export XDG_DATA_HOME="$run_dir/data"
-# A first run has the payment terminal switched on, so the demo shop's card payments show
-# the terminal's waiting dialog; later runs keep what was set in the program.
+# A first run prints its receipts and has the payment terminal switched on, so the demo
+# shop's card payments show the terminal's waiting dialog; later runs keep what was set in
+# the program.
 prefs_file="$XDG_DATA_HOME/esir/preferences.json"
 if [ ! -e "$prefs_file" ]; then
     mkdir -p "$(dirname "$prefs_file")"
-    echo '{"prefPtEnabled": "enabled"}' > "$prefs_file"
+    echo '{"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"}' > "$prefs_file"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -6,6 +6,7 @@
 #include "core/services/order_utils.h"
 #include "core/services/data_service.h"
 #include "core/utils/tile_sale.h"
+#include "ui/dialogs/email_dialog.h"
 #include "ui/screens/bill/bill_panel.h"
 #include "ui/screens/bill/print_flow.h"
 #include "ui/screens/bill/print_flow_dialogs.h"
@@ -123,6 +124,14 @@ void install()
 {
     bill_panel::setActionsFactory([](QWidget *panel, bool embedded) -> BillActions * {
         return new PrintFlow(panel, embedded, printFlowParts());
+    });
+    // The e-mailed receipt asks only for the address: no formats, no attachments.
+    print_flow::setEmailAsker([](QWidget *context, std::function<void(QString)> onConfirm) -> QWidget * {
+        EmailDialog::Options options;
+        options.onConfirm = [onConfirm = std::move(onConfirm)](QString address, std::optional<QString>) {
+            onConfirm(std::move(address));
+        };
+        return EmailDialog::open(context, std::move(options));
     });
     sales::setAddArticle(&addUnderTheRules);
     tile_sale::setSellArticle(&sellTile);

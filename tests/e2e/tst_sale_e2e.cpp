@@ -48,7 +48,7 @@ class TstSaleE2e : public QObject
 
     // Signed in, wide enough for the bill panel beside the sales screen, bread and milk on
     // the bill: 65,00 less its 10 % promotion + 139,00 = 197,50.
-    void ringUpTwoArticles(const QByteArray &preferences = "{}")
+    void ringUpTwoArticles(const QByteArray &preferences = R"({"prefPrintEnabled": "enabled"})")
     {
         QVERIFY(m_program->start(*m_standin, preferences));
         QVERIFY2(m_program->signIn(QStringLiteral("1234")), m_program->log().right(2000).constData());
@@ -78,9 +78,9 @@ class TstSaleE2e : public QObject
             QCOMPARE(request["invoiceType"], "Normal");
             QCOMPARE(request["transactionType"], "Sale");
             QCOMPARE(request["items"].size(), std::size_t(2));
-            QCOMPARE(request["items"][0]["name"], "Хлеб бели 500 г");
+            QCOMPARE(request["items"][0]["name"], "Хлеб бели 500 г /ком"); // the name carries its unit
             QCOMPARE(request["items"][0]["totalAmount"].get<double>(), 58.5);
-            QCOMPARE(request["items"][1]["name"], "Млеко 2,8% 1 л");
+            QCOMPARE(request["items"][1]["name"], "Млеко 2,8% 1 л /ком");
             QCOMPARE(request["items"][1]["totalAmount"].get<double>(), 139.0);
             QCOMPARE(entry["invoiceResponse"]["totalAmount"].get<double>(), 197.5);
         }();
@@ -130,7 +130,7 @@ private Q_SLOTS:
     {
         m_standin->state().settings["eftPosDeviceName"] = "Terminal 1";
         QCOMPARE(control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}}), 200);
-        ringUpTwoArticles(R"({"prefPtEnabled": "enabled"})");
+        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
         QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
         issue();
         QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         m_standin->state().settings["eftPosDeviceName"] = "Terminal 1";
         QCOMPARE(control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}}), 200);
-        ringUpTwoArticles(R"({"prefPtEnabled": "enabled"})");
+        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
         QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
         issue();
         QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));

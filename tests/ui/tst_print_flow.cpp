@@ -312,6 +312,9 @@ private Q_SLOTS:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_session = std::make_unique<StandinSession>();
+        // A fiscal request with a gateway transaction waits for it; here it is paid at the
+        // first look.
+        setGateway({{"payAfterPolls", 1}, {"pollMs", 10}});
         mw::forgetIpsStatusForTests();
         m_ui = std::make_unique<ScriptedUiBridge>();
         for (const QString &key : m_prefs.keys())
@@ -529,6 +532,30 @@ private Q_SLOTS:
         QTRY_COMPARE(gatewayRequests(), expected.gateway);
         QCOMPARE(openLayers(), 0);
         QVERIFY(!m_issuing->isRunning());
+    }
+
+    // The terminal declines while its waiting dialog shows: the dialog goes as soon as the
+    // answer is in, so the issuing's alert about the refusal is not hidden under it.
+    void declinedCardClosesTheWaitingDialogBeforeItsAlert()
+    {
+        m_session->standin.state().settings["eftPosDeviceName"] = "Terminal 1";
+        const HttpResponse terminal = QCoro::waitFor(HttpUtils::postFromApi(
+            mw::url(QStringLiteral("__control/terminal")),
+            Json{{"enabled", true}, {"mode", "decline"}, {"afterMs", 0}}));
+        QCOMPARE(terminal.status, 200);
+        m_data->bill()->replace(bill({pay(PaymentType::Card, 250)}));
+        m_prefs.setString(QStringLiteral("prefPtEnabled"), QStringLiteral("enabled"));
+        const qsizetype lines = m_data->currentInvoice().items.size();
+        connect(m_ui.get(), &ScriptedUiBridge::requested, this, [this](ScriptedUiBridge::Kind kind) {
+            if (kind == ScriptedUiBridge::Kind::Alert)
+                m_dialogs->events << QStringLiteral("alert");
+        });
+
+        QVERIFY(run(flow(true)));
+        QCOMPARE(m_dialogs->events, (QStringList{"gate", "cardWaiting", "closeWaiting:0", "alert"}));
+        QCOMPARE(receipts(), qsizetype(0));
+        QCOMPARE(m_data->currentInvoice().items.size(), lines);
+        QCOMPARE(openLayers(), 0);
     }
 
     // Paying too little stops a training sale but not the bills that are not paid for.

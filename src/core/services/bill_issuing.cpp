@@ -271,6 +271,7 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     }
     if (!self || !m_data)
         co_return kNotIssued;
+    Q_EMIT requestAnswered();
 
     if (answer && std::holds_alternative<InvoiceResult>(*answer)) {
         InvoiceResult result = std::get<InvoiceResult>(*answer);

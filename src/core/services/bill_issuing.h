@@ -95,6 +95,9 @@ public:
 
 Q_SIGNALS:
     void runningChanged(bool running);
+    // The fiscal request has its answer (or has failed), before any alert about it: a
+    // dialog waiting for the terminal or the gateway can go.
+    void requestAnswered();
 
 private:
     QCoro::Task<int> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);

@@ -335,7 +335,19 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     // What the outcome depends on, before the issuing clears the bill.
     const bool closedAdvance = data->bill()->finalInvoice();
     const bool emailed = hasEmail(data->currentInvoice());
+    // The waiting dialog goes as soon as the request is answered, so that the issuing's own
+    // alert about a declined payment is not shown under it.
+    const auto held = std::make_shared<QPointer<QObject>>(waiting);
+    QMetaObject::Connection answered;
+    if (waiting && issuing) {
+        answered = connect(issuing, &BillIssuing::requestAnswered, this, [dialogs, held] {
+            if (*held)
+                dialogs->closeWaiting(*held);
+            *held = nullptr;
+        });
+    }
     const int code = co_await print(transactionId);
+    QObject::disconnect(answered);
 
     // The gateway holds a payment for a receipt that never went out (refused before the
     // request, or found issued earlier in the journal): release it.
@@ -344,8 +356,8 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
         async::startDetached(mw::ipsGatewayCancel(*transactionId), QStringLiteral("instant payment cancel"));
     if (!self)
         co_return;
-    if (waiting)
-        dialogs->closeWaiting(waiting);
+    if (*held)
+        dialogs->closeWaiting(*held);
     if (!m_panel)
         co_return;
     overlay.hide();
