@@ -3,11 +3,13 @@
 #include "ui/layouts/navigator.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/dialogs/select_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"
 #include "support/widget_parts.h"
 #include "ui/utils/toasts.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QTest>
 
 #include <memory>
@@ -103,6 +105,41 @@ private Q_SLOTS:
         QTest::mouseClick(dialog_parts::confirmButton(m_window->findChild<YesNoDialog *>()), Qt::LeftButton);
         QTRY_VERIFY(result->done);
         QVERIFY(result->value);
+    }
+
+    // The picker answers the tapped row, or nothing when it is dismissed; either way the
+    // dialog and its callback go once (a callback destroyed twice corrupted the heap when a
+    // variant picker was closed with a tap beside it).
+    void pickAnswersTheTappedRowOrNothing_data()
+    {
+        QTest::addColumn<int>("tap");
+        QTest::newRow("second row") << 1;
+        QTest::newRow("dismissed") << -1;
+    }
+    void pickAnswersTheTappedRowOrNothing()
+    {
+        QFETCH(int, tap);
+        auto result = std::make_shared<Result<std::optional<int>>>();
+        UiBridge::Picker picker;
+        picker.title = QStringLiteral("Variant");
+        picker.options = {QStringLiteral("Vanilla"), QStringLiteral("Chocolate")};
+        [](AppUiBridge *b, UiBridge::Picker p, std::shared_ptr<Result<std::optional<int>>> r) -> QCoro::Task<> {
+            r->value = co_await b->pick(p);
+            r->done = true;
+        }(&m_bridge, picker, result);
+        QTRY_VERIFY(m_window->findChild<SelectDialog *>());
+        auto *dialog = m_window->findChild<SelectDialog *>();
+        if (tap >= 0) {
+            QListView *list = dialog->list();
+            const QRect row = list->visualRect(list->model()->index(tap, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        } else {
+            ModalLayer::topmost(m_window)->dismiss();
+        }
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, tap >= 0 ? std::optional<int>(tap) : std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_window->findChild<SelectDialog *>());
     }
 
     void openPageCompletesWhenThePageCloses()

@@ -487,10 +487,12 @@ QCoro::Task<> DetailsDialog::removeTax()
 QCoro::Task<> DetailsDialog::pickDateTime(QLineEdit *target)
 {
     QPointer<QLineEdit> field(target);
-    co_await showDateTimeDialog(this, target, [field](const QDateTime &chosen) {
+    // Named: GCC 12 destroys a temporary built inside a co_await argument twice.
+    std::function<void(const QDateTime &)> onSelected = [field](const QDateTime &chosen) {
         if (field)
             field->setText(chosen.toString(form::kDateTimeFormat));
-    });
+    };
+    co_await showDateTimeDialog(this, target, std::move(onSelected));
 }
 
 void DetailsDialog::setData()

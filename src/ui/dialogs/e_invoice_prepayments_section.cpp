@@ -144,8 +144,9 @@ QCoro::Task<> EInvoicePrepaymentsSection::addPrepayment()
     QPointer<EInvoicePrepaymentsSection> self(this);
     int choice = -1;
     QList<SelectRow> rows = addChoices();
-    co_await showSelectRows(this, std::move(rows), [&choice](int index) { choice = index; },
-                            std::nullopt, tk("eInvoiceAddPrepayment"));
+    std::function<void(int)> onRow = [&choice](int index) { choice = index; };
+    co_await showSelectRows(this, std::move(rows), std::move(onRow), std::nullopt,
+                            tk("eInvoiceAddPrepayment"));
     if (!self)
         co_return;
     if (choice == 0)
@@ -193,7 +194,8 @@ QCoro::Task<> EInvoicePrepaymentsSection::addFromRecords()
     for (const EInvoice &invoice : pickable)
         rows.append(foundRow(invoice));
     int chosen = -1;
-    co_await showSelectRows(this, rows, [&chosen](int index) { chosen = index; }, std::nullopt,
+    std::function<void(int)> onRow = [&chosen](int index) { chosen = index; };
+    co_await showSelectRows(this, rows, std::move(onRow), std::nullopt,
                             tk("eInvoicePrepaymentFromRecords"));
     if (!self || chosen < 0)
         co_return;

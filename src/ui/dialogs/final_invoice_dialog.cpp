@@ -196,10 +196,12 @@ QCoro::Task<> FinalInvoiceDialog::pickDateTime()
 {
     QPointer<FinalInvoiceDialog> self(this);
     QPointer<QLineEdit> field(m_dateTime);
-    co_await showDateTimeDialog(this, m_dateTime, [field](const QDateTime &chosen) {
+    // Named: GCC 12 destroys a temporary built inside a co_await argument twice.
+    std::function<void(const QDateTime &)> onSelected = [field](const QDateTime &chosen) {
         if (field)
             field->setText(chosen.toString(final_invoice_form::kDateTimeFormat));
-    });
+    };
+    co_await showDateTimeDialog(this, m_dateTime, std::move(onSelected));
 }
 
 void FinalInvoiceDialog::setData()

@@ -71,11 +71,12 @@ QCoro::Task<> showSelectDialog(QWidget *context, QList<Item> items,
                                std::function<void(const Item &)> onSelect,
                                std::optional<QString> selected, QString title)
 {
-    co_await showSelectRows(
-        context, toSelectRows(items),
-        [items, onSelect](int index) {
-            if (onSelect)
-                onSelect(items.at(index));
-        },
-        std::move(selected), std::move(title));
+    // Named values: GCC 12 destroys a temporary built inside a co_await argument twice.
+    QList<SelectRow> rows = toSelectRows(items);
+    std::function<void(int)> onRow = [items, onSelect](int index) {
+        if (onSelect)
+            onSelect(items.at(index));
+    };
+    co_await showSelectRows(context, std::move(rows), std::move(onRow), std::move(selected),
+                            std::move(title));
 }

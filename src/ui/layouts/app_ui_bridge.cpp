@@ -82,7 +82,9 @@ QCoro::Task<std::optional<int>> AppUiBridge::pick(Picker picker)
     std::optional<QString> selected;
     if (picker.selected && *picker.selected >= 0 && *picker.selected < picker.options.size())
         selected = picker.options.at(*picker.selected);
-    co_await showSelectRows(rootWindow(), rows, [chosen](int index) { *chosen = index; }, selected, picker.title);
+    // A named callback: GCC 12 destroys a temporary built inside a co_await argument twice.
+    std::function<void(int)> onSelected = [chosen](int index) { *chosen = index; };
+    co_await showSelectRows(rootWindow(), rows, std::move(onSelected), selected, picker.title);
     co_return *chosen;
 }
 

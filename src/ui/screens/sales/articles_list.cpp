@@ -344,14 +344,16 @@ QCoro::Task<> ArticlesList::chooseCategory()
         uuids.append(c.uuid.value_or(QString()));
     }
     QPointer<ArticlesList> self(this);
-    co_await showSelectRows(
-        this, rows,
-        [self, uuids](int index) {
-            if (self && index >= 0 && index < uuids.size())
-                self->selectCategory(uuids.at(index));
-        },
-        m_categoryPath.isEmpty() ? std::nullopt : std::optional<QString>(m_categoryPath),
-        l10n::tr(QStringLiteral("selectCategoryTitle")));
+    // Named values: GCC 12 destroys a temporary built inside a co_await argument twice.
+    std::function<void(int)> onRow = [self, uuids](int index) {
+        if (self && index >= 0 && index < uuids.size())
+            self->selectCategory(uuids.at(index));
+    };
+    std::optional<QString> selected;
+    if (!m_categoryPath.isEmpty())
+        selected = m_categoryPath;
+    co_await showSelectRows(this, rows, std::move(onRow), std::move(selected),
+                            l10n::tr(QStringLiteral("selectCategoryTitle")));
 }
 
 void ArticlesList::tapped(const QModelIndex &index)
