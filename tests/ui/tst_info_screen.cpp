@@ -324,7 +324,9 @@ private Q_SLOTS:
         QCOMPARE(body.at("problemDescription"), Json("касa не штампа"));
         QCOMPARE(body.at("support"), Json(true));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 5000);
-        alert->accept();
+        // The alert may have gone with the dialog's layer.
+        if (alert)
+            alert->accept();
     }
 
     void theSupportReportStandsOnALayerAndOnlyCancelClosesIt()
