@@ -379,6 +379,15 @@ private Q_SLOTS:
         QCOMPARE(print.count(), 2);
         QTest::keyRelease(shell, Qt::Key_F9);
         QCOMPARE(print.count(), 2);
+        // Nothing has the focus: the window gets the key, and it still counts.
+        QTest::keyRelease(shell->window(), Qt::Key_F10);
+        QCOMPARE(print.count(), 3);
+        // Not while a sheet or dialog stands over the shell.
+        auto *content = new QLabel(QStringLiteral("sheet"));
+        ModalLayer *layer = ModalLayer::open(shell, content, ModalLayer::Options{});
+        QTest::keyRelease(shell->window(), Qt::Key_F10);
+        QCOMPARE(print.count(), 3);
+        layer->dismiss();
     }
 
     void navigationItems_data()

@@ -18,7 +18,14 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The window itself gets the key when nothing in it has the focus (after a sheet closed,
+    // say): that release counts too, unless a layer is open over the shell.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    static bool isPrintKeyRelease(const QKeyEvent *event);
+
     FlexibleLayout *m_layout;
+    QWidget *m_watchedWindow = nullptr;
 };

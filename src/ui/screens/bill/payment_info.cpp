@@ -45,6 +45,10 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     // 20 at each side: two columns of W / 2 - 20, or the right one alone at W - 40.
     row->setContentsMargins(20, 6, 20, 6);
     row->setSpacing(0);
+    // The halves are equal whatever their texts need; a long payment line must not squeeze
+    // the total into two lines.
+    m_left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_left, 1, Qt::AlignBottom);
     row->addWidget(m_right, 1, Qt::AlignBottom);
 
