@@ -76,7 +76,7 @@ PaymentShortcuts::PaymentShortcuts(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(0);
-    struct Spec
+    struct Entry
     {
         Shortcut shortcut;
         const char *name;
@@ -84,7 +84,7 @@ PaymentShortcuts::PaymentShortcuts(QWidget *parent)
         bool tint;
         const char *tooltipKey;
     };
-    const Spec specs[] = {
+    const Entry entries[] = {
         {Shortcut::Cash, "shortcutCash", ":/assets/images/payment/cash.svg", true, "cash"},
         {Shortcut::Card, "shortcutCard", ":/assets/images/payment/card.svg", true, "card"},
         {Shortcut::Ips, "shortcutIps", ":/assets/images/ips-icon-2.png", false, nullptr},
@@ -92,12 +92,12 @@ PaymentShortcuts::PaymentShortcuts(QWidget *parent)
          "wiretransfer"},
         {Shortcut::Others, "shortcutOthers", ":/assets/images/kit/list.svg", true, "others"},
     };
-    for (const Spec &spec : specs) {
-        auto *button = new PaymentShortcutButton(QString::fromLatin1(spec.icon), spec.tint, this);
-        button->setObjectName(QLatin1String(spec.name));
-        if (spec.tooltipKey)
-            button->setToolTip(l10n::tr(QLatin1String(spec.tooltipKey)));
-        const Shortcut shortcut = spec.shortcut;
+    for (const Entry &entry : entries) {
+        auto *button = new PaymentShortcutButton(QString::fromLatin1(entry.icon), entry.tint, this);
+        button->setObjectName(QLatin1String(entry.name));
+        if (entry.tooltipKey)
+            button->setToolTip(l10n::tr(QLatin1String(entry.tooltipKey)));
+        const Shortcut shortcut = entry.shortcut;
         connect(button, &QAbstractButton::clicked, this, [this, shortcut] { emit pressed(shortcut); });
         m_buttons.insert(shortcut, button);
         // Equal cells, each button centred in its own: a hidden one gives its cell away.

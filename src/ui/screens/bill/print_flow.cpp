@@ -26,6 +26,26 @@ namespace {
 
 constexpr qint64 kCardPaymentType = 2;
 
+// The IPS methods this register can offer: Pokaži needs a camera and the gateway's leave,
+// Skeniraj the gateway's leave alone. Asked in this order.
+struct IpsMethods
+{
+    bool skeniraj = false;
+    bool pokazi = false;
+};
+
+QCoro::Task<IpsMethods> possibleIpsMethods(QPointer<DataService> data)
+{
+    IpsMethods methods;
+    bool camera = false;
+    if (data)
+        camera = co_await data->hasCamera();
+    methods.skeniraj = co_await mw::isIpsSkenirajAllowed();
+    const bool pokaziAllowed = co_await mw::isIpsPokaziAllowed();
+    methods.pokazi = camera && pokaziAllowed;
+    co_return methods;
+}
+
 QString trKey(const char *key)
 {
     return l10n::tr(QLatin1String(key));
@@ -223,16 +243,11 @@ QCoro::Task<> PrintFlow::printInvoiceFinal()
         co_return;
     }
 
-    const bool camera = co_await data->hasCamera();
+    const IpsMethods methods = co_await possibleIpsMethods(data);
     if (!self || !m_panel)
         co_return;
-    const bool skeniraj = co_await mw::isIpsSkenirajAllowed();
-    if (!self || !m_panel)
-        co_return;
-    const bool pokaziAllowed = co_await mw::isIpsPokaziAllowed();
-    if (!self || !m_panel)
-        co_return;
-    const bool pokazi = camera && pokaziAllowed;
+    const bool skeniraj = methods.skeniraj;
+    const bool pokazi = methods.pokazi;
 
     if (skeniraj && pokazi) {
         const IpsMethod method = co_await dialogs->chooseIpsMethod(m_panel);
@@ -280,17 +295,11 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     DataService *data = DataService::instance();
 
     // Kept by the clients after the first time.
-    const bool camera = co_await data->hasCamera();
-    if (!self || !m_panel)
-        co_return;
-    const bool skeniraj = co_await mw::isIpsSkenirajAllowed();
-    if (!self || !m_panel)
-        co_return;
-    const bool pokaziAllowed = co_await mw::isIpsPokaziAllowed();
+    const IpsMethods methods = co_await possibleIpsMethods(data);
     if (!self || !m_panel)
         co_return;
     const bool gatewayPayment = data->hasInstantPaymentForIps() && data->isZelpEnabled()
-        && (skeniraj || (camera && pokaziAllowed));
+        && (methods.skeniraj || methods.pokazi);
 
     std::optional<QString> transactionId;
     QPointer<QObject> waiting;
