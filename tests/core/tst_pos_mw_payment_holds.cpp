@@ -119,8 +119,8 @@ private Q_SLOTS:
         QCOMPARE(standin_gateway::configure(state, controlBody(R"({"pollMs": 20})")).status, 200);
         const QString id = *valueOf(mw::ipsGatewayPayment(std::nullopt, 75)).transactionPublic->id;
         // The cashier cancels while the receipt request waits.
-        QTimer::singleShot(100, this, [id] {
-            QCoro::connect(mw::ipsGatewayCancel(id), qApp, [](const IpsGatewayResult &) {});
+        QTimer::singleShot(100, this, [this, id] {
+            QCoro::connect(mw::ipsGatewayCancel(id), this, [](const IpsGatewayResult &) {});
         });
         const mw::OrError<InvoiceResult> result = issue(bill(PaymentType::MobileMoney), id);
         QVERIFY(std::holds_alternative<ErrorResponse>(result));

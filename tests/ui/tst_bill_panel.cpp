@@ -749,6 +749,10 @@ private Q_SLOTS:
         for (const char *gone : {"printButton", "sendMenuButton", "billTypeButton", "paymentShortcuts"})
             QVERIFY2(!part(gone)->isVisible(), gone);
         QVERIFY(!m_panel->paymentInfo()->isVisible());
+        // The button opens the e-invoice form.
+        QTest::mouseClick(part<QPushButton>("eInvoiceButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QWidget *>(QStringLiteral("eInvoiceDialog")));
+        delete m_window->findChild<QWidget *>(QStringLiteral("eInvoiceDialog"));
         // A fiscal type brings the payment controls back.
         ds->selectInvoiceType(InvoiceType::Normal);
         QVERIFY(!part("eInvoiceButton")->isVisible());
