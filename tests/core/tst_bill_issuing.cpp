@@ -1,6 +1,7 @@
 // Issuing the bill against the stand-in: every outcome as a result code, an alert and the
 // state it leaves; and a receipt that is never fiscalised twice when no answer came.
 #include "pos_mw_test_support.h"
+#include "standin_gateway.h"
 #include "core/utils/env_config.h"
 #include "core/utils/pos_mw_utils.h"
 #include "support/scripted_ui_bridge.h"
@@ -299,6 +300,31 @@ private Q_SLOTS:
         QCOMPARE(m_data->lastInvoiceNumber(), lastJournalNumber());
         QVERIFY(m_data->currentInvoice().items.isEmpty());
         QVERIFY(!m_data->bill()->readOnly());
+    }
+
+    // A card sale held for the terminal past the register's wait: the terminal's payment is
+    // stopped before the journal is asked, so a late approval cannot sign it after the cashier
+    // was told it failed.
+    void cardSaleWithoutAnswerStopsTheTerminalBeforeTheJournalIsAsked()
+    {
+        Json &terminal = standin_gateway::gateway(m_session->standin.state())["terminal"];
+        terminal["enabled"] = true;
+        terminal["mode"] = "manual"; // waits until approved, declined or cancelled
+        m_data->setDeviceSettings(Json{{"eftPosDeviceName", "Terminal 1"}});
+        Invoice card = cashBill();
+        card.payment = {Payment{250, PaymentType::Card}};
+        m_data->bill()->replace(card);
+
+        QCOMPARE(press(), -3);
+        QCOMPARE(terminal["cancelled"], 1);
+        QCOMPARE(receipts(), 0);
+        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        QVERIFY(!m_data->bill()->readOnly());
+        // Nothing is left waiting for an approval.
+        const HttpResponse approve = valueOf(HttpUtils::postFromApi(
+            PosMwUtils::url(QStringLiteral("__control/terminal/approve")), Json::object()));
+        QCOMPARE(approve.status, 409);
+        QCOMPARE(receipts(), 0);
     }
 
     // Only a bill shown not to be fiscalised goes again: here the journal's last receipt is

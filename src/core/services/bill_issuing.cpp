@@ -8,6 +8,7 @@
 #include "core/ui_bridge.h"
 #include "core/utils/invoice_validation.h"
 #include "core/utils/money.h"
+#include "core/utils/pos_mw_gateway.h"
 #include "core/utils/pos_mw_issuing.h"
 #include "core/utils/pos_mw_utils.h"
 #include "core/utils/receipt_match.h"
@@ -23,6 +24,15 @@ namespace mw = PosMwUtils;
 using namespace issuing;
 
 namespace {
+
+bool paidByCard(const Invoice &bill)
+{
+    for (const Payment &payment : bill.payment) {
+        if (payment.paymentType == PaymentType::Card && payment.amount > 0)
+            return true;
+    }
+    return false;
+}
 
 constexpr mw_settings::Integer kReceiptsDelay{"receiptsDelay"};
 constexpr int kDefaultReceiptsDelaySeconds = 5;
@@ -282,6 +292,13 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     const std::optional<ErrorResponse> error
         = answer ? std::optional<ErrorResponse>(std::get<ErrorResponse>(*answer)) : std::nullopt;
     if (unreadable || (error && mayHaveArrived(error->outcome))) {
+        // A card sale may still be held for the terminal: stop that payment first, so that
+        // what the journal says next is final and no late approval signs it behind our back.
+        if (paidByCard(sending)) {
+            co_await mw::cancelInvoice();
+            if (!self || !m_data)
+                co_return kNotIssued;
+        }
         // No answer is no proof that nothing was signed: ask the journal first.
         const mw::LastReceiptAnswer last = co_await mw::askLastTransaction();
         if (!self || !m_data)
