@@ -10,6 +10,7 @@
 #include "core/services/preferences.h"
 #include "core/utils/builders.h"
 #include "core/utils/pos_mw_utils.h"
+#include "support/dialog_test_case.h"
 #include "support/scripted_ui_bridge.h"
 #include "support/test_support.h"
 #include "ui/dialogs/details_dialog.h"
@@ -49,15 +50,9 @@ Cashier cashierWithDiscount()
 
 } // namespace
 
-class TstDetailsDialogs : public QObject
+class TstDetailsDialogs : public DialogTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<StandinSession> m_session;
-    std::unique_ptr<MemoryPreferences> m_prefs;
-    std::unique_ptr<ScriptedUiBridge> m_ui;
-    std::unique_ptr<QWidget> m_window;
-    DataService *ds = nullptr;
 
     QString issue(InvoiceType type, double price, std::optional<QString> buyerId = std::nullopt,
                   std::optional<QString> costCenterId = std::nullopt)
@@ -105,26 +100,8 @@ class TstDetailsDialogs : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void init()
-    {
-        m_session = std::make_unique<StandinSession>();
-        m_prefs = std::make_unique<MemoryPreferences>();
-        ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
-        ds->initInvoice();
-        m_ui = std::make_unique<ScriptedUiBridge>();
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(700, 900);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        ModalLayer::setRootWindow(m_window.get());
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_ui.reset();
-        m_session.reset();
-    }
+    void init() { setUpDialogs(); }
+    void cleanup() { tearDownDialogs(); }
 
     void finalInvoiceLooksUpTheAdvanceAndStoresItOnConfirm()
     {

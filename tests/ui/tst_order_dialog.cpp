@@ -7,6 +7,7 @@
 #include "core/services/data_service.h"
 #include "core/services/preferences.h"
 #include "core/utils/env_config.h"
+#include "support/dialog_test_case.h"
 #include "support/scripted_ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/order_dialog.h"
@@ -63,15 +64,9 @@ QString shown(const QWidget *row)
 
 } // namespace
 
-class TstOrderDialog : public QObject
+class TstOrderDialog : public DialogTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<StandinSession> m_session;
-    std::unique_ptr<MemoryPreferences> m_prefs;
-    std::unique_ptr<ScriptedUiBridge> m_ui;
-    std::unique_ptr<QWidget> m_window;
-    DataService *ds = nullptr;
 
     void setBill(QList<Item> lines)
     {
@@ -131,26 +126,8 @@ private Q_SLOTS:
         Localization::instance()->setLocale(QStringLiteral("en-US"));
     }
 
-    void init()
-    {
-        m_session = std::make_unique<StandinSession>();
-        m_prefs = std::make_unique<MemoryPreferences>();
-        ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
-        ds->initInvoice();
-        m_ui = std::make_unique<ScriptedUiBridge>();
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(700, 900);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        ModalLayer::setRootWindow(m_window.get());
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_ui.reset();
-        m_session.reset();
-    }
+    void init() { setUpDialogs(); }
+    void cleanup() { tearDownDialogs(); }
 
     void billActionsMenuOpensItWithTheRight_data()
     {
