@@ -16,6 +16,7 @@
 #include "ui/widgets/shell/navigation_rail.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <functional>
@@ -379,14 +380,21 @@ private Q_SLOTS:
         QCOMPARE(print.count(), 2);
         QTest::keyRelease(shell, Qt::Key_F9);
         QCOMPARE(print.count(), 2);
+        // A line edit with the focus takes every key release itself: the shell's still counts.
+        auto *field = new QLineEdit(shell);
+        field->show();
+        field->setFocus();
+        QTest::keyRelease(field, Qt::Key_F10);
+        QCOMPARE(print.count(), 3);
+        delete field;
         // Nothing has the focus: the window gets the key, and it still counts.
         QTest::keyRelease(shell->window(), Qt::Key_F10);
-        QCOMPARE(print.count(), 3);
+        QCOMPARE(print.count(), 4);
         // Not while a sheet or dialog stands over the shell.
         auto *content = new QLabel(QStringLiteral("sheet"));
         ModalLayer *layer = ModalLayer::open(shell, content, ModalLayer::Options{});
         QTest::keyRelease(shell->window(), Qt::Key_F10);
-        QCOMPARE(print.count(), 3);
+        QCOMPARE(print.count(), 4);
         layer->dismiss();
     }
 

@@ -4,6 +4,7 @@
 #include "ui/layouts/flexible_layout.h"
 #include "ui/layouts/shell_state.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +16,9 @@ HomeLayout::HomeLayout(std::optional<int> selectedIndex, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_layout);
+    // The release is taken before the control with the focus sees it: a line edit accepts
+    // every key release, so the key would never come up to the shell.
+    qApp->installEventFilter(this);
 }
 
 bool HomeLayout::isPrintKeyRelease(const QKeyEvent *event)
@@ -22,37 +26,15 @@ bool HomeLayout::isPrintKeyRelease(const QKeyEvent *event)
     return (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F12) && !event->isAutoRepeat();
 }
 
-void HomeLayout::keyReleaseEvent(QKeyEvent *event)
-{
-    if (isPrintKeyRelease(event)) {
-        ShellState::instance()->printKeyReleased();
-        event->accept();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void HomeLayout::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QWidget *top = window();
-    if (top != this && top != m_watchedWindow) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = top;
-        top->installEventFilter(this);
-    }
-}
-
 bool HomeLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::KeyRelease && isVisible()
-        && !ModalLayer::topmost(m_watchedWindow)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isPrintKeyRelease(key)) {
-            ShellState::instance()->printKeyReleased();
-            return true;
-        }
+    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType() || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *target = static_cast<QWidget *>(watched);
+    const bool inShell = target == this || isAncestorOf(target) || target == window();
+    if (inShell && isPrintKeyRelease(static_cast<QKeyEvent *>(event)) && !ModalLayer::topmost(window())) {
+        ShellState::instance()->printKeyReleased();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 // The page of the shell route "": the adaptive layout on the surface colour, and the print
-// key. Releasing F10 or F12 anywhere in the shell, when no control takes the key, runs the
-// bill panel's print action.
+// key. Releasing F10 or F12 anywhere in the shell runs the bill panel's print action, whichever
+// control has the focus.
 #pragma once
 
 #include <QWidget>
@@ -17,15 +17,12 @@ public:
     // Its layout is "flexibleLayout".
 
 protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-    // The window itself gets the key when nothing in it has the focus (after a sheet closed,
-    // say): that release counts too, unless a layer is open over the shell.
+    // Releases of F10 and F12 anywhere in the shell's window (its controls, or the window
+    // itself when nothing has the focus), unless a layer is open over the shell.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     static bool isPrintKeyRelease(const QKeyEvent *event);
 
     FlexibleLayout *m_layout;
-    QWidget *m_watchedWindow = nullptr;
 };
