@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -405,6 +406,29 @@ private Q_SLOTS:
             QCOMPARE(DataService::instance()->currentInvoice().items.size(), 1);
         }
         QTest::mouseRelease(total, Qt::LeftButton);
+    }
+
+    // The bill panel's buttons take the focus on a press. The keypad takes it back only
+    // after the release: a button that loses the focus in between drops the click.
+    void aHeldPressOnAFocusableButtonStillClicks()
+    {
+        openPage(QStringLiteral("standard"), QSize(1300, 800));
+        auto *button = new QPushButton(QStringLiteral("button"), m_window.get());
+        m_window->layout()->addWidget(button);
+        button->show();
+        auto *code = m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"));
+        QTRY_VERIFY(code->hasFocus());
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QWindow *window = m_window->windowHandle();
+        const QPoint at = window->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QVERIFY(button->hasFocus());
+        // A finger rests on the button: the event loop runs before the release comes.
+        QTest::qWait(50);
+        QVERIFY(button->isDown());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QCOMPARE(clicks.count(), 1);
+        QTRY_VERIFY(code->hasFocus());
     }
 
     void theTotalButtonFollowsTheBill()

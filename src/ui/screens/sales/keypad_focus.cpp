@@ -36,15 +36,38 @@ void KeypadFocusKeeper::focusMoved(QWidget *old, QWidget *now)
     m_scheduled = true;
     // After the move has settled: the new holder's focus-in has run (and may have told the
     // keypad to leave it the focus).
-    QTimer::singleShot(0, this, [this] {
-        m_scheduled = false;
-        if (!m_target)
-            return;
-        QWidget *holder = QApplication::focusWidget();
-        if (holder == m_target || (holder && m_mayKeep && m_mayKeep(holder)))
-            return;
-        if (holder && holder->window() != m_target->window())
-            return; // another window has it
-        takeFocus();
-    });
+    QTimer::singleShot(0, this, &KeypadFocusKeeper::settle);
+}
+
+void KeypadFocusKeeper::settle()
+{
+    // A press moved the focus to a button: the keypad waits for the release. A button that
+    // loses the focus lets go of its press and drops the click.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (!m_waitingForRelease) {
+            m_waitingForRelease = true;
+            qApp->installEventFilter(this);
+        }
+        return;
+    }
+    m_scheduled = false;
+    if (!m_target)
+        return;
+    QWidget *holder = QApplication::focusWidget();
+    if (holder == m_target || (holder && m_mayKeep && m_mayKeep(holder)))
+        return;
+    if (holder && holder->window() != m_target->window())
+        return; // another window has it
+    takeFocus();
+}
+
+bool KeypadFocusKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_waitingForRelease && event->type() == QEvent::MouseButtonRelease) {
+        m_waitingForRelease = false;
+        qApp->removeEventFilter(this);
+        // After the release has reached the button and its click has run.
+        QTimer::singleShot(0, this, &KeypadFocusKeeper::settle);
+    }
+    return QObject::eventFilter(watched, event);
 }
