@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kLongPressMs = 800;
+constexpr int kClickMs = 80;
 constexpr int kWaitStepMs = 25;
 
 // Visible widgets named so, window by window, parents before children.
@@ -83,6 +85,19 @@ QWidget *keyTarget()
     if (QWidget *active = QApplication::activeWindow())
         return active;
     return nullptr;
+}
+
+// A desktop hands the shown window the keyboard; the offscreen platform waits to be asked.
+void activateShownWindow()
+{
+    if (QApplication::activeWindow())
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window) {
+            window->activateWindow();
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -153,6 +168,7 @@ bool TestDriver::run(const QString &line)
     const QString command = line.left(space);
     const QString rest = space < 0 ? QString() : line.mid(space + 1);
     const QStringList args = rest.split(u' ', Qt::SkipEmptyParts);
+    activateShownWindow();
 
     if (command == u"type" || command == u"key") {
         QWidget *target = keyTarget();
@@ -233,18 +249,20 @@ bool TestDriver::run(const QString &line)
             answer(QStringLiteral("disabled"));
             return true;
         }
-        const QPoint centre = widget->rect().center();
-        if (command == u"click") {
-            QTest::mouseClick(widget, Qt::LeftButton, {}, centre);
-            answer(QStringLiteral("ok"));
+        // Through the window, as a finger: the press goes to whatever lies on top there, and
+        // the event loop runs while it is held.
+        QWindow *window = widget->window()->windowHandle();
+        if (!window) {
+            answer(QStringLiteral("notfound"));
             return true;
         }
-        QTest::mousePress(widget, Qt::LeftButton, {}, centre);
-        const int ms = args.size() >= 2 ? args[1].toInt() : kLongPressMs;
-        QPointer<QWidget> pressed(widget);
-        QTimer::singleShot(ms, this, [this, pressed, centre] {
+        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        const int ms = command == u"click" ? kClickMs : args.size() >= 2 ? args[1].toInt() : kLongPressMs;
+        QPointer<QWindow> pressed(window);
+        QTimer::singleShot(ms, this, [this, pressed, at] {
             if (pressed)
-                QTest::mouseRelease(pressed, Qt::LeftButton, {}, centre);
+                QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
             done(pressed ? QStringLiteral("ok") : QStringLiteral("gone"));
         });
         return false;

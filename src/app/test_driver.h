@@ -1,6 +1,6 @@
 // The end-to-end tests' hand on the running program (esir_testable only, under ESIR_DRIVER=1):
 // one command per line on standard input, one answer line on standard output.
-//   click <name>          a left click at the widget's centre           ok | notfound | disabled
+//   click <name>          a left click at the centre, held 80 ms       ok | notfound | disabled
 //   longpress <name> [ms] press, hold (800 ms), release                  ok | notfound | disabled
 //   type <text>           the text typed to the focus widget             ok | nofocus
 //   key <key>             one key (a QKeySequence text: F10, Return, Ctrl+A) to the focus widget

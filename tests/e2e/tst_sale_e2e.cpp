@@ -148,9 +148,11 @@ private Q_SLOTS:
         settings["zelpUrl"] = "https://gateway.example/";
         settings["zelpTerminalId"] = "T-0001";
         settings["zelpTerminalApiKey"] = "e2e-gateway-key";
-        ringUpTwoArticles();
+        // A tap issues: the main button takes the focus from the code field for the press,
+        // which must not cost the click.
+        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "longPressPrint": "disabled"})");
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
-        issue();
+        QCOMPARE(m_program->command(QStringLiteral("click printButton")), QStringLiteral("ok"));
         // No camera in the shop: the buyer scans the register's code.
         QCOMPARE(m_program->command(QStringLiteral("wait ipsWaitingDialog 20000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("visible ipsQrCode")), QStringLiteral("yes"));
