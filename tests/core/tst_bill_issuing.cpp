@@ -1,6 +1,7 @@
 // Issuing the bill against the stand-in: every outcome as a result code, an alert and the
 // state it leaves; and a receipt that is never fiscalised twice when no answer came.
 #include "pos_mw_test_support.h"
+#include "support/test_support.h"
 #include "standin_gateway.h"
 #include "core/utils/env_config.h"
 #include "core/utils/pos_mw_utils.h"
@@ -19,28 +20,18 @@
 #include <functional>
 
 using namespace pos_mw_testing;
+using testing_support::billLine;
 namespace mw = PosMwUtils;
 
 namespace {
-
-Item line(const QString &name, double quantity, double unitPrice, const QString &label)
-{
-    Item item;
-    item.name = name;
-    item.quantity = quantity;
-    item.unitPrice = unitPrice;
-    item.labels = {label};
-    item.totalAmount = bringToDecimals(quantity * unitPrice, 2);
-    return item;
-}
 
 // 2 × 65.00 and 1 × 120.00, paid in cash.
 Invoice cashBill()
 {
     Invoice bill = Invoice::newBill();
     bill.cashier = QStringLiteral("Марко");
-    bill.items = {line(QStringLiteral("Хлеб бели 500 г"), 2, 65, QStringLiteral("Е")),
-                  line(QStringLiteral("Бурек са сиром"), 1, 120, QStringLiteral("Ђ"))};
+    bill.items = {billLine(QStringLiteral("Хлеб бели 500 г"), 2, 65, QStringLiteral("Е")),
+                  billLine(QStringLiteral("Бурек са сиром"), 1, 120, QStringLiteral("Ђ"))};
     bill.payment = {Payment{250, PaymentType::Cash}};
     return bill;
 }
@@ -285,7 +276,7 @@ private Q_SLOTS:
 
         QCOMPARE(press(), -3);
         QVERIFY(m_data->bill()->readOnly());
-        QVERIFY(!valueOf(m_data->addToInvoice(line(QStringLiteral("Кифла"), 1, 40, QStringLiteral("Ђ")))));
+        QVERIFY(!valueOf(m_data->addToInvoice(billLine(QStringLiteral("Кифла"), 1, 40, QStringLiteral("Ђ")))));
         QCOMPARE(press(), -3); // the journal still cannot be read
         QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
                  QStringList(2, l10n::tr(QStringLiteral("issuingOutcomeUnknown"))));

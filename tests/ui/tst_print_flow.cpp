@@ -2,6 +2,7 @@
 // the card and instant-payment steps, every outcome of the fiscal call, and the overlay
 // that never stays behind.
 #include "core/pos_mw_test_support.h"
+#include "support/test_support.h"
 #include "support/scripted_ui_bridge.h"
 
 #include "core/localization/localization.h"
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace pos_mw_testing;
+using testing_support::billLine;
 namespace mw = PosMwUtils;
 
 namespace {
@@ -140,24 +142,13 @@ private:
     }
 };
 
-Item line(const QString &name, double quantity, double unitPrice, const QString &label)
-{
-    Item item;
-    item.name = name;
-    item.quantity = quantity;
-    item.unitPrice = unitPrice;
-    item.labels = {label};
-    item.totalAmount = bringToDecimals(quantity * unitPrice, 2);
-    return item;
-}
-
 // 2 × 65.00 and 1 × 120.00: 250.00.
 Invoice bill(QList<Payment> payments)
 {
     Invoice invoice = Invoice::newBill();
     invoice.cashier = QStringLiteral("Марко");
-    invoice.items = {line(QStringLiteral("Хлеб бели 500 г"), 2, 65, QStringLiteral("Е")),
-                     line(QStringLiteral("Бурек са сиром"), 1, 120, QStringLiteral("Ђ"))};
+    invoice.items = {billLine(QStringLiteral("Хлеб бели 500 г"), 2, 65, QStringLiteral("Е")),
+                     billLine(QStringLiteral("Бурек са сиром"), 1, 120, QStringLiteral("Ђ"))};
     invoice.payment = std::move(payments);
     return invoice;
 }
@@ -358,7 +349,7 @@ private Q_SLOTS:
             << Expected{{}, {trKey("maxInvoiceAmountOverLimit")}, {}, 0, false};
         QTest::newRow("without a stored limit, a million") << true << Arrange([](Fixture &f) {
             f.data.bill()->replace(bill({pay(PaymentType::Cash, 1000000.01)}));
-            f.data.bill()->setLines({line(QStringLiteral("Машина"), 1, 1000000.01, QStringLiteral("Ђ"))});
+            f.data.bill()->setLines({billLine(QStringLiteral("Машина"), 1, 1000000.01, QStringLiteral("Ђ"))});
         }) << Expected{{}, {trKey("maxInvoiceAmountOverLimit")}, {}, 0, false};
         QTest::newRow("version gate stops") << true << Arrange([](Fixture &f) { f.dialogs.gate = false; })
                                             << Expected{gate, {}, {}, 0, false};
