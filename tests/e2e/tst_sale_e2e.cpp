@@ -65,6 +65,18 @@ class TstSaleE2e : public QObject
         QCOMPARE(m_program->command(QStringLiteral("longpress printButton")), QStringLiteral("ok"));
     }
 
+    // A card sale on a terminal that waits for the test's approve or decline: the waiting
+    // dialog is up.
+    void startCardSale()
+    {
+        m_standin->state().settings["eftPosDeviceName"] = "Terminal 1";
+        QCOMPARE(control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}}), 200);
+        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
+        QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
+        issue();
+        QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));
+    }
+
     // The one receipt in the journal: the two lines as rung up and a total of 197,50; its
     // invoice request.
     Json theReceipt()
@@ -128,12 +140,7 @@ private Q_SLOTS:
 
     void cardApprovedOnTheTerminal()
     {
-        m_standin->state().settings["eftPosDeviceName"] = "Terminal 1";
-        QCOMPARE(control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}}), 200);
-        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
-        QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
-        issue();
-        QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));
+        startCardSale();
         QVERIFY(m_standin->state().journal.isEmpty());
         QCOMPARE(control(QStringLiteral("__control/terminal/approve"), Json::object()), 200);
         const Json receipt = theReceipt();
@@ -170,12 +177,7 @@ private Q_SLOTS:
 
     void declinedCardLeavesTheBill()
     {
-        m_standin->state().settings["eftPosDeviceName"] = "Terminal 1";
-        QCOMPARE(control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}}), 200);
-        ringUpTwoArticles(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
-        QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
-        issue();
-        QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));
+        startCardSale();
         QCOMPARE(control(QStringLiteral("__control/terminal/decline"), Json{{"message", "Insufficient funds"}}), 200);
         QCOMPARE(m_program->commandUntil(QStringLiteral("visible cardWaitingDialog"), QStringLiteral("no")), QStringLiteral("no"));
         QVERIFY(m_standin->state().journal.isEmpty());
