@@ -1,5 +1,6 @@
-// The test build of the program as a process against a stand-in, driven through its
-// ESIR_DRIVER commands (src/app/test_driver.h): one command line out, one answer line back.
+// The program as a process (the test build unless told otherwise) in a home of its own,
+// driven through its ESIR_DRIVER commands (src/app/test_driver.h): one command line out, one
+// answer line back.
 #pragma once
 
 #include "mw_standin.h"
@@ -13,45 +14,69 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 class E2eProgram
 {
 public:
+    // What one start is given: the installation configuration (config/esir/env), the
+    // preferences file when there is one, the binary and the page it opens on.
+    struct Launch
+    {
+        QByteArray installationConfig;
+        std::optional<QByteArray> preferences;
+        QString program = QStringLiteral(ESIR_BINARY);
+        QString initialRoute = QStringLiteral("login");
+    };
+
+    // The configuration of a till against the middleware on that port.
+    static QByteArray installationConfigFor(quint16 port)
+    {
+        return QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
+            .arg(port)
+            .toUtf8();
+    }
+
     // Preferences the program starts with (its preferences file), e.g. {"prefPtEnabled": "enabled"}.
     bool start(const MwStandin &standin, const QByteArray &preferences = "{}")
+    {
+        Launch launch;
+        launch.installationConfig = installationConfigFor(standin.port());
+        launch.preferences = preferences;
+        return start(launch);
+    }
+
+    // Its standard error is kept in log(); the page it opens on is written there.
+    bool start(const Launch &launch)
     {
         if (!m_home.isValid())
             return false;
         const QDir home(m_home.path());
         home.mkpath(QStringLiteral("config/esir"));
         home.mkpath(QStringLiteral("data/esir"));
-        QFile env(home.filePath(QStringLiteral("config/esir/env")));
-        if (!env.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!writeFile(home.filePath(QStringLiteral("config/esir/env")), launch.installationConfig))
             return false;
-        env.write(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n")
-                      .arg(standin.port())
-                      .toUtf8());
-        env.close();
-        QFile prefs(home.filePath(QStringLiteral("data/esir/preferences.json")));
-        if (!prefs.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (launch.preferences
+            && !writeFile(home.filePath(QStringLiteral("data/esir/preferences.json")), *launch.preferences))
             return false;
-        prefs.write(preferences);
-        prefs.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ESIR_TEST_MODE"), QStringLiteral("1"));
         environment.insert(QStringLiteral("ESIR_DRIVER"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("login"));
+        environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), launch.initialRoute);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
+        m_log.clear();
+        m_out.clear();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(environment);
         QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(),
                          [this] { m_out += m_process->readAllStandardOutput(); });
         QObject::connect(m_process.get(), &QProcess::readyReadStandardError, m_process.get(),
                          [this] { m_log += m_process->readAllStandardError(); });
-        m_process->start(QStringLiteral(ESIR_BINARY), {});
+        m_process->start(launch.program, {});
         return m_process->waitForStarted(10000);
     }
 
@@ -123,8 +148,18 @@ public:
 
     QProcess *process() const { return m_process.get(); }
     const QByteArray &log() const { return m_log; }
+    // A file under the program's home (its config/ and data/).
+    QString homeFile(const QString &relativePath) const { return m_home.filePath(relativePath); }
+    // Standard output not yet taken as an answer.
+    const QByteArray &output() const { return m_out; }
 
 private:
+    static bool writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    }
+
     QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_process;
     QByteArray m_out;

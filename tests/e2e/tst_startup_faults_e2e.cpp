@@ -6,13 +6,13 @@
 // Not covered here: a reply slower than the request's time-out (GET device waits the
 // default minute, too long for this table) and a text frame of invalid UTF-8 (the stand-in's
 // WebSocket sends text frames as Qt strings, which cannot carry one).
+#include "e2e_program.h"
 #include "mw_standin.h"
 #include "support/test_standin.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -61,58 +61,31 @@ class TstStartupFaultsE2e : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QProcess> m_program;
-    QByteArray m_stderr;
+    std::unique_ptr<E2eProgram> m_program;
 
     void start(quint16 port)
     {
-        QDir(m_home->path()).mkpath(QStringLiteral("config/esir"));
-        QFile env(m_home->filePath(QStringLiteral("config/esir/env")));
-        QVERIFY(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        env.write(QStringLiteral("MW_API_URL=http://127.0.0.1:%1/\nAPI_KEY=e2e-key\nSN=E2E00001\n").arg(port).toUtf8());
-        env.close();
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ESIR_TEST_MODE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("ESIR_INITIAL_ROUTE"), QStringLiteral("shell"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
-        m_program = std::make_unique<QProcess>();
-        m_program->setProcessEnvironment(environment);
-        connect(m_program.get(), &QProcess::readyReadStandardError, this,
-                [this] { m_stderr += m_program->readAllStandardError(); });
-        m_program->start(QStringLiteral(ESIR_BINARY), {});
-        QVERIFY(m_program->waitForStarted(10000));
+        E2eProgram::Launch launch;
+        launch.installationConfig = E2eProgram::installationConfigFor(port);
+        launch.initialRoute = QStringLiteral("shell");
+        m_program = std::make_unique<E2eProgram>();
+        QVERIFY(m_program->start(launch));
     }
 
     QByteArray localLog() const
     {
-        QFile file(m_home->filePath(QStringLiteral("data/esir/esir.log")));
+        QFile file(m_program->homeFile(QStringLiteral("data/esir/esir.log")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    bool alive() const { return m_program && m_program->state() == QProcess::Running; }
+    bool alive() const { return m_program && m_program->process()->state() == QProcess::Running; }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        m_stderr.clear();
-    }
-
     void cleanup()
     {
-        if (m_program) {
-            m_program->kill();
-            m_program->waitForFinished(5000);
-            m_program.reset();
-        }
-        if (QTest::currentTestFailed())
-            qWarning().noquote() << "program's log:\n" << m_stderr.right(4000);
+        if (m_program && QTest::currentTestFailed())
+            qWarning().noquote() << "program's log:\n" << m_program->log().right(4000);
+        m_program.reset();
     }
 
     // Nothing on the port, or a port that resets every connection: the sign-in keeps
