@@ -41,6 +41,15 @@ namespace pos_mw_testing {
 
 inline const QString kApiKey = QStringLiteral("test-api-key");
 
+// A POST with that body, as a control route of the stand-in receives it.
+inline StandinRequest controlBody(const QByteArray &json)
+{
+    StandinRequest request;
+    request.method = "POST";
+    request.body = json;
+    return request;
+}
+
 // Collects the lines of the "esir.http" category while it lives.
 class LogCapture
 {

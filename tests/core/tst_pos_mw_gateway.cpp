@@ -2,6 +2,7 @@
 // report that the cashier may stop waiting for, the certificate and the receipts looked up
 // elsewhere, against the stand-in.
 #include "pos_mw_test_support.h"
+#include "support/test_support.h"
 #include "core/models/internal/ips_gateway_result.h"
 #include "core/services/preferences.h"
 #include "core/utils/money.h"
@@ -23,25 +24,11 @@ Q_DECLARE_METATYPE(HttpOutcome)
 
 namespace {
 
-StandinRequest controlBody(const QByteArray &json)
-{
-    StandinRequest request;
-    request.method = "POST";
-    request.body = json;
-    return request;
-}
-
 Invoice cashBill()
 {
-    Item item;
-    item.name = QStringLiteral("Хлеб бели 500 г");
-    item.quantity = 1;
-    item.unitPrice = 65;
-    item.labels = {QStringLiteral("Е")};
-    item.totalAmount = 65;
     Invoice bill = Invoice::newBill();
     bill.cashier = QStringLiteral("Марко");
-    bill.items = {item};
+    bill.items = {testing_support::billLine(QStringLiteral("Хлеб бели 500 г"), 1, 65, QStringLiteral("Е"))};
     bill.payment = {Payment{65, PaymentType::Cash}};
     return bill;
 }

@@ -2,6 +2,7 @@
 // or the gateway: the receipt comes when the payment went through, the middleware's refusal
 // when it did not, and the client waits long enough for either.
 #include "pos_mw_test_support.h"
+#include "support/test_support.h"
 #include "core/services/preferences.h"
 #include "core/utils/pos_mw_gateway.h"
 #include "core/utils/pos_mw_utils.h"
@@ -15,25 +16,11 @@ namespace mw = PosMwUtils;
 
 namespace {
 
-StandinRequest controlBody(const QByteArray &json)
-{
-    StandinRequest request;
-    request.method = "POST";
-    request.body = json;
-    return request;
-}
-
 Invoice bill(PaymentType paidBy)
 {
-    Item item;
-    item.name = QStringLiteral("Кифла");
-    item.quantity = 3;
-    item.unitPrice = 25;
-    item.labels = {QStringLiteral("Ђ")};
-    item.totalAmount = 75;
     Invoice out = Invoice::newBill();
     out.cashier = QStringLiteral("Марко");
-    out.items = {item};
+    out.items = {testing_support::billLine(QStringLiteral("Кифла"), 3, 25, QStringLiteral("Ђ"))};
     out.payment = {Payment{75, paidBy}};
     return out;
 }
