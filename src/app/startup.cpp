@@ -227,7 +227,9 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     }
     const std::optional<QString> notice = prefs.movedAsideNotice;
     DataService *data = DataService::install(std::make_unique<DataService>(prefs.store));
-    data->clearInvoice();
+    // A bill whose receipt was on its way when the program stopped stays the bill.
+    if (!data->unconfirmed()->isHeld())
+        data->clearInvoice();
 
     // The remembered locale (the system's is not used).
     Localization::instance()->setLocale(startLocale());

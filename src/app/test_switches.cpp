@@ -6,10 +6,14 @@
 //   ESIR_FIRST_FRAME_EXIT=1   writes FIRST_FRAME on stdout after the first painted frame
 //                             and ends; ESIR_FIRST_FRAME_MARK=1 only writes the line
 //   ESIR_DRIVER=1             takes commands on stdin and answers on stdout (test_driver.h)
+//   ESIR_REQUEST_TIMEOUT_SCALE=<factor>
+//                             multiplies every middleware request's time-out (0.01: the
+//                             70 s of a receipt become 700 ms); the screens' timings stay
 #include "app/first_frame_watch.h"
 #include "app/my_app.h"
 #include "app/startup.h"
 #include "app/test_driver.h"
+#include "core/utils/time_outs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,6 +35,10 @@ int main(int argc, char *argv[])
 {
     startup::Options options;
     if (switchOn("ESIR_TEST_MODE")) {
+        bool scaleRead = false;
+        const double scale = qEnvironmentVariable("ESIR_REQUEST_TIMEOUT_SCALE").toDouble(&scaleRead);
+        if (scaleRead && scale > 0)
+            timeouts::setRequestScaleForTests(scale);
         if (qEnvironmentVariableIsSet("ESIR_INITIAL_ROUTE")) {
             const QString route = qEnvironmentVariable("ESIR_INITIAL_ROUTE");
             options.initialRoute = route == QLatin1String("shell") ? QString() : route;

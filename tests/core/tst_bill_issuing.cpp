@@ -12,7 +12,6 @@
 #include "core/services/preferences.h"
 #include "core/utils/invoice_validation.h"
 #include "core/utils/money.h"
-#include "core/utils/receipt_match.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -87,7 +86,6 @@ struct Expected
 
 Q_DECLARE_METATYPE(Arrange)
 Q_DECLARE_METATYPE(Expected)
-Q_DECLARE_METATYPE(std::function<void(TransactionResponse &)>)
 
 class TstBillIssuing : public QObject
 {
@@ -113,13 +111,15 @@ class TstBillIssuing : public QObject
                                                               .at("invoiceNumber")
                                                               .get<std::string>());
     }
-    qsizetype issuingRequests() const
+    QList<StandinRequest> issuingPosts() const
     {
-        qsizetype count = 0;
+        QList<StandinRequest> posts;
         for (const StandinRequest &r : m_session->standin.receivedRequests())
-            count += r.method == "POST" && r.path == u"invoices";
-        return count;
+            if (r.method == "POST" && r.path == u"invoices")
+                posts.append(r);
+        return posts;
     }
+    qsizetype issuingRequests() const { return issuingPosts().size(); }
 
     // The cloud variant with that receipt printer.
     void useCloud(const QString &printerName, const QString &printerType = QStringLiteral("EscPos"))
@@ -197,12 +197,14 @@ private Q_SLOTS:
                    addFault(s, invoices, post, 500, 0, false, R"({"message":"boom","statusCode":9999})");
                })
             << Expected{-3, trP("printError", QStringLiteral("boom")), 0};
+        // Without an answer nothing says the request did not arrive: the bill waits.
+        const QString unknown = l10n::tr(QStringLiteral("issuingOutcomeUnknown"));
         QTest::newRow("timed out, not fiscalised")
             << Arrange([=](MwStandin &s) { addFault(s, invoices, post, 503, kLate); })
-            << Expected{-3, trP("printErr408", QStringLiteral("Timeout")), 0};
+            << Expected{-3, unknown, 0, false, true, false};
         QTest::newRow("connection lost, not fiscalised")
             << Arrange([=](MwStandin &s) { addFault(s, invoices, post, 503, 0, true); })
-            << Expected{-3, l10n::tr(QStringLiteral("issuingNoConnection")), 0};
+            << Expected{-3, unknown, 0, false, true, false};
         const QString found = QStringLiteral("<found>");
         QTest::newRow("slower than the time-out, fiscalised")
             << Arrange([=](MwStandin &s) { addFault(s, invoices, post, std::nullopt, kLate); })
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QTest::newRow("fiscalised, journal unreadable")
             << Arrange([=](MwStandin &s) {
                    addFault(s, invoices, post, std::nullopt, kLate);
-                   addFault(s, QStringLiteral("invoices/last"), "GET", 500);
+                   addFault(s, QStringLiteral("invoices/last"), "GET", 500, 0, false, std::nullopt, 2);
                })
             << Expected{-3, l10n::tr(QStringLiteral("issuingOutcomeUnknown")), 1, false, true, false};
     }
@@ -259,8 +261,9 @@ private Q_SLOTS:
         QCOMPARE(running.size(), 2);
     }
 
-    // The stand-in fiscalises and the answer is lost; while the journal cannot be read the
-    // bill stays locked, and pressing again sends nothing until the journal shows it issued.
+    // The stand-in signs and the answer is lost; while the journal cannot be read the bill
+    // stays locked (nothing changes, clears or replaces it), and a press sends nothing until
+    // the journal shows it signed.
     void receiptWithoutAnswerIsNeverIssuedTwice_data()
     {
         QTest::addColumn<bool>("dropped");
@@ -271,15 +274,23 @@ private Q_SLOTS:
     {
         QFETCH(bool, dropped);
         MwStandin &standin = m_session->standin;
-        addFault(standin, QStringLiteral("invoices"), "POST", std::nullopt, dropped ? 0 : kLate, dropped);
+        // Dropped a moment after it was signed, so the journal's fault below is in place.
+        addFault(standin, QStringLiteral("invoices"), "POST", std::nullopt, dropped ? 300 : kLate, dropped);
+        auto first = m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr);
+        // The journal fails only once the request has left (its entry before was noted).
+        QTRY_COMPARE(issuingRequests(), 1);
         addFault(standin, QStringLiteral("invoices/last"), "GET", 503, 0, false, std::nullopt, 2);
-
-        QCOMPARE(press(), -3);
+        QCOMPARE(valueOf(std::move(first)), -3);
         QVERIFY(m_data->bill()->readOnly());
         QVERIFY(!valueOf(m_data->addToInvoice(billLine(QStringLiteral("Кифла"), 1, 40, QStringLiteral("Ђ")))));
+        m_data->clearInvoice();
+        m_data->setPaymentType(PaymentType::Card);
+        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        QCOMPARE(m_data->currentInvoice().payment.first().paymentType, PaymentType::Cash);
         QCOMPARE(press(), -3); // the journal still cannot be read
         QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
-                 QStringList(2, l10n::tr(QStringLiteral("issuingOutcomeUnknown"))));
+                 (QStringList{l10n::tr(QStringLiteral("issuingOutcomeUnknown")),
+                              l10n::tr(QStringLiteral("issuingJournalUnreadable"))}));
         QCOMPARE(issuingRequests(), 1);
 
         m_ui->clear();
@@ -291,13 +302,59 @@ private Q_SLOTS:
         QCOMPARE(m_data->lastInvoiceNumber(), lastJournalNumber());
         QVERIFY(m_data->currentInvoice().items.isEmpty());
         QVERIFY(!m_data->bill()->readOnly());
+        QVERIFY(!m_prefs.containsKey(QStringLiteral("unconfirmedReceipt")));
+    }
+
+    // The request reaches the middleware only after the client stopped waiting, and is signed
+    // then. A press during that hold sends the same request again under its RequestId; a press
+    // after it finds the receipt in the journal. One receipt either way.
+    void lateSigningGivesOneReceipt_data()
+    {
+        QTest::addColumn<bool>("pressDuringTheHold");
+        QTest::newRow("pressed while it is on its way") << true;
+        QTest::newRow("pressed after it was signed") << false;
+    }
+    void lateSigningGivesOneReceipt()
+    {
+        QFETCH(bool, pressDuringTheHold);
+        MwStandin &standin = m_session->standin;
+        StandinFault late;
+        late.path = QStringLiteral("invoices");
+        late.method = "POST";
+        late.handleAfterMs = 2 * kLate;
+        standin.addFault(late);
+
+        QCOMPARE(press(), -3);
+        QCOMPARE(receipts(), 0);
+        QVERIFY(m_data->bill()->readOnly());
+        if (!pressDuringTheHold)
+            QTRY_COMPARE_WITH_TIMEOUT(receipts(), 1, 4 * kLate);
+        m_ui->clear();
+        QCOMPARE(press(), 1);
+        QVERIFY(m_data->currentInvoice().items.isEmpty());
+        // The late original, when it arrives, is answered from the first result.
+        QTest::qWait(pressDuringTheHold ? 2 * kLate : 0);
+        QCOMPARE(receipts(), 1);
+        QCOMPARE(m_data->lastInvoiceNumber(), lastJournalNumber());
+        const QList<StandinRequest> posts = issuingPosts();
+        QCOMPARE(posts.size(), pressDuringTheHold ? 2 : 1);
+        QCOMPARE(posts.first().header("RequestId"), posts.last().header("RequestId"));
     }
 
     // A card sale held for the terminal past the register's wait: the terminal's payment is
     // stopped before the journal is asked, so a late approval cannot sign it after the cashier
-    // was told it failed.
-    void cardSaleWithoutAnswerStopsTheTerminalBeforeTheJournalIsAsked()
+    // was told anything; a cancel that got no answer is asked again on the next press, and
+    // the bill stays locked until it is answered. The press then sends the same request,
+    // which the middleware answers with its refusal: the bill is free again, nothing signed.
+    void cardSaleWithoutAnswerStopsTheTerminalFirst_data()
     {
+        QTest::addColumn<bool>("cancelLost");
+        QTest::newRow("cancel answered") << false;
+        QTest::newRow("cancel lost in a link loss") << true;
+    }
+    void cardSaleWithoutAnswerStopsTheTerminalFirst()
+    {
+        QFETCH(bool, cancelLost);
         Json &terminal = standin_gateway::gateway(m_session->standin.state())["terminal"];
         terminal["enabled"] = true;
         terminal["mode"] = "manual"; // waits until approved, declined or cancelled
@@ -305,22 +362,65 @@ private Q_SLOTS:
         Invoice card = cashBill();
         card.payment = {Payment{250, PaymentType::Card}};
         m_data->bill()->replace(card);
+        // Every try is lost, Qt's own repeats of the GET included, until the link is back.
+        if (cancelLost)
+            addFault(m_session->standin, QStringLiteral("eftpos/cancel"), "GET", 503, 0, true, std::nullopt, 10);
 
         QCOMPARE(press(), -3);
+        QVERIFY(m_data->bill()->readOnly());
+        if (cancelLost) {
+            QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                     QStringList{l10n::tr(QStringLiteral("issuingPaymentNotStopped"))});
+            QCOMPARE(terminal["cancelled"], 0);
+            m_session->standin.clearFaults();
+            m_ui->clear();
+            QCOMPARE(press(), -3);
+        }
         QCOMPARE(terminal["cancelled"], 1);
         QCOMPARE(receipts(), 0);
-        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        if (!cancelLost)
+            QCOMPARE(press(), -3);
+        // The same request: refused as the first one ended.
         QVERIFY(!m_data->bill()->readOnly());
-        // Nothing is left waiting for an approval.
+        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        QCOMPARE(receipts(), 0);
         const HttpResponse approve = valueOf(HttpUtils::postFromApi(
             PosMwUtils::url(QStringLiteral("__control/terminal/approve")), Json::object()));
-        QCOMPARE(approve.status, 409);
+        QCOMPARE(approve.status, 409); // nothing is left waiting for an approval
+        QCOMPARE(terminal["payments"], 1);
         QCOMPARE(receipts(), 0);
     }
 
-    // Only a bill shown not to be fiscalised goes again: here the journal's last receipt is
-    // another bill's.
-    void lockedBillGoesAgainWhenTheJournalShowsItWasNotSigned()
+    // An instant payment held past the 480 s: the gateway's transaction is cancelled before
+    // anything is said, so the buyer cannot pay it after the cashier took cash.
+    void instantPaymentPastTheTimeoutIsCancelled()
+    {
+        MwStandin &standin = m_session->standin;
+        const HttpResponse started = valueOf(HttpUtils::postFromApi(
+            PosMwUtils::url(QStringLiteral("zelp/payment")), Json{{"amount", 250.0}, {"ipsPokaziData", nullptr}}));
+        QCOMPARE(started.status, 200);
+        const QString id = rec::text(rec::parse(started.text().toUtf8()).at("transactionPublic"), "id");
+        Invoice ips = cashBill();
+        ips.payment = {Payment{250, PaymentType::MobileMoney}};
+        m_data->bill()->replace(ips);
+
+        QCOMPARE(valueOf(m_issuing->issueCurrentBill(std::nullopt, id, nullptr)), -3);
+        const Json *transaction = standin_gateway::transaction(standin.state(), id);
+        QVERIFY(transaction);
+        QCOMPARE(rec::text(*transaction, "status"), QStringLiteral("Cancelled"));
+        QVERIFY(m_data->bill()->readOnly());
+        // The next press learns the middleware's end of it: refused, the bill free again.
+        QCOMPARE(valueOf(m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr)), -3);
+        QVERIFY(!m_data->bill()->readOnly());
+        QCOMPARE(receipts(), 0);
+        const HttpResponse pay = valueOf(HttpUtils::postFromApi(
+            PosMwUtils::url(QStringLiteral("__control/gateway/transactions/") + id), Json{{"status", "paid"}}));
+        QCOMPARE(pay.status, 409);
+    }
+
+    // The journal cannot tell (another bill was the newest and no mark was noted): the press
+    // sends the same request again under its RequestId, which the middleware signs once.
+    void lockedBillGoesAgainUnderItsFirstRequestId()
     {
         MwStandin &standin = m_session->standin;
         Invoice other = cashBill();
@@ -336,7 +436,81 @@ private Q_SLOTS:
         QVERIFY(m_data->bill()->readOnly());
         QCOMPARE(press(), 1);
         QCOMPARE(receipts(), 2);
-        QCOMPARE(issuingRequests(), 3);
+        const QList<StandinRequest> posts = issuingPosts();
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1].header("RequestId"), posts[2].header("RequestId"));
+        QVERIFY(posts[0].header("RequestId") != posts[1].header("RequestId"));
+        QCOMPARE(posts[1].body, posts[2].body);
+    }
+
+    // Nothing left the register: that is no unknown outcome, and the bill stays free.
+    void unreachableMiddlewareIsNotIssued()
+    {
+        m_session->pointAtNothing();
+        QCOMPARE(press(true), -3);
+        QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                 QStringList{l10n::tr(QStringLiteral("issuingNoConnection"))});
+        QVERIFY(!m_data->bill()->readOnly());
+        QVERIFY(!m_prefs.containsKey(QStringLiteral("unconfirmedReceipt")));
+        m_session->pointAtStandin();
+        QCOMPARE(press(true), 1);
+        QCOMPARE(receipts(), 1);
+    }
+
+    // The program stopped while a request was on its way: the next start shows that bill
+    // locked and, before the first sale, tells what became of it. Nothing is sent twice.
+    void leftOverRequestIsSettledAfterARestart_data()
+    {
+        QTest::addColumn<bool>("wasSigned");
+        QTest::newRow("it was signed") << true;
+        QTest::newRow("it never arrived") << false;
+    }
+    void leftOverRequestIsSettledAfterARestart()
+    {
+        QFETCH(bool, wasSigned);
+        MwStandin &standin = m_session->standin;
+        addFault(standin, QStringLiteral("invoices"), "POST", wasSigned ? std::nullopt : std::optional<int>(503), kLate);
+        // The run that stops: its request leaves and nothing comes back before the end.
+        auto lost = m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr);
+        QTRY_COMPARE(issuingRequests(), 1);
+        QVERIFY(m_prefs.containsKey(QStringLiteral("unconfirmedReceipt")));
+        m_issuing.reset();
+        QTRY_COMPARE(receipts(), qsizetype(wasSigned ? 1 : 0));
+
+        // The next run on the same store.
+        m_data = DataService::install(std::make_unique<DataService>(&m_prefs));
+        m_issuing = std::make_unique<BillIssuing>(m_data, m_ui.get());
+        QVERIFY(m_data->bill()->readOnly());
+        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        m_data->clearInvoice();
+        QCOMPARE(m_data->currentInvoice().items.size(), qsizetype(2));
+        m_ui->clear();
+        QCoro::waitFor(m_issuing->settleLeftOver());
+        if (wasSigned) {
+            QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                     QStringList{l10n::tr(QStringLiteral("issuingRestartIssued"),
+                                          {{QStringLiteral("p"), QStringLiteral("250,00")},
+                                           {QStringLiteral("t"), lastJournalNumber()}})});
+            QVERIFY(m_data->currentInvoice().items.isEmpty());
+            QVERIFY(!m_data->bill()->readOnly());
+            QVERIFY(!m_prefs.containsKey(QStringLiteral("unconfirmedReceipt")));
+        } else {
+            QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert),
+                     QStringList{l10n::tr(QStringLiteral("issuingRestartUnknown"),
+                                          {{QStringLiteral("p"), QStringLiteral("250,00")}})});
+            QVERIFY(m_data->bill()->readOnly());
+            // The press sends the very same request; it is signed now, once.
+            QCOMPARE(press(), 1);
+            QCOMPARE(receipts(), 1);
+            const QList<StandinRequest> posts = issuingPosts();
+            QCOMPARE(posts.size(), 2);
+            QCOMPARE(posts[0].header("RequestId"), posts[1].header("RequestId"));
+        }
+        QCOMPARE(issuingRequests(), wasSigned ? 1 : 2);
+        // Told once per restart.
+        m_ui->clear();
+        QCoro::waitFor(m_issuing->settleLeftOver());
+        QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert), QStringList());
     }
 
     // The fiscal result of result 0 is sent back with the same bill only.
@@ -505,59 +679,6 @@ private Q_SLOTS:
             QVERIFY(QByteArray::fromBase64(m_data->lastReceiptPdf()->toLatin1()).startsWith("%PDF"));
         }
         QCOMPARE(m_data->lastInvoiceNumber(), lastJournalNumber());
-    }
-
-    // What tells the journal's last receipt to be the one sent.
-    void journalEntryMatchesWhatWasSent_data()
-    {
-        using Change = std::function<void(TransactionResponse &)>;
-        QTest::addColumn<Change>("change");
-        QTest::addColumn<bool>("matches");
-        QTest::newRow("the same") << Change([](TransactionResponse &) {}) << true;
-        QTest::newRow("same second, earlier milliseconds") << Change([](TransactionResponse &e) {
-            e.invoiceResponse.sdcDateTime = Timestamp(e.invoiceResponse.sdcDateTime.dateTime().addMSecs(-400));
-        }) << true;
-        QTest::newRow("signed before it left") << Change([](TransactionResponse &e) {
-            e.invoiceResponse.sdcDateTime = Timestamp(e.invoiceResponse.sdcDateTime.dateTime().addSecs(-2));
-        }) << false;
-        QTest::newRow("another quantity")
-            << Change([](TransactionResponse &e) { e.invoiceRequest.items[0].quantity = 3; }) << false;
-        QTest::newRow("one line less")
-            << Change([](TransactionResponse &e) { e.invoiceRequest.items.removeLast(); }) << false;
-        QTest::newRow("another payment") << Change([](TransactionResponse &e) {
-            e.invoiceRequest.payment = {Payment{250, PaymentType::Card}};
-        }) << false;
-        QTest::newRow("another cashier")
-            << Change([](TransactionResponse &e) { e.invoiceRequest.cashier = QStringLiteral("Ана"); })
-            << false;
-        QTest::newRow("a refund") << Change([](TransactionResponse &e) {
-            e.invoiceRequest.transactionType = TransactionType::Refund;
-        }) << false;
-        QTest::newRow("a training receipt") << Change([](TransactionResponse &e) {
-            e.invoiceRequest.invoiceType = InvoiceType::Training;
-        }) << false;
-        QTest::newRow("another total")
-            << Change([](TransactionResponse &e) { e.invoiceResponse.totalAmount = 251; }) << false;
-    }
-    void journalEntryMatchesWhatWasSent()
-    {
-        using Change = std::function<void(TransactionResponse &)>;
-        QFETCH(Change, change);
-        QFETCH(bool, matches);
-        Invoice bill = cashBill();
-        bill.items[0].discount = 10; // sent folded: 58.50
-        bill.items[0].totalAmount = 117;
-        const QDateTime sentAt = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00.700"), Qt::ISODateWithMs);
-        const SentReceipt sent = receipt_match::sentReceiptOf(bill, sentAt);
-        TransactionResponse entry;
-        entry.invoiceRequest = sent.request;
-        entry.invoiceResponse.totalAmount = 237;
-        entry.invoiceResponse.sdcDateTime = Timestamp(sentAt.addMSecs(500));
-        change(entry);
-        QCOMPARE(receipt_match::isReceiptOf(entry, sent), matches);
-        // Lines the journal holds unfolded are another bill.
-        entry.invoiceRequest.items = bill.items;
-        QVERIFY(!receipt_match::isReceiptOf(entry, sent));
     }
 
     // A proforma sale takes the payee from the settings; another bill sends no such data.

@@ -180,6 +180,7 @@ using Ending = std::function<QString(TinyHttpServer &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Answer)
 
 class TstHttpUtils : public QObject
 {
@@ -384,7 +385,7 @@ private Q_SLOTS:
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost);
             return QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
-        }) << 500 << "Error: " << HttpOutcome::transportFailure;
+        }) << 500 << "Error: " << HttpOutcome::notSent; // nothing left the register
         QTest::newRow("connection reset")
             << answering(Answer{.reset = true}) << 500 << "Error: " << HttpOutcome::transportFailure;
         QTest::newRow("closed without an answer")
@@ -421,6 +422,30 @@ private Q_SLOTS:
         // every copy carries the one request id, so the middleware can tell a repeat.
         for (const Received &copy : server.received)
             QCOMPARE(copy.header("RequestId"), server.received.first().header("RequestId"));
+    }
+
+    // A POST that creates money or a document leaves once: no copy on a new connection when
+    // the first one closes before its answer. A retry names the first one's RequestId.
+    void postOnceLeavesOnce_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("closed without an answer") << Answer{.close = true};
+        QTest::newRow("connection reset") << Answer{.reset = true};
+    }
+    void postOnceLeavesOnce()
+    {
+        QFETCH(Answer, answer);
+        TinyHttpServer server;
+        server.answer = [answer](const Received &) { return answer; };
+        const QByteArray id = "0123456789abcdef0123456789abcdef";
+        const HttpResponse response
+            = run(HttpUtils::postOnceFromApi(server.url(), Json{{"a", 1}}, 100s, id));
+        QCOMPARE(response.outcome, HttpOutcome::transportFailure);
+        QCOMPARE(server.received.size(), 1);
+        QCOMPARE(server.received.first().header("RequestId"), std::optional<QByteArray>(id));
+        QCOMPARE(server.received.first().body, QByteArray(R"({"a":1})"));
+        QCOMPARE(HttpUtils::newRequestId().size(), 32);
+        QVERIFY(HttpUtils::newRequestId() != HttpUtils::newRequestId());
     }
 
     void zeroTimeOutWaitsAsLongAsNeeded()

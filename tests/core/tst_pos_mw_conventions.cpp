@@ -3,8 +3,12 @@
 #include "pos_mw_test_support.h"
 #include "core/utils/pos_mw_catalogue.h"
 #include "core/utils/pos_mw_utils.h"
+#include "core/utils/pos_mw_e_documents.h"
+#include "core/utils/pos_mw_gateway.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace pos_mw_testing;
 namespace mw = PosMwUtils;
@@ -123,6 +127,7 @@ std::exception_ptr readFailureOf(const QString &function)
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class TstPosMwConventions : public QObject
 {
@@ -182,7 +187,7 @@ private Q_SLOTS:
         }
         // How the request ended, as the caller learns it from the failure.
         const HttpOutcome expectedOutcome = kind == Failure::Timeout ? HttpOutcome::timedOut
-            : kind == Failure::Down                                  ? HttpOutcome::transportFailure
+            : kind == Failure::Down                                  ? HttpOutcome::notSent // refused: it never left
             : kind == Failure::Garbled                               ? HttpOutcome::unreadableReply
                                                                : HttpOutcome::answered;
         // What an error record must say for this kind; E knows no HTTP status.
@@ -382,6 +387,50 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         QFETCH(QString, query);
         QCOMPARE(mw::propertiesQuery(items), query);
+    }
+
+    // A POST that creates money or a document leaves once, even when the connection closes
+    // before its answer (Qt would send a body it can rewind again by itself). The gateway's
+    // start is asked once more under the same RequestId, which the middleware answers from
+    // the first one.
+    void creatingRequestsLeaveOnce_data()
+    {
+        using Call = std::function<void()>;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("work order") << QStringLiteral("orders") << Call([] {
+            OrderRequest order;
+            (void)valueOf(mw::printOrder(order));
+        }) << 1;
+        QTest::newRow("deposit") << QStringLiteral("financial/deposit")
+                                 << Call([] { (void)valueOf(mw::postDeposit(Json{{"amount", 100.0}})); }) << 1;
+        QTest::newRow("withdrawal") << QStringLiteral("financial/withdraw")
+                                    << Call([] { (void)valueOf(mw::postWithdraw(Json{{"amount", 100.0}})); }) << 1;
+        QTest::newRow("e-invoice") << QStringLiteral("efaktura/sales-invoice")
+                                   << Call([] { (void)valueOf(mw::printEInvoice(Json{{"invoiceNumber", "F-1"}})); }) << 1;
+        QTest::newRow("instant payment start") << QStringLiteral("zelp/payment")
+                                               << Call([] { (void)valueOf(mw::ipsGatewayPayment(std::nullopt, 10)); }) << 2;
+    }
+    void creatingRequestsLeaveOnce()
+    {
+        using Call = std::function<void()>;
+        QFETCH(QString, path);
+        QFETCH(Call, call);
+        QFETCH(int, requests);
+        StandinSession &s = *m_session;
+        StandinFault dropped;
+        dropped.path = path;
+        dropped.method = "POST";
+        dropped.drop = true; // handled, then the connection closes without an answer
+        s.standin.addFault(dropped);
+        call();
+        QList<StandinRequest> sent;
+        for (const StandinRequest &r : s.standin.receivedRequests())
+            if (r.method == "POST" && r.path == path)
+                sent.append(r);
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.first().header("RequestId"), sent.last().header("RequestId"));
     }
 };
 

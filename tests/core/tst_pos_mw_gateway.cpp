@@ -189,7 +189,11 @@ private Q_SLOTS:
         QTest::newRow("mistyped record") << 200 << QByteArray(R"({"success":"yes"})") << 0 << false
                                          << HttpOutcome::unreadableReply << QStringLiteral("Unreadable gateway reply");
         QTest::newRow("nobody listens") << 0 << QByteArray() << 0 << true
-                                        << HttpOutcome::transportFailure << QStringLiteral("Error: ");
+                                        << HttpOutcome::notSent << QStringLiteral("Error: ");
+        // The middleware's own refusal, in its error body rather than the gateway's record.
+        QTest::newRow("middleware error body")
+            << 400 << QByteArray(R"({"message":"Gateway terminal is not configured","statusCode":400})") << 0
+            << false << HttpOutcome::answered << QStringLiteral("Gateway terminal is not configured");
     }
     void aReplyThatIsNoGatewayRecordGivesAFailedResult()
     {
@@ -215,15 +219,44 @@ private Q_SLOTS:
             QCOMPARE(result.value->errorResponse->status, std::optional<qint64>(status));
     }
 
-    void aTimedOutPaymentIsAFailedResultWithoutAnErrorRecord()
+    // A start whose answer is lost is asked again under its RequestId: the payment it
+    // started comes back, never a second one. Lost twice, it is a failed result that says
+    // the payment may have started.
+    void aLostStartIsAskedAgainUnderItsRequestId_data()
     {
+        QTest::addColumn<int>("lostAnswers");
+        QTest::newRow("lost once") << 1;
+        QTest::newRow("lost twice") << 2;
+    }
+    void aLostStartIsAskedAgainUnderItsRequestId()
+    {
+        QFETCH(int, lostAnswers);
         StandinSession &s = *m_session;
         timeouts::setScaleForTests(0.005); // 60 s -> 300 ms
-        s.fault(QStringLiteral("zelp/payment"), "POST", std::nullopt, std::nullopt, 1500);
+        StandinFault late;
+        late.path = QStringLiteral("zelp/payment");
+        late.method = "POST";
+        late.delayMs = 1500;
+        late.times = lostAnswers;
+        s.standin.addFault(late);
         const IpsGatewayResult result = valueOf(mw::ipsGatewayPayment(std::nullopt, 12));
-        QVERIFY(!result.success);
-        QVERIFY(!result.errorResponse);
-        QCOMPARE(result.outcome, HttpOutcome::timedOut);
+        QList<StandinRequest> starts;
+        for (const StandinRequest &r : s.standin.receivedRequests())
+            if (r.path == u"zelp/payment")
+                starts.append(r);
+        QCOMPARE(starts.size(), 2);
+        QCOMPARE(starts[0].header("RequestId"), starts[1].header("RequestId"));
+        QCOMPARE(standin_gateway::gateway(s.standin.state())["transactions"].size(), std::size_t(1));
+        if (lostAnswers == 1) {
+            QVERIFY(result.started());
+            QCOMPARE(result.transactionPublic->id,
+                     std::optional<QString>(QString::fromStdString(
+                         standin_gateway::gateway(s.standin.state())["transactions"][0]["id"].get<std::string>())));
+        } else {
+            QVERIFY(!result.success);
+            QVERIFY(!result.errorResponse);
+            QCOMPARE(result.outcome, HttpOutcome::timedOut);
+        }
     }
 
     void theIpsModesAreAskedUntilTheTerminalNamesThem()

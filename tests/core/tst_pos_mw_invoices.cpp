@@ -434,6 +434,16 @@ private Q_SLOTS:
         const auto zelp = gateway ? std::optional<QString>(QStringLiteral("tx-1")) : std::nullopt;
         QCOMPARE(mw::receiptTimeout(bill, settings, zelp),
                  std::chrono::milliseconds(seconds * 1000));
+        // A final receipt waits for the terminal and the gateway as long as any other.
+        for (const bool final : {false, true}) {
+            mw::IssuingState state;
+            state.finalInvoice = final;
+            state.deviceSettings = settings;
+            const mw::IssuingRequest request
+                = mw::issuingRequest(bill, state, std::nullopt, std::nullopt, false, std::nullopt, zelp);
+            QCOMPARE(request.path, final ? QStringLiteral("invoices/final") : QStringLiteral("invoices"));
+            QCOMPARE(request.timeout, std::chrono::milliseconds(seconds * 1000));
+        }
     }
 
     void finalReceiptClosesTheAdvance()

@@ -246,19 +246,23 @@ private Q_SLOTS:
     }
 
     // The final receipt of an advance carries its payments at the top; a card among them
-    // waits on the terminal as well, and the approved receipt closes the advance with the
-    // image it asked for.
+    // waits on the terminal as well, and the approved receipt closes the advance, paying the
+    // rest of the order, with the image it asked for.
     void finalReceiptWithACardWaitsAndClosesTheAdvance()
     {
-        const Answer advance = send("POST", QStringLiteral("invoices"), issuing(invoice("Cash", "Advance")));
+        Json advanceBody = rec::parse(issuing(invoice("Cash", "Advance")));
+        advanceBody["invoiceRequest"]["payment"][0]["amount"] = 20.0;
+        advanceBody["advancePayment"] = Json::array({Json{{"label", "Ђ"}, {"amount", 20.0}}});
+        const Answer advance = send("POST", QStringLiteral("invoices"), rec::dumpBytes(advanceBody));
         QCOMPARE(advance.status, 200);
+        QCOMPARE(advance.json()["totalAmount"].get<double>(), 20.0);
         const Json advanceNumber = advance.json()["invoiceNumber"];
         control(QStringLiteral("__control/terminal"), Json{{"enabled", true}, {"mode", "manual"}});
 
         Json body = Json::object();
         body["print"] = false;
         body["advanceLastInvoiceNumber"] = advanceNumber;
-        body["payment"] = invoice("Card")["payment"];
+        body["payment"] = Json::array({Json{{"amount", 30.0}, {"paymentType", "Card"}}});
         body["items"] = invoice("Card")["items"];
         body["cashier"] = "Марко Петровић";
         body["zelpTransactionId"] = nullptr;
@@ -271,6 +275,7 @@ private Q_SLOTS:
         QCOMPARE(control(QStringLiteral("__control/terminal/approve"), Json::object()).status, 200);
         const Answer answer = finish(fiscal);
         QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.json()["totalAmount"].get<double>(), 50.0);
         // The image asked for comes with it, as for every other receipt.
         const Json image = answer.json()["invoiceImagePngBase64"];
         QVERIFY(image.is_string());
@@ -279,6 +284,7 @@ private Q_SLOTS:
         QCOMPARE(journal.size(), std::size_t(2));
         QCOMPARE(journal[1]["invoiceRequest"]["invoiceType"], "Normal");
         QCOMPARE(journal[1]["invoiceRequest"]["referentDocumentNumber"], advanceNumber);
+        QCOMPARE(journal[1]["advancePaid"].get<double>(), 20.0);
     }
 
     // A sale paid through the gateway waits for its transaction: paid fiscalises it, any

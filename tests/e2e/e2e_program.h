@@ -5,16 +5,44 @@
 
 #include "mw_standin.h"
 
+#include "core/models/json_rules.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <optional>
+
+// A request to the stand-in's control endpoint, as a test run from outside makes it; the
+// reply's status and body.
+inline std::pair<int, Json> standinControl(const MwStandin &standin, const QString &path,
+                                           const std::optional<Json> &body = Json::object())
+{
+    static QNetworkAccessManager manager;
+    QNetworkRequest request(standin.baseUrl().resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *reply = body ? manager.post(request, rec::dumpBytes(*body)) : manager.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(10000);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Json json;
+    try {
+        json = rec::parse(reply->readAll());
+    } catch (const std::exception &) {
+    }
+    reply->deleteLater();
+    return {status, json};
+}
 
 class E2eProgram
 {
@@ -27,6 +55,8 @@ public:
         std::optional<QByteArray> preferences;
         QString program = QStringLiteral(ESIR_BINARY);
         QString initialRoute = QStringLiteral("login");
+        // Added to the program's environment (ESIR_REQUEST_TIMEOUT_SCALE, say).
+        QMap<QString, QString> environment;
     };
 
     // The configuration of a till against the middleware on that port.
@@ -68,6 +98,8 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("esir.app.debug=true"));
+        for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
+            environment.insert(it.key(), it.value());
         m_log.clear();
         m_out.clear();
         m_process = std::make_unique<QProcess>();
@@ -80,7 +112,11 @@ public:
         return m_process->waitForStarted(10000);
     }
 
-    ~E2eProgram()
+    ~E2eProgram() { kill(); }
+
+    // Ends the program at once, as a crash or a power cut would; its home stays for the
+    // next start.
+    void kill()
     {
         if (m_process) {
             m_process->kill();
@@ -123,6 +159,13 @@ public:
     // from the keyboard. True once the sales screen's code field is up.
     bool signIn(const QString &pin)
     {
+        return enterPin(pin) && command(QStringLiteral("wait inputCode 30000")) == u"ok";
+    }
+
+    // The PIN typed on the sign-in keypad once the cashiers are in; what follows (the
+    // loader, its alerts, the sales screen) is the caller's to wait for.
+    bool enterPin(const QString &pin)
+    {
         if (command(QStringLiteral("wait loginKeypad 30000")) != u"ok")
             return false;
         // The PIN length comes with the cashiers.
@@ -135,7 +178,7 @@ public:
         for (const QChar digit : pin)
             if (command(QStringLiteral("click numericKey_") + digit) != u"ok")
                 return false;
-        return command(QStringLiteral("wait inputCode 30000")) == u"ok";
+        return true;
     }
 
     // A scanned code and Enter in the sales screen's code field.

@@ -7,8 +7,6 @@
 
 #include "core/models/json_rules.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,19 +29,10 @@ class TstSaleE2e : public QObject
 
     std::unique_ptr<TestShopStandin> m_standin;
     std::unique_ptr<E2eProgram> m_program;
-    QNetworkAccessManager m_nam;
 
     int control(const QString &path, const Json &body)
     {
-        QNetworkRequest request(m_standin->baseUrl().resolved(QUrl(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        QNetworkReply *reply = m_nam.post(request, rec::dumpBytes(body));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            finished.wait(10000);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
+        return standinControl(*m_standin, path, body).first;
     }
 
     // Signed in, wide enough for the bill panel beside the sales screen, bread and milk on
@@ -116,7 +105,6 @@ private Q_SLOTS:
     {
         m_program.reset();
         m_standin.reset();
-        m_nam.clearConnectionCache();
     }
 
     void cashWithChange()

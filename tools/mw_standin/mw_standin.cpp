@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <utility>
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -146,9 +148,9 @@ void MwStandin::addFault(const StandinFault &fault)
     m_faults.append(fault);
 }
 
-void MwStandin::clearFaults()
+int MwStandin::clearFaults()
 {
-    m_faults.clear();
+    return int(std::exchange(m_faults, {}).size());
 }
 
 void MwStandin::reset()
@@ -158,6 +160,8 @@ void MwStandin::reset()
     clearReceived();
     m_wsReplyDelayMs = 0;
     m_held.clear();
+    m_idempotency.clear();
+    ++m_generation;
 }
 
 void MwStandin::clearReceived()
@@ -178,7 +182,7 @@ std::optional<StandinFault> MwStandin::takeFault(const StandinRequest &request)
 {
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         StandinFault &fault = m_faults[i];
-        if (fault.path != request.path)
+        if (fault.path != request.path && fault.path != u"*")
             continue;
         if (!fault.method.isEmpty() && fault.method.compare(request.method, Qt::CaseInsensitive) != 0)
             continue;
@@ -245,24 +249,112 @@ bool MwStandin::handleHttp(const QHttpServerRequest &httpRequest, QTcpSocket *so
         respond(httpRequest, socket, std::move(reply), fault->delayMs);
         return true;
     }
-    // A payment on the terminal or the gateway holds the fiscal request (a faulted one goes
-    // its own way).
-    if (!fault && holdPayment(httpRequest, socket, request))
-        return true;
-    StandinReply reply = m_routes.dispatch(request).value_or(notFound());
-    if (fault && fault->drop) {
-        // After the handler, outside the server's own read of the request.
-        QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(0, this, [guard] {
-            if (guard)
-                guard->disconnectFromHost();
+    StandinDelivery delivery{&httpRequest, socket};
+    if (fault) {
+        delivery.delayMs = fault->delayMs;
+        delivery.drop = fault->drop;
+        delivery.cut = fault->cut;
+        delivery.body = fault->body;
+    }
+    // A payment on the terminal or the gateway holds the fiscal request; one whose answer a
+    // fault changes goes its own way.
+    const bool mayHold = !fault || (!fault->drop && !fault->cut && !fault->body && fault->delayMs == 0);
+    if (fault && fault->handleAfterMs) {
+        const quint64 generation = m_generation;
+        QTimer::singleShot(*fault->handleAfterMs, this, [this, request, delivery, mayHold, generation] {
+            if (generation == m_generation)
+                handleArrived(request, delivery, mayHold);
+            else if (delivery.socket)
+                delivery.socket->disconnectFromHost();
         });
         return true;
     }
-    if (fault && fault->body)
-        reply.body = *fault->body;
-    respond(httpRequest, socket, std::move(reply), fault ? fault->delayMs : 0);
+    handleArrived(request, delivery, mayHold);
     return true;
+}
+
+void MwStandin::handleArrived(const StandinRequest &request, const StandinDelivery &delivery,
+                              bool mayHold)
+{
+    // A RequestId becomes known when its handling starts, not when it arrives.
+    const std::optional<StandinIdempotency::Key> key = StandinIdempotency::keyOf(request);
+    if (key) {
+        const StandinIdempotency::Seen seen = m_idempotency.start(*key);
+        if (seen != StandinIdempotency::Seen::New)
+            m_idempotency.countReplay(key->path);
+        if (seen == StandinIdempotency::Seen::Finished) {
+            deliver(delivery, *m_idempotency.answerOf(*key));
+            return;
+        }
+        if (seen == StandinIdempotency::Seen::Pending) {
+            m_idempotency.wait(*key, delivery);
+            return;
+        }
+    }
+    if (mayHold && holdPayment(request, delivery, key))
+        return;
+    const StandinReply reply = m_routes.dispatch(request).value_or(StandinReply::error(
+        404, QStringLiteral("No endpoint %1 /%2").arg(QString::fromLatin1(request.method), request.path)));
+    answerHandled(key, reply, delivery);
+}
+
+void MwStandin::answerHandled(const std::optional<StandinIdempotency::Key> &key,
+                              const StandinReply &reply, const StandinDelivery &to)
+{
+    // What is kept is the answer as handled; a fault changes only what one connection gets.
+    if (key) {
+        for (const StandinDelivery &repeat : m_idempotency.finish(*key, reply))
+            deliver(repeat, reply);
+    }
+    deliver(to, reply);
+}
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+// The status line and the first letters of the first header: a head that stops mid-way.
+QByteArray cutHead(const StandinReply &reply)
+{
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+                            + reasonPhrase(reply.status) + "\r\nContent-Type: ";
+    return head + reply.contentType.left(4);
+}
+
+} // namespace
+
+void MwStandin::deliver(const StandinDelivery &to, StandinReply reply)
+{
+    if (to.body)
+        reply.body = *to.body;
+    if (!to.drop && !to.cut) {
+        if (to.socket && to.socket->state() == QAbstractSocket::ConnectedState)
+            respond(*to.http, to.socket, std::move(reply), to.delayMs);
+        return;
+    }
+    // Outside the server's own read of the request, and after the delay when there is one.
+    QPointer<QTcpSocket> guard = to.socket;
+    const QByteArray head = to.cut ? cutHead(reply) : QByteArray();
+    QTimer::singleShot(to.delayMs, this, [guard, head] {
+        if (!guard)
+            return;
+        if (!head.isEmpty() && guard->state() == QAbstractSocket::ConnectedState) {
+            guard->write(head);
+            guard->flush();
+        }
+        guard->disconnectFromHost();
+    });
 }
 
 void MwStandin::addStateRoute(const QByteArray &method, const QString &pattern,

@@ -3,7 +3,9 @@
 // Tests start it in-process; the mw_standin program serves it for run.sh.
 #pragma once
 
+#include "standin_delivery.h"
 #include "standin_http.h"
+#include "standin_idempotency.h"
 #include "standin_state.h"
 
 #include <QByteArray>
@@ -23,14 +25,18 @@ class QWebSocket;
 class StandinHttpServer;
 
 // A fault for the next matching request(s).
-// - status given: the request is not handled; the answer is that status with body, or the
-//   error body when no body is given.
+// - status given: the request is not handled (lost on the way, its RequestId not kept); the
+//   answer is that status with body, or the error body when no body is given.
 // - body without status: the request is handled, and its answer carries body instead.
 // - delayMs: the answer leaves that much later; the request itself is handled at once, so a
 //   fiscalised receipt is in the journal even when the client stops waiting.
+// - handleAfterMs: the request reaches the middleware that much later and is handled then,
+//   whether or not the client still waits; its answer follows (after delayMs more) when the
+//   connection is still open.
+// - path "*" matches every request but the control endpoint's: a link that is down.
 struct StandinFault
 {
-    QString path;      // relative path without query, e.g. "invoices"
+    QString path;      // relative path without query, e.g. "invoices"; "*" for every path
     QByteArray method; // "POST"; empty matches every method
     int delayMs = 0;
     std::optional<int> status;
@@ -40,9 +46,13 @@ struct StandinFault
     // fiscalised), as a middleware that goes down mid-reply; with a status given, without
     // handling it, as a request lost on the way.
     bool drop = false;
+    // The request is handled, then the connection gets only the start of the answer's head
+    // and is closed.
+    bool cut = false;
+    std::optional<int> handleAfterMs;
 
-    // From {"path", "method", "delayMs", "status", "body", "times", "drop"}; nothing and the reason
-    // when the object does not describe a fault.
+    // From {"path", "method", "delayMs", "status", "body", "times", "drop", "cut",
+    // "handleAfterMs"}; nothing and the reason when the object does not describe a fault.
     static std::optional<StandinFault> fromJson(const Json &object, QString *error);
 };
 
@@ -54,8 +64,8 @@ struct StandinHeldPayment
     bool card = false; // else the gateway's transaction
     QString transactionId;
     StandinRequest request;
-    const QHttpServerRequest *http = nullptr;
-    QPointer<QTcpSocket> socket;
+    StandinDelivery delivery;
+    std::optional<StandinIdempotency::Key> key; // its RequestId, answered when it ends
 };
 
 class MwStandin : public QObject
@@ -87,7 +97,8 @@ public:
     void setApiKey(const QString &key);
 
     void addFault(const StandinFault &fault);
-    void clearFaults();
+    // Removes every pending fault; how many there were.
+    int clearFaults();
     // Back to the fixture: state, journal and counters; faults and records cleared.
     void reset();
 
@@ -125,6 +136,15 @@ private:
     friend class StandinHttpServer;
 
     bool handleHttp(const QHttpServerRequest &request, QTcpSocket *socket);
+    // The request as it reaches the middleware: a repeat of a known RequestId is answered
+    // with the first one's answer, anything else is handled. mayHold: a card or gateway
+    // payment may hold it.
+    void handleArrived(const StandinRequest &request, const StandinDelivery &delivery, bool mayHold);
+    // The answer of a handled request: kept for repeats of its RequestId, sent to the repeats
+    // that wait for it and to its own connection.
+    void answerHandled(const std::optional<StandinIdempotency::Key> &key, const StandinReply &reply,
+                       const StandinDelivery &to);
+    void deliver(const StandinDelivery &to, StandinReply reply);
     void respond(const QHttpServerRequest &request, QTcpSocket *socket, StandinReply reply,
                  int delayMs);
     bool authorised(const StandinRequest &request) const;
@@ -158,8 +178,8 @@ private:
 
     // standin_payment_holds.cpp: a fiscal request with a card payment (terminal switched on)
     // or a gateway transaction waits here; true when it was taken.
-    bool holdPayment(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
-                     const StandinRequest &request);
+    bool holdPayment(const StandinRequest &request, const StandinDelivery &delivery,
+                     const std::optional<StandinIdempotency::Key> &key);
     // Handles the held request as usual, or answers it with the refusal.
     void releaseHeld(qint64 id, std::optional<StandinReply> refusal);
     void pollHeldTransaction(qint64 id);
@@ -179,6 +199,7 @@ private:
 
     // standin_invoices.cpp
     StandinReply fiscalise(const StandinRequest &request);
+    StandinReply fiscaliseFinal(const StandinRequest &request);
     // standin_ws.cpp
     void acceptWebSockets();
     void handleWebSocketMessage(QWebSocket *socket, const QString &text);
@@ -209,4 +230,8 @@ private:
     QString m_backupFolder;
     QList<StandinHeldPayment> m_held;
     qint64 m_nextHeldId = 1;
+    StandinIdempotency m_idempotency;
+    // Moves on with every reset, so that a request held on its way in from before a reset
+    // is not handled against the fresh shop.
+    quint64 m_generation = 0;
 };

@@ -1,6 +1,10 @@
-// The control endpoint that only the stand-in has: faults, reset, WebSocket drops and pushes.
+// The control endpoint that only the stand-in has: faults, reset, the RequestId replays, the
+// fiscal processor's clock, WebSocket drops and pushes.
 #include "mw_standin.h"
 #include "standin_gateway.h"
+
+#include <algorithm>
+#include <utility>
 
 using namespace standin_json;
 
@@ -18,7 +22,7 @@ std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *
         if ((value && !value->is_string()) || (!value && std::string_view(key) == "path"))
             return failWith(QStringLiteral("'%1': expected text").arg(QLatin1String(key)));
     }
-    for (const char *key : {"delayMs", "status", "times"}) {
+    for (const char *key : {"delayMs", "status", "times", "handleAfterMs"}) {
         const Json *value = valueAt(object, key);
         if (value && !value->is_number_integer())
             return failWith(QStringLiteral("'%1': expected integer").arg(QLatin1String(key)));
@@ -34,15 +38,27 @@ std::optional<StandinFault> StandinFault::fromJson(const Json &object, QString *
     if (const Json *body = valueAt(object, "body"))
         fault.body = textOf(*body).toUtf8();
     fault.times = int(valueAt(object, "times") ? object.at("times").get<qint64>() : 1);
-    if (const Json *drop = valueAt(object, "drop")) {
-        if (!drop->is_boolean())
-            return failWith(QStringLiteral("'drop': expected true or false"));
-        fault.drop = drop->get<bool>();
+    for (const auto &[key, flag] : {std::pair{"drop", &fault.drop}, std::pair{"cut", &fault.cut}}) {
+        if (const Json *value = valueAt(object, key)) {
+            if (!value->is_boolean())
+                return failWith(QStringLiteral("'%1': expected true or false").arg(QLatin1String(key)));
+            *flag = value->get<bool>();
+        }
     }
-    if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599)))
-        return failWith(QStringLiteral("delayMs must be 0 or more, times 1 or more, status 100 to 599"));
-    if (!fault.status && !fault.body && fault.delayMs == 0 && !fault.drop)
-        return failWith(QStringLiteral("A fault needs a status, a body, a delay or a drop"));
+    if (const Json *after = valueAt(object, "handleAfterMs"))
+        fault.handleAfterMs = int(std::clamp<qint64>(after->get<qint64>(), -1, 3600000));
+    if (fault.delayMs < 0 || fault.times < 1 || (fault.status && (*fault.status < 100 || *fault.status > 599))
+        || (fault.handleAfterMs && *fault.handleAfterMs < 0))
+        return failWith(QStringLiteral(
+            "delayMs and handleAfterMs must be 0 or more, times 1 or more, status 100 to 599"));
+    // A status means the request was never handled, which neither a late handling nor a
+    // cut answer can follow; a cut answer has no body to replace and is no drop.
+    if (fault.status && (fault.handleAfterMs || fault.cut))
+        return failWith(QStringLiteral("A fault with a status takes no handleAfterMs or cut"));
+    if (fault.cut && (fault.drop || fault.body))
+        return failWith(QStringLiteral("A cut answer takes no drop or body"));
+    if (!fault.status && !fault.body && fault.delayMs == 0 && !fault.drop && !fault.cut && !fault.handleAfterMs)
+        return failWith(QStringLiteral("A fault needs a status, a body, a delay, a late handling, a drop or a cut"));
     return fault;
 }
 
@@ -59,10 +75,35 @@ void MwStandin::addControlRoutes()
                       addFault(*fault);
                       return StandinReply::json(Json{{"faults", qint64(m_faults.size())}});
                   });
+    // Ends a link loss without touching the shop.
+    m_control.add("POST", QStringLiteral("__control/faults/clear"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      return StandinReply::json(Json{{"cleared", qint64(clearFaults())}});
+                  });
     m_control.add("POST", QStringLiteral("__control/reset"), [this](const StandinRequest &, const QStringList &) {
         reset();
         return StandinReply::json(Json::object());
     });
+    // How many repeats of a RequestId were answered with the first one's answer.
+    m_control.add("GET", QStringLiteral("__control/idempotency"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      return StandinReply::json(m_idempotency.countsJson());
+                  });
+    // The fiscal processor's clock against the till's: {"clockOffsetMs"}, negative when the
+    // processor is behind.
+    m_control.add("POST", QStringLiteral("__control/fiscal"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      const std::optional<Json> body = objectBody(request);
+                      const Json *offset = body ? valueAt(*body, "clockOffsetMs") : nullptr;
+                      if (!offset || !offset->is_number_integer())
+                          return StandinReply::error(400, QStringLiteral("clockOffsetMs is an integer"));
+                      m_state.clockOffsetMs = offset->get<qint64>();
+                      return StandinReply::json(Json{{"clockOffsetMs", m_state.clockOffsetMs}});
+                  });
+    m_control.add("GET", QStringLiteral("__control/fiscal"),
+                  [this](const StandinRequest &, const QStringList &) {
+                      return StandinReply::json(Json{{"clockOffsetMs", m_state.clockOffsetMs}});
+                  });
     m_control.add("POST", QStringLiteral("__control/ws/drop"),
                   [this](const StandinRequest &, const QStringList &) {
                       return StandinReply::json(Json{{"dropped", qint64(dropWebSockets())}});

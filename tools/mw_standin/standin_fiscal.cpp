@@ -306,7 +306,7 @@ QString jsonText(const Json &object, std::string_view key)
 } // namespace
 
 CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &rates,
-                            StandinFieldErrors &errors)
+                            StandinFieldErrors &errors, double paidInAdvance)
 {
     CheckedInvoice out;
 
@@ -367,7 +367,7 @@ CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &ra
         // only a sale receipt must be paid in full.
         const bool paidInFull = out.invoiceType == QLatin1String("Normal")
                                 || out.invoiceType == QLatin1String("Training");
-        if (!refund && paidInFull && out.paid < out.total)
+        if (!refund && paidInFull && standinRound(out.paid + paidInAdvance, 2) < out.total)
             errors.add(QStringLiteral("payment"), QStringLiteral("2805"));
         if (refund && out.paid > out.total)
             errors.add(QStringLiteral("payment"), QStringLiteral("3100"));
@@ -482,10 +482,18 @@ QString journalText(const ReceiptText &r)
     out << thinRule;
     out << padPair(refund ? QStringLiteral("Укупна рефундација:") : QStringLiteral("Укупан износ:"),
                    moneyText(r.checked.total));
+    if (r.advancePaid > 0) {
+        out << padPair(QStringLiteral("Плаћено авансом:"), moneyText(r.advancePaid));
+        out << padPair(QStringLiteral("ПДВ на аванс:"), moneyText(r.advanceTax));
+        out << padPair(QStringLiteral("Преостало за плаћање:"), moneyText(r.checked.total - r.advancePaid));
+    }
     for (const PaymentLine &payment : r.checked.payments)
         out << padPair(paymentName(payment.paymentType) + QLatin1Char(':'), moneyText(payment.amount));
-    if (!refund && r.checked.paid > r.checked.total)
-        out << padPair(QStringLiteral("Повраћај:"), moneyText(r.checked.paid - r.checked.total));
+    const double change = standinRound(r.checked.paid + r.advancePaid - r.checked.total, 2);
+    if (!refund && change > 0)
+        out << padPair(QStringLiteral("Повраћај:"), moneyText(change));
+    if (r.orderRemaining)
+        out << padPair(QStringLiteral("Преостаје по наруџбини:"), moneyText(*r.orderRemaining));
     out << rule;
 
     out << QStringLiteral("Ознака").leftJustified(8) + QStringLiteral("Име").leftJustified(14)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace standin_fiscal {
 
 struct Line
@@ -40,9 +42,10 @@ struct CheckedInvoice
 
 // Checks the "invoiceRequest" object of an issuing request. Every problem is added to
 // errors as a property path of the request and a fiscal status code ("items[1].labels"
-// "2310"); the result is meaningful only when errors stays empty.
+// "2310"); the result is meaningful only when errors stays empty. paidInAdvance: what the
+// advances a final receipt closes paid, so that its payments need cover only the rest.
 CheckedInvoice checkInvoice(const Json &invoice, const QList<StandinTaxRate> &rates,
-                            StandinFieldErrors &errors);
+                            StandinFieldErrors &errors, double paidInAdvance = 0);
 
 struct TaxLine
 {
@@ -78,6 +81,11 @@ struct ReceiptText
     QDateTime sdcDateTime;
     QString invoiceNumber;
     QString invoiceCounter;
+    // A final receipt: what its advances paid, and the tax in it.
+    double advancePaid = 0;
+    double advanceTax = 0;
+    // An advance receipt: what its order still owes after it.
+    std::optional<double> orderRemaining;
 };
 
 // The receipt as 40-column text, the way the processor journals it.

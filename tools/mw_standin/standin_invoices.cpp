@@ -2,6 +2,7 @@
 // receipt, the final receipt of an advance, the advance look-up, the journal search and
 // delivery notes. The fiscal processor's checks and arithmetic are in standin_fiscal.cpp.
 #include "mw_standin.h"
+#include "standin_advances.h"
 #include "standin_fiscal.h"
 #include "standin_numbers.h"
 #include "standin_operations.h"
@@ -61,20 +62,34 @@ Signed signReceipt(StandinState &state, const CheckedInvoice &checked)
                             .arg(out.totalCounter);
     out.extension = counterExtension(checked.invoiceType, checked.transactionType);
     out.counter = QStringLiteral("%1/%2%3").arg(out.typeCounter).arg(out.totalCounter).arg(out.extension);
-    const QDateTime now = QDateTime::currentDateTime();
+    // The processor's own clock, which need not agree with the till's.
+    const QDateTime now = QDateTime::currentDateTime().addMSecs(state.clockOffsetMs);
     out.signedAt = now.toOffsetFromUtc(now.offsetFromUtc());
     return out;
 }
 
-Json resultJson(const StandinState &state, const Json &invoice, const CheckedInvoice &checked,
-                const Signed &sign)
+// A checked request ready to be signed, with what its journal entry keeps besides.
+struct Issue
+{
+    Json invoice; // as signed
+    CheckedInvoice checked;
+    Json advanceKeys = Json::object();
+    double advancePaid = 0;
+    double advanceTax = 0;
+    std::optional<double> orderRemaining;
+};
+
+Json resultJson(const StandinState &state, const Issue &issue, const Signed &sign)
 {
     const Json &fiscal = state.fiscal;
+    const Json &invoice = issue.invoice;
+    const CheckedInvoice &checked = issue.checked;
     const QString signedAtText = sign.signedAt.toString(Qt::ISODateWithMs);
     const QList<StandinTaxRate> rates = state.taxRates();
     const QList<TaxLine> taxes = taxLines(checked.lines, rates);
     const QString journal = journalText(ReceiptText{fiscal, state.device, invoice, checked, taxes,
-                                                    sign.signedAt, sign.invoiceNumber, sign.counter});
+                                                    sign.signedAt, sign.invoiceNumber, sign.counter,
+                                                    issue.advancePaid, issue.advanceTax, issue.orderRemaining});
 
     // Derived from the receipt, as the real data are: who, when, how much, and a digest
     // of the request.
@@ -137,41 +152,23 @@ Json journalEntryJson(const Json &invoice, const Json &result, const Json &body)
 
 // ---- the final receipt of an advance ----
 
-// The issuing request that closes an advance: a Normal sale of the ordered lines,
-// referring to the last advance receipt; or the refusal.
-std::variant<StandinRequest, StandinReply> finalReceiptRequest(const StandinState &state,
-                                                               const StandinRequest &request)
+// The Normal sale that closes the advances: the ordered lines, referring to the last
+// advance receipt.
+Json finalInvoice(const Json &body, const QString &advanceNumber, const standin_advances::Closing &closing)
 {
-    const std::optional<Json> body = objectBody(request);
-    if (!body)
-        return notAnObject(QStringLiteral("The final receipt request"));
-    const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
-    const Json *advance = state.journalEntry(advanceNumber);
-    if (!advance || textAt(requestOf(*advance), "invoiceType") != u"Advance") {
-        StandinFieldErrors errors;
-        errors.add(QStringLiteral("advanceLastInvoiceNumber"),
-                   advanceNumber.isEmpty() ? QStringLiteral("2800") : QStringLiteral("2805"));
-        return fieldErrorReply(QStringLiteral("No advance receipt to close"), errors);
-    }
     Json invoice = Json::object();
     invoice["dateAndTimeOfIssue"] = nullptr;
     invoice["invoiceType"] = "Normal";
     invoice["transactionType"] = "Sale";
-    invoice["payment"] = body->value("payment", Json(nullptr));
-    invoice["cashier"] = body->value("cashier", Json(nullptr));
-    invoice["buyerId"] = requestOf(*advance).value("buyerId", Json(nullptr));
-    invoice["email"] = body->value("email", Json(nullptr));
+    invoice["payment"] = body.value("payment", Json(nullptr));
+    invoice["cashier"] = body.value("cashier", Json(nullptr));
+    invoice["buyerId"] = closing.buyerId;
+    invoice["email"] = body.value("email", Json(nullptr));
     invoice["referentDocumentNumber"] = advanceNumber.toStdString();
-    invoice["referentDocumentDT"] = resultOf(*advance).value("sdcDateTime", Json(nullptr));
-    invoice["items"] = body->value("items", Json(nullptr));
+    invoice["referentDocumentDT"] = closing.lastDateTime;
+    invoice["items"] = body.value("items", Json(nullptr));
     invoice["options"] = Json{{"omitQRCodeGen", 1}, {"omitTextualRepresentation", 0}};
-    StandinRequest issuing = request;
-    Json issuingBody = Json{{"invoiceRequest", invoice}, {"note", body->value("note", Json(nullptr))}};
-    // The receipt's image is asked for the same way as on any other receipt.
-    for (const char *key : {"renderReceiptImage", "receiptImageFormat"})
-        issuingBody[key] = body->value(key, Json(nullptr));
-    issuing.body = dumpBytes(issuingBody);
-    return issuing;
+    return invoice;
 }
 
 // ---- journal search ----
@@ -365,6 +362,19 @@ void renderReceiptImage(Json &result, const Json &body)
         result["invoiceImageStarGraphicBase64"] = encoded("\x1b*rA" + lines.join(u'\n').toUtf8() + "\x1b*rB");
 }
 
+// Signs the receipt and keeps it in the journal; its result.
+Json issueReceipt(StandinState &state, const Issue &issue, const Json &body)
+{
+    const Signed sign = signReceipt(state, issue.checked);
+    Json result = resultJson(state, issue, sign);
+    renderReceiptImage(result, body);
+    Json entry = journalEntryJson(issue.invoice, result, body);
+    for (auto it = issue.advanceKeys.begin(); it != issue.advanceKeys.end(); ++it)
+        entry[it.key()] = it.value();
+    state.journal.append(std::move(entry));
+    return result;
+}
+
 // ---- issuing scenarios set through the control endpoint ----
 
 const QStringList kScenarios = {QStringLiteral("printerStatus"), QStringLiteral("pinRequired"),
@@ -455,12 +465,61 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
     if (!errors.isEmpty())
         return fieldErrorReply(refused, errors);
 
-    const Signed sign = signReceipt(m_state, checked);
-    Json result = resultJson(m_state, *invoice, checked, sign);
-    renderReceiptImage(result, *body);
-    m_state.journal.append(journalEntryJson(*invoice, result, *body));
+    Issue issue{*invoice, checked};
+    QString continues;
+    if (checked.invoiceType == u"Advance") {
+        standin_advances::AdvanceReceipt advance =
+            standin_advances::advanceReceipt(m_state, *body, *invoice, checked, errors);
+        if (!errors.isEmpty())
+            return fieldErrorReply(refused, errors);
+        issue.invoice = std::move(advance.invoice);
+        issue.checked = std::move(advance.checked);
+        issue.advanceKeys = std::move(advance.entryKeys);
+        issue.orderRemaining = advance.orderRemaining;
+        continues = advance.continues;
+    }
+    const Json result = issueReceipt(m_state, issue, *body);
+    if (!continues.isEmpty())
+        m_state.advanceContinuedBy.insert(continues, textAt(result, "invoiceNumber"));
     if (isFiscalReceipt(checked.invoiceType))
         pushToAll(dumpBytes(amountSumMessage()));
+    return StandinReply::json(result);
+}
+
+StandinReply MwStandin::fiscaliseFinal(const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    if (!body)
+        return notAnObject(QStringLiteral("The final receipt request"));
+    const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
+    auto found = standin_advances::closingOf(m_state, advanceNumber);
+    if (const auto *refusal = std::get_if<StandinReply>(&found))
+        return *refusal;
+    const standin_advances::Closing closing = std::get<standin_advances::Closing>(found);
+
+    const Json invoice = finalInvoice(*body, advanceNumber, closing);
+    StandinFieldErrors errors;
+    const CheckedInvoice checked = checkInvoice(invoice, m_state.taxRates(), errors, closing.paid);
+    if (errors.isEmpty() && standinRound(closing.paid, 2) > checked.total)
+        errors.add(QStringLiteral("items"), QStringLiteral("2805")); // the advances paid more than the sale
+    if (!errors.isEmpty())
+        return fieldErrorReply(QStringLiteral("Invalid final receipt request"), errors);
+
+    Issue issue{invoice, checked};
+    issue.advancePaid = closing.paid;
+    issue.advanceTax = closing.tax;
+    issue.advanceKeys["advancePaid"] = standinRound(closing.paid, 2);
+    issue.advanceKeys["advanceTax"] = standinRound(closing.tax, 2);
+    issue.advanceKeys["advanceLastInvoiceNumber"] = advanceNumber.toStdString();
+    issue.advanceKeys["advanceLastInvoiceDateTime"] = closing.lastDateTime;
+    // The receipt's image is asked for the same way as on any other receipt.
+    Json issuing = Json{{"note", body->value("note", Json(nullptr))}};
+    for (const char *key : {"renderReceiptImage", "receiptImageFormat"})
+        issuing[key] = body->value(key, Json(nullptr));
+    const Json result = issueReceipt(m_state, issue, issuing);
+    for (const QString &advance : closing.advances)
+        m_state.advanceClosedBy.insert(advance, textAt(result, "invoiceNumber"));
+    pushToAll(dumpBytes(amountSumMessage()));
     return StandinReply::json(result);
 }
 
@@ -503,12 +562,7 @@ void MwStandin::addInvoiceRoutes()
     addStateRoute("GET", QStringLiteral("invoices/last"), lastInvoice);
     addStateRoute("GET", QStringLiteral("invoices/{}"), invoiceByNumber);
     m_routes.add("POST", QStringLiteral("invoices/final"),
-                 [this](const StandinRequest &request, const QStringList &) {
-                     auto issuing = finalReceiptRequest(m_state, request);
-                     if (const auto *refusal = std::get_if<StandinReply>(&issuing))
-                         return *refusal;
-                     return fiscalise(std::get<StandinRequest>(issuing));
-                 });
+                 [this](const StandinRequest &request, const QStringList &) { return fiscaliseFinal(request); });
     addStateRoute("POST", QStringLiteral("invoices/search"), searchJournal);
     addStateRoute("GET", QStringLiteral("invoices/{}/delivery-note"), deliveryNote);
 }

@@ -52,8 +52,8 @@ StandinReply paymentRefusal(const QString &message)
 
 } // namespace
 
-bool MwStandin::holdPayment(const QHttpServerRequest &httpRequest, QTcpSocket *socket,
-                            const StandinRequest &request)
+bool MwStandin::holdPayment(const StandinRequest &request, const StandinDelivery &delivery,
+                            const std::optional<StandinIdempotency::Key> &key)
 {
     if (!isFiscalPath(request))
         return false;
@@ -64,14 +64,14 @@ bool MwStandin::holdPayment(const QHttpServerRequest &httpRequest, QTcpSocket *s
     Json &g = standin_gateway::gateway(m_state);
     StandinHeldPayment held;
     held.request = request;
-    held.http = &httpRequest;
-    held.socket = socket;
+    held.delivery = delivery;
+    held.key = key;
     const Json *zelp = valueAt(*body, "zelpTransactionId");
     if (zelp && zelp->is_string() && !zelp->get<std::string>().empty()) {
         held.transactionId = textOf(*zelp);
         if (!standin_gateway::transaction(m_state, held.transactionId)) {
-            respond(httpRequest, socket,
-                    paymentRefusal(QStringLiteral("Unknown gateway transaction %1").arg(held.transactionId)), 0);
+            answerHandled(key, paymentRefusal(QStringLiteral("Unknown gateway transaction %1").arg(held.transactionId)),
+                          delivery);
             return true;
         }
     } else if (paysByCard(*body) && g["terminal"]["enabled"] == Json(true)) {
@@ -116,8 +116,7 @@ void MwStandin::releaseHeld(qint64 id, std::optional<StandinReply> refusal)
     StandinReply reply = refusal ? *refusal
                                  : m_routes.dispatch(held.request).value_or(
                                        StandinReply::error(404, QStringLiteral("No endpoint")));
-    if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
-        respond(*held.http, held.socket, std::move(reply), 0);
+    answerHandled(held.key, reply, held.delivery);
 }
 
 void MwStandin::pollHeldTransaction(qint64 id)

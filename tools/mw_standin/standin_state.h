@@ -53,6 +53,12 @@ struct StandinState
     QHash<QString, qint64> typeCounters;
     // Fiscalised receipts, oldest first, as journal entries.
     QList<Json> journal;
+    // How far the fiscal processor's clock is ahead of the till's (negative: behind).
+    qint64 clockOffsetMs = 0;
+    // Advance receipts by number: the final receipt that closed them, and the later advance
+    // of the same order that continued them (standin_advances.h).
+    QHash<QString, QString> advanceClosedBy;
+    QHash<QString, QString> advanceContinuedBy;
     // How the next issuing requests go wrong (standin_invoices.cpp), set through the control
     // endpoint: {"scenario", "times", ...}; null when they go right.
     Json invoiceScenario;

@@ -80,7 +80,9 @@ Json MwStandin::amountSumMessage() const
         if (type.compare(QLatin1String("Normal"), Qt::CaseInsensitive) != 0
             && type.compare(QLatin1String("Advance"), Qt::CaseInsensitive) != 0)
             continue;
-        const double amount = entry.at("invoiceResponse").at("totalAmount").get<double>();
+        // A final receipt adds only what it took beyond the advances it closed.
+        const double amount = entry.at("invoiceResponse").at("totalAmount").get<double>()
+                              - numberAt(entry, "advancePaid");
         sum += textAt(invoice, "transactionType") == QLatin1String("Refund") ? -amount : amount;
     }
     return message("AmountSumUpdate", standinFixed(sum, 2).toStdString());

@@ -7,6 +7,7 @@
 #include "core/services/preferences.h"
 #include "core/ui_bridge.h"
 #include "core/utils/invoice_validation.h"
+#include "core/utils/builders.h"
 #include "core/utils/money.h"
 #include "core/utils/pos_mw_gateway.h"
 #include "core/utils/pos_mw_issuing.h"
@@ -24,15 +25,6 @@ namespace mw = PosMwUtils;
 using namespace issuing;
 
 namespace {
-
-bool paidByCard(const Invoice &bill)
-{
-    for (const Payment &payment : bill.payment) {
-        if (payment.paymentType == PaymentType::Card && payment.amount > 0)
-            return true;
-    }
-    return false;
-}
 
 constexpr mw_settings::Integer kReceiptsDelay{"receiptsDelay"};
 constexpr int kDefaultReceiptsDelaySeconds = 5;
@@ -164,24 +156,12 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
         co_return kNotIssued;
     DataService *data = m_data;
 
-    // An earlier request of this bill got no answer: only a bill shown not to be
-    // fiscalised may go again.
-    if (const std::optional<SentReceipt> unconfirmed = data->bill()->unconfirmedReceipt()) {
-        const mw::LastReceiptAnswer last = co_await mw::askLastTransaction();
-        if (!self || !m_data)
-            co_return kNotIssued;
-        if (last.kind == mw::LastReceiptAnswer::Kind::Found
-            && receipt_match::isReceiptOf(*last.entry, *unconfirmed)) {
-            TransactionResponse entry = *last.entry;
-            const int code = co_await issuedAccordingToJournal(std::move(entry));
-            co_return code;
-        }
-        if (last.kind == mw::LastReceiptAnswer::Kind::Unknown) {
-            QString text = l10n::tr(QStringLiteral("issuingOutcomeUnknown"));
-            co_await alert(std::move(text));
-            co_return kNotIssued;
-        }
-        data->releaseUnconfirmedReceipt();
+    // An earlier request of this bill has no known outcome: nothing new is built or sent
+    // before the journal has been asked again.
+    if (data->unconfirmed()->isHeld()) {
+        m_requestSent = true;
+        const int code = co_await settle(true);
+        co_return code;
     }
 
     // 1. The receipt printer must be ready, unless nothing is printed here.
@@ -261,20 +241,48 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
 
     // 6. The request, from a copy of the bill.
     const Invoice sending = data->currentInvoice();
-    const SentReceipt sent = receipt_match::sentReceiptOf(sending, QDateTime::currentDateTime());
     std::optional<mw::AdvancePaidMap> advancePaid;
     if (const auto &map = data->bill()->advancePaidMap())
         advancePaid = *map;
+    const mw::IssuingRequest request
+        = mw::issuingRequest(sending, data->issuingState(), data->bill()->pendingInvoiceResult(),
+                             advancePaid, shared, format, zelpTransactionId);
+
+    // 7. The journal's newest entry before it leaves, and the request held until its
+    // outcome is known (written to the store first, for a crash on the way).
+    const mw::LastReceiptAnswer before = co_await mw::askLastTransaction();
+    if (!self || !m_data)
+        co_return kNotIssued;
+    UnconfirmedReceipt held;
+    held.requestId = QString::fromLatin1(HttpUtils::newRequestId());
+    held.path = request.path;
+    held.body = request.body;
+    held.timeoutMs = request.timeout.count();
+    held.sent = receipt_match::sentReceiptOf(sending, QDateTime::currentDateTime());
+    held.journalBefore = receipt_match::markOf(before);
+    if (const std::optional<Position> &position = data->currentPosition())
+        held.positionId = position->id;
+    if (zelpTransactionId && !zelpTransactionId->isEmpty()) {
+        held.hold = UnconfirmedReceipt::Hold::Gateway;
+        held.gatewayTransactionId = *zelpTransactionId;
+    } else if (mw::paysOnCardTerminal(sending, data->deviceSettings())) {
+        held.hold = UnconfirmedReceipt::Hold::Card;
+    }
+    data->holdUnconfirmedReceipt(held);
+    m_requestSent = true;
+    const int code = co_await send(std::move(held));
+    co_return code;
+}
+
+QCoro::Task<int> BillIssuing::send(UnconfirmedReceipt request)
+{
+    const QPointer<BillIssuing> self(this);
     std::optional<mw::OrError<InvoiceResult>> answer;
     std::optional<QString> unreadable;
     try {
-        mw::IssuingState state = data->issuingState();
-        std::optional<InvoiceResult> pending = data->bill()->pendingInvoiceResult();
-        Invoice copy = sending;
-        m_requestSent = true;
-        answer = co_await mw::printInvoice(std::move(copy), std::move(state), std::move(pending),
-                                           std::move(advancePaid), shared, std::move(format),
-                                           std::move(zelpTransactionId));
+        mw::IssuingRequest sending{request.path, request.body,
+                                   std::chrono::milliseconds(request.timeoutMs)};
+        answer = co_await mw::sendIssuingRequest(std::move(sending), request.requestId);
     } catch (const UnreadableReplyError &error) {
         // A success status whose body cannot be read: most likely signed.
         unreadable = QString::fromUtf8(error.what());
@@ -284,54 +292,171 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     Q_EMIT requestAnswered();
 
     if (answer && std::holds_alternative<InvoiceResult>(*answer)) {
+        m_data->releaseUnconfirmedReceipt();
         InvoiceResult result = std::get<InvoiceResult>(*answer);
         const int code = co_await issued(std::move(result));
         co_return code;
     }
-
     const std::optional<ErrorResponse> error
         = answer ? std::optional<ErrorResponse>(std::get<ErrorResponse>(*answer)) : std::nullopt;
     if (unreadable || (error && mayHaveArrived(error->outcome))) {
-        // A card sale may still be held for the terminal: stop that payment first, so that
-        // what the journal says next is final and no late approval signs it behind our back.
-        if (paidByCard(sending)) {
-            co_await mw::cancelInvoice();
-            if (!self || !m_data)
-                co_return kNotIssued;
-        }
-        // No answer is no proof that nothing was signed: ask the journal first.
-        const mw::LastReceiptAnswer last = co_await mw::askLastTransaction();
-        if (!self || !m_data)
-            co_return kNotIssued;
-        if (last.kind == mw::LastReceiptAnswer::Kind::Found
-            && receipt_match::isReceiptOf(*last.entry, sent)) {
-            TransactionResponse entry = *last.entry;
-            const int code = co_await issuedAccordingToJournal(std::move(entry));
-            co_return code;
-        }
-        if (last.kind == mw::LastReceiptAnswer::Kind::Unknown) {
-            m_data->holdUnconfirmedReceipt(sent);
-            m_data->notifyListeners();
-            QString text = l10n::tr(QStringLiteral("issuingOutcomeUnknown"));
-            co_await alert(std::move(text));
-            co_return kNotIssued;
-        }
-        // Shown not to be fiscalised: an ordinary failure the cashier may retry.
-        if (unreadable) {
-            QString text = trP(QStringLiteral("printError"), *unreadable);
-            co_await alert(std::move(text));
-            co_return kNotIssued;
-        }
-        if (error->outcome == HttpOutcome::transportFailure) {
-            QString text = l10n::tr(QStringLiteral("issuingNoConnection"));
-            std::optional<QString> details = error->message;
-            co_await alert(std::move(text), std::nullopt, std::move(details));
-            co_return kNotIssued;
-        }
+        if (unreadable)
+            HttpUtils::debugLog(QStringLiteral("printInvoice: ") + *unreadable);
+        const int code = co_await settle(false);
+        co_return code;
+    }
+
+    // The middleware answered, or nothing left the register: the outcome is known.
+    m_data->releaseUnconfirmedReceipt();
+    m_data->notifyListeners();
+    if (error->outcome == HttpOutcome::notSent) {
+        QString text = l10n::tr(QStringLiteral("issuingNoConnection"));
+        std::optional<QString> details = error->message;
+        co_await alert(std::move(text), std::nullopt, std::move(details));
+        co_return kNotIssued;
     }
     ErrorResponse refusal = *error;
     const int code = co_await failed(std::move(refusal));
     co_return code;
+}
+
+QCoro::Task<int> BillIssuing::settle(bool afterPress)
+{
+    const QPointer<BillIssuing> self(this);
+    // A card or gateway payment still held could sign the request after the cashier was
+    // told anything: it is stopped first.
+    const bool settled = co_await settleHeldPayment();
+    if (!self || !m_data)
+        co_return kNotIssued;
+    if (!settled) {
+        m_data->notifyListeners();
+        QString text = l10n::tr(QStringLiteral("issuingPaymentNotStopped"));
+        co_await alert(std::move(text));
+        co_return kNotIssued;
+    }
+    const std::optional<UnconfirmedReceipt> held = m_data->unconfirmed()->receipt();
+    if (!held)
+        co_return kNotIssued;
+
+    // No answer is no proof that nothing was signed: the journal first.
+    const mw::LastReceiptAnswer now = co_await mw::askLastTransaction();
+    if (!self || !m_data)
+        co_return kNotIssued;
+    const receipt_match::Verdict verdict = receipt_match::judge(held->journalBefore, held->sent, now);
+    if (verdict == receipt_match::Verdict::Issued) {
+        TransactionResponse entry = *now.entry;
+        const int code = co_await issuedAccordingToJournal(std::move(entry));
+        co_return code;
+    }
+    if (!afterPress || verdict == receipt_match::Verdict::Unknown) {
+        m_data->notifyListeners();
+        QString text = l10n::tr(afterPress ? QStringLiteral("issuingJournalUnreadable")
+                                           : QStringLiteral("issuingOutcomeUnknown"));
+        co_await alert(std::move(text));
+        co_return kNotIssued;
+    }
+    // Not in the journal (yet): the same request again. The middleware answers a RequestId
+    // it has seen with that request's result, so this cannot sign the bill a second time.
+    const int code = co_await send(*held);
+    co_return code;
+}
+
+QCoro::Task<bool> BillIssuing::settleHeldPayment()
+{
+    const QPointer<BillIssuing> self(this);
+    if (!m_data)
+        co_return false;
+    std::optional<UnconfirmedReceipt> held = m_data->unconfirmed()->receipt();
+    if (!held || held->hold == UnconfirmedReceipt::Hold::None || held->holdSettled)
+        co_return true;
+    bool stopped = false;
+    if (held->hold == UnconfirmedReceipt::Hold::Card) {
+        stopped = co_await mw::stopCardPayment();
+    } else {
+        // Cancelled, or already paid, refused or expired: either way no longer waiting.
+        const IpsGatewayResult reply = co_await mw::ipsGatewayCancel(held->gatewayTransactionId);
+        stopped = reply.outcome == HttpOutcome::answered;
+    }
+    if (!self || !m_data)
+        co_return false;
+    if (!stopped)
+        co_return false;
+    // The request may have been settled meanwhile by another answer.
+    std::optional<UnconfirmedReceipt> still = m_data->unconfirmed()->receipt();
+    if (still && still->requestId == held->requestId) {
+        still->holdSettled = true;
+        m_data->unconfirmed()->hold(*still);
+    }
+    co_return true;
+}
+
+QCoro::Task<> BillIssuing::settleLeftOver()
+{
+    const QPointer<BillIssuing> self(this);
+    if (!m_data || m_running || !m_data->unconfirmed()->leftByEarlierRun())
+        co_return;
+    setRunning(true);
+    m_data->unconfirmed()->setToldAfterRestart();
+    QString failure;
+    try {
+        co_await tellLeftOver();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        HttpUtils::debugLog(QStringLiteral("settleLeftOver: ") + failure);
+    setRunning(false);
+}
+
+QCoro::Task<> BillIssuing::tellLeftOver()
+{
+    const QPointer<BillIssuing> self(this);
+    const std::optional<UnconfirmedReceipt> held = m_data->unconfirmed()->receipt();
+    double total = 0;
+    for (const Item &line : held->sent.request.items)
+        total += line.totalAmount;
+    const QString amount = getDoubleInPriceFormat(bringToDecimals(total, 2));
+    const bool settled = co_await settleHeldPayment();
+    if (!self || !m_data)
+        co_return;
+    std::optional<mw::LastReceiptAnswer> now;
+    if (settled)
+        now = co_await mw::askLastTransaction();
+    if (!self || !m_data)
+        co_return;
+    const receipt_match::Verdict verdict = now ? receipt_match::judge(held->journalBefore, held->sent, *now)
+                                               : receipt_match::Verdict::Unknown;
+    if (verdict == receipt_match::Verdict::Issued) {
+        const QString number = now->entry->invoiceResponse.invoiceNumber.value_or(QString());
+        m_data->releaseUnconfirmedReceipt();
+        m_data->rememberLastReceipt(number, std::nullopt);
+        // The table the bill belonged to is closed as after any receipt.
+        if (held->positionId && !m_data->currentPosition()) {
+            const std::optional<Position> position = co_await mw::getPosition(*held->positionId);
+            if (!self || !m_data)
+                co_return;
+            m_data->setCurrentPosition(position);
+        }
+        co_await m_data->closePosition();
+        if (!self || !m_data)
+            co_return;
+        QString text = l10n::tr(QStringLiteral("issuingRestartIssued"),
+                                {{QStringLiteral("p"), amount}, {QStringLiteral("t"), number}});
+        std::optional<QString> title = l10n::tr(QStringLiteral("info"));
+        co_await alert(std::move(text), std::move(title));
+    } else {
+        QString text = l10n::tr(settled ? QStringLiteral("issuingRestartUnknown")
+                                        : QStringLiteral("issuingPaymentNotStopped"),
+                                {{QStringLiteral("p"), amount}});
+        co_await alert(std::move(text));
+    }
+}
+
+bool BillIssuing::hasUnconfirmed() const
+{
+    return m_data && m_data->unconfirmed()->isHeld();
 }
 
 QCoro::Task<bool> BillIssuing::printerReady(bool shared)
@@ -420,7 +545,15 @@ QCoro::Task<int> BillIssuing::issuedAccordingToJournal(TransactionResponse entry
 {
     const QPointer<BillIssuing> self(this);
     const QString number = entry.invoiceResponse.invoiceNumber.value_or(QString());
+    // A restored bill knows its table only from the held request.
+    const std::optional<UnconfirmedReceipt> held = m_data->unconfirmed()->receipt();
     m_data->releaseUnconfirmedReceipt();
+    if (held && held->positionId && !m_data->currentPosition()) {
+        const std::optional<Position> position = co_await mw::getPosition(*held->positionId);
+        if (!self || !m_data)
+            co_return kNotIssued;
+        m_data->setCurrentPosition(position);
+    }
     m_data->rememberLastReceipt(number, std::nullopt);
     m_data->bill()->setPendingInvoiceResult(std::nullopt);
     m_data->notifyListeners();

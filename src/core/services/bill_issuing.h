@@ -2,11 +2,15 @@
 // validation, the receipt image format, the instant-payment data of a proforma, the fiscal
 // request and what its outcome means for the cashier, as one result code.
 //
-// A fiscal receipt is never issued twice by accident: when the request gets no answer (a
-// time-out, a connection lost on the way, a success reply that cannot be read) the
-// middleware may still have fiscalised it, so the journal's last receipt is asked and
-// compared with what was sent before anything is reported. When the journal cannot say, the
-// bill stays read-only until it can.
+// One sale gives one receipt. Before the request leaves, the journal's newest entry is
+// noted and the request is kept (DataService::holdUnconfirmedReceipt, in the preferences
+// store). When no answer comes (a time-out, a connection lost on the way, a success reply
+// that cannot be read) the middleware may have signed it all the same: a payment it holds
+// on the card terminal or the gateway is stopped first, then the journal is asked, and
+// only a newer entry holding the same bill counts as its receipt. Until the outcome is
+// known the bill cannot be changed, cleared or replaced; every press asks the journal
+// again and then sends the very same request under its first RequestId, which the
+// middleware answers with the first one's result instead of signing twice.
 //
 // The bill panel and the fiscal journal's copy call it; they show a blocking overlay for the
 // whole call and act on the result. Alerts go through the UI bridge and are awaited before
@@ -14,6 +18,7 @@
 #pragma once
 
 #include "core/models/api_request/error_response.h"
+#include "core/models/internal/unconfirmed_receipt.h"
 #include "core/models/invoice/invoice_result.h"
 
 #include <QByteArray>
@@ -45,7 +50,8 @@ enum Result : int {
     kNeedsPin = -1,
     // The local validation refused the bill; its message has been shown.
     kInvalid = -2,
-    // Not issued (or not known to be issued); the alert has been shown.
+    // Not issued, or its outcome not known yet (the bill is then kept read-only); the alert
+    // has been shown.
     kNotIssued = -3,
     // Another issuing is still running; this press did nothing.
     kBusy = -4,
@@ -69,7 +75,9 @@ public:
 
     // Issues DataService::currentInvoice. share: a receipt to be shared or e-mailed (no
     // printer check, nothing printed). zelpTransactionId: the instant-payment gateway's
-    // transaction. Never throws: every failure ends as an alert and kNotIssued.
+    // transaction. While an earlier request of the bill has no known outcome, nothing new
+    // is built: the held payment is stopped, the journal asked, and the same request sent
+    // again. Never throws: every failure ends as an alert and kNotIssued.
     QCoro::Task<int> printInvoice(std::optional<bool> share = std::nullopt,
                                   std::optional<QString> zelpTransactionId = std::nullopt);
 
@@ -92,6 +100,14 @@ public:
     QCoro::Task<int> checkBeforeIssuing(std::optional<bool> share = std::nullopt);
     // Whether the last printInvoice sent its fiscal request; false while none ran.
     bool lastRequestSent() const { return m_requestSent; }
+    // An earlier request of the bill has no known outcome (the bill is read-only).
+    bool hasUnconfirmed() const;
+
+    // A request left by a run that stopped while it was on its way (a crash, a power cut):
+    // its payment is stopped, the journal asked, and the cashier told what became of that
+    // bill: issued (the bill and its table are closed), or not known yet (the bill is shown
+    // read-only until a press settles it). Run once, before the first sale; nothing is sent.
+    QCoro::Task<> settleLeftOver();
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -101,6 +117,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<int> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);
+    // Sends the held request (again) under its RequestId and acts on the answer.
+    QCoro::Task<int> send(UnconfirmedReceipt request);
+    // The held request got no answer (afterPress false) or the cashier pressed again
+    // (true): stops its payment, asks the journal and, on a press, sends it again.
+    QCoro::Task<int> settle(bool afterPress);
+    // Stops the payment the middleware holds the request for; true when nothing can sign
+    // it behind the cashier's back any more. The held request notes it.
+    QCoro::Task<bool> settleHeldPayment();
+    QCoro::Task<> tellLeftOver();
     // Alerts and gives false when the receipt printer is not ready.
     QCoro::Task<bool> printerReady(bool shared);
     QCoro::Task<int> issued(InvoiceResult result);

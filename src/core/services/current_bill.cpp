@@ -9,10 +9,6 @@ void CurrentBill::replace(Invoice invoice)
 {
     m_invoice = std::move(invoice);
     m_pendingInvoiceResult.reset();
-    if (m_unconfirmedReceipt) {
-        m_unconfirmedReceipt.reset();
-        m_readOnly = false;
-    }
     Q_EMIT billReset();
     Q_EMIT paymentsChanged();
 }
@@ -92,7 +88,6 @@ void CurrentBill::clearExtras()
     m_defaultDiscount = 0;
     m_note.clear();
     m_pendingInvoiceResult.reset();
-    m_unconfirmedReceipt.reset();
     m_readOnly = false;
     m_finalInvoice = false;
     m_advanceRemaining.reset();

@@ -15,7 +15,6 @@
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
 #include "core/models/timestamp.h"
-#include "core/utils/receipt_match.h"
 
 #include <QList>
 #include <QMap>
@@ -43,7 +42,7 @@ public:
 
     // The bill becomes this one (lines and payments included). billReset(), then
     // paymentsChanged(). What belonged to the bill it replaces goes with it: the pending
-    // fiscal result and an unconfirmed issuing.
+    // fiscal result.
     void replace(Invoice invoice);
 
     // ---- lines ----
@@ -74,7 +73,8 @@ public:
 
     // ---- the bill's flags and the advance (none of these emits) ----
 
-    // The bill may not be changed.
+    // The bill may not be changed: its receipt may have been signed (DataService holds the
+    // unconfirmed request).
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // The bill closes an advance (final receipt).
@@ -105,10 +105,6 @@ public:
     void setNbsIpsQrCodeData(std::optional<NbsIpsQrCodeData> data) { m_invoice.nbsIpsQrCodeData = std::move(data); }
     // The address the receipt is e-mailed to instead of printed; none prints it.
     void setEmail(std::optional<QString> email) { m_invoice.email = std::move(email); }
-    // The issuing request of this bill whose answer never came; while it is set the bill is
-    // read-only and may not be sent again until the journal has shown it was not fiscalised.
-    const std::optional<SentReceipt> &unconfirmedReceipt() const { return m_unconfirmedReceipt; }
-    void setUnconfirmedReceipt(std::optional<SentReceipt> sent) { m_unconfirmedReceipt = std::move(sent); }
     // The bill is being prepared as an e-invoice (lines need a tax category).
     bool eInvoiceMode() const { return m_eInvoiceMode; }
     void setEInvoiceMode(bool on) { m_eInvoiceMode = on; }
@@ -145,7 +141,6 @@ private:
     double m_defaultDiscount = 0;
     QString m_note;
     std::optional<InvoiceResult> m_pendingInvoiceResult;
-    std::optional<SentReceipt> m_unconfirmedReceipt;
     bool m_eInvoiceMode = false;
     std::optional<EInvoice> m_eInvoice;
 };

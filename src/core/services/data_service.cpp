@@ -3,6 +3,8 @@
 #include "core/models/invoice/fiscal_enums.h"
 #include "core/services/preference_keys.h"
 #include "core/services/preferences.h"
+#include "core/localization/localization.h"
+#include "core/ui_bridge.h"
 #include "core/utils/enum_utils.h"
 
 #include <QPointer>
@@ -41,7 +43,14 @@ DataService::DataService(Preferences *prefs, QObject *parent)
     , m_bill(new CurrentBill(this))
     , m_session(new CashierSession(this))
     , m_device(new DeviceState(this))
+    , m_unconfirmed(new UnconfirmedIssuing(prefs, this))
 {
+    // A request left before the program stopped and its outcome is not known: its bill is
+    // the bill until the journal or the middleware says what became of it.
+    if (const std::optional<UnconfirmedReceipt> &left = m_unconfirmed->receipt()) {
+        m_bill->replace(left->sent.request);
+        m_bill->setReadOnly(true);
+    }
 }
 
 DataService::~DataService() = default;
@@ -84,18 +93,27 @@ void DataService::rememberLastReceipt(QString number, std::optional<QString> pdf
     m_lastReceiptPdf = std::move(pdf);
 }
 
-void DataService::holdUnconfirmedReceipt(SentReceipt sent)
+void DataService::holdUnconfirmedReceipt(UnconfirmedReceipt receipt)
 {
-    m_bill->setUnconfirmedReceipt(std::move(sent));
+    m_unconfirmed->hold(std::move(receipt));
     m_bill->setReadOnly(true);
 }
 
 void DataService::releaseUnconfirmedReceipt()
 {
-    if (!m_bill->unconfirmedReceipt())
+    if (!m_unconfirmed->isHeld())
         return;
-    m_bill->setUnconfirmedReceipt(std::nullopt);
+    m_unconfirmed->release();
     m_bill->setReadOnly(false);
+}
+
+bool DataService::refusedWhileUnconfirmed()
+{
+    if (!m_unconfirmed->isHeld())
+        return false;
+    if (UiBridge *ui = UiBridge::instance())
+        ui->toast(l10n::tr(QStringLiteral("issuingBillLocked")), UiBridge::ToastKind::Warning);
+    return true;
 }
 
 void DataService::signIn(std::optional<Cashier> cashier)

@@ -18,6 +18,7 @@
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
 #include "core/services/invoice_details_data.h"
+#include "core/services/unconfirmed_issuing.h"
 #include "core/utils/promotion_utils.h"
 
 #include <QList>
@@ -73,6 +74,7 @@ public:
     CurrentBill *bill() const { return m_bill; }
     CashierSession *session() const { return m_session; }
     DeviceState *device() const { return m_device; }
+    UnconfirmedIssuing *unconfirmed() const { return m_unconfirmed; }
 
     // ---- reading the state ----
 
@@ -124,11 +126,15 @@ public:
     // The receipt just issued: its number and, for the cloud PDF printer, its PDF.
     void rememberLastReceipt(QString number, std::optional<QString> pdf);
 
-    // An issuing request of the bill got no answer: the bill becomes read-only and keeps
-    // what was sent, until the journal shows whether it was fiscalised. Does not notify.
-    void holdUnconfirmedReceipt(SentReceipt sent);
-    // The journal answered for it: the bill may be changed and sent again. Does not notify.
+    // An issuing request of the bill is about to leave: until its outcome is known the
+    // bill is read-only and cannot be cleared or replaced, and the request is kept in the
+    // store, for a restart too. Does not notify.
+    void holdUnconfirmedReceipt(UnconfirmedReceipt receipt);
+    // Its outcome is known: the bill may be changed again. Does not notify.
     void releaseUnconfirmedReceipt();
+    // While a request's outcome is unknown: the cashier is told that the bill cannot be
+    // changed, and true. Every operation that changes, clears or replaces the bill asks it.
+    bool refusedWhileUnconfirmed();
 
     // ---- cashiers ----
 
@@ -427,6 +433,7 @@ private:
     CurrentBill *m_bill = nullptr;
     CashierSession *m_session = nullptr;
     DeviceState *m_device = nullptr;
+    UnconfirmedIssuing *m_unconfirmed = nullptr;
     bool m_reverseReceiptItems = false;
     bool m_postPrintLogout = false;
     bool m_f10Pressed = false;

@@ -53,6 +53,8 @@ QList<int> allowedTypes(const Preferences *prefs, const pref::CodeList<E> &key,
 
 void DataService::clearInvoice()
 {
+    if (refusedWhileUnconfirmed())
+        return;
     initInvoice();
     async::startDetached(clearPosition(), QStringLiteral("clearPosition"));
     notifyListeners();
@@ -60,6 +62,9 @@ void DataService::clearInvoice()
 
 void DataService::initInvoice()
 {
+    // The bill of a receipt that may have been signed is never dropped in silence.
+    if (m_unconfirmed->isHeld())
+        return;
     Invoice bill = m_bill->invoice();
     bill.items.clear();
     const qint64 paymentNumber = m_prefs ? pref::kDefaultPaymentType.value(*m_prefs)
@@ -135,12 +140,16 @@ TransactionType DataService::getFirstAvailableTransactionType() const
 
 void DataService::setPaymentType(PaymentType type)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     m_bill->setPayments({Payment{currentToBePaidSum(), type}});
     notifyListeners();
 }
 
 void DataService::setPayments(const QList<Payment> &payments)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     // A copy first: the argument may be the bill's own list.
     m_bill->setPayments(QList<Payment>(payments));
     notifyListeners();

@@ -8,6 +8,8 @@ void DataService::setFinalInvoiceData(std::optional<CurrentBill::AdvancePaidMap>
                                       std::optional<QString> lastNumber,
                                       std::optional<Timestamp> lastDateTime)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     m_bill->setAdvancePaidMap(std::move(advancePaidMap));
     std::optional<QString> number
         = lastNumber ? std::move(lastNumber) : m_bill->advanceLastInvoiceNumber();
@@ -19,6 +21,8 @@ void DataService::setFinalInvoiceData(std::optional<CurrentBill::AdvancePaidMap>
 
 void DataService::setInvoiceDetails(InvoiceDetailsData details, std::optional<Json> ipsPreference)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     if (ipsPreference && m_prefs)
         pref::kCurrentIpsQrData.setObject(*m_prefs, *ipsPreference);
     m_bill->setReferentDocument(std::move(details.referentDocumentNumber),

@@ -4,6 +4,8 @@
 
 void DataService::selectInvoiceType(InvoiceType type)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     m_bill->setEInvoiceMode(false);
     m_bill->setInvoiceType(type);
     if (type == InvoiceType::Proforma)
@@ -13,6 +15,8 @@ void DataService::selectInvoiceType(InvoiceType type)
 
 std::optional<QString> DataService::selectEInvoiceMode()
 {
+    if (refusedWhileUnconfirmed())
+        return std::nullopt;
     m_bill->setEInvoiceMode(true);
     m_bill->setDefaultDiscount(0);
     std::optional<QString> withoutCategory;
@@ -33,12 +37,17 @@ std::optional<QString> DataService::selectEInvoiceMode()
 
 void DataService::switchToEInvoiceMode()
 {
+    // A panel made while the bill is locked leaves it as it is, without a word.
+    if (m_unconfirmed->isHeld())
+        return;
     m_bill->setEInvoiceMode(true);
     updateClients();
 }
 
 bool DataService::selectTransactionType(TransactionType type)
 {
+    if (refusedWhileUnconfirmed())
+        return false;
     if (type == TransactionType::Sale && !checkCanSwitchToSale())
         return false;
     m_bill->setTransactionType(type);

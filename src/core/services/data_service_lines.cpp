@@ -166,6 +166,8 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
 
 void DataService::removeItemFromInvoice(qsizetype index)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     if (index < 0 || index >= m_bill->lines().size())
         return;
     const Item removed = m_bill->takeLine(index);
@@ -297,6 +299,8 @@ QCoro::Task<> DataService::showArticleError(QString message, int durationMs)
 
 void DataService::refundInvoice(const TransactionResponse &entry)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     // A copy: editing the bill never changes the journal entry.
     Invoice bill = entry.invoiceRequest;
     unfoldDiscounts(bill.items);
@@ -326,6 +330,8 @@ void DataService::refundInvoice(const TransactionResponse &entry)
 
 void DataService::copyInvoice(const TransactionResponse &entry)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     Invoice bill = entry.invoiceRequest;
     unfoldDiscounts(bill.items);
     bill.invoiceType = InvoiceType::Copy;
@@ -341,6 +347,8 @@ void DataService::copyInvoice(const TransactionResponse &entry)
 
 QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
 {
+    if (refusedWhileUnconfirmed())
+        co_return;
     QList<Item> lines;
     lines.reserve(entry.invoiceRequest.items.size());
     for (const Item &line : std::as_const(entry.invoiceRequest.items)) {
@@ -354,6 +362,9 @@ QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
         }
         lines.append(article ? line.copyWith(std::nullopt, article->taxCategory, article->taxReason) : line);
     }
+    // The catalogue was asked meanwhile.
+    if (refusedWhileUnconfirmed())
+        co_return;
     Invoice bill = entry.invoiceRequest;
     bill.items = lines;
     unfoldDiscounts(bill.items);
@@ -369,6 +380,8 @@ QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
 
 void DataService::calculateDiscount(double percent)
 {
+    if (refusedWhileUnconfirmed())
+        return;
     m_bill->setDefaultDiscount(percent);
     for (qsizetype row = 0; row < m_bill->lines().size(); ++row) {
         Item line = m_bill->lines().at(row);
@@ -384,6 +397,8 @@ void DataService::calculateDiscount(double percent)
 
 void DataService::removeTaxFromArticles()
 {
+    if (refusedWhileUnconfirmed())
+        return;
     const std::optional<Status> &status = lpfrStatus();
     if (!status || !status->currentTaxRates)
         return;

@@ -77,6 +77,9 @@ QCoro::Task<> DataService::selectDefaultPosition()
 
 QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
 {
+    // Another table's bill would replace the one whose receipt may have been signed.
+    if (refusedWhileUnconfirmed())
+        co_return;
     std::optional<Position> position;
     if (id)
         position = co_await PosMwUtils::getPosition(*id);

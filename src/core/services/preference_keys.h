@@ -241,6 +241,8 @@ inline constexpr Key<bool> kShowLists{"showLists"}; // reader's own
 inline constexpr Switch kShowQuantityOnArticleCard{"showQuantityOnArticleCard"};
 // Absent: not accepted; start-up also takes the absence as the first start.
 inline constexpr KeyOr<bool> kTermsOfUseAccepted{"termsOfUseAccepted", false};
+// The fiscal request whose outcome is not known yet (UnconfirmedReceipt); absent when none.
+inline constexpr JsonText kUnconfirmedReceipt{"unconfirmedReceipt"};
 // On for its readers; a settings row shows it on only when "enabled".
 inline constexpr Switch kVatChangeOnInvoiceAllowed{"vatChangeOnInvoiceAllowed", Switch::Absent::On};
 

@@ -7,7 +7,8 @@ namespace e_invoice_send {
 
 bool mayHaveArrived(const ErrorResponse &error)
 {
-    return error.outcome == HttpOutcome::timedOut || error.outcome == HttpOutcome::transportFailure;
+    return error.outcome == HttpOutcome::timedOut || error.outcome == HttpOutcome::transportFailure
+        || error.outcome == HttpOutcome::unreadableReply;
 }
 
 QCoro::Task<Outcome> send(EInvoice invoice)

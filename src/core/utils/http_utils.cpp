@@ -52,6 +52,15 @@ bool isNetworkError(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// A connection that never opened: the request cannot have reached the middleware.
+bool neverLeft(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ConnectionRefusedError
+        || error == QNetworkReply::HostNotFoundError
+        || error == QNetworkReply::ProxyConnectionRefusedError
+        || error == QNetworkReply::ProxyNotFoundError;
+}
+
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const
@@ -422,15 +431,21 @@ QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpC
                 true);
 }
 
-QCoro::Task<HttpResponse> HttpUtils::postOnceFromApi(QString url, Json body, Timeout timeout)
+QCoro::Task<HttpResponse> HttpUtils::postOnceFromApi(QString url, std::optional<Json> body,
+                                                     Timeout timeout, QByteArray requestId)
 {
     return send(std::move(body), nullptr, std::move(url), timeout, QStringLiteral("post"), false,
-                false);
+                false, std::move(requestId));
+}
+
+QByteArray HttpUtils::newRequestId()
+{
+    return QUuid::createUuid().toByteArray(QUuid::Id128);
 }
 
 QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *client,
                                           QString url, Timeout timeout, QString method,
-                                          bool rawBytes, bool resendable)
+                                          bool rawBytes, bool resendable, QByteArray requestId)
 {
     const QPointer<HttpClient> ownClient(client);
     const bool usesClient = client != nullptr;
@@ -446,7 +461,7 @@ QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *
         // Time-out: absent means the default; zero or below waits without limit.
         const std::chrono::milliseconds limit = timeout.value_or(timeouts::kMwRequestDefault);
         const std::chrono::milliseconds waitFor
-            = limit.count() <= 0 ? std::chrono::milliseconds(-1) : timeouts::scaled(limit);
+            = limit.count() <= 0 ? std::chrono::milliseconds(-1) : timeouts::scaledRequest(limit);
 
         // Headers, in this order.
         headers.emplaceBack("accept", "application/json, text/plain, */*");
@@ -458,7 +473,7 @@ QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *
         if (const auto key = EnvConfig::value(QStringLiteral("API_KEY")))
             headers.emplaceBack("Authorization", "Bearer " + key->toUtf8());
         if (isPost)
-            headers.emplaceBack("RequestId", QUuid::createUuid().toByteArray(QUuid::Id128));
+            headers.emplaceBack("RequestId", requestId.isEmpty() ? newRequestId() : requestId);
 
         const QUrl qurl(url);
         if (!qurl.isValid() || qurl.isRelative() || qurl.host().isEmpty())
@@ -545,6 +560,9 @@ QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             // Without a status no answer came: refused, reset, or abandoned by the
             // caller's client. Each ends the wait as it happens.
+            // Refused or unknown: nothing left the register.
+            if (!status.isValid() && neverLeft(reply->error()))
+                throw TransportError(reply->errorString().toStdString(), HttpOutcome::notSent);
             if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid()) {
                 throw TransportError(reply->error() == QNetworkReply::OperationCanceledError
                                          ? "the request was aborted: "

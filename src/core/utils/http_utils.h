@@ -55,7 +55,8 @@ public:
     // Its own endings: 408 with timeoutBody() (timedOut); 500 with "Error: " and the reason
     // for a failure on the way (transportFailure), a body that is not UTF-8 where text was
     // asked for (unreadableReply), or a request it does not send (notSent: a closed client,
-    // an invalid URL, a path with "." or ".." segments). A reply whose body was cut keeps
+    // an invalid URL, a path with "." or ".." segments, and a connection refused or a host
+    // not found, where nothing left the register). A reply whose body was cut keeps
     // its status and what came, marked unreadableReply.
     static QCoro::Task<HttpResponse> callFromApi(std::optional<Json> body, HttpClient *client,
                                                  QString url, Timeout timeout, QString method,
@@ -66,9 +67,15 @@ public:
                                                  HttpClient *client = nullptr,
                                                  Timeout timeout = std::nullopt);
     // A POST that Qt does not send again by itself: Qt re-sends a request whose connection
-    // closed before the answer, which for a fiscal receipt could sign it twice. Here such a
-    // request fails as a transport failure, and the caller decides what to do.
-    static QCoro::Task<HttpResponse> postOnceFromApi(QString url, Json body, Timeout timeout);
+    // closed before the answer, which for a receipt, a payment, an order or an e-document
+    // could make it twice. Here such a request fails as a transport failure, and the
+    // caller decides what to do. requestId: the RequestId header (empty: a fresh one); a
+    // retry that must be recognised as the same request passes the first one's.
+    static QCoro::Task<HttpResponse> postOnceFromApi(QString url, std::optional<Json> body,
+                                                     Timeout timeout = std::nullopt,
+                                                     QByteArray requestId = {});
+    // A fresh RequestId: a version-4 UUID as 32 lower-case hexadecimal digits.
+    static QByteArray newRequestId();
     static QCoro::Task<HttpResponse> patchFromApi(QString url);
     static QCoro::Task<HttpResponse> deleteFromApi(QString url);
 
@@ -104,5 +111,6 @@ private:
     // callFromApi; resendable false sends the body from a stream Qt cannot rewind.
     static QCoro::Task<HttpResponse> send(std::optional<Json> body, HttpClient *client,
                                           QString url, Timeout timeout, QString method,
-                                          bool rawBytes, bool resendable);
+                                          bool rawBytes, bool resendable,
+                                          QByteArray requestId = {});
 };

@@ -102,9 +102,8 @@ QCoro::Task<std::optional<EInvoice>> getLastEInvoice()
 
 QCoro::Task<OrError<Json>> printEInvoice(Json eInvoice)
 {
-    const HttpResponse response = co_await HttpUtils::postFromApi(
-        url(QStringLiteral("efaktura/sales-invoice")), std::move(eInvoice), nullptr,
-        timeouts::kMwEInvoice);
+    const HttpResponse response = co_await HttpUtils::postOnceFromApi(
+        url(QStringLiteral("efaktura/sales-invoice")), std::move(eInvoice), timeouts::kMwEInvoice);
     if (!isSuccess(response))
         co_return errorOf(response);
     co_return decode(response);
@@ -237,8 +236,8 @@ QCoro::Task<> changeEDespatchAdviceStatus(QString id, QString action, QString co
         throwError(*refused);
     Json body = Json::object();
     body["comment"] = rec::out(comment);
-    const HttpResponse response = co_await HttpUtils::postFromApi(
-        url(advicePath(id, u'/' + pathSegment(action))), std::move(body), nullptr,
+    const HttpResponse response = co_await HttpUtils::postOnceFromApi(
+        url(advicePath(id, u'/' + pathSegment(action))), std::move(body),
         timeouts::kMwEDespatchStatus);
     if (!isSuccess(response))
         throwError(response);

@@ -44,14 +44,14 @@ QCoro::Task<bool> deleteSummary(bool resetCash)
 
 QCoro::Task<bool> postDeposit(Json deposit)
 {
-    const HttpResponse response = co_await HttpUtils::postFromApi(
+    const HttpResponse response = co_await HttpUtils::postOnceFromApi(
         url(QStringLiteral("financial/deposit")), std::move(deposit));
     co_return isSuccess(response);
 }
 
 QCoro::Task<bool> postWithdraw(Json withdrawal)
 {
-    const HttpResponse response = co_await HttpUtils::postFromApi(
+    const HttpResponse response = co_await HttpUtils::postOnceFromApi(
         url(QStringLiteral("financial/withdraw")), std::move(withdrawal));
     co_return isSuccess(response);
 }

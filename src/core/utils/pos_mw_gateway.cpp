@@ -38,6 +38,14 @@ QCoro::Task<bool> allowed(std::optional<bool> IpsTerminalStatus::*flag)
     co_return flagOf(g_ipsStatusCache, flag);
 }
 
+// No answer that says what became of the request: it may have arrived.
+bool answerLost(const HttpResponse &response)
+{
+    return response.outcome == HttpOutcome::timedOut
+        || response.outcome == HttpOutcome::transportFailure
+        || response.outcome == HttpOutcome::unreadableReply;
+}
+
 } // namespace
 
 IpsGatewayResult ipsGatewayResultOf(const HttpResponse &response)
@@ -57,6 +65,13 @@ IpsGatewayResult ipsGatewayResultOf(const HttpResponse &response)
     try {
         IpsGatewayResult result = IpsGatewayResult::fromJson(json);
         result.outcome = response.outcome;
+        // A refusal of the middleware itself comes in its own error body, not the gateway's.
+        if (!result.success && !result.errorResponse && !isSuccess(response)
+            && response.outcome == HttpOutcome::answered) {
+            if (const std::optional<QString> message = rec::optText(json, "message");
+                message && !message->isEmpty())
+                result.errorResponse = IpsGatewayError{response.status, *message};
+        }
         return result;
     } catch (const JsonReadError &error) {
         return failedResult(response, QStringLiteral("Unreadable gateway reply: ")
@@ -70,8 +85,15 @@ QCoro::Task<IpsGatewayResult> ipsGatewayPayment(std::optional<QString> ipsPokazi
     Json body = Json::object();
     body["amount"] = amount;
     body["ipsPokaziData"] = rec::out(ipsPokaziData);
-    const HttpResponse response
-        = co_await HttpUtils::postFromApi(url(QStringLiteral("zelp/payment")), std::move(body));
+    const QString requestUrl = url(QStringLiteral("zelp/payment"));
+    const QByteArray requestId = HttpUtils::newRequestId();
+    HttpResponse response = co_await HttpUtils::postOnceFromApi(requestUrl, body, std::nullopt, requestId);
+    if (answerLost(response)) {
+        // The payment may have started: asked again under the same RequestId, the middleware
+        // answers with the payment it started instead of starting another, so the one
+        // started is known and can be stopped.
+        response = co_await HttpUtils::postOnceFromApi(requestUrl, body, std::nullopt, requestId);
+    }
     co_return ipsGatewayResultOf(response);
 }
 
@@ -116,6 +138,13 @@ QCoro::Task<bool> cancelInvoice()
     const HttpResponse response
         = co_await HttpUtils::getFromApi(url(QStringLiteral("eftpos/cancel")));
     co_return isSuccess(response);
+}
+
+QCoro::Task<bool> stopCardPayment()
+{
+    const HttpResponse response
+        = co_await HttpUtils::getFromApi(url(QStringLiteral("eftpos/cancel")));
+    co_return response.outcome == HttpOutcome::answered;
 }
 
 } // namespace PosMwUtils

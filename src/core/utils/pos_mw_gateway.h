@@ -19,8 +19,11 @@
 
 namespace PosMwUtils {
 
-// POST zelp/payment. ipsPokaziData: the code scanned from the buyer's phone; none when
-// the register shows its own QR code.
+// POST zelp/payment, sent exactly once. ipsPokaziData: the code scanned from the buyer's
+// phone; none when the register shows its own QR code. When no answer says what became of
+// it, it is asked once more under the same RequestId, which the middleware answers with
+// the payment it started (if any) instead of starting a second one; a result still
+// without an answer (outcome not answered) means the payment may have started unseen.
 QCoro::Task<IpsGatewayResult> ipsGatewayPayment(std::optional<QString> ipsPokaziData,
                                                 double amount);
 // GET zelp/cancel/<id>. An empty id (no transaction held) is not sent: it fails with
@@ -47,5 +50,9 @@ IpsGatewayResult ipsGatewayResultOf(const HttpResponse &response);
 
 // B. GET eftpos/cancel: stop the payment waiting on the card terminal.
 QCoro::Task<bool> cancelInvoice();
+// GET eftpos/cancel, for a request whose answer was lost: true once the middleware has
+// answered at all, a refusal included (nothing was waiting then), so that no late
+// approval can sign the request any more; false when the cancel itself got no answer.
+QCoro::Task<bool> stopCardPayment();
 
 } // namespace PosMwUtils

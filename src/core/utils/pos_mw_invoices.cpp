@@ -49,19 +49,23 @@ QList<Item> foldedLines(const QList<Item> &lines)
     return folded;
 }
 
+bool paysOnCardTerminal(const Invoice &bill, const std::optional<Json> &deviceSettings)
+{
+    const bool card = std::any_of(bill.payment.begin(), bill.payment.end(), [](const Payment &p) {
+        return p.paymentType == PaymentType::Card;
+    });
+    return card && deviceSettings && deviceSettings->is_object()
+        && mw_settings::kEftPosDeviceName.isNonEmpty(deviceSettings);
+}
+
 std::chrono::milliseconds receiptTimeout(const Invoice &bill,
                                          const std::optional<Json> &deviceSettings,
                                          const std::optional<QString> &zelpTransactionId)
 {
     if (zelpTransactionId)
         return timeouts::kMwReceiptGateway;
-    const bool card = std::any_of(bill.payment.begin(), bill.payment.end(), [](const Payment &p) {
-        return p.paymentType == PaymentType::Card;
-    });
-    if (card && deviceSettings && deviceSettings->is_object()) {
-        if (mw_settings::kEftPosDeviceName.isNonEmpty(deviceSettings))
-            return timeouts::kMwReceiptCardTerminal;
-    }
+    if (paysOnCardTerminal(bill, deviceSettings))
+        return timeouts::kMwReceiptCardTerminal;
     return timeouts::kMwReceipt;
 }
 
@@ -133,30 +137,43 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
     return body;
 }
 
+IssuingRequest issuingRequest(Invoice bill, const IssuingState &state,
+                              const std::optional<InvoiceResult> &pendingResult,
+                              const std::optional<AdvancePaidMap> &advancePaidMap, bool noPrint,
+                              const std::optional<QString> &receiptImageFormat,
+                              const std::optional<QString> &zelpTransactionId)
+{
+    bill.items = foldedLines(bill.items);
+    IssuingRequest request;
+    request.path = state.finalInvoice ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
+    request.body = issuingBody(bill, state, pendingResult, advancePaidMap, noPrint,
+                               receiptImageFormat, zelpTransactionId);
+    // A final receipt waits for the terminal or the gateway as long as any other receipt.
+    request.timeout = receiptTimeout(bill, state.deviceSettings, zelpTransactionId);
+    return request;
+}
+
+QCoro::Task<OrError<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId)
+{
+    const bool final = request.path == u"invoices/final";
+    const HttpResponse response = co_await HttpUtils::postOnceFromApi(
+        url(request.path), std::move(request.body), request.timeout, requestId.toLatin1());
+    if (final)
+        HttpUtils::debugLog(HttpUtils::maskedBodyText(response.text()));
+    if (isSuccess(response))
+        co_return readReply(response,
+                            [&] { return invoiceResultFromJson(response.text().toUtf8()); });
+    co_return errorOf(response);
+}
+
 QCoro::Task<OrError<InvoiceResult>>
 printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pendingResult,
              std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
              std::optional<QString> receiptImageFormat, std::optional<QString> zelpTransactionId)
 {
-    bill.items = foldedLines(bill.items);
-    const Json body = issuingBody(bill, state, pendingResult, advancePaidMap, noPrint,
-                                  receiptImageFormat, zelpTransactionId);
-
-    HttpResponse response;
-    if (state.finalInvoice) {
-        response = co_await HttpUtils::postOnceFromApi(url(QStringLiteral("invoices/final")), body,
-                                                       std::nullopt);
-        HttpUtils::debugLog(HttpUtils::maskedBodyText(response.text()));
-    } else {
-        response = co_await HttpUtils::postOnceFromApi(
-            url(QStringLiteral("invoices")), body,
-            receiptTimeout(bill, state.deviceSettings, zelpTransactionId));
-    }
-
-    if (isSuccess(response))
-        co_return readReply(response,
-                            [&] { return invoiceResultFromJson(response.text().toUtf8()); });
-    co_return errorOf(response);
+    IssuingRequest request = issuingRequest(std::move(bill), state, pendingResult, advancePaidMap,
+                                            noPrint, receiptImageFormat, zelpTransactionId);
+    co_return co_await sendIssuingRequest(std::move(request), QString());
 }
 
 QCoro::Task<TransactionResponse> getTransaction(QString invoiceNumber, TransactionQuery query)

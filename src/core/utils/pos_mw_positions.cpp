@@ -80,7 +80,7 @@ QCoro::Task<int> storePositionInvoice(qint64 id, QString invoice)
 QCoro::Task<std::optional<OrderResponse>> printOrder(OrderRequest order)
 {
     const HttpResponse response
-        = co_await HttpUtils::postFromApi(url(QStringLiteral("orders")), order.toJson());
+        = co_await HttpUtils::postOnceFromApi(url(QStringLiteral("orders")), order.toJson());
     if (!isSuccess(response))
         co_return std::nullopt;
     co_return readReply(response, [&] {

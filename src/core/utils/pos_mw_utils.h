@@ -178,9 +178,26 @@ struct IssuingState
     std::optional<Json> deviceSettings;
     const Preferences *prefs = nullptr; // not owned
 };
-// E. Posts the bill to invoices (or invoices/final when it closes an advance). The request
-// is built from this copy, with each line's discount folded into its unit price; the
-// caller's bill is never changed, so it may go on changing while the request waits.
+// The issuing request as it leaves: where to, the body, and how long it may take.
+struct IssuingRequest
+{
+    QString path; // "invoices", or "invoices/final" when the bill closes an advance
+    Json body;
+    std::chrono::milliseconds timeout{0};
+};
+// The request for the bill: built from this copy, with each line's discount folded into
+// its unit price, and the time-out of its class (receiptTimeout), final receipts included.
+IssuingRequest issuingRequest(Invoice bill, const IssuingState &state,
+                              const std::optional<InvoiceResult> &pendingResult,
+                              const std::optional<AdvancePaidMap> &advancePaidMap, bool noPrint,
+                              const std::optional<QString> &receiptImageFormat,
+                              const std::optional<QString> &zelpTransactionId);
+// E. Sends it exactly once under that RequestId (empty: a fresh one). Sent again under
+// the same id, the middleware answers with the first one's result instead of signing
+// again.
+QCoro::Task<OrError<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId);
+// E. issuingRequest, sent under a fresh RequestId; the caller's bill is never changed, so
+// it may go on changing while the request waits.
 QCoro::Task<OrError<InvoiceResult>>
 printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pendingResult,
              std::optional<AdvancePaidMap> advancePaidMap, bool noPrint,
@@ -194,6 +211,9 @@ Json issuingBody(const Invoice &bill, const IssuingState &state,
                  const std::optional<QString> &zelpTransactionId);
 // The lines with each discount above 0 folded into the unit price (2 decimals).
 QList<Item> foldedLines(const QList<Item> &lines);
+// A card payment with a payment terminal set up: the middleware holds the request until
+// the terminal has finished.
+bool paysOnCardTerminal(const Invoice &bill, const std::optional<Json> &deviceSettings);
 // 480 s with a gateway transaction, 190 s with a card payment and a payment terminal,
 // else 70 s.
 std::chrono::milliseconds receiptTimeout(const Invoice &bill,

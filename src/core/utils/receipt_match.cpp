@@ -3,8 +3,6 @@
 #include "core/utils/money.h"
 #include "core/utils/pos_mw_utils.h"
 
-namespace receipt_match {
-
 namespace {
 
 bool sameAmount(double a, double b, int decimals)
@@ -38,7 +36,24 @@ double linesTotal(const QList<Item> &lines)
     return sum;
 }
 
+QString numberOf(const TransactionResponse &entry)
+{
+    return entry.invoiceResponse.invoiceNumber.value_or(QString());
+}
+
 } // namespace
+
+namespace receipt_match {
+
+std::optional<JournalMark> markOf(const PosMwUtils::LastReceiptAnswer &answer)
+{
+    using Kind = PosMwUtils::LastReceiptAnswer::Kind;
+    if (answer.kind == Kind::Empty)
+        return JournalMark{true, {}, std::nullopt};
+    if (answer.kind != Kind::Found || !answer.entry)
+        return std::nullopt;
+    return JournalMark{false, numberOf(*answer.entry), answer.entry->invoiceResponse.totalCounter};
+}
 
 SentReceipt sentReceiptOf(const Invoice &bill, const QDateTime &sentAt)
 {
@@ -63,15 +78,31 @@ bool isReceiptOf(const TransactionResponse &entry, const SentReceipt &sent)
     }
     if (!samePayments(signedRequest.payment, asked.payment))
         return false;
-    if (!sameAmount(entry.invoiceResponse.totalAmount, linesTotal(asked.items), 2))
-        return false;
-    // The processor's clock counts whole seconds on some devices; a receipt signed before
-    // the request left is an earlier one.
-    const QDateTime signedAt = entry.invoiceResponse.sdcDateTime.dateTime();
-    if (!signedAt.isValid() || !sent.sentAt.isValid())
-        return false;
-    const qint64 sentSecond = sent.sentAt.toSecsSinceEpoch();
-    return signedAt.toSecsSinceEpoch() >= sentSecond;
+    return sameAmount(entry.invoiceResponse.totalAmount, linesTotal(asked.items), 2);
+}
+
+Verdict judge(const std::optional<JournalMark> &before, const SentReceipt &sent,
+              const PosMwUtils::LastReceiptAnswer &now)
+{
+    using Kind = PosMwUtils::LastReceiptAnswer::Kind;
+    if (now.kind == Kind::Unknown || (now.kind == Kind::Found && !now.entry))
+        return Verdict::Unknown;
+    if (now.kind == Kind::Empty)
+        return Verdict::NotInJournal;
+    const TransactionResponse &newest = *now.entry;
+    // Without a mark an equal bill signed earlier cannot be told from this one.
+    if (!before)
+        return Verdict::Undecided;
+    if (!before->empty) {
+        const std::optional<qint64> counter = newest.invoiceResponse.totalCounter;
+        if (numberOf(newest) == before->invoiceNumber
+            && (!counter || !before->totalCounter || *counter == *before->totalCounter))
+            return Verdict::NotInJournal;
+        // A counter that went back is another processor's journal: nothing to go by.
+        if (counter && before->totalCounter && *counter < *before->totalCounter)
+            return Verdict::Undecided;
+    }
+    return isReceiptOf(newest, sent) ? Verdict::Issued : Verdict::Undecided;
 }
 
 } // namespace receipt_match

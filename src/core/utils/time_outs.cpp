@@ -7,7 +7,14 @@ namespace timeouts {
 
 namespace {
 double g_scale = 1.0;
+double g_requestScale = 1.0;
+
+milliseconds times(milliseconds value, double factor)
+{
+    const double ms = std::round(double(value.count()) * factor);
+    return milliseconds(std::max<long long>(1, static_cast<long long>(ms)));
 }
+} // namespace
 
 double scale()
 {
@@ -21,8 +28,17 @@ void setScaleForTests(double factor)
 
 milliseconds scaled(milliseconds value)
 {
-    const double ms = std::round(double(value.count()) * g_scale);
-    return milliseconds(std::max<long long>(1, static_cast<long long>(ms)));
+    return times(value, g_scale);
+}
+
+void setRequestScaleForTests(double factor)
+{
+    g_requestScale = factor > 0 ? factor : 1.0;
+}
+
+milliseconds scaledRequest(milliseconds value)
+{
+    return times(value, g_scale * g_requestScale);
 }
 
 } // namespace timeouts

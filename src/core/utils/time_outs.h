@@ -13,6 +13,12 @@ double scale();
 void setScaleForTests(double factor);
 // A table value with the scale applied; never below 1 ms.
 milliseconds scaled(milliseconds value);
+// The program's test build (esir_testable) scales the middleware requests' time-outs
+// alone, so that its end-to-end tests reach a 480 s receipt time-out in seconds while its
+// screens keep their own timings (a long press stays a long press). 1 otherwise.
+void setRequestScaleForTests(double factor);
+// A request's time-out with both scales applied; never below 1 ms.
+milliseconds scaledRequest(milliseconds value);
 
 // --- Middleware requests
 // A request without a time-out of its own.

@@ -21,6 +21,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QEasingCurve>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -95,6 +96,16 @@ BillPanel::BillPanel(Options options, QWidget *parent)
     column->addWidget(m_temporaryLogout, 0, Qt::AlignRight);
 
     column->addWidget(m_topInfo);
+    // Said for as long as the bill waits for the outcome of its receipt.
+    m_unconfirmedNotice = new QLabel(l10n::tr(QStringLiteral("issuingBillLockedNotice")), this);
+    m_unconfirmedNotice->setObjectName(QStringLiteral("billUnconfirmedNotice"));
+    m_unconfirmedNotice->setWordWrap(true);
+    m_unconfirmedNotice->setContentsMargins(10, 6, 10, 6);
+    QPalette noticeColours = m_unconfirmedNotice->palette();
+    noticeColours.setColor(QPalette::WindowText, theme::errorColor());
+    m_unconfirmedNotice->setPalette(noticeColours);
+    m_unconfirmedNotice->hide();
+    column->addWidget(m_unconfirmedNotice);
     column->addWidget(m_table, 1);
     column->addWidget(new PrimaryDivider(this));
     column->addWidget(m_paymentInfo);
@@ -139,6 +150,7 @@ BillPanel::BillPanel(Options options, QWidget *parent)
 
     DataService::followInstalled(this, [this](DataService *state) {
         connect(state, &DataService::changed, this, &BillPanel::follow);
+        connect(state->unconfirmed(), &UnconfirmedIssuing::changed, this, &BillPanel::follow);
         follow();
     });
 }
@@ -182,6 +194,7 @@ void BillPanel::follow()
         data->bill()->defaultDiscount(), switchOn(pref::kDiscountOnItemAllowed),
         data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount"))));
 
+    m_unconfirmedNotice->setVisible(data->unconfirmed()->isHeld());
     m_paymentInfo->setVisible(!eInvoice);
     const bool rowShown = bill_panel_rules::shortcutRowShown(eInvoice, shortcutsOn, bill.invoiceType);
     m_shortcuts->setVisible(rowShown);

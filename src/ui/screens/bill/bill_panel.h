@@ -20,7 +20,9 @@ class KitButton;
 class PaymentInfo;
 class PaymentShortcuts;
 class PrintButton;
+class QLabel;
 class QMenu;
+class QLabel;
 class QVariantAnimation;
 
 class BillPanel : public QWidget
@@ -80,6 +82,7 @@ private:
     KitButton *m_temporaryLogout;
     InvoiceTopInfo *m_topInfo;
     BillLinesTable *m_table;
+    QLabel *m_unconfirmedNotice = nullptr;
     PaymentInfo *m_paymentInfo;
     PaymentShortcuts *m_shortcuts;
     QWidget *m_bottomRow;

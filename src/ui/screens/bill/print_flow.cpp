@@ -135,6 +135,12 @@ void PrintFlow::sendAsEmail()
 QCoro::Task<> PrintFlow::pressed(bool printMode)
 {
     DataService *data = DataService::instance();
+    // A receipt of this bill may have been signed: no question, no payment, nothing new;
+    // the issuing settles the request it holds.
+    if (m_parts.issuing && m_parts.issuing->hasUnconfirmed()) {
+        co_await settleUnconfirmed();
+        co_return;
+    }
     if (data->currentInvoice().items.isEmpty()) {
         toast(trKey("emptyInvoice"));
         co_return;
@@ -332,8 +338,11 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
             overlay.hide();
             const std::optional<QString> message
                 = reply.errorResponse ? reply.errorResponse->message : std::nullopt;
+            // No answer even to the same request asked again: the buyer may still pay it.
+            const bool unknown = reply.outcome != HttpOutcome::answered;
             QString text = trKey("error") + QStringLiteral(":\n\n")
-                + (message && !message->isEmpty() ? *message : trKey("genericError"));
+                + (unknown ? trKey("ipsStartUnknown")
+                           : message && !message->isEmpty() ? *message : trKey("genericError"));
             co_await dialogs->showGatewayError(m_panel, std::move(text));
             co_return;
         }
@@ -344,42 +353,70 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     // What the outcome depends on, before the issuing clears the bill.
     const bool closedAdvance = data->bill()->finalInvoice();
     const bool emailed = hasEmail(data->currentInvoice());
-    // The waiting dialog goes as soon as the request is answered, so that the issuing's own
-    // alert about a declined payment is not shown under it.
-    const auto held = std::make_shared<QPointer<QObject>>(waiting);
-    QMetaObject::Connection answered;
-    if (waiting && issuing) {
-        answered = connect(issuing, &BillIssuing::requestAnswered, this, [dialogs, held] {
-            if (*held)
-                dialogs->closeWaiting(*held);
-            *held = nullptr;
-        });
-    }
-    const int code = co_await print(transactionId);
-    QObject::disconnect(answered);
+    const int code = co_await print(transactionId, waiting);
 
-    // The gateway holds a payment for a receipt that never went out (refused before the
-    // request, or found issued earlier in the journal): release it.
-    const bool sent = issuing && issuing->lastRequestSent();
-    if (transactionId && !transactionId->isEmpty() && !sent)
-        async::startDetached(mw::ipsGatewayCancel(*transactionId), QStringLiteral("instant payment cancel"));
-    if (!self)
-        co_return;
-    if (*held)
-        dialogs->closeWaiting(*held);
-    if (!m_panel)
+    // The gateway holds a payment for a receipt that was not issued and is not waiting for
+    // its outcome (refused, never sent, or found issued earlier in the journal): it is
+    // released, and the cashier hears when it could not be, before paying another way.
+    const bool receiptHoldsIt = code == issuing::kIssued || code == issuing::kNotCompleted
+        || (issuing && issuing->hasUnconfirmed());
+    if (transactionId && !transactionId->isEmpty() && !receiptHoldsIt) {
+        const IpsGatewayResult cancelled = co_await mw::ipsGatewayCancel(*transactionId);
+        if (cancelled.outcome != HttpOutcome::answered)
+            toast(trKey("ipsPaymentNotStopped"), UiBridge::ToastKind::Warning);
+    }
+    if (!self || !m_panel)
         co_return;
     overlay.hide();
     handleOutcome(code, closedAdvance, emailed);
 }
 
-QCoro::Task<int> PrintFlow::print(std::optional<QString> zelpTransactionId)
+QCoro::Task<> PrintFlow::settleUnconfirmed()
 {
+    const Running running(this);
+    const QPointer<PrintFlow> self(this);
+    if (!m_panel || !m_parts.issuing)
+        co_return;
+    OverlayShown overlay(LoadingOverlay::of(m_panel));
+    DataService *data = DataService::instance();
+    const std::optional<UnconfirmedReceipt> held = data->unconfirmed()->receipt();
+    // The same request again may drive the card terminal again.
+    QPointer<QObject> waiting;
+    const Preferences *prefs = data->prefs();
+    if (held && held->hold == UnconfirmedReceipt::Hold::Card && prefs && pref::kPrefPtEnabled.isOn(*prefs))
+        waiting = m_parts.dialogs->openCardWaiting(m_panel);
+    const bool closedAdvance = held && held->path == u"invoices/final";
+    const bool emailed = held && hasEmail(held->sent.request);
+    const int code = co_await print(std::nullopt, waiting);
+    if (!self || !m_panel)
+        co_return;
+    overlay.hide();
+    handleOutcome(code, closedAdvance, emailed);
+}
+
+QCoro::Task<int> PrintFlow::print(std::optional<QString> zelpTransactionId, QPointer<QObject> waiting)
+{
+    const QPointer<PrintFlow> self(this);
     const QPointer<BillIssuing> issuing = m_parts.issuing;
     const QPointer<OrderUtils> orders = m_parts.orders;
+    const std::shared_ptr<PrintFlowDialogs> dialogs = m_parts.dialogs;
     if (!issuing)
         co_return issuing::kNotIssued;
+    // The waiting dialog goes as soon as the request is answered, so that the issuing's own
+    // alert about a declined payment is not shown under it.
+    const auto shown = std::make_shared<QPointer<QObject>>(waiting);
+    QMetaObject::Connection answered;
+    if (waiting) {
+        answered = connect(issuing, &BillIssuing::requestAnswered, this, [dialogs, shown] {
+            if (*shown)
+                dialogs->closeWaiting(*shown);
+            *shown = nullptr;
+        });
+    }
     const int code = co_await issuing->issueCurrentBill(std::nullopt, std::move(zelpTransactionId), orders);
+    QObject::disconnect(answered);
+    if (self && *shown)
+        dialogs->closeWaiting(*shown);
     co_return code;
 }
 

@@ -55,8 +55,11 @@ private:
     QCoro::Task<> printInvoiceFinal();
     // The payment step, the fiscal call and the outcome.
     QCoro::Task<> printInvoiceFinal2(std::optional<QString> ipsPokaziData);
-    // The fiscal call with its follow-ups; the outcome code.
-    QCoro::Task<int> print(std::optional<QString> zelpTransactionId);
+    // A press while an earlier request of the bill has no known outcome.
+    QCoro::Task<> settleUnconfirmed();
+    // The fiscal call with its follow-ups, the waiting dialog (if any) closed as soon as the
+    // request is answered; the outcome code.
+    QCoro::Task<int> print(std::optional<QString> zelpTransactionId, QPointer<QObject> waiting);
     void handleOutcome(int code, bool closedAdvance, bool emailed);
 
     void askEmail();

@@ -1,9 +1,11 @@
 #include "ui/screens/session/loader.h"
 
 #include "ui/layouts/navigator.h"
+
 #include "core/localization/localization.h"
 #include "core/models/api_request/error_response.h"
 #include "core/models/lpfr/status_codes.h"
+#include "core/services/bill_issuing.h"
 #include "core/services/data_service.h"
 #include "core/services/preference_keys.h"
 #include "ui/dialogs/alert_dialog.h"
@@ -115,8 +117,17 @@ QCoro::Task<> Loader::initializeData()
         DataService *ds = DataService::instance();
         if (autologinEnabled())
             ds->signIn(autoCashier);
+        // A receipt was on its way when the program stopped: before the first sale the
+        // cashier hears what became of that bill.
+        if (ds->unconfirmed()->leftByEarlierRun()) {
+            auto *issuing = new BillIssuing(ds, nullptr, this);
+            co_await issuing->settleLeftOver();
+            if (!self)
+                co_return;
+            issuing->deleteLater();
+        }
         // A logout forgets the table: the new session starts at the default one.
-        if (ds->isHorecaEnabled() && !ds->currentPosition()) {
+        if (ds->isHorecaEnabled() && !ds->currentPosition() && !ds->unconfirmed()->isHeld()) {
             try {
                 co_await ds->selectDefaultPosition();
             } catch (const std::exception &) {
