@@ -257,14 +257,16 @@ bool TestDriver::run(const QString &line)
             return true;
         }
         const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
-        QTest::mousePress(window, Qt::LeftButton, {}, at);
         const int ms = command == u"click" ? kClickMs : args.size() >= 2 ? args[1].toInt() : kLongPressMs;
         QPointer<QWindow> pressed(window);
+        // The release is set up before the press: a press that opens a menu runs the menu's
+        // own event loop until the menu closes, and the next commands come in there.
         QTimer::singleShot(ms, this, [this, pressed, at] {
             if (pressed)
                 QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
             done(pressed ? QStringLiteral("ok") : QStringLiteral("gone"));
         });
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
         return false;
     }
     answer(QStringLiteral("error unknown command ") + command);

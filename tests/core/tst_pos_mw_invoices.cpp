@@ -228,7 +228,9 @@ private Q_SLOTS:
         QFETCH(bool, finalVariant);
         StandinSession &s = *m_session;
         m_state.finalInvoice = finalVariant;
-        m_state.advanceLastInvoiceNumber = QStringLiteral("none");
+        // A plain sale naming an advance would close it; only the final receipt names one.
+        if (finalVariant)
+            m_state.advanceLastInvoiceNumber = QStringLiteral("none");
         const QString path
             = finalVariant ? QStringLiteral("invoices/final") : QStringLiteral("invoices");
         if (kind == Failure::Refused)

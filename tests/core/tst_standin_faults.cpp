@@ -165,6 +165,17 @@ QByteArray finalReceipt(const QString &advanceNumber, const Json &payments, cons
     return rec::dumpBytes(body);
 }
 
+// The same, as a plain sale that names the advance it closes (the bill's own route).
+QByteArray closingSale(const QString &advanceNumber, const Json &payments, const Json &items = orderLines())
+{
+    Json request = invoice("Normal", payments);
+    request["items"] = items;
+    Json body = rec::parse(issuing(request));
+    if (!advanceNumber.isEmpty())
+        body["advanceLastInvoiceNumber"] = advanceNumber.toStdString();
+    return rec::dumpBytes(body);
+}
+
 QStringList propertiesOf(const Json &error)
 {
     QStringList out;
@@ -833,22 +844,31 @@ void TstStandinFaults::laterAdvancesAndTheFinalReceiptCloseTheOrder()
 
 void TstStandinFaults::finalReceiptPaysOnlyTheRemainder_data()
 {
+    QTest::addColumn<QString>("route"); // invoices/final, or invoices with a sale naming it
     QTest::addColumn<QString>("names"); // the receipt the final one names
     QTest::addColumn<double>("paid");
     QTest::addColumn<bool>("wholeOrder");
     QTest::addColumn<QStringList>("errors"); // empty: signed
-    QTest::newRow("exactly the remainder") << "advance" << 269.0 << true << QStringList{};
-    QTest::newRow("above the remainder gives change") << "advance" << 300.0 << true << QStringList{};
-    QTest::newRow("short of the remainder") << "advance" << 268.99 << true << QStringList{"payment=2805"};
-    QTest::newRow("the advance paid more than the sale")
-        << "advance" << 0.0 << false << QStringList{"items=2805"};
-    QTest::newRow("an unknown receipt") << "unknown" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2805"};
-    QTest::newRow("a sale, no advance") << "sale" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2805"};
-    QTest::newRow("no number") << "none" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2800"};
+    for (const QString route : {QStringLiteral("invoices/final"), QStringLiteral("invoices")}) {
+        const QByteArray tag = route.toLatin1();
+        QTest::addRow("%s: exactly the remainder", tag.constData()) << route << "advance" << 269.0 << true << QStringList{};
+        QTest::addRow("%s: above the remainder gives change", tag.constData()) << route << "advance" << 300.0 << true << QStringList{};
+        QTest::addRow("%s: short of the remainder", tag.constData())
+            << route << "advance" << 268.99 << true << QStringList{"payment=2805"};
+        QTest::addRow("%s: the advance paid more than the sale", tag.constData())
+            << route << "advance" << 0.0 << false << QStringList{"items=2805"};
+        QTest::addRow("%s: an unknown receipt", tag.constData())
+            << route << "unknown" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2805"};
+        QTest::addRow("%s: a sale, no advance", tag.constData())
+            << route << "sale" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2805"};
+    }
+    QTest::newRow("invoices/final: no number")
+        << QStringLiteral("invoices/final") << "none" << 519.0 << true << QStringList{"advanceLastInvoiceNumber=2800"};
 }
 
 void TstStandinFaults::finalReceiptPaysOnlyTheRemainder()
 {
+    QFETCH(QString, route);
     QFETCH(QString, names);
     QFETCH(double, paid);
     QFETCH(bool, wholeOrder);
@@ -860,7 +880,9 @@ void TstStandinFaults::finalReceiptPaysOnlyTheRemainder()
         : names == u"unknown"                 ? QStringLiteral("K7MQ2X9D-K7MQ2X9D-9999")
                                               : QString();
     const Json items = wholeOrder ? orderLines() : Json::array({line("Млеко 2,8% 1 л /ком", 1, 139, "Е")});
-    const auto answer = call("POST", QStringLiteral("invoices/final"), finalReceipt(named, Json::array({payment(paid)}), items));
+    const Json payments = Json::array({payment(paid)});
+    const auto answer = call("POST", route,
+                             route == u"invoices" ? closingSale(named, payments, items) : finalReceipt(named, payments, items));
     if (!errors.isEmpty()) {
         QCOMPARE(answer->status(), 400);
         QCOMPARE(propertiesOf(answer->json()), errors);

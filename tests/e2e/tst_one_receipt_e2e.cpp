@@ -363,6 +363,77 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), signedMeanwhile ? 1 : 2);
         QCOMPARE(sent.first().header("RequestId"), sent.last().header("RequestId"));
     }
+
+    // An advance for part of the order, then its final receipt paying the rest by a card the
+    // buyer is slow with (longer than a plain request may wait, within the terminal's time):
+    // each receipt once, the advance's money counted once.
+    void advanceThenItsFinalReceipt()
+    {
+        useTheTerminal();
+        QCOMPARE(standinControl(*m_standin, QStringLiteral("__control/terminal"),
+                                Json{{"mode", "approve"}, {"afterMs", 1200}}).first, 200);
+        ringUp(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
+        // The advance: its type chosen from the keyboard, 100,00 paid in cash.
+        const QString advance = l10n::tr(QStringLiteral("Advance"));
+        for (int i = 0; i < 6 && m_program->command(QStringLiteral("text invoiceTypeChoice")) != advance; ++i) {
+            // The list opens on the type shown; the next one down is taken.
+            QCOMPARE(m_program->command(QStringLiteral("click invoiceTypeChoice")), QStringLiteral("ok"));
+            QCOMPARE(m_program->command(QStringLiteral("key Down")), QStringLiteral("ok"));
+            QCOMPARE(m_program->command(QStringLiteral("key Return")), QStringLiteral("ok"));
+        }
+        QCOMPARE(m_program->command(QStringLiteral("text invoiceTypeChoice")), advance);
+        QCOMPARE(m_program->command(QStringLiteral("click shortcutOthers")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("wait paymentDialog 10000")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("click payment_cash")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("key Ctrl+A")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("key Backspace")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("type 10000")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("click actionConfirm")), QStringLiteral("ok"));
+        QCOMPARE(m_program->commandUntil(QStringLiteral("visible paymentDialog"), QStringLiteral("no")), QStringLiteral("no"));
+        press();
+        QCOMPARE(m_program->command(QStringLiteral("wait advancePaymentDialog 10000")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("click actionConfirm")), QStringLiteral("ok"));
+        showsANewEmptyBill();
+        QTRY_COMPARE_WITH_TIMEOUT(receipts(), 1, 10000);
+        const Json advanceEntry = m_standin->state().journal.first();
+        QCOMPARE(advanceEntry.at("invoiceRequest").at("invoiceType"), "Advance");
+        QCOMPARE(advanceEntry.at("invoiceResponse").at("totalAmount").get<double>(), 100.0);
+        const QString advanceNumber = lastNumber();
+
+        // The final receipt: the order again, the advance looked up by its counter, the rest
+        // by card.
+        QVERIFY(m_program->scan(QLatin1String(kBread)));
+        QVERIFY(m_program->scan(QLatin1String(kMilk)));
+        QCOMPARE(lines(QStringLiteral("2")), QStringLiteral("2"));
+        QCOMPARE(m_program->command(QStringLiteral("click detailsMenu")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("click finalInvoice")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("wait finalInvoiceDialog 10000")), QStringLiteral("ok"));
+        const QString prefix = advanceNumber.left(advanceNumber.lastIndexOf(u'-') + 1);
+        QCOMPARE(m_program->commandUntil(QStringLiteral("text advanceNumberField"), prefix), prefix);
+        QCOMPARE(m_program->command(QStringLiteral("click advanceNumberField")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("key End")), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("type ") + advanceNumber.mid(prefix.size())), QStringLiteral("ok"));
+        QCOMPARE(m_program->command(QStringLiteral("text advanceNumberField")), advanceNumber);
+        QCOMPARE(m_program->command(QStringLiteral("click advanceLookUp")), QStringLiteral("ok"));
+        QCOMPARE(m_program->commandUntil(QStringLiteral("text advancePaidField"), QStringLiteral("100,00")), QStringLiteral("100,00"));
+        QCOMPARE(m_program->command(QStringLiteral("click finalInvoiceConfirm")), QStringLiteral("ok"));
+        QCOMPARE(m_program->commandUntil(QStringLiteral("visible finalInvoiceDialog"), QStringLiteral("no")), QStringLiteral("no"));
+        QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));
+        press();
+        QCOMPARE(m_program->command(QStringLiteral("wait cardWaitingDialog 20000")), QStringLiteral("ok"));
+        showsANewEmptyBill();
+        QTRY_COMPARE_WITH_TIMEOUT(receipts(), 2, 10000);
+        const Json finalEntry = m_standin->state().journal.last();
+        QCOMPARE(finalEntry.at("invoiceRequest").at("invoiceType"), "Normal");
+        QCOMPARE(rec::textOr(finalEntry.at("invoiceRequest"), "referentDocumentNumber"), advanceNumber);
+        QCOMPARE(finalEntry.at("invoiceResponse").at("totalAmount").get<double>(), 197.5);
+        const Json &payments = finalEntry.at("invoiceRequest").at("payment");
+        QCOMPARE(payments.size(), std::size_t(1));
+        QCOMPARE(payments[0].at("paymentType"), "Card");
+        QCOMPARE(payments[0].at("amount").get<double>(), 97.5);
+        QCOMPARE(posts(QStringLiteral("invoices")).size(), 2);
+        nothingLeftWaiting();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstOneReceiptE2e)

@@ -461,11 +461,38 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
         errors.add(QStringLiteral("invoiceRequest"), invoice ? QStringLiteral("2806") : QStringLiteral("2800"));
         return fieldErrorReply(refused, errors);
     }
-    const CheckedInvoice checked = checkInvoice(*invoice, m_state.taxRates(), errors);
+    // A Normal sale that names the last advance of its order closes the advances there: it
+    // pays only what they left to pay.
+    std::optional<standin_advances::Closing> closing;
+    const QString advanceNumber = textAt(*body, "advanceLastInvoiceNumber");
+    if (!advanceNumber.isEmpty() && textAt(*invoice, "invoiceType") == u"Normal"
+        && textAt(*invoice, "transactionType") == u"Sale") {
+        auto found = standin_advances::closingOf(m_state, advanceNumber);
+        if (const auto *refusal = std::get_if<StandinReply>(&found))
+            return *refusal;
+        closing = std::get<standin_advances::Closing>(found);
+    }
+    const CheckedInvoice checked
+        = checkInvoice(*invoice, m_state.taxRates(), errors, closing ? closing->paid : 0);
+    if (errors.isEmpty() && closing && standinRound(closing->paid, 2) > checked.total)
+        errors.add(QStringLiteral("items"), QStringLiteral("2805")); // the advances paid more than the sale
     if (!errors.isEmpty())
         return fieldErrorReply(refused, errors);
 
     Issue issue{*invoice, checked};
+    if (closing) {
+        // Signed as referring to the last advance, as the final receipt of the order.
+        if (textAt(issue.invoice, "referentDocumentNumber").isEmpty()) {
+            issue.invoice["referentDocumentNumber"] = advanceNumber.toStdString();
+            issue.invoice["referentDocumentDT"] = closing->lastDateTime;
+        }
+        issue.advancePaid = closing->paid;
+        issue.advanceTax = closing->tax;
+        issue.advanceKeys["advancePaid"] = standinRound(closing->paid, 2);
+        issue.advanceKeys["advanceTax"] = standinRound(closing->tax, 2);
+        issue.advanceKeys["advanceLastInvoiceNumber"] = advanceNumber.toStdString();
+        issue.advanceKeys["advanceLastInvoiceDateTime"] = closing->lastDateTime;
+    }
     QString continues;
     if (checked.invoiceType == u"Advance") {
         standin_advances::AdvanceReceipt advance =
@@ -481,6 +508,10 @@ StandinReply MwStandin::fiscalise(const StandinRequest &request)
     const Json result = issueReceipt(m_state, issue, *body);
     if (!continues.isEmpty())
         m_state.advanceContinuedBy.insert(continues, textAt(result, "invoiceNumber"));
+    if (closing) {
+        for (const QString &advance : closing->advances)
+            m_state.advanceClosedBy.insert(advance, textAt(result, "invoiceNumber"));
+    }
     if (isFiscalReceipt(checked.invoiceType))
         pushToAll(dumpBytes(amountSumMessage()));
     return StandinReply::json(result);

@@ -73,10 +73,12 @@ public:
 
     // ---- the bill's flags and the advance (none of these emits) ----
 
-    // The bill may not be changed: its receipt may have been signed (DataService holds the
-    // unconfirmed request).
-    bool readOnly() const { return m_readOnly; }
+    // The bill may not be changed: the journal made it so, or its receipt may have been
+    // signed (DataService holds the unconfirmed request and locks it).
+    bool readOnly() const { return m_readOnly || m_locked; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
     // The bill closes an advance (final receipt).
     bool finalInvoice() const { return m_finalInvoice; }
     void setFinalInvoice(bool final) { m_finalInvoice = final; }
@@ -132,6 +134,7 @@ Q_SIGNALS:
 private:
     Invoice m_invoice = Invoice::newBill();
     bool m_readOnly = false;
+    bool m_locked = false;
     bool m_finalInvoice = false;
     std::optional<Json> m_advanceRemaining;
     std::optional<AdvancePaidMap> m_advancePaidMap;

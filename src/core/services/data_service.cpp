@@ -49,7 +49,7 @@ DataService::DataService(Preferences *prefs, QObject *parent)
     // the bill until the journal or the middleware says what became of it.
     if (const std::optional<UnconfirmedReceipt> &left = m_unconfirmed->receipt()) {
         m_bill->replace(left->sent.request);
-        m_bill->setReadOnly(true);
+        m_bill->setLocked(true);
     }
 }
 
@@ -96,7 +96,7 @@ void DataService::rememberLastReceipt(QString number, std::optional<QString> pdf
 void DataService::holdUnconfirmedReceipt(UnconfirmedReceipt receipt)
 {
     m_unconfirmed->hold(std::move(receipt));
-    m_bill->setReadOnly(true);
+    m_bill->setLocked(true);
 }
 
 void DataService::releaseUnconfirmedReceipt()
@@ -104,7 +104,7 @@ void DataService::releaseUnconfirmedReceipt()
     if (!m_unconfirmed->isHeld())
         return;
     m_unconfirmed->release();
-    m_bill->setReadOnly(false);
+    m_bill->setLocked(false);
 }
 
 bool DataService::refusedWhileUnconfirmed()
