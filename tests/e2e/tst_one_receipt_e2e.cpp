@@ -222,10 +222,10 @@ private Q_SLOTS:
         ringUp();
         press();
         alertSays(text("issuingOutcomeUnknown"));
+        QCOMPARE(m_program->command(QStringLiteral("visible billUnconfirmedNotice")), QStringLiteral("yes"));
         QCOMPARE(m_program->command(QStringLiteral("click discardBill")), QStringLiteral("ok"));
-        QCOMPARE(m_program->command(QStringLiteral("wait yesNoConfirm 10000")), QStringLiteral("ok"));
-        QCOMPARE(m_program->command(QStringLiteral("click yesNoConfirm")), QStringLiteral("ok"));
         QCOMPARE(toast(text("issuingBillLocked")), text("issuingBillLocked"));
+        QCOMPARE(m_program->command(QStringLiteral("visible yesNoConfirm")), QStringLiteral("no"));
         QCOMPARE(lines(QStringLiteral("2")), QStringLiteral("2"));
         QVERIFY(m_program->scan(QLatin1String(kBread)));
         QCOMPARE(toast(text("readOnlyInvoice")), text("readOnlyInvoice"));

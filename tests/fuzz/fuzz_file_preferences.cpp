@@ -1,7 +1,9 @@
-// The preferences store opening a file with the given bytes and reading every key.
+// The preferences store opening a file with the given bytes and reading every key, and the
+// receipt request a stopped run may have left in it.
 #include "fuzz_support.h"
 
 #include "core/services/file_preferences.h"
+#include "core/services/unconfirmed_issuing.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &key : store->keys())
             (void)store->getString(key);
         (void)store->takeMovedAsideNotice();
+        const UnconfirmedIssuing left(store.get());
+        (void)left.isHeld();
     } catch (const std::exception &) {
     }
     return 0;

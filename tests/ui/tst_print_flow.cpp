@@ -745,6 +745,46 @@ private Q_SLOTS:
             carried |= r.path == u"invoices" && r.body.contains("IPS-000001");
         QVERIFY(carried);
     }
+
+    // A press while the outcome of the bill's receipt is unknown asks nothing and starts no
+    // payment: no version gate, no payment dialog, no new gateway transaction; the issuing
+    // settles the request it holds, by print or by e-mail alike.
+    void pressWhileTheOutcomeIsUnknownOnlySettles_data()
+    {
+        QTest::addColumn<bool>("byEmail");
+        QTest::newRow("print") << false;
+        QTest::newRow("e-mail") << true;
+    }
+    void pressWhileTheOutcomeIsUnknownOnlySettles()
+    {
+        QFETCH(bool, byEmail);
+        Fixture fixture{m_session->standin, *m_data, m_prefs, *m_dialogs};
+        instantPayment(fixture, false);
+        StandinFault lost;
+        lost.path = QStringLiteral("invoices");
+        lost.method = "POST";
+        lost.status = 503;
+        lost.drop = true;
+        m_session->standin.addFault(lost);
+        PrintFlow *f = flow(true);
+        QVERIFY(run(f));
+        QVERIFY(m_issuing->hasUnconfirmed());
+        QCOMPARE(gatewayRequests(), (QStringList{kPaymentRequest, kCancelFirst}));
+        m_dialogs->events.clear();
+
+        if (byEmail)
+            f->sendAsEmail();
+        else
+            f->printPressed(true);
+        QVERIFY(QTest::qWaitFor([f] { return !f->isRunning(); }, 20000));
+        // The same request again; its gateway transaction was cancelled, so it is refused.
+        QCOMPARE(m_dialogs->events, QStringList());
+        QCOMPARE(gatewayRequests(), (QStringList{kPaymentRequest, kCancelFirst}));
+        QCOMPARE(issuingRequests(), 2);
+        QVERIFY(!m_issuing->hasUnconfirmed());
+        QCOMPARE(receipts(), 0);
+        QCOMPARE(openLayers(), 0);
+    }
 };
 
 QTEST_MAIN(TstPrintFlow)

@@ -125,6 +125,11 @@ void PrintFlow::sendAsEmail()
 {
     if (isRunning() || !m_panel)
         return;
+    // The request already sent goes as it was, to the printer or the address it named.
+    if (m_parts.issuing && m_parts.issuing->hasUnconfirmed()) {
+        continueWith(settleUnconfirmed(), QStringLiteral("print flow: settle"));
+        return;
+    }
     if (DataService::instance()->currentInvoice().items.isEmpty()) {
         toast(trKey("emptyInvoice"));
         return;

@@ -35,6 +35,9 @@ QCoro::Task<> confirmDiscard(QPointer<InvoiceTop> top, QPointer<DataService> dat
     UiBridge *ui = UiBridge::instance();
     if (!ui || !data)
         co_return;
+    // A bill whose receipt may have been signed is not offered for discarding at all.
+    if (data->refusedWhileUnconfirmed())
+        co_return;
     // A named request: a braced temporary inside co_await is destroyed twice by this
     // compiler.
     UiBridge::Question question;

@@ -29,6 +29,9 @@ QCoro::Task<> confirmDiscard(QPointer<QWidget> button)
     UiBridge *ui = UiBridge::instance();
     if (!ui)
         co_return;
+    // A bill whose receipt may have been signed is not offered for discarding at all.
+    if (DataService::instance()->refusedWhileUnconfirmed())
+        co_return;
     UiBridge::Question question;
     question.text = l10n::tr(QStringLiteral("clearInvoice"));
     const bool confirmed = co_await ui->askYesNo(std::move(question));
