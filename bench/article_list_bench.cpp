@@ -7,8 +7,8 @@
 #include "paired_timing.h"
 
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/env_config.h"
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/articles_list.h"
 

@@ -5,9 +5,9 @@
 #include "paired_timing.h"
 
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/app_themes.h"
-#include "core/utils/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/app_themes.h"
+#include "core/platform/env_config.h"
 #include "ui/screens/bill/bill_lines_table.h"
 #include "ui/screens/bill/bill_panel.h"
 #include "ui/utils/theme.h"

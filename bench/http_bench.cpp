@@ -5,8 +5,8 @@
 #include "paired_timing.h"
 #include "standin_process.h"
 
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -11,11 +11,11 @@
 
 #include "core/models/json_rules.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/promotion_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/rules/promotion_utils.h"
 
 #include <QCoreApplication>
 #include <QFile>

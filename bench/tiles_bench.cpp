@@ -6,8 +6,8 @@
 #include "paired_timing.h"
 
 #include "core/models/shortcut.h"
-#include "core/utils/env_config.h"
-#include "core/utils/tile_rules.h"
+#include "core/platform/env_config.h"
+#include "core/rules/tile_rules.h"
 #include "ui/screens/tiles/tile_cards.h"
 #include "ui/screens/tiles/tile_grid_view.h"
 #include "ui/utils/article_image_provider.h"

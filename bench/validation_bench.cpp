@@ -1,7 +1,7 @@
 // Checking a large bill before it is sent, and the sum the bill panel shows. Goal: a
 // 1,000-line bill validated and summed in under 2 ms.
 #include "core/models/invoice/invoice.h"
-#include "core/utils/invoice_validation.h"
+#include "core/rules/invoice_validation.h"
 
 #include "bench_support.h"
 

@@ -1,7 +1,7 @@
 #include "app/error_capture.h"
 
-#include "core/utils/async_utils.h"
-#include "core/utils/http_utils.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/http_utils.h"
 
 #include <QDir>
 #include <QFile>

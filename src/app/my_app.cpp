@@ -8,10 +8,10 @@
 #include "app/routes.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
+#include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/env_config.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/env_config.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/utils/theme.h"
 

@@ -5,7 +5,7 @@
 #include "core/services/bill_issuing.h"
 #include "core/services/order_utils.h"
 #include "core/services/data_service.h"
-#include "core/utils/tile_sale.h"
+#include "core/services/tile_sale.h"
 #include "ui/dialogs/email_dialog.h"
 #include "ui/screens/bill/bill_panel.h"
 #include "ui/screens/bill/print_flow.h"

@@ -13,7 +13,7 @@
 #include "app/my_app.h"
 #include "app/startup.h"
 #include "app/test_driver.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

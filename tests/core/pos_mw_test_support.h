@@ -4,9 +4,9 @@
 
 #include "mw_standin.h"
 #include "support/test_standin.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/time_outs.h"
 
 #include <QStringList>
 #include <QTcpServer>

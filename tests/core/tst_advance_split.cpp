@@ -1,7 +1,7 @@
 // The split of an advance over the bill's tax labels: the labels' order, the proposed
 // amounts, the difference put on the greatest label, and the checks of the cashier's split
 // in their order.
-#include "core/utils/advance_split.h"
+#include "core/rules/advance_split.h"
 
 #include <QTest>
 

@@ -8,8 +8,8 @@
 #include "core/models/auth/cashier.h"
 #include "core/services/article_sale.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/pos_mw_catalogue.h"
+#include "core/prefs/preferences.h"
+#include "core/middleware/pos_mw_catalogue.h"
 
 #include <QPointer>
 #include <QSignalSpy>

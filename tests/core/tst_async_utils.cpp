@@ -1,5 +1,5 @@
-#include "core/utils/async_utils.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/time_outs.h"
 
 #include <QSignalSpy>
 #include <QTest>

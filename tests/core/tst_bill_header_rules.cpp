@@ -3,8 +3,9 @@
 #include "core/models/auth/cashier.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/bill_header_rules.h"
+#include "core/prefs/preferences.h"
+#include "core/rules/bill_header_rules.h"
+#include "core/services/bill_header_state.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -122,24 +123,24 @@ private Q_SLOTS:
         configure(eInvoiceService, paymentTypes);
         if (signedIn)
             ds->signIn(cashierWith(rights));
-        QTEST(bill_header::offeredInvoiceTypes(*ds), "offered");
+        QTEST(bill_header::offeredInvoiceTypes(bill_header::headerStateOf(*ds)), "offered");
     }
 
     void shownValueAndTransactionTypes()
     {
         ds->signIn(cashierWith({"invoiceCreate", "Normal", "Sale"}));
-        QCOMPARE(bill_header::shownInvoiceType(*ds), std::optional<QString>(QStringLiteral("Normal")));
-        QCOMPARE(bill_header::offeredTransactionTypes(*ds), QList<TransactionType>{TransactionType::Sale});
+        QCOMPARE(bill_header::shownInvoiceType(bill_header::headerStateOf(*ds)), std::optional<QString>(QStringLiteral("Normal")));
+        QCOMPARE(bill_header::offeredTransactionTypes(bill_header::headerStateOf(*ds)), QList<TransactionType>{TransactionType::Sale});
         ds->signOut();
         // With nobody signed in the rights do not narrow the transaction types.
-        QCOMPARE(bill_header::offeredTransactionTypes(*ds),
+        QCOMPARE(bill_header::offeredTransactionTypes(bill_header::headerStateOf(*ds)),
                  (QList<TransactionType>{TransactionType::Sale, TransactionType::Refund}));
 
         configure(true, QStringList());
-        QCOMPARE(bill_header::shownInvoiceType(*ds), std::nullopt);
+        QCOMPARE(bill_header::shownInvoiceType(bill_header::headerStateOf(*ds)), std::nullopt);
         ds->selectEInvoiceMode();
-        QCOMPARE(bill_header::shownInvoiceType(*ds), std::optional<QString>(QStringLiteral("eInvoice")));
-        QVERIFY(bill_header::offeredTransactionTypes(*ds).isEmpty());
+        QCOMPARE(bill_header::shownInvoiceType(bill_header::headerStateOf(*ds)), std::optional<QString>(QStringLiteral("eInvoice")));
+        QVERIFY(bill_header::offeredTransactionTypes(bill_header::headerStateOf(*ds)).isEmpty());
     }
 
     void detailsMenuEntries_data()
@@ -194,16 +195,16 @@ private Q_SLOTS:
         ds->bill()->setTransactionType(static_cast<TransactionType>(transactionType));
         ds->bill()->setReadOnly(readOnly);
         ds->bill()->setFinalInvoice(finalFlag);
-        QTEST(bill_header::detailsMenuEntries(*ds), "entries");
+        QTEST(bill_header::detailsMenuEntries(bill_header::headerStateOf(*ds)), "entries");
     }
 
     void nobodySignedInHoldsNoRight()
     {
         ds->bill()->appendLine(line(QStringLiteral("Kafa /kom"), 1, 150));
-        const QStringList entries = bill_header::detailsMenuEntries(*ds);
+        const QStringList entries = bill_header::detailsMenuEntries(bill_header::headerStateOf(*ds));
         QVERIFY(!entries.contains(QStringLiteral("discount")));
         QVERIFY(!entries.contains(QStringLiteral("order")));
-        QVERIFY(bill_header::offeredInvoiceTypes(*ds).isEmpty());
+        QVERIFY(bill_header::offeredInvoiceTypes(bill_header::headerStateOf(*ds)).isEmpty());
     }
 
     void proformaDropsPaymentsForGood()

@@ -3,15 +3,15 @@
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
 #include "standin_gateway.h"
-#include "core/utils/env_config.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "support/scripted_ui_bridge.h"
 #include "core/localization/localization.h"
 #include "core/services/bill_issuing.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/invoice_validation.h"
-#include "core/utils/money.h"
+#include "core/prefs/preferences.h"
+#include "core/rules/invoice_validation.h"
+#include "core/text/money.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,10 +7,10 @@
 #include "core/localization/localization.h"
 #include "core/models/article.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/promotion_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/rules/promotion_utils.h"
 
 #include <QSignalSpy>
 #include <functional>

@@ -1,6 +1,6 @@
 // The bill panel's rules: when a new panel turns the bill into an e-invoice, when the line
 // table may show discounts, and the payment-type shortcut row with its one highlight.
-#include "core/utils/bill_panel_rules.h"
+#include "core/rules/bill_panel_rules.h"
 
 #include <QTest>
 

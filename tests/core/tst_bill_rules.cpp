@@ -1,6 +1,6 @@
 // The sale's pure rules for adding a line: which line it merges into and the stock the
 // bill then needs.
-#include "core/utils/bill_rules.h"
+#include "core/rules/bill_rules.h"
 
 #include <QTest>
 #include <functional>

@@ -2,7 +2,7 @@
 // emits exactly the matching signals, with rows as they are after the change.
 #include "core/models/invoice/invoice_result.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 
 #include <QTest>
 

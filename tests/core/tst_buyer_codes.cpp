@@ -2,8 +2,8 @@
 // writing it back, the characters a value may hold, and the checks made when the bill is
 // issued.
 #include "core/models/invoice/invoice.h"
-#include "core/utils/buyer_codes.h"
-#include "core/utils/invoice_validation.h"
+#include "core/rules/buyer_codes.h"
+#include "core/rules/invoice_validation.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/models/auth/cashier.h"
 #include "support/test_support.h"
-#include "core/utils/default_access_rights.h"
+#include "core/models/auth/default_access_rights.h"
 
 #include <QTest>
 

@@ -4,11 +4,11 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
 
-#include "core/models/catalogue_lookups.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/catalogue_lookups.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/time_outs.h"
 
 #include <QTest>
 

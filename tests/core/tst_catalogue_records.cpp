@@ -1,7 +1,7 @@
 #include "core/models/api_request/search_request.h"
 #include "core/models/client.h"
 #include "core/models/company_search.h"
-#include "core/models/invoice/payment_type_icons.h"
+#include "core/rules/payment_type_icons.h"
 #include "core/models/json_rules.h"
 #include "core/models/shortcut.h"
 #include "support/test_support.h"

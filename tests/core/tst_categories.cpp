@@ -1,6 +1,6 @@
 #include "core/models/category.h"
 #include "core/models/json_rules.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/tile_colors.h"
 
 #include <QTest>

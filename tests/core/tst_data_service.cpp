@@ -1,6 +1,6 @@
 #include "core/models/invoice/fiscal_enums.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 
 #include <QSignalSpy>
 #include <QTest>

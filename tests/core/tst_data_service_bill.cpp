@@ -2,7 +2,7 @@
 // application-state object with an in-memory preferences store.
 #include "core/models/invoice/invoice_result.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The device data and settings getters, the transactions tabs, the feature switches and
 // the instant-payment amount of the application state.
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/env_config.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The date-time warning before a receipt: which alerts messages carry it.
-#include "core/utils/date_time_alert.h"
+#include "core/rules/date_time_alert.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The rules of the invoice details and final-receipt forms, from tables: what a
 // confirmation writes or which message it gives, the coded buyer IDs, and the typed
 // receipt numbers that may be looked up.
-#include "core/utils/final_invoice_form.h"
-#include "core/utils/invoice_details_form.h"
-#include "core/utils/receipt_lookup.h"
+#include "core/rules/final_invoice_form.h"
+#include "core/rules/invoice_details_form.h"
+#include "core/middleware/receipt_lookup.h"
 
 #include <QTest>
 

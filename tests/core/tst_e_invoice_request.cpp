@@ -1,7 +1,7 @@
 // The e-invoice request: lines, units, rates, advance lines and prepayments built from the
 // bill and the form, and the refusals in the order the cashier sees them.
 #include "core/localization/localization.h"
-#include "core/utils/e_invoice_request.h"
+#include "core/rules/e_invoice_request.h"
 
 #include <QtTest>
 

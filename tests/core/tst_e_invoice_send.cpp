@@ -2,9 +2,9 @@
 // invoice as the middleware receives them, its refusal, and the look-up after a time-out
 // before the same invoice may be sent again.
 #include "core/localization/localization.h"
-#include "core/utils/e_invoice_request.h"
-#include "core/utils/e_invoice_send.h"
-#include "core/utils/pos_mw_e_invoice_send.h"
+#include "core/rules/e_invoice_request.h"
+#include "core/middleware/e_invoice_send.h"
+#include "core/middleware/pos_mw_e_invoice_send.h"
 #include "pos_mw_test_support.h"
 
 #include <QtTest>

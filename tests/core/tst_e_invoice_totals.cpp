@@ -1,6 +1,6 @@
 // E-invoice totals and prepayment splits, to the cent: worked vectors, the rounding ties,
 // and rows from an independent exact model (tests/core/e_invoice_totals_vectors.py).
-#include "core/utils/e_invoice_totals.h"
+#include "core/rules/e_invoice_totals.h"
 
 #include <QtTest>
 

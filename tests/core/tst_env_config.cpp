@@ -1,5 +1,5 @@
-#include "core/utils/app_themes.h"
-#include "core/utils/env_config.h"
+#include "core/platform/app_themes.h"
+#include "core/platform/env_config.h"
 
 #include <QDir>
 #include <QScopeGuard>

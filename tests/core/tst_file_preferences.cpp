@@ -1,6 +1,6 @@
-#include "core/services/file_preferences.h"
+#include "core/prefs/file_preferences.h"
 #include "core/models/json_rules.h"
-#include "core/utils/clock.h"
+#include "core/platform/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The request routine over real loopback HTTP, against a minimal server that records
 // exactly what arrived and answers as each test tells it.
 #include "pos_mw_test_support.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/time_outs.h"
 
 #include <QPointer>
 #include <QRegularExpression>

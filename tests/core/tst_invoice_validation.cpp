@@ -1,5 +1,5 @@
 #include "core/localization/localization.h"
-#include "core/utils/invoice_validation.h"
+#include "core/rules/invoice_validation.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/models/invoice/fiscal_enums.h"
 #include "core/models/json_rules.h"
-#include "core/utils/money.h"
+#include "core/text/money.h"
 
 #include <QTest>
 

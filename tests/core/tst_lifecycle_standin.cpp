@@ -3,9 +3,9 @@
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/lpfr_utils.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/middleware/lpfr_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 
 #include <QElapsedTimer>
 #include <QTest>

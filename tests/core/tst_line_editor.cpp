@@ -7,8 +7,8 @@
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "core/services/line_editing.h"
-#include "core/services/preferences.h"
-#include "core/utils/line_edit_rules.h"
+#include "core/prefs/preferences.h"
+#include "core/rules/line_edit_rules.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "core/utils/builders.h"
-#include "core/utils/clock.h"
+#include "core/text/number_texts.h"
+#include "core/platform/clock.h"
 
 #include <QTest>
 

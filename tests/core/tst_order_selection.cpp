@@ -1,7 +1,7 @@
 // The ticks and printers of a hand-made work order: where each line starts, how the
 // select-all row follows the lines and drives them, and which lists the request gets.
-#include "core/services/preferences.h"
-#include "core/utils/order_selection.h"
+#include "core/prefs/preferences.h"
+#include "core/rules/order_selection.h"
 
 #include <QTest>
 

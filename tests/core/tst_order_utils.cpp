@@ -1,13 +1,13 @@
 // Kitchen and bar work orders: which lines go, what is recorded per table, and what the
 // middleware received.
 #include "pos_mw_test_support.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "support/scripted_ui_bridge.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "core/services/order_utils.h"
-#include "core/services/preferences.h"
-#include "core/utils/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/env_config.h"
 
 #include <QTest>
 

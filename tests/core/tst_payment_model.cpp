@@ -1,8 +1,8 @@
 // The payment dialog's model: pre-fill, the check button, the denominations with the rest
 // button, offered against shown types, and the refund that may not be paid above its total.
 #include "core/models/invoice/invoice.h"
-#include "core/services/preferences.h"
-#include "core/utils/payment_model.h"
+#include "core/prefs/preferences.h"
+#include "core/rules/payment_model.h"
 
 #include <QTest>
 

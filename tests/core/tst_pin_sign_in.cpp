@@ -1,6 +1,6 @@
 // The PIN rule: who a typed PIN signs in, with a cashier picked or the PIN alone, and for the
 // temporary unlock of a bill.
-#include "core/utils/pin_sign_in.h"
+#include "core/rules/pin_sign_in.h"
 
 #include <QTest>
 

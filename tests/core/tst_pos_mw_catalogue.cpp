@@ -5,10 +5,10 @@
 #include "support/test_standin.h"
 
 #include "core/models/invoice/invoice.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/time_outs.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
 // The failure conventions, each proven on a real endpoint against the stand-in, and the
 // URL rules every endpoint shares.
 #include "pos_mw_test_support.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/pos_mw_e_documents.h"
-#include "core/utils/pos_mw_gateway.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/middleware/pos_mw_e_documents.h"
+#include "core/middleware/pos_mw_gateway.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Device, terminal settings and users against the stand-in.
 #include "pos_mw_test_support.h"
 #include "core/services/data_service.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // actions, the stock import and the synchronisations, with their failure conventions and
 // their long time-outs.
 #include "pos_mw_test_support.h"
-#include "core/utils/pos_mw_e_documents.h"
+#include "core/middleware/pos_mw_e_documents.h"
 
 #include <QTest>
 #include <QUrl>

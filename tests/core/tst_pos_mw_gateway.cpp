@@ -4,11 +4,11 @@
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
 #include "core/models/internal/ips_gateway_result.h"
-#include "core/services/preferences.h"
-#include "core/utils/money.h"
-#include "core/utils/pos_mw_backup.h"
-#include "core/utils/pos_mw_gateway.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/text/money.h"
+#include "core/middleware/pos_mw_backup.h"
+#include "core/middleware/pos_mw_gateway.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "standin_gateway.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The issuing request and the fiscal journal against the stand-in.
 #include "pos_mw_test_support.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/money.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/receipt_match.h"
+#include "core/prefs/preferences.h"
+#include "core/text/money.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/rules/receipt_match.h"
 
 #include <QSignalSpy>
 #include <functional>

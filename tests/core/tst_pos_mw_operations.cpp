@@ -2,7 +2,7 @@
 // device actions, e-invoice status changes and log messages, against the stand-in.
 #include "core/models/internal/summary_status.h"
 #include "pos_mw_test_support.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 
 #include <QBuffer>
 #include <QImage>

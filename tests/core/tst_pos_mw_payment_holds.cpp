@@ -3,9 +3,9 @@
 // when it did not, and the client waits long enough for either.
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
-#include "core/services/preferences.h"
-#include "core/utils/pos_mw_gateway.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/middleware/pos_mw_gateway.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "standin_gateway.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The keys' one stored form and absent meaning, read and written through the stores the
 // program uses.
-#include "core/services/file_preferences.h"
-#include "core/services/preference_keys.h"
+#include "core/prefs/file_preferences.h"
+#include "core/prefs/preference_keys.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "support/scripted_ui_bridge.h"
-#include "core/utils/promotion_utils.h"
+#include "core/rules/promotion_utils.h"
 
 #include <QTest>
 #include <qcoro/qcorotask.h>

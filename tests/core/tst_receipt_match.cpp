@@ -5,7 +5,7 @@
 #include "support/test_support.h"
 
 #include "core/models/internal/unconfirmed_receipt.h"
-#include "core/utils/receipt_match.h"
+#include "core/rules/receipt_match.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "core/utils/retry.h"
-#include "core/utils/share_utils.h"
+#include "core/middleware/retry.h"
+#include "core/platform/share_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>

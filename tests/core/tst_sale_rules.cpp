@@ -1,7 +1,7 @@
 // The sale's pure rules: the keypad's pending values, scanned codes (weight barcodes, long
 // numeric codes, text codes) and the change with its check.
 #include "core/models/internal/legacy_input_data.h"
-#include "core/utils/sale_rules.h"
+#include "core/rules/sale_rules.h"
 
 #include <QTest>
 

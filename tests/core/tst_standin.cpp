@@ -6,7 +6,7 @@
 #include "standin_numbers.h"
 
 #include "core/models/json_rules.h"
-#include "core/utils/money.h"
+#include "core/text/money.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,10 +3,10 @@
 // logout leaves the table's bill stored.
 #include "core/pos_mw_test_support.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/tile_operations.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/tile_operations.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // cell, columns, what a tap sells, colours, reordering, drops, card texts, open totals and
 // when a position may be removed.
 #include "core/models/invoice/invoice.h"
-#include "core/utils/horeca_rules.h"
-#include "core/utils/tile_rules.h"
+#include "core/rules/horeca_rules.h"
+#include "core/rules/tile_rules.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "core/localization/localization.h"
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/lpfr/status.h"
-#include "core/utils/validators.h"
-#include "core/utils/receipt_numbers.h"
-#include "core/utils/file_names.h"
-#include "core/utils/lpfr_utils.h"
+#include "core/rules/validators.h"
+#include "core/text/receipt_numbers.h"
+#include "core/text/file_names.h"
+#include "core/middleware/lpfr_utils.h"
 
 #include <QTest>
 

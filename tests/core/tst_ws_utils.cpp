@@ -1,10 +1,10 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/env_config.h"
-#include "core/utils/time_outs.h"
-#include "core/utils/ws_utils.h"
+#include "core/middleware/http_utils.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/time_outs.h"
+#include "core/middleware/ws_utils.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

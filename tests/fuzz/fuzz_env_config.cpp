@@ -1,7 +1,7 @@
 // The configuration reader: KEY=value lines with quotes, comments and ${A} references.
 #include "fuzz_support.h"
 
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 
 ESIR_FUZZ_READER({
     const EnvConfig::Map values = EnvConfig::parse(QString::fromUtf8(text));

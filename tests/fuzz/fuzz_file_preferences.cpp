@@ -2,7 +2,7 @@
 // receipt request a stopped run may have left in it.
 #include "fuzz_support.h"
 
-#include "core/services/file_preferences.h"
+#include "core/prefs/file_preferences.h"
 #include "core/services/unconfirmed_issuing.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // One WebSocket text frame applied to the link's state, as the socket hands it over.
 #include "fuzz_support.h"
 
-#include "core/utils/async_utils.h"
-#include "core/utils/ws_utils.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/ws_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,7 +5,7 @@
 
 #include "core/pos_mw_test_support.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 #include "support/scripted_ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
 

@@ -2,10 +2,10 @@
 // request a dialog, sheet or overlay over it. Not a test; run it under Xvfb and take a shot:
 //   kit_gallery --size 800x600 --open yesno --shot /tmp/kit-yesno.png
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/clock.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/clock.h"
 #include "ui/dialogs/date_time_dialog.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/dialogs/file_format_dialog.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"

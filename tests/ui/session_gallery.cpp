@@ -9,10 +9,10 @@
 #include "ui/screens/session/login.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
-#include "core/utils/http_utils.h"
-#include "core/services/preferences.h"
-#include "core/utils/app_themes.h"
-#include "core/utils/env_config.h"
+#include "core/middleware/http_utils.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/app_themes.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/theme.h"
 
 #include <QApplication>

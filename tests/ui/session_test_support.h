@@ -8,8 +8,8 @@
 #include "app/routes.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
-#include "core/utils/env_config.h"
-#include "core/utils/http_utils.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/http_utils.h"
 
 #include <QSize>
 #include <QTest>

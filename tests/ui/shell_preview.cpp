@@ -12,7 +12,7 @@
 #include "app/routes.h"
 #include "ui/screens/html_view_page.h"
 #include "ui/screens/pdf_view_page.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/theme.h"
 
 #include <QApplication>

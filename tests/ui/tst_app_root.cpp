@@ -10,11 +10,11 @@
 #include "app/my_app.h"
 #include "app/routes.h"
 #include "core/services/data_service.h"
-#include "core/services/file_preferences.h"
-#include "core/services/preferences.h"
+#include "core/prefs/file_preferences.h"
+#include "core/prefs/preferences.h"
 #include "app/startup.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/env_config.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/toasts.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The bill's lines model follows the bill row by row: the rows it announces, the texts it
 // shows and the roles the bill table reads.
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "ui/models/bill_lines_model.h"
 
 #include <QAbstractItemModelTester>

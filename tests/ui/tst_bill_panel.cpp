@@ -8,8 +8,8 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
-#include "core/utils/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/env_config.h"
 #include "ui/dialogs/advance_payment_dialog.h"
 #include "ui/dialogs/item_quantity.h"
 #include "ui/dialogs/modal_layer.h"

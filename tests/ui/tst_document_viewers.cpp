@@ -3,7 +3,7 @@
 #include "ui/screens/help_page.h"
 #include "ui/screens/html_view_page.h"
 #include "ui/screens/pdf_view_page.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/widgets/shell/app_bar.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // attachments, the cancel button, and the answer that comes only after the confirmation.
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 #include "support/widget_parts.h"
 #include "ui/dialogs/email_dialog.h"
 #include "ui/dialogs/modal_layer.h"

@@ -4,7 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/add_attachments.h"

@@ -1,11 +1,11 @@
 // Date presets, the date-range field, the wheel selector and the date-time field, with a
 // fixed clock.
 #include "core/localization/localization.h"
-#include "core/utils/clock.h"
+#include "core/platform/clock.h"
 #include "ui/utils/date_presets.h"
 #include "ui/dialogs/date_time_dialog.h"
 #include "ui/dialogs/modal_layer.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/date_dropdown_item.h"
 #include "ui/dialogs/date_range_picker_dialog.h"

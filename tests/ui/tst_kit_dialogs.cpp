@@ -2,7 +2,7 @@
 // what a press does, and that nothing underneath can be touched meanwhile.
 #include "ui/layouts/adaptive_layout_route.h"
 #include "core/localization/localization.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/dialogs/file_format_dialog.h"
 #include "ui/utils/help_navigation.h"
 #include "ui/dialogs/kit_dialog.h"
@@ -10,7 +10,7 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/dialogs/select_dialog.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/primitives/checkbox_list.h"
 #include "ui/widgets/primitives/circular_progress.h"
 #include "ui/widgets/primitives/close_indicator.h"

@@ -1,8 +1,8 @@
 // The keypad, the shift-in amount rule and the shared entry fields, driven by real clicks
 // and keys.
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
 #include "ui/widgets/primitives/decimal_validator.h"

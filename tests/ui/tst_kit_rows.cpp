@@ -1,7 +1,7 @@
 // The shared list row, the article picture with its cache and the article text block.
 #include "core/localization/localization.h"
 #include "ui/utils/article_image_provider.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/primitives/article_avatar.h"
 #include "ui/widgets/primitives/article_description.h"
 #include "ui/widgets/primitives/custom_list_item_two.h"

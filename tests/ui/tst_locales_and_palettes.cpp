@@ -1,6 +1,6 @@
 #include "core/localization/locales.h"
-#include "core/utils/app_themes.h"
-#include "core/utils/env_config.h"
+#include "core/platform/app_themes.h"
+#include "core/platform/env_config.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "support/widget_parts.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_waiting_dialogs.h"
 #include "ui/dialogs/yes_no_dialog.h"

@@ -1,7 +1,7 @@
 // Toasts and alert dialogs as the cashier sees them.
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preferences.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/layouts/app_ui_bridge.h"

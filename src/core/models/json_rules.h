@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/models/timestamp.h"
-#include "core/utils/enum_utils.h"
+#include "core/text/enum_utils.h"
 
 #include <QByteArray>
 #include <QList>

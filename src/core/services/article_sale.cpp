@@ -1,15 +1,15 @@
 #include "core/services/article_sale.h"
 
 #include "core/localization/localization.h"
-#include "core/models/catalogue_lookups.h"
+#include "core/middleware/catalogue_lookups.h"
 #include "core/models/invoice/item.h"
-#include "core/models/invoice/payment_type_icons.h"
+#include "core/rules/payment_type_icons.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/builders.h"
+#include "core/platform/async_utils.h"
+#include "core/text/number_texts.h"
 
 #include <QPointer>
 

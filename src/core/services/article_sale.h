@@ -10,7 +10,7 @@
 #include "core/models/client.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/models/invoice/fiscal_enums.h"
-#include "core/utils/sale_rules.h"
+#include "core/rules/sale_rules.h"
 
 #include <QList>
 #include <QObject>

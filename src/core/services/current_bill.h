@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/models/e_invoice/e_invoice.h"
+#include "core/models/invoice/advance_paid.h"
 #include "core/models/invoice/invoice.h"
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/invoice/item.h"
@@ -28,8 +29,7 @@ class CurrentBill : public QObject
     Q_OBJECT
 
 public:
-    // {"advancePaid", "advanceTax"}: what earlier advance receipts paid.
-    using AdvancePaidMap = QMap<QString, std::optional<double>>;
+    using AdvancePaidMap = ::AdvancePaidMap;
 
     explicit CurrentBill(QObject *parent = nullptr);
 

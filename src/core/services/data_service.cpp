@@ -1,11 +1,11 @@
 #include "core/services/data_service.h"
 
 #include "core/models/invoice/fiscal_enums.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/localization/localization.h"
 #include "core/ui_bridge.h"
-#include "core/utils/enum_utils.h"
+#include "core/text/enum_utils.h"
 
 #include <QPointer>
 

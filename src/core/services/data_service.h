@@ -17,9 +17,9 @@
 #include "core/services/cashier_session.h"
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
-#include "core/services/invoice_details_data.h"
+#include "core/models/internal/invoice_details_data.h"
 #include "core/services/unconfirmed_issuing.h"
-#include "core/utils/promotion_utils.h"
+#include "core/rules/promotion_utils.h"
 
 #include <QList>
 #include <QMap>

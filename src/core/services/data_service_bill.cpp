@@ -2,12 +2,12 @@
 #include "core/services/data_service.h"
 
 #include "core/models/invoice/fiscal_enums.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/money.h"
-#include "core/utils/invoice_validation.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/async_utils.h"
+#include "core/text/money.h"
+#include "core/rules/invoice_validation.h"
+#include "core/middleware/pos_mw_utils.h"
 
 #include <algorithm>
 #include <stdexcept>

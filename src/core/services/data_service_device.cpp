@@ -2,15 +2,15 @@
 #include "core/services/data_service.h"
 
 #include "core/models/api_request/error_response.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/env_config.h"
-#include "core/utils/money.h"
-#include "core/utils/http_utils.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/retry.h"
-#include "core/utils/time_outs.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/env_config.h"
+#include "core/text/money.h"
+#include "core/middleware/http_utils.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/middleware/retry.h"
+#include "core/middleware/time_outs.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -6,10 +6,10 @@
 #include "core/localization/localization.h"
 #include "core/models/article.h"
 #include "core/ui_bridge.h"
-#include "core/utils/bill_rules.h"
-#include "core/utils/builders.h"
-#include "core/utils/money.h"
-#include "core/utils/pos_mw_catalogue.h"
+#include "core/rules/bill_rules.h"
+#include "core/text/number_texts.h"
+#include "core/text/money.h"
+#include "core/middleware/pos_mw_catalogue.h"
 
 #include <QDebug>
 

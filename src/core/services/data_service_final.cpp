@@ -1,8 +1,8 @@
 // The advance data of a final receipt and the invoice details of the bill's header.
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 
 void DataService::setFinalInvoiceData(std::optional<CurrentBill::AdvancePaidMap> advancePaidMap,
                                       std::optional<QString> lastNumber,

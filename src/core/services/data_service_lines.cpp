@@ -4,15 +4,15 @@
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/bill_rules.h"
-#include "core/utils/builders.h"
-#include "core/utils/money.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/promotion_utils.h"
+#include "core/platform/async_utils.h"
+#include "core/rules/bill_rules.h"
+#include "core/text/number_texts.h"
+#include "core/text/money.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/rules/promotion_utils.h"
 
 #include <exception>
 

@@ -3,7 +3,7 @@
 
 #include "core/localization/localization.h"
 #include "core/ui_bridge.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/pos_mw_utils.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/invoice/item.h"
-#include "core/utils/line_edit_rules.h"
+#include "core/rules/line_edit_rules.h"
 
 #include <qcoro/qcorotask.h>
 

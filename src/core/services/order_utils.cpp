@@ -1,14 +1,16 @@
 #include "core/services/order_utils.h"
 
+#include "core/rules/order_selection.h"
+
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/money.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/pos_mw_utils.h"
-#include "core/utils/time_outs.h"
+#include "core/text/money.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/middleware/time_outs.h"
 
 #include <QHash>
 #include <QMap>
@@ -71,20 +73,6 @@ QList<Item> OrderUtils::groupByUniqueId(const QList<Item> &lines)
     return groups;
 }
 
-void OrderUtils::addToOrder(OrderRequest &request, const Item &line,
-                            const std::optional<QString> &printer)
-{
-    std::optional<QList<ArticlesForOrder>> *list = nullptr;
-    if (printer == u"KITCHEN")
-        list = &request.articlesForKitchen;
-    else if (printer == u"BAR")
-        list = &request.articlesForBar;
-    else
-        return;
-    if (!*list)
-        *list = QList<ArticlesForOrder>{};
-    (*list)->append(ArticlesForOrder{line.name, line.quantity, line.gtin, line.plu});
-}
 
 std::optional<QByteArray> OrderUtils::getOrderPdf(const OrderResponse &response)
 {
@@ -195,7 +183,7 @@ QCoro::Task<> OrderUtils::autoPrintOrder()
     if (isAutoPrintOrderApplicable()) {
         OrderRequest request = newOrderRequest();
         for (const Item &line : getOrderItems())
-            addToOrder(request, line, line.workOrderPrinter);
+            order_selection::addToOrder(request, line, line.workOrderPrinter);
         co_await printOrder(std::move(request), true);
     } else if (isAutoPrintRefundOrderApplicable()) {
         co_await printRefundOrder();
@@ -231,7 +219,7 @@ QCoro::Task<> OrderUtils::printRefundOrder()
         }
         Item refund = line;
         refund.quantity = -line.quantity;
-        addToOrder(request, refund, printer);
+        order_selection::addToOrder(request, refund, printer);
     }
     // Refunds are not recorded as sent.
     co_await printOrder(std::move(request), false);

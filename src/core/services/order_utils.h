@@ -42,10 +42,6 @@ public:
     // Lines grouped by Item::uniqueId in the order of their first line, each group a copy
     // of its first line with the group's quantity, summed and brought to 3 decimals.
     static QList<Item> groupByUniqueId(const QList<Item> &lines);
-    // Appends the line to the kitchen or the bar list by its printer, exactly "KITCHEN" or
-    // "BAR"; any other printer leaves it out.
-    static void addToOrder(OrderRequest &request, const Item &line,
-                           const std::optional<QString> &printer);
     // The first PDF of the reply, decoded; none without one.
     static std::optional<QByteArray> getOrderPdf(const OrderResponse &response);
 

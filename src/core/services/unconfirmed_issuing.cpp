@@ -1,7 +1,7 @@
 #include "core/services/unconfirmed_issuing.h"
 
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 
 #include <QLoggingCategory>
 

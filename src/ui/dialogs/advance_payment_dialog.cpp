@@ -2,8 +2,8 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/builders.h"
-#include "core/utils/money.h"
+#include "core/text/number_texts.h"
+#include "core/text/money.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/layouts/adaptive_layout_route.h"

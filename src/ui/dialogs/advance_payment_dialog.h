@@ -4,7 +4,7 @@
 // rules are advance_split's.
 #pragma once
 
-#include "core/utils/advance_split.h"
+#include "core/rules/advance_split.h"
 
 #include <QMap>
 #include <QWidget>

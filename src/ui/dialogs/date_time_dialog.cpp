@@ -1,7 +1,7 @@
 #include "ui/dialogs/date_time_dialog.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/time_selector.h"
 

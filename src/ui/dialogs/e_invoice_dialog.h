@@ -9,9 +9,9 @@
 #include "core/models/e_invoice/e_invoice.h"
 #include "core/models/e_invoice/unit_measures.h"
 #include "core/models/lpfr/status.h"
-#include "core/utils/e_invoice_prepayments.h"
-#include "core/utils/e_invoice_request.h"
-#include "core/utils/e_invoice_totals.h"
+#include "core/rules/e_invoice_prepayments.h"
+#include "core/rules/e_invoice_request.h"
+#include "core/rules/e_invoice_totals.h"
 
 #include <QList>
 #include <QMap>

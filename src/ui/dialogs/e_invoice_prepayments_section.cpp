@@ -1,9 +1,9 @@
 #include "ui/dialogs/e_invoice_prepayments_section.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/builders.h"
-#include "core/utils/pos_mw_e_invoice_send.h"
+#include "core/platform/async_utils.h"
+#include "core/text/number_texts.h"
+#include "core/middleware/pos_mw_e_invoice_send.h"
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/manual_prepayment_dialog.h"

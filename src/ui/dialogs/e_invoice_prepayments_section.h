@@ -3,8 +3,8 @@
 // typed by hand), and the total, prepaid and payable amounts.
 #pragma once
 
-#include "core/utils/e_invoice_prepayments.h"
-#include "core/utils/e_invoice_totals.h"
+#include "core/rules/e_invoice_prepayments.h"
+#include "core/rules/e_invoice_totals.h"
 
 #include <QList>
 #include <QWidget>

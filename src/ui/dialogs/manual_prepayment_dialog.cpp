@@ -1,7 +1,7 @@
 #include "ui/dialogs/manual_prepayment_dialog.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/validators.h"
+#include "core/rules/validators.h"
 #include "ui/dialogs/calendar_date_dialog.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/widgets/primitives/action_buttons.h"

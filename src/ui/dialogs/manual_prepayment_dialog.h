@@ -3,7 +3,7 @@
 // date alone of an invoice found without one (the number is then given and fixed).
 #pragma once
 
-#include "core/utils/e_invoice_prepayments.h"
+#include "core/rules/e_invoice_prepayments.h"
 #include "ui/dialogs/kit_dialog.h"
 
 #include <qcoro/qcorotask.h>

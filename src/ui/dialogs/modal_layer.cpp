@@ -1,7 +1,7 @@
 #include "ui/dialogs/modal_layer.h"
 
 #include "ui/dialogs/kit_dialog.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // order, which the middleware prints or, in the cloud variants, renders for local printing.
 #pragma once
 
-#include "core/utils/order_selection.h"
+#include "core/rules/order_selection.h"
 
 #include <QPointer>
 #include <QWidget>

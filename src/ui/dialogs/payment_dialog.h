@@ -4,7 +4,7 @@
 // remembered input mode). The rules are PaymentModel's.
 #pragma once
 
-#include "core/utils/payment_model.h"
+#include "core/rules/payment_model.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "ui/dialogs/payment_waiting_dialogs.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/builders.h"
-#include "core/utils/pos_mw_gateway.h"
+#include "core/platform/async_utils.h"
+#include "core/text/number_texts.h"
+#include "core/middleware/pos_mw_gateway.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/utils/kit_style.h"

@@ -1,8 +1,8 @@
 #include "ui/dialogs/report_loading_overlay.h"
 
-#include "core/utils/http_utils.h"
+#include "core/middleware/http_utils.h"
 #include "ui/dialogs/modal_layer.h"
-#include "core/utils/ws_utils.h"
+#include "core/middleware/ws_utils.h"
 #include "ui/dialogs/report_progress_dialog.h"
 
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/tile_quantity_dialog.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
 #include "ui/widgets/primitives/text_input_formatter.h"

@@ -5,7 +5,7 @@
 #include "ui/layouts/navigator.h"
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/utils/theme.h"
 
 #include <QToolButton>

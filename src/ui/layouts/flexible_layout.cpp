@@ -5,7 +5,7 @@
 #include "ui/layouts/shell_state.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/app_version_gate.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/shell/my_navigation.h"
 #include "ui/widgets/shell/navigation_rail.h"

@@ -1,7 +1,7 @@
 #include "ui/layouts/main_window.h"
 
 #include "ui/layouts/navigator.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 
 #include <QGuiApplication>
 #include <QScreen>

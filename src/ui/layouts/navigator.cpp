@@ -1,6 +1,6 @@
 #include "ui/layouts/navigator.h"
 
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 
 #include <stdexcept>
 

@@ -2,9 +2,9 @@
 
 #include "core/models/json_rules.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/utils/env_config.h"
-#include "core/utils/ws_utils.h"
+#include "core/prefs/preference_keys.h"
+#include "core/platform/env_config.h"
+#include "core/middleware/ws_utils.h"
 
 ShellState::ShellState()
 {

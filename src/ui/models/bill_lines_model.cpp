@@ -2,7 +2,7 @@
 
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 
 BillLinesModel::BillLinesModel(QObject *parent)
     : QAbstractTableModel(parent)

@@ -2,8 +2,8 @@
 
 #include "ui/widgets/primitives/kit_button.h"
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/env_config.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/help_navigation.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"

@@ -4,7 +4,7 @@
 #include "core/models/json_rules.h"
 #include "core/services/data_service.h"
 #include "ui/dialogs/modal_layer.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_utils.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
 #include <QPointer>

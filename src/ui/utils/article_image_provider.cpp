@@ -1,8 +1,8 @@
 #include "ui/utils/article_image_provider.h"
 
-#include "core/utils/async_utils.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/time_outs.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/time_outs.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/utils/help_navigation.h"
 
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 
 #include <QDebug>
 #include <QDesktopServices>

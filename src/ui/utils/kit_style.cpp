@@ -1,7 +1,7 @@
 #include "ui/utils/kit_style.h"
 
-#include "core/utils/app_themes.h"
-#include "core/utils/env_config.h"
+#include "core/platform/app_themes.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/theme.h"
 
 #include <QAbstractScrollArea>

@@ -9,7 +9,7 @@
 //   field="outlined"    a multi-line text field with a rounded outline
 #pragma once
 
-#include "core/utils/app_themes.h"
+#include "core/platform/app_themes.h"
 
 #include <QColor>
 #include <QIcon>

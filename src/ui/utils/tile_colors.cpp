@@ -2,7 +2,7 @@
 
 #include "core/models/article.h"
 #include "core/models/category.h"
-#include "core/utils/app_themes.h"
+#include "core/platform/app_themes.h"
 
 QRgb tileColor(std::optional<QRgb> own)
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/models/json_rules.h"
-#include "core/utils/default_access_rights.h"
+#include "core/models/auth/default_access_rights.h"
 
 #include <QByteArray>
 #include <QList>

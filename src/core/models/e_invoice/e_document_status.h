@@ -2,7 +2,7 @@
 // name; the e-invoice and e-despatch records hold it as text.
 #pragma once
 
-#include "core/utils/enum_utils.h"
+#include "core/text/enum_utils.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // the fiscal numbers (getInt) are separate, since for payment types they differ.
 #pragma once
 
-#include "core/utils/enum_utils.h"
+#include "core/text/enum_utils.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/models/invoice/item.h"
 
 #include "core/models/article.h"
-#include "core/utils/money.h"
+#include "core/text/money.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
-#include "core/utils/async_utils.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/async_utils.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/screens/bill/bill_actions.h"

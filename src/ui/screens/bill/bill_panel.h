@@ -6,7 +6,7 @@
 // makes for the panel.
 #pragma once
 
-#include "core/utils/bill_panel_rules.h"
+#include "core/rules/bill_panel_rules.h"
 
 #include <QPointer>
 #include <QWidget>

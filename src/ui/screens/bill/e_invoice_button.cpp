@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/dialogs/e_invoice_dialog.h"
 
 EInvoiceButton::EInvoiceButton(QWidget *parent)

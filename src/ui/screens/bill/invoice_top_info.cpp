@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/bill_totals.h"
+#include "core/rules/bill_totals.h"
 #include "ui/utils/kit_style.h"
 
 #include <QBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/bill_totals.h"
-#include "core/utils/builders.h"
-#include "core/utils/sale_rules.h"
+#include "core/rules/bill_totals.h"
+#include "core/text/number_texts.h"
+#include "core/rules/sale_rules.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 

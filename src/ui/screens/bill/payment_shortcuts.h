@@ -3,7 +3,7 @@
 // what is shown and highlighted (bill_panel_rules) and what a press does.
 #pragma once
 
-#include "core/utils/bill_panel_rules.h"
+#include "core/rules/bill_panel_rules.h"
 
 #include <QAbstractButton>
 #include <QMap>

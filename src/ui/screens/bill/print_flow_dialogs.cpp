@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/dialogs/advance_payment_dialog.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_dialog.h"

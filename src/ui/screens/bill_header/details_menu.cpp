@@ -3,8 +3,9 @@
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/bill_header_rules.h"
+#include "core/platform/async_utils.h"
+#include "core/rules/bill_header_rules.h"
+#include "core/services/bill_header_state.h"
 #include "ui/dialogs/details_dialog.h"
 #include "ui/dialogs/discount_dialog.h"
 #include "ui/dialogs/final_invoice_dialog.h"
@@ -78,7 +79,7 @@ QStringList DetailsMenu::shownEntries() const
     QStringList shown;
     if (!m_data)
         return shown;
-    for (const QString &key : bill_header::detailsMenuEntries(*m_data)) {
+    for (const QString &key : bill_header::detailsMenuEntries(bill_header::headerStateOf(*m_data))) {
         if (m_actions.contains(key))
             shown.append(key);
     }

@@ -4,8 +4,9 @@
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/bill_header_rules.h"
+#include "core/platform/async_utils.h"
+#include "core/rules/bill_header_rules.h"
+#include "core/services/bill_header_state.h"
 #include "ui/dialogs/discount_dialog.h"
 #include "ui/screens/bill_header/details_menu.h"
 #include "ui/utils/kit_style.h"
@@ -141,20 +142,21 @@ void InvoiceTop::rebuild()
         return;
     m_rebuilding = true;
     const DataService &data = *m_data;
+    const bill_header::HeaderState header = bill_header::headerStateOf(data);
     const bool readOnly = data.bill()->readOnly();
     const bool eInvoice = data.bill()->eInvoiceMode();
 
     m_types->clear();
-    for (const QString &value : bill_header::offeredInvoiceTypes(data))
+    for (const QString &value : bill_header::offeredInvoiceTypes(header))
         m_types->addItem(l10n::tr(value), value);
-    const std::optional<QString> shown = bill_header::shownInvoiceType(data);
+    const std::optional<QString> shown = bill_header::shownInvoiceType(header);
     // The bill's own type stays visible even when the cashier may not choose it again.
     m_types->setPlaceholderText(shown ? l10n::tr(*shown) : QString());
     m_types->setCurrentIndex(shown ? m_types->findData(*shown) : -1);
     m_types->setEnabled(!readOnly);
 
     m_transactions->clear();
-    for (TransactionType type : bill_header::offeredTransactionTypes(data))
+    for (TransactionType type : bill_header::offeredTransactionTypes(header))
         m_transactions->addItem(l10n::tr(toShortStringLast(type)), static_cast<int>(type));
     const int current = static_cast<int>(data.currentInvoice().transactionType);
     m_transactions->setPlaceholderText(l10n::tr(toShortStringLast(data.currentInvoice().transactionType)));

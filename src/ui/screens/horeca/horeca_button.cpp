@@ -2,8 +2,8 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/horeca_rules.h"
+#include "core/platform/async_utils.h"
+#include "core/rules/horeca_rules.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/tiles/tile_cards.h"

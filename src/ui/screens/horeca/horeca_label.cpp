@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/tile_rules.h"
+#include "core/rules/tile_rules.h"
 #include "ui/screens/tiles/tile_cards.h"
 #include "ui/utils/theme.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screens/sales/article_row_delegate.h"
 
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 #include "ui/models/article_list_model.h"
 #include "ui/utils/article_image_provider.h"
 #include "ui/utils/theme.h"

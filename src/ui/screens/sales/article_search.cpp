@@ -1,10 +1,10 @@
 #include "ui/screens/sales/article_search.h"
 
 #include "core/models/json_rules.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/pos_mw_catalogue.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
 
 #include <QPointer>
 

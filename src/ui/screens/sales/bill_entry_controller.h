@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/models/article.h"
-#include "core/models/catalogue_lookups.h"
+#include "core/middleware/catalogue_lookups.h"
 #include "ui/screens/sales/sales_hooks.h"
 
 #include <QObject>

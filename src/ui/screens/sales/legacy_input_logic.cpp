@@ -3,11 +3,11 @@
 #include "core/localization/localization.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/ui_bridge.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/builders.h"
+#include "core/platform/async_utils.h"
+#include "core/text/number_texts.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 #include "ui/models/bill_lines_model.h"
 #include "ui/screens/sales/sales_hooks.h"
 

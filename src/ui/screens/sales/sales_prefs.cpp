@@ -1,8 +1,8 @@
 #include "ui/screens/sales/sales_prefs.h"
 
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/services/preferences.h"
+#include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 
 namespace sales_prefs {
 

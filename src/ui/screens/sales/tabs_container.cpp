@@ -3,7 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/models/internal/legacy_input_data.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/screens/sales/articles_list.h"
 #include "ui/screens/sales/sales_geometry.h"

@@ -7,8 +7,8 @@
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/loading_overlay.h"
 #include "ui/dialogs/modal_layer.h"
-#include "core/utils/pos_mw_catalogue.h"
-#include "core/utils/pos_mw_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/middleware/pos_mw_utils.h"
 
 namespace device_refresh {
 

@@ -4,15 +4,15 @@
 #include "core/localization/localization.h"
 #include "core/models/lpfr/status_codes.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/utils/builders.h"
-#include "core/utils/receipt_numbers.h"
-#include "core/utils/lpfr_utils.h"
+#include "core/prefs/preference_keys.h"
+#include "core/text/number_texts.h"
+#include "core/text/receipt_numbers.h"
+#include "core/middleware/lpfr_utils.h"
 #include "ui/utils/theme.h"
-#include "core/utils/ws_utils.h"
+#include "core/middleware/ws_utils.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/screens/session/packages_list.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The cashier login: a cashier and a PIN (or the PIN alone), checked on the device against
-// the middleware's list of cashiers by the PIN rule (core/utils/pin_sign_in.h); the screen
+// the middleware's list of cashiers by the PIN rule (core/rules/pin_sign_in.h); the screen
 // shows its outcome. The temporary form signs in, over the current screen, a cashier who
 // holds a bill-editing right that the signed-in cashier lacks.
 #pragma once

@@ -5,7 +5,7 @@
 
 #include "core/models/article.h"
 #include "core/models/category.h"
-#include "core/utils/tile_sale.h"
+#include "core/services/tile_sale.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 
 #include "core/models/article.h"
 #include "core/models/shortcut.h"
-#include "core/utils/tile_sale.h"
+#include "core/services/tile_sale.h"
 
 #include <QList>
 #include <QPoint>

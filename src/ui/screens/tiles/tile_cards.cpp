@@ -1,8 +1,8 @@
 // Painting the tile cards.
 #include "ui/screens/tiles/tile_cards.h"
 
-#include "core/utils/builders.h"
-#include "core/utils/tile_rules.h"
+#include "core/text/number_texts.h"
+#include "core/rules/tile_rules.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,8 +2,8 @@
 #include "ui/screens/tiles/tile_forms.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/builders.h"
-#include "core/utils/tile_rules.h"
+#include "core/text/number_texts.h"
+#include "core/rules/tile_rules.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/screens/tiles/tile_color_picker.h"
 #include "ui/utils/theme.h"

@@ -3,9 +3,9 @@
 
 #include "core/localization/localization.h"
 #include "core/models/api_request/search_request.h"
-#include "core/utils/builders.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/pos_mw_catalogue.h"
+#include "core/text/number_texts.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/pos_mw_catalogue.h"
 #include "ui/utils/kit_style.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/kit_button.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/primitives/article_description.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 
 #include <QPainter>
 #include <QTextLayout>

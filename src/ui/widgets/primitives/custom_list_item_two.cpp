@@ -1,7 +1,7 @@
 #include "ui/widgets/primitives/custom_list_item_two.h"
 
 #include "ui/utils/kit_style.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

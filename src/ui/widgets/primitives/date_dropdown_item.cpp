@@ -1,8 +1,8 @@
 #include "ui/widgets/primitives/date_dropdown_item.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/clock.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/clock.h"
 #include "ui/utils/date_presets.h"
 #include "ui/utils/kit_style.h"
 #include "ui/dialogs/modal_layer.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/primitives/date_time_field.h"
 
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/widgets/primitives/field_frame.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/widgets/primitives/decimal_validator.h"
 
-#include "core/utils/builders.h"
+#include "core/text/number_texts.h"
 
 namespace {
 

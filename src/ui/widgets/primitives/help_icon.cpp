@@ -1,6 +1,6 @@
 #include "ui/widgets/primitives/help_icon.h"
 
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/utils/help_navigation.h"
 #include "ui/utils/kit_style.h"
 

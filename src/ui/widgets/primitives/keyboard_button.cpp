@@ -1,7 +1,7 @@
 #include "ui/widgets/primitives/keyboard_button.h"
 
 #include "ui/utils/kit_style.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "ui/widgets/primitives/select_field.h"
 
-#include "core/utils/async_utils.h"
+#include "core/platform/async_utils.h"
 #include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/flow_layout.h"
 #include "ui/widgets/primitives/kit_button.h"

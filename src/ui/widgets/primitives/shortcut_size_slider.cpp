@@ -2,9 +2,9 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
-#include "core/services/preference_keys.h"
-#include "core/utils/async_utils.h"
-#include "core/utils/category_tiles.h"
+#include "core/prefs/preference_keys.h"
+#include "core/platform/async_utils.h"
+#include "core/middleware/category_tiles.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/populate_category_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"

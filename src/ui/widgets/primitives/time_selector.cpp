@@ -1,10 +1,10 @@
 #include "ui/widgets/primitives/time_selector.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/clock.h"
+#include "core/platform/clock.h"
 #include "ui/utils/kit_style.h"
 #include "ui/dialogs/modal_layer.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/wheel_picker.h"
 

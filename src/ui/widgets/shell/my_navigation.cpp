@@ -3,7 +3,7 @@
 #include "ui/layouts/navigator.h"
 #include "ui/layouts/shell_state.h"
 #include "ui/utils/theme.h"
-#include "core/utils/time_outs.h"
+#include "core/middleware/time_outs.h"
 #include "ui/widgets/shell/nav_item_button.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/widgets/shell/navigation_rail.h"
 
 #include "core/localization/localization.h"
-#include "core/utils/env_config.h"
+#include "core/platform/env_config.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/shell/nav_item_button.h"
 
