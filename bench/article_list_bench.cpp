@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     QWidget ourWindow;
     ourWindow.resize(600, 900);
     auto *ourLayout = new QVBoxLayout(&ourWindow);
-    auto *list = new ArticlesList(options);
+    auto *list = new ArticlesList(DataService::instance(), options);
     ourLayout->addWidget(list);
     ourWindow.show();
     auto *field = list->findChild<QLineEdit *>(QStringLiteral("articleSearchField"));

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     window.resize(900, 700);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new BillPanel;
+    auto *panel = new BillPanel(BillPanel::Parts{shown}, BillPanel::Options{true});
     column->addWidget(panel);
     window.show();
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "core/localization/locales.h"
 #include "core/localization/localization.h"
 #include "app/routes.h"
+#include "app/sales_wiring.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
@@ -45,7 +46,8 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
     registerSessionScreens();
-    routes::install(nav);
+    m_sales = sales_wiring::build(DataService::instance(), this);
+    routes::install(nav, m_sales);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
         nav->pushNamed(QStringLiteral("intro"));

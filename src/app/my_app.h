@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/layouts/main_window.h"
+#include "ui/screens/sales/sales_parts.h"
 #include "core/models/json_rules.h"
 
 #include <QObject>
@@ -61,6 +62,8 @@ Q_SIGNALS:
 
 private:
     QPointer<MainWindow> m_window;
+    // The sales pages' parts: the one issuing routine and work-order printer are ours.
+    sales::Parts m_sales;
     QString m_rootKey;
     bool m_started = false;
 };

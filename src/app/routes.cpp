@@ -68,7 +68,7 @@ QStringList names()
     return out;
 }
 
-QWidget *buildShell(const QString &name, const QVariantMap &arguments)
+QWidget *buildShell(const QString &name, const QVariantMap &arguments, const sales::Parts &sales)
 {
     if (!name.isEmpty())
         return nullptr;
@@ -81,13 +81,15 @@ QWidget *buildShell(const QString &name, const QVariantMap &arguments)
             selectedIndex = value.toInt();
         }
     }
-    return new HomeLayout(selectedIndex);
+    return new HomeLayout(selectedIndex, sales);
 }
 
-void install(Navigator *navigator)
+void install(Navigator *navigator, sales::Parts sales)
 {
     navigator->setRoutes(table());
-    navigator->setGeneratedRoute(&buildShell);
+    navigator->setGeneratedRoute([sales = std::move(sales)](const QString &name, const QVariantMap &arguments) {
+        return buildShell(name, arguments, sales);
+    });
 }
 
 } // namespace routes

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/layouts/navigator.h"
+#include "ui/screens/sales/sales_parts.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,9 +14,10 @@ namespace routes {
 QList<Navigator::Route> table();
 QStringList names();
 // The shell: "" with the argument "selectedIndex" (an integer, or absent for menu 0).
-// Throws std::invalid_argument for another name or a menu that is not an integer.
-QWidget *buildShell(const QString &name, const QVariantMap &arguments);
+// Throws std::invalid_argument for another name or a menu that is not an integer. The sales
+// menu is built with the parts (without a state it shows its plain page).
+QWidget *buildShell(const QString &name, const QVariantMap &arguments, const sales::Parts &sales = {});
 // Installs the table and the shell route on a navigator.
-void install(Navigator *navigator);
+void install(Navigator *navigator, sales::Parts sales = {});
 
 } // namespace routes

@@ -6,13 +6,7 @@
 #include "core/services/order_utils.h"
 #include "core/services/data_service.h"
 #include "core/services/tile_sale.h"
-#include "ui/dialogs/email_dialog.h"
-#include "ui/screens/bill/bill_panel.h"
-#include "ui/screens/bill/print_flow.h"
 #include "ui/screens/bill/print_flow_dialogs.h"
-#include "ui/screens/horeca/horeca_button.h"
-#include "ui/screens/horeca/horeca_positions.h"
-#include "ui/screens/sales/sales_hooks.h"
 #include "ui/screens/tiles/most_common.h"
 #include "ui/screens/tiles/tile_edit_mode.h"
 #include "ui/utils/barcode_decoding.h"
@@ -32,16 +26,6 @@ QCoro::Task<bool> printWorkOrderPdf(QByteArray pdf)
     co_return outcome == pdf_print::Outcome::Printed;
 }
 
-// The screens hand over the article they resolved and the values typed for the line; the
-// sale rules (rights, price lock, sellability, keypad bookkeeping) decide.
-QCoro::Task<bool> addUnderTheRules(Article article, sales::PendingValues pending, sales::AddSource)
-{
-    DataService *data = DataService::instance();
-    const article_sale::AddResult result = article_sale::addArticle(
-        *data, article, pending.discount, pending.price.value_or(article.price), pending.quantity);
-    co_return result == article_sale::AddResult::Handed;
-}
-
 // A tile's article: the variant choice first, then the sale with the tile's quantity.
 QCoro::Task<bool> sellTile(Article article, double quantity, QString)
 {
@@ -50,7 +34,7 @@ QCoro::Task<bool> sellTile(Article article, double quantity, QString)
     entry.quantity = quantity;
     const std::optional<article_sale::AddResult> result =
         co_await article_sale::sellResolved(nullptr, std::move(article), entry);
-    co_return result && *result == article_sale::AddResult::Handed;
+    co_return result && *result == article_sale::AddResult::Added;
 }
 
 void openScanner(QWidget *context, std::function<void(QString)> onCode)
@@ -100,49 +84,26 @@ QWidget *tileToolbar(MostCommon *grid)
     return bar;
 }
 
-// One issuing routine (and one work-order printer) per application state, shared by every
-// bill panel, so that two panels never send a receipt at once.
-PrintFlow::Parts printFlowParts()
-{
-    static QPointer<DataService> issuingFor;
-    static QPointer<BillIssuing> issuing;
-    static QPointer<OrderUtils> orders;
-    static const std::shared_ptr<PrintFlowDialogs> dialogs = std::make_shared<WidgetPrintFlowDialogs>();
-    DataService *data = DataService::instance();
-    if (issuingFor != data || !issuing || !orders) {
-        issuingFor = data;
-        issuing = new BillIssuing(data, nullptr, data);
-        orders = new OrderUtils(data, nullptr, data);
-        orders->setPdfPrinter(&printWorkOrderPdf);
-    }
-    return {issuing, orders, dialogs};
-}
-
 } // namespace
+
+sales::Parts build(DataService *state, QObject *owner)
+{
+    sales::Parts parts;
+    parts.state = state;
+    auto *orders = new OrderUtils(state, nullptr, owner);
+    orders->setPdfPrinter(&printWorkOrderPdf);
+    parts.printing.issuing = new BillIssuing(state, nullptr, owner);
+    parts.printing.orders = orders;
+    parts.printing.dialogs = std::make_shared<WidgetPrintFlowDialogs>();
+    parts.scanner = &openScanner;
+    return parts;
+}
 
 void install()
 {
-    bill_panel::setActionsFactory([](QWidget *panel, bool embedded) -> BillActions * {
-        return new PrintFlow(panel, embedded, printFlowParts());
-    });
-    // The e-mailed receipt asks only for the address: no formats, no attachments.
-    print_flow::setEmailAsker([](QWidget *context, std::function<void(QString)> onConfirm) -> QWidget * {
-        EmailDialog::Options options;
-        options.onConfirm = [onConfirm = std::move(onConfirm)](QString address, std::optional<QString>) {
-            onConfirm(std::move(address));
-        };
-        return EmailDialog::open(context, std::move(options));
-    });
-    sales::setAddArticle(&addUnderTheRules);
     tile_sale::setSellArticle(&sellTile);
-    sales::setScannerOpener(&openScanner);
     MostCommon::setToolbarFactory(&tileToolbar);
     sales::setTileGridFactory([](QWidget *parent) -> QWidget * { return new MostCommon(parent); });
-    sales::setBillPanelFactory(&BillPanel::create);
-    sales::setBillSheetFactory(&BillPanel::createSheet);
-    sales::setPositionsFactory([](QWidget *parent) -> QWidget * { return new HorecaPositions(false, parent); });
-    sales::setHorecaButtonFactory(
-        [](QWidget *parent) -> QWidget * { return new HorecaButton(56, std::nullopt, true, parent); });
 }
 
 } // namespace sales_wiring

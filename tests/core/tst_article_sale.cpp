@@ -3,6 +3,7 @@
 // discount.
 #include "pos_mw_test_support.h"
 #include "support/scripted_ui_bridge.h"
+#include "support/timer_fired.h"
 
 #include "core/localization/localization.h"
 #include "core/models/auth/cashier.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace pos_mw_testing;
 using article_sale::AddResult;
@@ -220,22 +222,22 @@ private Q_SLOTS:
 
         QTest::newRow("plain article sells 1")
             << croissant << nothing << none << Signed::AllRights << false << BillState::Empty
-            << AddResult::Handed << L{1} << 110.0 << 0.0 << "" << nothing;
+            << AddResult::Added << L{1} << 110.0 << 0.0 << "" << nothing;
         QTest::newRow("tile without quantity sells 1, not 0")
             << croissant << nothing << OptDouble(0) << Signed::AllRights << false << BillState::Empty
-            << AddResult::Handed << L{1} << 110.0 << 0.0 << "" << nothing;
+            << AddResult::Added << L{1} << 110.0 << 0.0 << "" << nothing;
         QTest::newRow("pending price and quantity (standard mode keeps them)")
             << croissant << at99 << none << Signed::AllRights << false << BillState::Empty
-            << AddResult::Handed << L{2} << 99.0 << 0.0 << "" << at99;
+            << AddResult::Added << L{2} << 99.0 << 0.0 << "" << at99;
         QTest::newRow("merged into the equal line")
             << croissant << nothing << OptDouble(2) << Signed::AllRights << false
-            << BillState::SameLine << AddResult::Handed << L{3} << 110.0 << 0.0 << "" << nothing;
+            << BillState::SameLine << AddResult::Added << L{3} << 110.0 << 0.0 << "" << nothing;
         QTest::newRow("discount with the right and the preference")
             << croissant << tenOff << none << Signed::AllRights << true << BillState::Empty
-            << AddResult::Handed << L{1} << 110.0 << 10.0 << "" << tenOff;
+            << AddResult::Added << L{1} << 110.0 << 10.0 << "" << tenOff;
         QTest::newRow("discount 0 needs no right")
             << croissant << pending(none, none, 0) << none << Signed::Nobody << false
-            << BillState::Empty << AddResult::Handed << L{1} << 110.0 << 0.0 << ""
+            << BillState::Empty << AddResult::Added << L{1} << 110.0 << 0.0 << ""
             << pending(none, none, 0);
         // Rights fail closed: the preference alone does not let a discount through.
         QTest::newRow("discount with nobody signed in is refused")
@@ -257,7 +259,7 @@ private Q_SLOTS:
             << "articleNotSellable" << pending(2, none, none);
         QTest::newRow("not sellable passes on a refund bill")
             << notSellable(croissant) << nothing << none << Signed::AllRights << false
-            << BillState::Refund << AddResult::Handed << L{1} << 110.0 << 0.0 << "" << nothing;
+            << BillState::Refund << AddResult::Added << L{1} << 110.0 << 0.0 << "" << nothing;
         QTest::newRow("price lock refuses another price")
             << priceLocked(croissant) << at99 << none << Signed::AllRights << false
             << BillState::Empty << AddResult::PriceRefused << L{} << 0.0 << 0.0
@@ -272,10 +274,10 @@ private Q_SLOTS:
             << pending(2, none, none);
         QTest::newRow("an article priced 0 takes any price")
             << free << at99 << none << Signed::NoPriceRight << false << BillState::Empty
-            << AddResult::Handed << L{2} << 99.0 << 0.0 << "" << at99;
-        QTest::newRow("read-only bill: handed over, refused there")
+            << AddResult::Added << L{2} << 99.0 << 0.0 << "" << at99;
+        QTest::newRow("read-only bill: refused by the bill")
             << croissant << nothing << none << Signed::AllRights << false << BillState::ReadOnly
-            << AddResult::Handed << L{} << 0.0 << 0.0 << "readOnlyInvoice" << nothing;
+            << AddResult::Refused << L{} << 0.0 << 0.0 << "readOnlyInvoice" << nothing;
     }
     void addArticleChecksThenAdds()
     {
@@ -293,7 +295,7 @@ private Q_SLOTS:
         QFETCH(LegacyInputData, pendingAfter);
 
         if (bill == BillState::SameLine)
-            QCOMPARE(article_sale::sellArticle(*ds, item), AddResult::Handed);
+            QCOMPARE(valueOf(article_sale::sellArticle(ds, item)), AddResult::Added);
         if (bill == BillState::Refund)
             ds->bill()->setTransactionType(TransactionType::Refund);
         if (bill == BillState::ReadOnly)
@@ -304,10 +306,11 @@ private Q_SLOTS:
         ds->setLegacyInputData(pending);
         m_ui->clear();
 
-        QCOMPARE(article_sale::sellArticle(*ds, item, {SaleSource::Tile, callerQuantity}), result);
+        QCOMPARE(valueOf(article_sale::sellArticle(ds, item, {SaleSource::Tile, callerQuantity})), result);
 
+        // The answer comes once the line is on the bill.
         QList<double> got;
-        QTRY_COMPARE(ds->currentInvoice().items.size(), quantities.size());
+        QCOMPARE(ds->currentInvoice().items.size(), quantities.size());
         for (const Item &line : ds->currentInvoice().items)
             got.append(line.quantity);
         QCOMPARE(got, quantities);
@@ -331,23 +334,71 @@ private Q_SLOTS:
         QSignalSpy changed(ds, &DataService::changed);
         const Article bun = article(QStringLiteral("Кифла"), 25, std::nullopt);
 
-        QCOMPARE(article_sale::sellArticle(*ds, bun), AddResult::Handed);
+        QCOMPARE(valueOf(article_sale::sellArticle(ds, bun)), AddResult::Added);
 
         const LegacyInputData after = ds->legacyInputData();
         QVERIFY(!after.quantity && !after.price && !after.discount);
-        QCOMPARE(after.article, QStringLiteral("Кифла / kom"));
+        QCOMPARE(after.article, QStringLiteral("Кифла /ком"));
         QCOMPARE(after.prevQuantity, QStringLiteral("2,000"));
         QCOMPARE(after.prevPrice, QStringLiteral("99,50"));
         QCOMPARE(after.prevDiscount, QStringLiteral("10,00"));
         QVERIFY(after.showOld);
         QVERIFY(!changed.isEmpty());
-        QTRY_COMPARE(ds->currentInvoice().items.size(), 1);
+        QCOMPARE(ds->currentInvoice().items.size(), 1);
         QCOMPARE(ds->currentInvoice().items.first().name, QStringLiteral("Кифла /ком"));
 
         // Without a discount the previous discount reads empty.
-        QCOMPARE(article_sale::sellArticle(*ds, bun), AddResult::Handed);
+        QCOMPARE(valueOf(article_sale::sellArticle(ds, bun)), AddResult::Added);
         QCOMPARE(ds->legacyInputData().prevDiscount, QString());
         QCOMPARE(ds->legacyInputData().prevQuantity, QStringLiteral("1,000"));
+    }
+
+    // The promotion is still being asked when the bill changes under the line.
+    void aLineForABillThatChangedMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<AddResult>("result");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing happens") << "" << AddResult::Added << "";
+        QTest::newRow("the bill became read-only") << "readOnly" << AddResult::Refused << "readOnlyInvoice";
+        QTest::newRow("the bill was issued, a new one started")
+            << "issued" << AddResult::Refused << "lineNotAddedBillChanged";
+    }
+    void aLineForABillThatChangedMeanwhileIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(AddResult, result);
+        QFETCH(QString, shown);
+        m_prefs.setString(QStringLiteral("billInputType"), QStringLiteral("legacy"));
+        auto gate = std::make_shared<QTimer>();
+        gate->setSingleShot(true);
+        ds->setPromotionApplier([gate](Item item, double) -> QCoro::Task<std::optional<Item>> {
+            return [](std::shared_ptr<QTimer> until, Item line) -> QCoro::Task<std::optional<Item>> {
+                co_await testing_support::TimerFired{until.get()};
+                co_return line;
+            }(gate, std::move(item));
+        });
+        ds->setLegacyInputData(pending(2, std::nullopt, std::nullopt));
+        const Article croissant = article(QStringLiteral("Кроасан"), 110);
+
+        QCoro::Task<AddResult> adding = article_sale::sellArticle(ds, croissant);
+        QVERIFY(ds->currentInvoice().items.isEmpty());
+        if (meanwhile == QLatin1String("readOnly"))
+            ds->bill()->setReadOnly(true);
+        else if (meanwhile == QLatin1String("issued"))
+            ds->initInvoice();
+        m_ui->clear();
+        gate->start(0);
+
+        QCOMPARE(valueOf(std::move(adding)), result);
+        const bool added = result == AddResult::Added;
+        QCOMPARE(ds->currentInvoice().items.size(), added ? 1 : 0);
+        const QStringList messages = m_ui->texts(Kind::Toast);
+        QCOMPARE(messages, shown.isEmpty() ? QStringList()
+                                           : QStringList{l10n::tr(shown, {{QStringLiteral("p"), QStringLiteral("Кроасан /ком")}})});
+        // The keypad shows a previous line only for a line that is on the bill.
+        QCOMPARE(ds->legacyInputData().showOld, added);
+        QCOMPARE(ds->legacyInputData().article, added ? QStringLiteral("Кроасан /ком") : QString());
     }
 
     // ---- variants ----
@@ -383,7 +434,7 @@ private Q_SLOTS:
         const auto result = valueOf(
             article_sale::sellResolved(nullptr, head, {SaleSource::Tile, OptDouble(2)}));
 
-        QCOMPARE(result, std::optional(AddResult::Handed));
+        QCOMPARE(result, std::optional(AddResult::Added));
         QTRY_COMPARE(ds->currentInvoice().items.size(), 1);
         const Item &line = ds->currentInvoice().items.first();
         QCOMPARE(line.name, QStringLiteral("Сладолед куглица ванила /ком"));

@@ -180,21 +180,20 @@ private Q_SLOTS:
 
     void smallSetters()
     {
+        // The keypad part tells its own listeners; the whole state stays quiet.
         QSignalSpy changed(ds, &DataService::changed);
+        QSignalSpy focus(ds->keypad(), &KeypadPending::focusChanged);
         QVERIFY(ds->legacyInputFocus());
         ds->setLegacyInputFocus(false);
         m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("standard"));
         ds->setLegacyInputFocus(false);
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(focus.count(), 0);
         QVERIFY(ds->legacyInputFocus());
         m_prefs->setString(QStringLiteral("billInputType"), QStringLiteral("legacy"));
         ds->setLegacyInputFocus(false);
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(focus.count(), 1);
         QVERIFY(!ds->legacyInputFocus());
-
-        ds->f10IsPressed();
-        QVERIFY(ds->f10Pressed());
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 0);
 
         QVERIFY(!ds->isExtendedBarcode27());
         QVERIFY(ds->setExtendedBarcode27(true));

@@ -3,6 +3,7 @@
 #include "pos_mw_test_support.h"
 #include "support/test_support.h"
 #include "core/services/data_service.h"
+#include "core/services/position_store.h"
 #include "core/prefs/preferences.h"
 #include "core/middleware/lpfr_utils.h"
 #include "core/middleware/pos_mw_utils.h"
@@ -301,9 +302,13 @@ private Q_SLOTS:
         ds->setCurrentPosition(table, 2, QStringLiteral("{}"));
         ds->saveLastPrintedOrder(2, {{QStringLiteral("k"), 1}});
         ds->clearInvoice();
-        QTRY_VERIFY(!ds->savedPositionId());
+        QVERIFY(!ds->savedPositionId());
         QVERIFY(!ds->savedPositionInvoice());
         QVERIFY(!ds->getLastPrintedOrder(2));
+        QTRY_COMPARE(requestsTo(QStringLiteral("positions/2")).size(), 1);
+        // The empty bill is not stored back once the bill has come to rest.
+        QTRY_VERIFY(!ds->positionStore()->pending());
+        QCoro::waitFor(PosMwUtils::getPositions());
         const QList<StandinRequest> sent = requestsTo(QStringLiteral("positions/2"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].method, QByteArray("POST"));

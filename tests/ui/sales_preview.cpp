@@ -75,8 +75,10 @@ int main(int argc, char *argv[])
         window.resize(shot.size);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(shot.size.width() < 750 ? static_cast<QWidget *>(new HomePage)
-                                                  : static_cast<QWidget *>(new StandardLayout));
+        sales::Parts parts;
+        parts.state = DataService::instance();
+        layout->addWidget(shot.size.width() < 750 ? static_cast<QWidget *>(new HomePage(parts))
+                                                  : static_cast<QWidget *>(new StandardLayout(parts)));
         ModalLayer::setRootWindow(&window);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

@@ -14,6 +14,7 @@
 #include "ui/dialogs/item_quantity.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_dialog.h"
+#include "ui/layouts/shell_state.h"
 #include "ui/models/bill_lines_model.h"
 #include "ui/screens/bill/bill_actions.h"
 #include "ui/screens/bill/bill_lines_table.h"
@@ -138,13 +139,29 @@ class TstBillPanel : public QObject
     BillPanel *m_panel = nullptr;
     QPointer<RecordingActions> m_actions;
     bool m_lastEmbedded = true;
+    bool m_withActions = true;
+
+    // The panel's parts: the state and recording actions (none without m_withActions).
+    BillPanel::Parts parts()
+    {
+        BillPanel::Parts p;
+        p.state = ds;
+        if (m_withActions) {
+            p.actions = [this](QWidget *panel, bool embedded) -> BillActions * {
+                m_lastEmbedded = embedded;
+                m_actions = new RecordingActions(panel);
+                return m_actions;
+            };
+        }
+        return p;
+    }
 
     // A new panel in place of the old one, as when a layout slot or sheet is made again: the
     // modes are decided again from the state and the preferences.
     void rebuild()
     {
         delete m_panel;
-        m_panel = new BillPanel;
+        m_panel = new BillPanel(parts(), BillPanel::Options{});
         m_window->layout()->addWidget(m_panel);
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
@@ -196,16 +213,12 @@ private Q_SLOTS:
         ds->signIn(cashier(true));
         ds->setLpfrStatus(rates());
         m_ui = std::make_unique<ScriptedUiBridge>();
-        bill_panel::setActionsFactory([this](QWidget *panel, bool embedded) -> BillActions * {
-            m_lastEmbedded = embedded;
-            m_actions = new RecordingActions(panel);
-            return m_actions;
-        });
+        m_withActions = true;
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 700);
         auto *column = new QVBoxLayout(m_window.get());
         column->setContentsMargins(0, 0, 0, 0);
-        m_panel = new BillPanel;
+        m_panel = new BillPanel(parts(), BillPanel::Options{});
         column->addWidget(m_panel);
         ModalLayer::setRootWindow(m_window.get());
         m_window->show();
@@ -215,7 +228,6 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_ui.reset();
-        bill_panel::setActionsFactory({});
     }
 
     void columnWidthsFollowThePanel_data()
@@ -551,8 +563,8 @@ private Q_SLOTS:
         button = part<QPushButton>("printButton");
         QCOMPARE(button->text(), l10n::tr(QStringLiteral("email")));
         QVERIFY(!part("sendMenuButton")->isVisible());
-        // Without a flow installed the button is there but does nothing.
-        bill_panel::setActionsFactory({});
+        // Without a flow the button is there but does nothing.
+        m_withActions = false;
         rebuild();
         QVERIFY(part("printButton")->isVisible());
         QVERIFY(!part("printButton")->isEnabled());
@@ -560,9 +572,9 @@ private Q_SLOTS:
 
     void slotAndSheetPanelsTellTheFlowWhereTheyAre()
     {
-        std::unique_ptr<QWidget> slot(BillPanel::create(nullptr));
+        std::unique_ptr<QWidget> slot(new BillPanel(parts(), BillPanel::Options{true}));
         QVERIFY(m_lastEmbedded);
-        std::unique_ptr<QWidget> sheet(BillPanel::createSheet(nullptr));
+        std::unique_ptr<QWidget> sheet(new BillPanel(parts(), BillPanel::Options{false}));
         QVERIFY(!m_lastEmbedded);
     }
 
@@ -579,8 +591,7 @@ private Q_SLOTS:
             setPref("prefPrintEnabled", "enabled");
         // The long-press rule is for the finger only.
         rebuild();
-        ds->f10IsPressed();
-        QVERIFY(!ds->f10Pressed());
+        ShellState::instance()->printKeyReleased();
         QTRY_COMPARE(m_actions->presses, QList<bool>{printMode});
         // Later notifications press nothing more.
         ds->notifyListeners();
@@ -588,15 +599,35 @@ private Q_SLOTS:
         QCOMPARE(m_actions->presses.size(), 1);
     }
 
-    void f10WithoutAPanelPressesTheNextOne()
+    // On a narrow window no panel is shown: the press is dropped, and the panel opened
+    // later (the total button's sheet) issues nothing by itself.
+    void f10WithoutAShownPanelIsDropped_data()
     {
+        QTest::addColumn<bool>("panelExists");
+        QTest::newRow("no panel") << false;
+        QTest::newRow("a hidden panel") << true;
+    }
+    void f10WithoutAShownPanelIsDropped()
+    {
+        QFETCH(bool, panelExists);
         setPref("prefPrintEnabled", "enabled");
-        delete m_panel;
-        m_panel = nullptr;
-        ds->f10IsPressed();
-        QVERIFY(ds->f10Pressed());
+        if (panelExists) {
+            m_panel->hide();
+        } else {
+            delete m_panel;
+            m_panel = nullptr;
+        }
+        QPointer<RecordingActions> before = m_actions;
+        ShellState::instance()->printKeyReleased();
+        QApplication::processEvents();
+        QVERIFY(!before || before->presses.isEmpty());
         rebuild();
-        QVERIFY(!ds->f10Pressed());
+        ds->notifyListeners();
+        QApplication::processEvents();
+        QVERIFY(m_actions);
+        QVERIFY(m_actions->presses.isEmpty());
+        // The next press is the panel's own.
+        ShellState::instance()->printKeyReleased();
         QTRY_COMPARE(m_actions->presses, QList<bool>{true});
     }
 

@@ -121,21 +121,21 @@ private Q_SLOTS:
             parent = QStringLiteral("Кафа");
         };
         QTest::newRow("plain article")
-            << plain << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)", code + " : 123"};
+            << plain << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 (Ђ Е)", code + " : 123"};
         QTest::newRow("unit, barcode and path")
             << full
             << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 (Ђ Е)",
                            l10n::tr(QStringLiteral("barcode")) + ": 8600123456789", code + " : 123",
                            l10n::tr(QStringLiteral("category")) + ": Пиће / Топли напици"};
         QTest::newRow("blank barcode, no labels, no number")
-            << blank << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 ()", code + " : "};
+            << blank << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 ()", code + " : "};
         QTest::newRow("head of three variants")
             << variants
-            << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)",
+            << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 (Ђ Е)",
                            code + " : 123" + dot + l10n::tr(QStringLiteral("variants")) + ": 3"};
         QTest::newRow("variant not for sale")
             << variant
-            << QStringList{"Кафа еспресо /kom", price + ": 1.234,50 (Ђ Е)",
+            << QStringList{"Кафа еспресо /ком", price + ": 1.234,50 (Ђ Е)",
                            code + " : 123" + dot + l10n::tr(QStringLiteral("variantOf"), {{"p", "Кафа"}})
                                + dot + l10n::tr(QStringLiteral("notSellable"))};
     }

@@ -12,7 +12,7 @@
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/article_search.h"
 #include "ui/screens/sales/bill_entry_controller.h"
-#include "ui/screens/sales/legacy_input_logic.h"
+#include "ui/screens/sales/cash_register_keypad_logic.h"
 #include "ui/screens/sales/sales_geometry.h"
 
 #include <QKeyEvent>
@@ -84,14 +84,14 @@ struct Added
     sales::PendingValues values;
 };
 
-using Keys = QList<QPair<LegacyInputLogic::Key, int>>;
+using Keys = QList<QPair<CashRegisterKeypadLogic::Key, int>>;
 
 // "1,234X" and the like: digits, "," comma, "B" backspace, "D" clear, "X", "C" price, "P" %.
 Keys keysOf(const QString &sequence)
 {
     Keys keys;
     for (const QChar c : sequence) {
-        using K = LegacyInputLogic::Key;
+        using K = CashRegisterKeypadLogic::Key;
         if (c.isDigit())
             keys.append({K::Digit, c.digitValue()});
         else if (c == u',')
@@ -119,6 +119,7 @@ class TstSalesRules : public QObject
     std::unique_ptr<MemoryPreferences> m_prefs;
     std::unique_ptr<ScriptedUiBridge> m_ui;
     QList<Added> m_added;
+    bool m_addRefuses = false; // the add routine refuses every line (read-only bill and the like)
 
     std::unique_ptr<BillEntryController> controller(BillEntryController::Lookups lookups = {})
     {
@@ -128,7 +129,10 @@ class TstSalesRules : public QObject
             lookups.getByArticleId = &byIdInShop;
         lookups.chooseVariant = [](Article a) -> QCoro::Task<std::optional<Article>> { co_return a; };
         return std::make_unique<BillEntryController>(
-            std::move(lookups), [this](Article a, sales::PendingValues v, sales::AddSource) -> QCoro::Task<bool> {
+            DataService::instance(), std::move(lookups),
+            [this](Article a, sales::PendingValues v, sales::AddSource) -> QCoro::Task<bool> {
+                if (m_addRefuses)
+                    return []() -> QCoro::Task<bool> { co_return false; }();
                 m_added.append({a.name, v});
                 return []() -> QCoro::Task<bool> { co_return true; }();
             });
@@ -141,6 +145,7 @@ private Q_SLOTS:
         DataService::install(std::make_unique<DataService>(m_prefs.get()));
         m_ui = std::make_unique<ScriptedUiBridge>();
         m_added.clear();
+        m_addRefuses = false;
     }
 
     void cleanup()
@@ -227,6 +232,19 @@ private Q_SLOTS:
         QVERIFY(!form->loadedArticle());
     }
 
+    // The keypad asks the form for the outcome: a refused line is not answered as added.
+    void aRefusedLineIsAnsweredAsRefused()
+    {
+        auto form = controller();
+        form->setCode(QStringLiteral("105"));
+        QCOMPARE(QCoro::waitFor(form->findOrAdd(true, false)), int(BillEntryController::FoundByCode));
+        m_addRefuses = true;
+        QCOMPARE(QCoro::waitFor(form->findOrAdd(false, true)), int(BillEntryController::Refused));
+        QVERIFY(m_added.isEmpty());
+        // The form is free for the next line either way.
+        QVERIFY(form->code().isEmpty());
+    }
+
     void aFilledFormIsSubmittedAsItStands_data()
     {
         QTest::addColumn<QString>("code");
@@ -276,7 +294,7 @@ private Q_SLOTS:
         form->setPrice(price);
         form->setQuantity(quantity);
         QSignalSpy focused(form.get(), &BillEntryController::focusRequested);
-        form->submitArticle();
+        QVERIFY(!QCoro::waitFor(form->submitArticle()));
         QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Toast), QStringList{l10n::tr(message)});
         QCOMPARE(m_ui->requests(ScriptedUiBridge::Kind::Toast).first().durationMs, 600);
         QCOMPARE(focused.size(), 1);
@@ -339,7 +357,7 @@ private Q_SLOTS:
         QFETCH(QString, display);
         QFETCH(QString, pending);
         QFETCH(QString, alert);
-        LegacyInputLogic keypad({});
+        CashRegisterKeypadLogic keypad(DataService::instance(), {});
         for (const auto &[key, digit] : keysOf(keys))
             keypad.press(key, digit);
         QCOMPARE(keypad.text(), display);
@@ -357,7 +375,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("scale");
         QTest::addColumn<int>("key"); // -1: not a keypad key
         QTest::addColumn<int>("digit");
-        using K = LegacyInputLogic::Key;
+        using K = CashRegisterKeypadLogic::Key;
         QTest::newRow("enter") << int(Qt::Key_Return) << false << false << int(K::Plu) << 0;
         QTest::newRow("numpad enter") << int(Qt::Key_Enter) << true << false << int(K::Plu) << 0;
         QTest::newRow("digit") << int(Qt::Key_7) << false << false << int(K::Digit) << 7;
@@ -384,7 +402,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, digit);
         const QKeyEvent event(QEvent::KeyPress, qtKey, keypadModifier ? Qt::KeypadModifier : Qt::NoModifier);
-        const auto mapped = LegacyInputLogic::hardwareKey(event, scale);
+        const auto mapped = CashRegisterKeypadLogic::hardwareKey(event, scale);
         QCOMPARE(mapped ? int(mapped->key) : -1, key);
         if (mapped)
             QCOMPARE(mapped->digit, digit);
@@ -393,11 +411,11 @@ private Q_SLOTS:
     void pluHandsThePendingTextsToTheHost()
     {
         QVariantMap received;
-        LegacyInputLogic keypad([&received](QVariantMap texts) -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> {
+        CashRegisterKeypadLogic keypad(DataService::instance(), [&received](QVariantMap texts) -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> {
             received = texts;
-            return []() -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> {
-                LegacyInputLogic::PluAnswer answer;
-                answer.articleLabel = QStringLiteral("Млеко / kom");
+            return []() -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> {
+                CashRegisterKeypadLogic::PluAnswer answer;
+                answer.articleLabel = QStringLiteral("Млеко /ком");
                 answer.quantity = QStringLiteral("2,500");
                 answer.price = QStringLiteral("139,00");
                 co_return answer;
@@ -414,7 +432,7 @@ private Q_SLOTS:
         QVERIFY(keypad.text().isEmpty());
         QVERIFY(!data.quantity);
         QVERIFY(data.showOld);
-        QCOMPARE(data.article, QStringLiteral("Млеко / kom"));
+        QCOMPARE(data.article, QStringLiteral("Млеко /ком"));
         QCOMPARE(data.prevQuantity, QStringLiteral("2,500"));
     }
 
@@ -443,12 +461,12 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         pref::kDiscountOnItemAllowed.set(*m_prefs, discountRight);
         bool asked = false;
-        LegacyInputLogic keypad([&asked, hostRefuses](QVariantMap) -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> {
+        CashRegisterKeypadLogic keypad(DataService::instance(), [&asked, hostRefuses](QVariantMap) -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> {
             asked = true;
-            return [](bool refuse) -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> {
+            return [](bool refuse) -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> {
                 if (refuse)
                     co_return std::nullopt;
-                co_return LegacyInputLogic::PluAnswer{};
+                co_return CashRegisterKeypadLogic::PluAnswer{};
             }(hostRefuses);
         });
         for (const auto &[key, digit] : keysOf(keys))
@@ -467,15 +485,15 @@ private Q_SLOTS:
         LegacyInputData data;
         data.quantity = 2;
         data.price = 12.34;
-        QCOMPARE(LegacyInputLogic::panelLines(data, true),
+        QCOMPARE(CashRegisterKeypadLogic::panelLines(data, true),
                  (QStringList{l10n::tr("quantity") + ": 2,000", l10n::tr("price") + ": 12,34"}));
         data.showOld = true;
-        data.article = QStringLiteral("Млеко / kom");
+        data.article = QStringLiteral("Млеко /ком");
         data.prevQuantity = QStringLiteral("1,000");
-        QCOMPARE(LegacyInputLogic::panelLines(data, true),
-                 (QStringList{l10n::tr("addedToInvoice") + ": ", "Млеко / kom", l10n::tr("quantity") + ": 1,000"}));
+        QCOMPARE(CashRegisterKeypadLogic::panelLines(data, true),
+                 (QStringList{l10n::tr("addedToInvoice") + ": ", "Млеко /ком", l10n::tr("quantity") + ": 1,000"}));
         // An empty bill shows the pending values again.
-        QCOMPARE(LegacyInputLogic::panelLines(data, false).size(), 2);
+        QCOMPARE(CashRegisterKeypadLogic::panelLines(data, false).size(), 2);
     }
 
     // ---- sizes ----

@@ -19,11 +19,12 @@
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/articles_list.h"
 #include "ui/screens/sales/home_page.h"
-#include "ui/screens/sales/legacy_input_bill.h"
+#include "ui/screens/sales/cash_register_keypad.h"
 #include "ui/screens/sales/main_button.h"
 #include "ui/screens/sales/standard_layout.h"
-#include "ui/screens/sales/sales_hooks.h"
 #include "ui/utils/toasts.h"
+#include "core/middleware/pos_mw_utils.h"
+#include "core/services/position_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,6 +73,7 @@ class TstSalesScreen : public QObject
     std::unique_ptr<MemoryPreferences> m_prefs;
     std::unique_ptr<ScriptedUiBridge> m_ui;
     std::unique_ptr<QWidget> m_window;
+    sales::Parts m_parts;
 
     QWidget *openPage(const QString &page, QSize size)
     {
@@ -79,8 +81,8 @@ class TstSalesScreen : public QObject
         m_window->resize(size);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *content = page == QStringLiteral("home") ? static_cast<QWidget *>(new HomePage)
-                                                          : static_cast<QWidget *>(new StandardLayout);
+        QWidget *content = page == QStringLiteral("home") ? static_cast<QWidget *>(new HomePage(m_parts))
+                                                          : static_cast<QWidget *>(new StandardLayout(m_parts));
         layout->addWidget(content);
         ModalLayer::setRootWindow(m_window.get());
         m_window->show();
@@ -89,6 +91,28 @@ class TstSalesScreen : public QObject
             qWarning("the window is not active");
         return content;
     }
+
+    // The list's own searches: every article search but the look-ups of a typed code.
+    int listSearches(const QString &code) const
+    {
+        int n = 0;
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            if (r.path.endsWith(QStringLiteral("articles/search")) && !r.body.contains(code.toUtf8()))
+                ++n;
+        return n;
+    }
+
+    int storesOf(qint64 position) const
+    {
+        int n = 0;
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            if (r.method == "POST" && r.path.endsWith(QStringLiteral("positions/%1").arg(position)))
+                ++n;
+        return n;
+    }
+
+    // A request of our own: what the page sent before it has arrived by its answer.
+    void marker() { QCoro::waitFor(PosMwUtils::getPositions()); }
 
     int searchesWith(const QByteArray &fragment) const
     {
@@ -107,6 +131,8 @@ private Q_SLOTS:
         DataService::install(std::make_unique<DataService>(m_prefs.get()));
         DataService::instance()->setPromotionApplier({});
         m_ui = std::make_unique<ScriptedUiBridge>();
+        m_parts = sales::Parts{};
+        m_parts.state = DataService::instance();
     }
 
     void cleanup()
@@ -144,20 +170,20 @@ private Q_SLOTS:
         });
         openPage(page, size);
         // The form is laid out anew for its final size; the keypad shown then takes the focus.
-        QPointer<LegacyInputBill> keypad;
-        QTRY_VERIFY((keypad = m_window->findChild<LegacyInputBill *>(QStringLiteral("legacyInputBill")))
+        QPointer<CashRegisterKeypad> keypad;
+        QTRY_VERIFY((keypad = m_window->findChild<CashRegisterKeypad *>(QStringLiteral("cashRegisterKeypad")))
                     && keypad->hasFocus());
 
         typeAtWindow(m_window.get(), QStringLiteral("2X1"));
         QCOMPARE(DataService::instance()->legacyInputData().quantity, 2.0);
-        QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("legacyInputLine"))->text(), QStringLiteral("1"));
+        QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("keypadInputLine"))->text(), QStringLiteral("1"));
         typeAtWindow(m_window.get(), QStringLiteral("\n"));
         QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
         QCOMPARE(DataService::instance()->currentInvoice().items.first().quantity, 2.0);
         QTRY_VERIFY(DataService::instance()->legacyInputData().showOld);
         QVERIFY(!DataService::instance()->legacyInputData().quantity);
         // The first line of a bill is shown as added, though it lands after the answer.
-        auto *panel = keypad->findChild<QLabel *>(QStringLiteral("legacyDisplayText"));
+        auto *panel = keypad->findChild<QLabel *>(QStringLiteral("keypadDisplayText"));
         QTRY_VERIFY(panel->text().contains(l10n::tr(QStringLiteral("addedToInvoice"))));
         QVERIFY(DataService::instance()->legacyInputData().showOld);
 
@@ -242,10 +268,10 @@ private Q_SLOTS:
         QFETCH(int, lines);
         m_session->standin.state().deviceStatus["hasCamera"] = camera;
         int opened = 0;
-        sales::setScannerOpener([&opened, scanned](QWidget *, std::function<void(QString)> onCode) {
+        m_parts.scanner = [&opened, scanned](QWidget *, std::function<void(QString)> onCode) {
             ++opened;
             onCode(scanned);
-        });
+        };
         openPage(QStringLiteral("standard"), QSize(1300, 800));
         QPointer<QToolButton> scan;
         QTRY_VERIFY((scan = m_window->findChild<QToolButton *>(QStringLiteral("inputScan"))) && scan->isVisible());
@@ -255,11 +281,15 @@ private Q_SLOTS:
             QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), lines);
         else
             QTRY_COMPARE(ToastMessenger::of(m_window.get())->currentText(), l10n::tr(QStringLiteral("errorBarcode")));
-        sales::setScannerOpener({});
     }
 
     void theListAsksForTheCategoryAndAddsATappedArticle()
     {
+        // The pending price differs from the article's: the sale rules ask for the right.
+        Cashier admin;
+        admin.name = QStringLiteral("Ана");
+        admin.isAdmin = true;
+        DataService::instance()->signIn(admin);
         LegacyInputData pending;
         pending.price = 5;
         DataService::instance()->setLegacyInputData(pending);
@@ -268,7 +298,7 @@ private Q_SLOTS:
         auto *layout = new QVBoxLayout(m_window.get());
         ArticlesList::Options options;
         options.forSale = true;
-        auto *list = new ArticlesList(options);
+        auto *list = new ArticlesList(DataService::instance(), options);
         layout->addWidget(list);
         ModalLayer::setRootWindow(m_window.get());
         m_window->show();
@@ -429,6 +459,112 @@ private Q_SLOTS:
         QTest::mouseRelease(window, Qt::LeftButton, {}, at);
         QCOMPARE(clicks.count(), 1);
         QTRY_VERIFY(code->hasFocus());
+    }
+
+    // The list is shown beside the entry form: a line on the bill or a value typed on the
+    // keypad changes no row, so the list asks nothing.
+    void aLineOrAKeypadValueSendsNoListSearch_data()
+    {
+        QTest::addColumn<bool>("keypad");
+        QTest::newRow("a scanned line") << false;
+        QTest::newRow("keypad quantity and price") << true;
+    }
+    void aLineOrAKeypadValueSendsNoListSearch()
+    {
+        QFETCH(bool, keypad);
+        if (keypad)
+            pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
+        openPage(QStringLiteral("standard"), QSize(1300, 800));
+        m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"))->setCurrentIndex(1);
+        auto *list = m_window->findChild<ArticlesList *>();
+        QTRY_VERIFY(list->isVisible() && list->model()->rowCount() > 0);
+        marker();
+        const int before = listSearches(kBreadBarcode);
+        QVERIFY(before > 0);
+
+        if (keypad) {
+            QTRY_VERIFY(m_window->findChild<CashRegisterKeypad *>()->hasFocus());
+            typeAtWindow(m_window.get(), QStringLiteral("2X3C"));
+            QCOMPARE(DataService::instance()->legacyInputData().quantity, 2.0);
+            QCOMPARE(DataService::instance()->legacyInputData().price, 3.0);
+        } else {
+            QTRY_VERIFY(m_window->findChild<QLineEdit *>(QStringLiteral("inputCode"))->hasFocus());
+            typeAtWindow(m_window.get(), kBreadBarcode + QStringLiteral("\n"));
+            QTRY_COMPARE(DataService::instance()->currentInvoice().items.size(), 1);
+        }
+        marker();
+        QCOMPARE(listSearches(kBreadBarcode), before);
+    }
+
+    // The table's bill is stored by the state once its changes came to rest, whatever page
+    // is shown: one store for a quick run of lines.
+    void aRunOfLineChangesStoresTheTableOnce_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow home page") << "home" << QSize(700, 800);
+        QTest::newRow("large host") << "standard" << QSize(1300, 800);
+        QTest::newRow("no sales page") << "" << QSize(400, 400);
+    }
+    void aRunOfLineChangesStoresTheTableOnce()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        pref::kOpenAccounts.set(*m_prefs, true);
+        DataService *data = DataService::instance();
+        Position table;
+        table.position = 7;
+        table.name = QStringLiteral("Сто 7");
+        const std::optional<Position> created = QCoro::waitFor(PosMwUtils::addPosition(table));
+        QVERIFY(created && created->id);
+        const qint64 id = *created->id;
+        QCoro::waitFor(data->selectPosition(id));
+        if (page.isEmpty()) {
+            m_window = std::make_unique<QWidget>();
+            m_window->show();
+        } else {
+            openPage(page, size);
+        }
+        marker();
+        // Selecting the new table emptied its stored bill: that request is not a store.
+        const int before = storesOf(id);
+
+        Item bread = Item::blank();
+        bread.name = QStringLiteral("Хлеб /ком");
+        bread.unitPrice = 65;
+        bread.quantity = 1;
+        bread.totalAmount = 65;
+        bread.labels = {QStringLiteral("Ђ")};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(QCoro::waitFor(data->addToInvoice(bread)));
+        data->notifyListeners();
+        QTRY_COMPARE(storesOf(id), before + 1);
+        QVERIFY(!data->positionStore()->pending());
+        marker();
+        QCOMPARE(storesOf(id), before + 1);
+        const std::optional<Position> stored = QCoro::waitFor(PosMwUtils::getPosition(id));
+        QVERIFY(stored && stored->invoice);
+        double quantity = 0;
+        for (const Item &line : invoiceFromJson(stored->invoice->toUtf8()).items)
+            quantity += line.quantity;
+        QCOMPARE(quantity, 3.0);
+    }
+
+    // A refused line is not shown on the keypad as the one just added.
+    void theKeypadShowsNoRefusedLineAsAdded()
+    {
+        pref::kBillInputType.set(*m_prefs, QStringLiteral("legacy"));
+        openPage(QStringLiteral("home"), QSize(700, 800));
+        QPointer<CashRegisterKeypad> keypad;
+        QTRY_VERIFY((keypad = m_window->findChild<CashRegisterKeypad *>()) && keypad->hasFocus());
+        DataService::instance()->bill()->setReadOnly(true);
+        typeAtWindow(m_window.get(), QStringLiteral("1\n"));
+        QTRY_COMPARE(m_ui->texts(ScriptedUiBridge::Kind::Toast), QStringList{l10n::tr(QStringLiteral("readOnlyInvoice"))});
+        QTRY_VERIFY(keypad->logic()->text().isEmpty());
+        QVERIFY(DataService::instance()->currentInvoice().items.isEmpty());
+        QVERIFY(!DataService::instance()->legacyInputData().showOld);
+        auto *panel = keypad->findChild<QLabel *>(QStringLiteral("keypadDisplayText"));
+        QVERIFY(!panel->text().contains(l10n::tr(QStringLiteral("addedToInvoice"))));
     }
 
     void theTotalButtonFollowsTheBill()

@@ -410,9 +410,10 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(m_ds->addToInvoice(line(QStringLiteral("Вода /ком"), 80, 1))));
         QSignalSpy selected(grid, &HorecaPositions::selected);
         clickCell(grid->grid(), 0);
-        QVERIFY(selected.wait(5000));
+        QTRY_COMPARE(selected.count(), 1);
         QCOMPARE(m_ds->currentInvoice().items.size(), 2);
-        QCOMPARE(storedLines(0), 2);
+        // The state stores the line once the bill has come to rest.
+        QTRY_COMPARE(storedLines(0), 2);
         // The current table is marked and its total shown after a reload.
         QSignalSpy loaded(grid, &HorecaPositions::loaded);
         QCoro::waitFor(grid->getData());

@@ -7,6 +7,11 @@ QRgb colorFromText(const std::optional<QString> &text, QRgb fallback)
     return readColor(text).value_or(fallback);
 }
 
+QString nameWithUnit(const QString &name, const std::optional<QString> &uom)
+{
+    return name + QStringLiteral(" /") + uom.value_or(QStringLiteral("ком"));
+}
+
 std::optional<QRgb> readColor(const std::optional<QString> &text)
 {
     // 6 RGB digits (what the middleware keeps) are opaque, 8 are ARGB. QColor also reads

@@ -16,6 +16,10 @@ std::optional<QRgb> readColor(const std::optional<QString> &text);
 // The same with a colour of the caller's for none.
 QRgb colorFromText(const std::optional<QString> &text, QRgb fallback = 0xFFFFA500);
 
+// "name /unit" as the bill line, the pickers and the keypad show an article; the unit is
+// "ком" when the article has none.
+QString nameWithUnit(const QString &name, const std::optional<QString> &uom);
+
 struct Article
 {
     QString uuid;
@@ -43,6 +47,7 @@ struct Article
     Json toJson() const;
 
     std::optional<QRgb> colorValue() const { return readColor(color); }
+    QString nameWithUnit() const { return ::nameWithUnit(name, uom); }
 
     // Every field but the price and the stock quantity.
     Article copyWith(double newPrice, double newQty) const;

@@ -39,12 +39,6 @@ bool keypadMode(const DataService &service)
     return mode && !mode->isEmpty() && *mode != QLatin1String("standard");
 }
 
-// The picker row title of an article, as on the bill line.
-QString articleRowTitle(const Article &article)
-{
-    return article.name + QStringLiteral(" /") + article.uom.value_or(QStringLiteral("ком"));
-}
-
 QString articleRowSubtitle(const Article &article)
 {
     return l10n::tr(QStringLiteral("price")) + QStringLiteral(": ")
@@ -81,49 +75,59 @@ bool lineDiscountAllowed(const DataService &service, std::optional<double> disco
     return service.prefs() && pref::kDiscountOnItemAllowed.isOn(*service.prefs());
 }
 
-AddResult addArticle(DataService &service, const Article &article, std::optional<double> discount,
-                     double price, std::optional<double> quantity)
+QCoro::Task<AddResult> addArticle(DataService *service, Article article, std::optional<double> discount,
+                                  double price, std::optional<double> quantity)
 {
-    if (!lineDiscountAllowed(service, discount)) {
+    if (!lineDiscountAllowed(*service, discount)) {
         if (UiBridge *ui = UiBridge::instance())
             ui->toast(l10n::tr(QStringLiteral("discountChangeNotAllowed")));
-        service.setLegacyInputData(service.legacyInputData().setDiscount());
-        return AddResult::DiscountRefused;
+        service->setLegacyInputData(service->legacyInputData().setDiscount());
+        co_return AddResult::DiscountRefused;
     }
 
-    const bool sellable = service.checkSellable(article.name, article.sellable);
-    if (!sellable || !service.checkArticlePrice(article, price)) {
-        LegacyInputData pending = service.legacyInputData();
+    const bool sellable = service->checkSellable(article.name, article.sellable);
+    if (!sellable || !service->checkArticlePrice(article, price)) {
+        LegacyInputData pending = service->legacyInputData();
         pending.price.reset();
-        service.setLegacyInputData(std::move(pending));
-        service.updateClients();
-        return sellable ? AddResult::PriceRefused : AddResult::NotSellable;
+        service->setLegacyInputData(std::move(pending));
+        co_return sellable ? AddResult::PriceRefused : AddResult::NotSellable;
     }
 
     const double count = saleQuantity(quantity);
+    const bool keypad = keypadMode(*service);
+    if (keypad) {
+        // The pending values belong to this line now; what is typed meanwhile is the next's.
+        LegacyInputData used = service->legacyInputData();
+        used.clean();
+        service->setLegacyInputData(std::move(used));
+    }
     Item line = Item::fromArticle(article, count, price, discount);
-    async::startDetached(service.addToInvoice(std::move(line), false), QStringLiteral("addToInvoice"));
+    QCoro::Task<bool> adding = service->addToInvoice(std::move(line), false);
+    const bool added = co_await std::move(adding);
+    if (!added)
+        co_return AddResult::Refused;
 
-    if (keypadMode(service)) {
-        LegacyInputData shown = service.legacyInputData();
-        shown.clean();
+    if (keypad) {
+        const LegacyInputData now = service->legacyInputData();
         const double lineDiscount = discount.value_or(0);
-        shown = shown.copyWith(
-            {.article = article.name + QStringLiteral(" / ") + article.uom.value_or(QStringLiteral("kom")),
+        // Values typed while the line was on its way stay in view.
+        const bool typedMeanwhile = now.quantity || now.price || now.discount;
+        service->setLegacyInputData(now.copyWith(
+            {.article = article.nameWithUnit(),
              .prevQuantity = getDoubleInQuantityFormat(count),
              .prevPrice = getDoubleInPriceFormat(price),
              .prevDiscount = lineDiscount > 0 ? getDoubleInPriceFormat(lineDiscount) : QString(),
-             .showOld = true});
-        service.setLegacyInputData(std::move(shown));
-        service.updateClients();
+             .showOld = !typedMeanwhile}));
     }
-    return AddResult::Handed;
+    co_return AddResult::Added;
 }
 
-AddResult sellArticle(DataService &service, const Article &article, SaleEntry entry)
+QCoro::Task<AddResult> sellArticle(DataService *service, Article article, SaleEntry entry)
 {
-    const LineValues values = lineValues(article, service.legacyInputData(), entry);
-    return addArticle(service, article, values.discount, values.price, values.quantity);
+    const LineValues values = lineValues(article, service->legacyInputData(), entry);
+    QCoro::Task<AddResult> adding = addArticle(service, std::move(article), values.discount, values.price,
+                                               values.quantity);
+    co_return co_await std::move(adding);
 }
 
 QCoro::Task<std::optional<Article>> showArticlePicker(QList<Article> articles, QString title)
@@ -134,7 +138,7 @@ QCoro::Task<std::optional<Article>> showArticlePicker(QList<Article> articles, Q
     UiBridge::Picker picker;
     picker.title = title;
     for (const Article &article : std::as_const(articles)) {
-        picker.options << articleRowTitle(article);
+        picker.options << article.nameWithUnit();
         picker.subtitles << articleRowSubtitle(article);
     }
     QCoro::Task<std::optional<int>> picking = ui->pick(std::move(picker));
@@ -201,7 +205,9 @@ QCoro::Task<std::optional<AddResult>> sellResolved(QObject *context, Article art
     const std::optional<Article> chosen = co_await std::move(resolving);
     if (!chosen || (context && screen.isNull()))
         co_return std::nullopt;
-    co_return sellArticle(*DataService::instance(), *chosen, entry);
+    QCoro::Task<AddResult> selling = sellArticle(DataService::instance(), *chosen, entry);
+    const AddResult result = co_await std::move(selling);
+    co_return result;
 }
 
 QCoro::Task<std::optional<CodeHit>> findSaleCode(QString code, bool extendedBarcode27)

@@ -59,20 +59,22 @@ LineValues lineValues(const Article &article, const LegacyInputData &pending, co
 bool lineDiscountAllowed(const DataService &service, std::optional<double> discount);
 
 enum class AddResult {
-    Handed,          // given to DataService::addToInvoice, which reports its own refusals
+    Added,           // the line is on the bill
+    Refused,         // DataService::addToInvoice refused it and said why (read-only, stock, ...)
     DiscountRefused, // toast "discountChangeNotAllowed"; the pending discount is dropped
     NotSellable,     // alert from the state; the pending price is dropped
     PriceRefused,    // price lock or the price-change right; the pending price is dropped
 };
 
-// Checks the discount, sellability and price, then starts addToInvoice without awaiting
-// it. In keypad mode the pending values are used up and the keypad shows this line as the
-// previous one. A quantity of none or 0 sells 1.
-AddResult addArticle(DataService &service, const Article &article, std::optional<double> discount,
-                     double price, std::optional<double> quantity);
+// Checks the discount, sellability and price, then puts the line on the bill and answers
+// once it is there (or was refused). In keypad mode the pending values are used up when
+// the line is handed over, and the keypad shows it as the previous line once it is on the
+// bill. A quantity of none or 0 sells 1.
+QCoro::Task<AddResult> addArticle(DataService *service, Article article, std::optional<double> discount,
+                                  double price, std::optional<double> quantity);
 
 // The sales screen's entry point: addArticle with lineValues of the state's pending values.
-AddResult sellArticle(DataService &service, const Article &article, SaleEntry entry = {});
+QCoro::Task<AddResult> sellArticle(DataService *service, Article article, SaleEntry entry = {});
 
 // The article to sell for a tapped or found one: a family's sellable head and its sellable
 // variants in a picker (the one sellable variant of a head that is not sold itself is

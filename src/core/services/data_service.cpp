@@ -1,5 +1,7 @@
 #include "core/services/data_service.h"
 
+#include "core/services/position_store.h"
+
 #include "core/models/invoice/fiscal_enums.h"
 #include "core/prefs/preference_keys.h"
 #include "core/prefs/preferences.h"
@@ -44,13 +46,16 @@ DataService::DataService(Preferences *prefs, QObject *parent)
     , m_session(new CashierSession(this))
     , m_device(new DeviceState(this))
     , m_unconfirmed(new UnconfirmedIssuing(prefs, this))
+    , m_keypad(new KeypadPending(this))
 {
+    connect(m_bill, &CurrentBill::billReset, this, [this] { ++m_billGeneration; });
     // A request left before the program stopped and its outcome is not known: its bill is
     // the bill until the journal or the middleware says what became of it.
     if (const std::optional<UnconfirmedReceipt> &left = m_unconfirmed->receipt()) {
         m_bill->replace(left->sent.request);
         m_bill->setLocked(true);
     }
+    m_positionStore = new PositionStore(this);
 }
 
 DataService::~DataService() = default;
@@ -143,6 +148,7 @@ bool DataService::cashierHasRights(const QString &group, const std::optional<QSt
 void DataService::updateClients()
 {
     ++m_clientsRevision;
+    Q_EMIT catalogueChanged();
     notifyListeners();
 }
 

@@ -17,6 +17,7 @@
 #include "core/services/cashier_session.h"
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
+#include "core/services/keypad_pending.h"
 #include "core/models/internal/invoice_details_data.h"
 #include "core/services/unconfirmed_issuing.h"
 #include "core/rules/promotion_utils.h"
@@ -32,6 +33,7 @@
 #include <memory>
 #include <optional>
 
+class PositionStore;
 class Preferences;
 struct TransactionResponse;
 struct Article;
@@ -75,6 +77,10 @@ public:
     CashierSession *session() const { return m_session; }
     DeviceState *device() const { return m_device; }
     UnconfirmedIssuing *unconfirmed() const { return m_unconfirmed; }
+    // The keypad's pending values and its hold on the keyboard; notifies by itself.
+    KeypadPending *keypad() const { return m_keypad; }
+    // Stores the selected table's bill after its changes came to rest.
+    PositionStore *positionStore() const { return m_positionStore; }
 
     // ---- reading the state ----
 
@@ -84,22 +90,20 @@ public:
     const Invoice &currentInvoice() const { return m_bill->invoice(); }
     // The line being entered in the form bill input.
     const Item &currentItem() const { return m_currentItem; }
-    const LegacyInputData &legacyInputData() const { return m_legacyInputData; }
+    const LegacyInputData &legacyInputData() const { return m_keypad->values(); }
     // New and merged lines go to the top of the bill.
     bool reverseReceiptItems() const { return m_reverseReceiptItems; }
     // Log the cashier out after each printed receipt.
     bool postPrintLogout() const { return m_postPrintLogout; }
-    // The print key was pressed.
-    bool f10Pressed() const { return m_f10Pressed; }
     // The keyboard bill input holds the focus.
-    bool legacyInputFocus() const { return m_legacyInputFocus; }
+    bool legacyInputFocus() const { return m_keypad->focus(); }
     // Tabs of the transactions screen.
     int tabLength() const { return m_tabLength; }
     const std::optional<Position> &currentPosition() const { return m_currentPosition; }
     // The position whose bill was last stored, and the invoice JSON text stored into it.
     const std::optional<qint64> &savedPositionId() const { return m_savedPositionId; }
     const std::optional<QString> &savedPositionInvoice() const { return m_savedPositionInvoice; }
-    // Raised whenever catalogue or buyer data changed; client lists reload on a change.
+    // Raised whenever catalogue or buyer data changed (catalogueChanged()).
     int clientsRevision() const { return m_clientsRevision; }
     const QString &lastInvoiceNumber() const { return m_lastInvoiceNumber; }
     // Base64 PDF of the last receipt when the receipt printer is the cloud PDF printer.
@@ -121,7 +125,8 @@ public:
     void setReverseReceiptItems(bool reverse) { m_reverseReceiptItems = reverse; }
     void setPostPrintLogout(bool logout) { m_postPrintLogout = logout; }
     void setCurrentItem(Item item) { m_currentItem = std::move(item); }
-    void setLegacyInputData(LegacyInputData data) { m_legacyInputData = std::move(data); }
+    // The keypad part tells its listeners (KeypadPending::changed()).
+    void setLegacyInputData(LegacyInputData data) { m_keypad->set(std::move(data)); }
     void setCommonNavigation(QList<Json> path) { m_commonNavigation = std::move(path); }
     // The receipt just issued: its number and, for the cloud PDF printer, its PDF.
     void rememberLastReceipt(QString number, std::optional<QString> pdf);
@@ -152,7 +157,8 @@ public:
     bool cashierHasRights(const QString &group,
                           const std::optional<QString> &right = std::nullopt) const;
 
-    // Catalogue or buyer data changed: raises clientsRevision and notifies.
+    // Catalogue or buyer data changed: raises clientsRevision, emits catalogueChanged() and
+    // notifies. Nothing else calls it: lists search again on it.
     void updateClients();
 
     // ---- device data and settings (none of these notifies; deviceChanged() follows) ----
@@ -278,11 +284,8 @@ public:
     bool hasInstantPaymentForIps() const;
     bool isCardTerminalInvoice() const;
 
-    // Sets f10Pressed and notifies.
-    void f10IsPressed();
-    // Answers f10Pressed and clears it, so one key press presses one panel. Does not notify.
-    bool takeF10Pressed();
-    // Only while the keyboard bill input is in use; notifies then.
+    // Only while the keyboard bill input is in use; the keypad part tells its listeners
+    // then (KeypadPending::focusChanged()).
     void setLegacyInputFocus(bool value);
     bool isExtendedBarcode27() const;
     // Whether the store kept it; false without a store.
@@ -362,18 +365,17 @@ public:
     // ---- the bill header's choices (data_service_header.cpp) ----
 
     // A fiscal type: e-invoice mode goes off and the bill takes the type; a Proforma drops
-    // the payments, the other types keep them. Notifies through updateClients().
+    // the payments, the other types keep them. Notifies.
     void selectInvoiceType(InvoiceType type);
     // E-invoice mode goes on: no default discount, and every line without discount or
     // promotion at the plain, unrounded quantity x unit price. The type and the payments
-    // stay. Answers the name of the first line without a tax category, if any. Notifies
-    // through updateClients().
+    // stay. Answers the name of the first line without a tax category, if any. Notifies.
     std::optional<QString> selectEInvoiceMode();
     // A new bill panel that cannot issue fiscal receipts turns the bill into an e-invoice:
-    // only the mode goes on, the lines stay. Notifies through updateClients().
+    // only the mode goes on, the lines stay. Notifies.
     void switchToEInvoiceMode();
-    // Sale asks checkCanSwitchToSale() first; false when that refused. Notifies through
-    // updateClients() when the type was set.
+    // Sale asks checkCanSwitchToSale() first; false when that refused. Notifies when the
+    // type was set.
     bool selectTransactionType(TransactionType type);
 
     // The selected table is forgotten (its bill stays stored at the middleware), so that a
@@ -420,6 +422,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Catalogue or buyer data changed (updateClients()).
+    void catalogueChanged();
 
 private:
     // The switch as its readers take it; off without a store.
@@ -436,9 +440,11 @@ private:
     UnconfirmedIssuing *m_unconfirmed = nullptr;
     bool m_reverseReceiptItems = false;
     bool m_postPrintLogout = false;
-    bool m_f10Pressed = false;
-    bool m_legacyInputFocus = true;
-    LegacyInputData m_legacyInputData;
+    KeypadPending *m_keypad = nullptr;
+    PositionStore *m_positionStore = nullptr;
+    // Raised whenever the bill is replaced or reset, so that a line that waited for the
+    // middleware is not put on another bill.
+    quint64 m_billGeneration = 0;
     int m_tabLength = 3;
     Item m_currentItem = Item::blank();
     std::optional<Position> m_currentPosition;

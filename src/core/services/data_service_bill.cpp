@@ -259,11 +259,12 @@ QCoro::Task<> DataService::clearPosition()
     emptied.id = id;
     QStringList items;
     items.append(QStringLiteral("invoice"));
-    co_await PosMwUtils::updatePosition(emptied, items);
+    // Forgotten before the request: the table holds no bill now, so a store that comes
+    // meanwhile does not write the empty one back.
     m_savedPositionId.reset();
     m_savedPositionInvoice.reset();
-    // The position whose bill was emptied, even if another was selected meanwhile.
     clearLastPrintedOrder(id);
+    co_await PosMwUtils::updatePosition(emptied, items);
 }
 
 std::optional<QMap<QString, double>> DataService::getLastPrintedOrder(

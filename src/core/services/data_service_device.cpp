@@ -348,17 +348,6 @@ bool DataService::isCardTerminalInvoice() const
 
 // ---- small setters ----
 
-void DataService::f10IsPressed()
-{
-    m_f10Pressed = true;
-    notifyListeners();
-}
-
-bool DataService::takeF10Pressed()
-{
-    return std::exchange(m_f10Pressed, false);
-}
-
 void DataService::setLegacyInputFocus(bool value)
 {
     // An empty text counts as the standard input too.
@@ -366,8 +355,7 @@ void DataService::setLegacyInputFocus(bool value)
                                       : pref::kBillInputType.absent();
     if (inputType.isEmpty() || inputType == pref::kBillInputType.absent())
         return;
-    m_legacyInputFocus = value;
-    notifyListeners();
+    m_keypad->setFocus(value);
 }
 
 bool DataService::isExtendedBarcode27() const

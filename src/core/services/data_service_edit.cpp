@@ -74,6 +74,11 @@ QCoro::Task<bool> DataService::replaceLine(qsizetype row, Item item)
         }
     }
 
+    // The bill may have been locked while the stock was asked.
+    if (m_bill->readOnly()) {
+        toastOf(l10n::tr(QStringLiteral("readOnlyInvoice")), UiBridge::ToastKind::Warning);
+        co_return false;
+    }
     // Every refusal is behind us: only now does the old line go.
     const std::optional<qsizetype> at = findLine(m_bill->lines(), row, old);
     if (!at) {

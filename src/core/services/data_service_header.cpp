@@ -10,7 +10,7 @@ void DataService::selectInvoiceType(InvoiceType type)
     m_bill->setInvoiceType(type);
     if (type == InvoiceType::Proforma)
         m_bill->setPayments({});
-    updateClients();
+    notifyListeners();
 }
 
 std::optional<QString> DataService::selectEInvoiceMode()
@@ -31,7 +31,7 @@ std::optional<QString> DataService::selectEInvoiceMode()
         line.totalAmount = line.quantity * line.unitPrice;
         m_bill->setLine(row, std::move(line));
     }
-    updateClients();
+    notifyListeners();
     return withoutCategory;
 }
 
@@ -41,7 +41,7 @@ void DataService::switchToEInvoiceMode()
     if (m_unconfirmed->isHeld())
         return;
     m_bill->setEInvoiceMode(true);
-    updateClients();
+    notifyListeners();
 }
 
 bool DataService::selectTransactionType(TransactionType type)
@@ -51,6 +51,6 @@ bool DataService::selectTransactionType(TransactionType type)
     if (type == TransactionType::Sale && !checkCanSwitchToSale())
         return false;
     m_bill->setTransactionType(type);
-    updateClients();
+    notifyListeners();
     return true;
 }

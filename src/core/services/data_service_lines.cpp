@@ -103,6 +103,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
         toast(trKey(QLatin1String("readOnlyInvoice")), UiBridge::ToastKind::Warning);
         co_return false;
     }
+    const quint64 generation = m_billGeneration;
     if (!replaceQuantity && !checkSellable(item.name, item.sellable))
         co_return false;
     if (m_bill->eInvoiceMode() && (!item.taxCategory || item.taxCategory->isEmpty())) {
@@ -138,6 +139,16 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
         }
     }
 
+    // The bill may have been issued, replaced or locked while we waited: the line was
+    // meant for the bill as it was.
+    if (generation != m_billGeneration) {
+        toast(trWithName(QLatin1String("lineNotAddedBillChanged"), item.name), UiBridge::ToastKind::Warning);
+        co_return false;
+    }
+    if (m_bill->readOnly()) {
+        toast(trKey(QLatin1String("readOnlyInvoice")), UiBridge::ToastKind::Warning);
+        co_return false;
+    }
     // Looked up only now, after every wait, so the merged line is one still on the bill.
     const std::optional<qsizetype> equal
         = bill_rules::mergeTarget(m_bill->lines(), item, groupArticlesOnInvoice());

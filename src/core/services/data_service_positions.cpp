@@ -1,6 +1,7 @@
 // HoReCa table positions: the selected position, its stored bill, closing it after a
 // receipt and the default position.
 #include "core/services/data_service.h"
+#include "core/services/position_store.h"
 
 #include "core/localization/localization.h"
 #include "core/models/article.h"
@@ -80,6 +81,9 @@ QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
     // Another table's bill would replace the one whose receipt may have been signed.
     if (refusedWhileUnconfirmed())
         co_return;
+    // The bill being rung up reaches its table before another bill is loaded, so that a
+    // table's newer lines are never overwritten by what it held before.
+    co_await m_positionStore->flush();
     std::optional<Position> position;
     if (id)
         position = co_await PosMwUtils::getPosition(*id);
@@ -148,6 +152,11 @@ QCoro::Task<> DataService::updatePositionInvoice()
     if (!isHorecaEnabled() || !m_currentPosition || !m_currentPosition->id)
         co_return;
     const qint64 id = *m_currentPosition->id;
+    // A bill without lines is no bill: a table that holds none (or was just emptied) stays
+    // empty.
+    const bool holdsNone = m_savedPositionId.value_or(-1) != id || !m_savedPositionInvoice;
+    if (currentInvoice().items.isEmpty() && holdsNone)
+        co_return;
     const QString text = QString::fromUtf8(invoiceToJson(currentInvoice()));
     if (m_savedPositionId.value_or(-1) == id && m_savedPositionInvoice.value_or(QString()) == text)
         co_return;

@@ -3,6 +3,7 @@
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/secondary_pane.h"
 #include "ui/layouts/shell_state.h"
+#include "ui/screens/sales/sales_screens.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/app_version_gate.h"
 #include "core/platform/async_utils.h"
@@ -45,9 +46,10 @@ void FlexibleLayout::setFirstFrameObserver(std::function<void()> observer)
     firstFrameObserver() = std::move(observer);
 }
 
-FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent)
+FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales, QWidget *parent)
     : QWidget(parent)
     , m_selectedIndex(selectedIndex)
+    , m_sales(std::move(sales))
     , m_row(new QHBoxLayout)
     , m_rail(new NavigationRail(this))
     , m_bodyHost(new QWidget(this))
@@ -146,8 +148,12 @@ QWidget *FlexibleLayout::buildBody()
     ScreenArgs args;
     args.ownBottomBarIndex = -1;
     switch (AdaptiveLayoutRoute::selectedMenu()) {
-    case 0:
-        return screens::create(m_class == WidthClass::Small ? screens::kHomePage : screens::kStandardLayout, args);
+    case 0: {
+        const QString page = m_class == WidthClass::Small ? screens::kHomePage : screens::kStandardLayout;
+        if (m_sales.state)
+            return sales::createSalesPage(page, m_sales);
+        return screens::create(page, args);
+    }
     case 1:
         return screens::create(screens::kTransactions, args);
     case 2:

@@ -3,6 +3,8 @@
 // the menu's page (large, outside the sales menu).
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +26,9 @@ public:
     static constexpr int kLargeFrom = 1020;
     static WidthClass widthClassFor(double logicalWidth);
 
-    explicit FlexibleLayout(std::optional<int> selectedIndex, QWidget *parent = nullptr);
+    // sales: what the sales menu's page is built with; without a state the menu shows its
+    // plain page.
+    explicit FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, QWidget *parent = nullptr);
 
     WidthClass widthClass() const { return m_class; }
     bool railExtended() const { return m_railExtended; }
@@ -49,6 +53,7 @@ private:
     QWidget *buildBody();
 
     std::optional<int> m_selectedIndex;
+    sales::Parts m_sales;
     WidthClass m_class = WidthClass::Small;
     bool m_railExtended = false;
     bool m_firstShown = false;

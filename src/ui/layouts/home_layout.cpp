@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-HomeLayout::HomeLayout(std::optional<int> selectedIndex, QWidget *parent)
+HomeLayout::HomeLayout(std::optional<int> selectedIndex, sales::Parts sales, QWidget *parent)
     : QWidget(parent)
-    , m_layout(new FlexibleLayout(selectedIndex, this))
+    , m_layout(new FlexibleLayout(selectedIndex, std::move(sales), this))
 {
     setObjectName(QStringLiteral("homeLayout"));
     auto *column = new QVBoxLayout(this);

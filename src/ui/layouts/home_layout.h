@@ -3,6 +3,8 @@
 // control has the focus.
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -13,7 +15,7 @@ class HomeLayout : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HomeLayout(std::optional<int> selectedIndex, QWidget *parent = nullptr);
+    explicit HomeLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, QWidget *parent = nullptr);
     // Its layout is "flexibleLayout".
 
 protected:

@@ -84,7 +84,6 @@ void ShellState::sendWsMessage(const QString &text)
 
 void ShellState::printKeyReleased()
 {
-    DataService::instance()->f10IsPressed();
     Q_EMIT printKeyReleasedInShell();
 }
 

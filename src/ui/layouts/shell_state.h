@@ -60,7 +60,8 @@ public:
     void sendWsMessage(const QString &text);
     // Starts following the link's pushed state (creates the link object).
     void watchLink();
-    // The print key (F10/F12 released): the bill panel runs its print action.
+    // The print key (F10/F12 released): the bill panel shown runs its print action; with
+    // none shown the press is dropped.
     void printKeyReleased();
 
     // The factor by which the root enlarges the size the screens see (1.2 on one small

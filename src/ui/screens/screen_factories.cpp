@@ -1,7 +1,6 @@
 #include "ui/screens/screen_factories.h"
 
 #include "ui/screens/placeholder_page.h"
-#include "ui/screens/sales/sales_screens.h"
 
 #include <QHash>
 
@@ -56,8 +55,6 @@ QWidget *create(const QString &screen, const ScreenArgs &args)
 {
     if (const auto it = factories().constFind(screen); it != factories().cend() && *it)
         return (*it)(args);
-    if (QWidget *sales = sales::createSalesPage(screen, args))
-        return sales;
     return new PlaceholderPage(screen, titleKey(screen), args.ownBottomBarIndex);
 }
 

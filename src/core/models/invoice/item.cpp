@@ -5,13 +5,6 @@
 
 namespace {
 
-const QString kDefaultUom = QStringLiteral("ком");
-
-QString lineName(const QString &name, const std::optional<QString> &uom)
-{
-    return name + QStringLiteral(" /") + uom.value_or(kDefaultUom);
-}
-
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() ? text : std::nullopt;
@@ -110,7 +103,7 @@ Item Item::fromArticle(const Article &article, double quantity, std::optional<do
 
     Item item;
     item.gtin = nonEmpty(article.gtin);
-    item.name = lineName(article.name, article.uom);
+    item.name = nameWithUnit(article.name, article.uom);
     item.quantity = quantity;
     item.unitPrice = price;
     item.labels = article.taxGroups;
@@ -134,7 +127,7 @@ Item Item::fromMap(const Json &article, double unitPrice, double quantity)
     rec::requireObject(article, "article");
     Item item;
     item.uom = rec::optText(article, "uom");
-    item.name = lineName(rec::text(article, "name"), item.uom);
+    item.name = nameWithUnit(rec::text(article, "name"), item.uom);
     item.labels = rec::optTextList(article, "taxGroups").value_or(QStringList());
     item.gtin = rec::optNonEmptyText(article, "gtin");
     item.plu = nonEmpty(rec::optTextForm(article, "articleId"));

@@ -1,7 +1,7 @@
 // What the bill panel's main button, F10/F12 and the send menu start: the print flow that
 // takes the bill from the checks through payment to the fiscal receipt, or the e-mailed
-// receipt. The panel only forwards; the flow is installed at start-up, so the panel can be
-// shown (and tested) without it.
+// receipt. The panel only forwards; it is given its actions when it is built, so it can be
+// shown (and tested) with others.
 #pragma once
 
 #include <QObject>
@@ -26,13 +26,3 @@ public:
 Q_SIGNALS:
     void runningChanged(bool running);
 };
-
-namespace bill_panel {
-
-// Builds the flow of one panel, owned by the panel (parent). embedded: the panel sits in a
-// layout slot; otherwise it is a modal sheet that closes itself after a receipt.
-using ActionsFactory = std::function<BillActions *(QWidget *panel, bool embedded)>;
-ActionsFactory actionsFactory();
-void setActionsFactory(ActionsFactory factory);
-
-} // namespace bill_panel

@@ -14,8 +14,8 @@
 #include "ui/screens/bill/payment_info.h"
 #include "ui/screens/bill/payment_shortcuts.h"
 #include "ui/screens/bill/print_button.h"
+#include "ui/layouts/shell_state.h"
 #include "ui/screens/bill_header/invoice_top.h"
-#include "ui/screens/screen_factories.h"
 #include "ui/utils/theme.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/kit_button.h"
@@ -54,16 +54,17 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), theme::primary()); }
 };
 
-bool switchOn(const pref::Switch &key)
+bool switchOn(const DataService *state, const pref::Switch &key)
 {
-    const Preferences *prefs = DataService::instance()->prefs();
+    const Preferences *prefs = state->prefs();
     return prefs ? key.isOn(*prefs) : key.absent() == pref::Switch::Absent::On;
 }
 
 } // namespace
 
-BillPanel::BillPanel(Options options, QWidget *parent)
+BillPanel::BillPanel(Parts parts, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_state(parts.state)
     , m_embedded(options.embedded)
     , m_temporaryLogout(new KitButton(QString(), this))
     , m_topInfo(new InvoiceTopInfo(this))
@@ -84,7 +85,7 @@ BillPanel::BillPanel(Options options, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The type choices and the bill's actions above its facts.
-    m_header = new InvoiceTop(DataService::instance(), this);
+    m_header = new InvoiceTop(m_state, this);
     column->addWidget(m_header);
 
     m_temporaryLogout->setObjectName(QStringLiteral("temporaryCashierLogout"));
@@ -92,7 +93,7 @@ BillPanel::BillPanel(Options options, QWidget *parent)
     m_temporaryLogout->setIconName(QStringLiteral("logout"));
     m_temporaryLogout->setToolTip(l10n::tr(QStringLiteral("temporaryCashierLogout")));
     connect(m_temporaryLogout, &QPushButton::clicked, this,
-            [] { DataService::instance()->setTemporaryCashier(std::nullopt); });
+            [this] { m_state->setTemporaryCashier(std::nullopt); });
     column->addWidget(m_temporaryLogout, 0, Qt::AlignRight);
 
     column->addWidget(m_topInfo);
@@ -142,46 +143,49 @@ BillPanel::BillPanel(Options options, QWidget *parent)
     m_scroll->setStartValue(0.0);
     m_scroll->setEndValue(1.0);
 
-    if (const bill_panel::ActionsFactory factory = bill_panel::actionsFactory())
-        m_actions = factory(this, m_embedded);
+    if (parts.actions)
+        m_actions = parts.actions(this, m_embedded);
+    else if (parts.printing.issuing)
+        m_actions = new PrintFlow(this, m_embedded, parts.printing);
     if (m_actions)
         connect(m_actions, &BillActions::runningChanged, this, &BillPanel::updateMainButton);
     updateMainButton();
 
-    DataService::followInstalled(this, [this](DataService *state) {
-        connect(state, &DataService::changed, this, &BillPanel::follow);
-        connect(state->unconfirmed(), &UnconfirmedIssuing::changed, this, &BillPanel::follow);
-        follow();
-    });
+    connect(m_state, &DataService::changed, this, &BillPanel::follow);
+    connect(m_state->unconfirmed(), &UnconfirmedIssuing::changed, this, &BillPanel::follow);
+    connect(ShellState::instance(), &ShellState::printKeyReleasedInShell, this, &BillPanel::printKeyReleased);
+    follow();
+}
+
+void BillPanel::printKeyReleased()
+{
+    // A press nobody sees is dropped: it must never issue a receipt later.
+    if (isVisible())
+        QTimer::singleShot(0, this, &BillPanel::press);
 }
 
 void BillPanel::decideModes()
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     const bool switchToEInvoice = bill_panel_rules::switchesToEInvoiceMode(
         data->hasEfakturaAndApi(), mw_settings::kAllowedPaymentTypes.get(data->deviceSettings()),
         data->cashier().has_value(),
         data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("invoiceCreate")));
     if (switchToEInvoice)
         data->switchToEInvoiceMode();
-    m_printMode = switchOn(pref::kPrefPrintEnabled);
+    m_printMode = switchOn(m_state, pref::kPrefPrintEnabled);
 }
 
 void BillPanel::follow()
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     const Invoice &bill = data->currentInvoice();
     const bool eInvoice = data->bill()->eInvoiceMode();
-    const bool shortcutsOn = switchOn(pref::kPaymentTypeShortcuts);
+    const bool shortcutsOn = switchOn(m_state, pref::kPaymentTypeShortcuts);
 
-    // A table's open bill is stored whenever it changed; nobody waits for it.
-    async::startDetached(data->updatePositionInvoice(), QStringLiteral("Store the table's bill"));
     // New lines go to the end unless they go to the top: keep the newest in view.
     if (!data->reverseReceiptItems())
         QTimer::singleShot(0, this, &BillPanel::scrollToEnd);
-    // F10/F12 press the main button of the panel that sees the flag first, after its frame.
-    if (data->takeF10Pressed())
-        QTimer::singleShot(0, this, &BillPanel::press);
 
     if (const std::optional<Cashier> &temporary = data->temporaryCashier()) {
         m_temporaryLogout->setText(temporary->name.value_or(QString()));
@@ -191,7 +195,7 @@ void BillPanel::follow()
     }
 
     m_table->setDiscountColumnAllowed(bill_panel_rules::discountColumnAllowed(
-        data->bill()->defaultDiscount(), switchOn(pref::kDiscountOnItemAllowed),
+        data->bill()->defaultDiscount(), switchOn(m_state, pref::kDiscountOnItemAllowed),
         data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount"))));
 
     m_unconfirmedNotice->setVisible(data->unconfirmed()->isHeld());
@@ -220,7 +224,7 @@ void BillPanel::resizeEvent(QResizeEvent *event)
 void BillPanel::applyWidths()
 {
     const int w = width();
-    const bool shortcutsOn = switchOn(pref::kPaymentTypeShortcuts);
+    const bool shortcutsOn = switchOn(m_state, pref::kPaymentTypeShortcuts);
     m_temporaryLogout->setMaximumWidth(std::max(0, w - 80));
 
     m_eInvoiceButton->setGeometry(kRowStart, kRowTop, std::max(0, w - 40), kButtonHeight);
@@ -275,7 +279,7 @@ void BillPanel::sendAsEmail()
 void BillPanel::tapped()
 {
     // Unless switched off, a receipt needs the long press; a tap only says so.
-    if (!switchOn(pref::kLongPressPrint)) {
+    if (!switchOn(m_state, pref::kLongPressPrint)) {
         press();
         return;
     }
@@ -288,7 +292,7 @@ void BillPanel::tapped()
 void BillPanel::shortcutPressed(Shortcut shortcut)
 {
     if (const std::optional<PaymentType> type = bill_panel_rules::shortcutPaymentType(shortcut)) {
-        DataService::instance()->setPaymentType(*type);
+        m_state->setPaymentType(*type);
         return;
     }
     QTimer::singleShot(0, this, &BillPanel::openPaymentDialog);
@@ -296,7 +300,7 @@ void BillPanel::shortcutPressed(Shortcut shortcut)
 
 void BillPanel::openPaymentDialog()
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     // A Proforma takes no payment.
     if (data->currentInvoice().invoiceType == InvoiceType::Proforma)
         return;
@@ -326,19 +330,4 @@ void BillPanel::openSendMenu()
         m_sendMenu->addAction(entry);
     }
     m_sendMenu->popup(m_sendMenuButton->mapToGlobal(kSendMenuOffset));
-}
-
-QWidget *BillPanel::create(QWidget *parent)
-{
-    return new BillPanel(Options{true}, parent);
-}
-
-QWidget *BillPanel::createSheet(QWidget *parent)
-{
-    return new BillPanel(Options{false}, parent);
-}
-
-void BillPanel::registerFactory()
-{
-    screens::setFactory(kScreenName, [](const ScreenArgs &) -> QWidget * { return create(nullptr); });
 }

@@ -1,18 +1,22 @@
 // The bill panel: the header, the temporary cashier's logout, the header facts, the line
 // table, the totals, the payment-type shortcuts and the bottom row with the main button (or,
 // while the bill is an e-invoice, only the e-invoice button). Everything follows the
-// installed state's notifications; nothing here keeps its own copy of the bill. The main
-// button, F10/F12 and the send menu are forwarded to the BillActions the installed factory
-// makes for the panel.
+// state's notifications; nothing here keeps its own copy of the bill. The main button,
+// F10/F12 (while the panel is shown) and the send menu are forwarded to the panel's
+// BillActions: the print flow on the program's one issuing routine, or a test's own.
 #pragma once
 
 #include "core/rules/bill_panel_rules.h"
+#include "ui/screens/bill/print_flow.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class BillActions;
 class BillLinesTable;
+class DataService;
 class EInvoiceButton;
 class InvoiceTop;
 class InvoiceTopInfo;
@@ -29,6 +33,20 @@ class BillPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // The panel's actions, owned by the panel (their parent). embedded: the panel sits in
+    // a layout slot; otherwise it is a modal sheet that closes itself after a receipt.
+    using ActionsMaker = std::function<BillActions *(QWidget *panel, bool embedded)>;
+
+    struct Parts
+    {
+        DataService *state = nullptr;
+        // The print flow's parts: the program's one issuing routine, its work orders and
+        // its dialogs. Without an issuing routine the panel has no actions.
+        PrintFlow::Parts printing;
+        // Tests: their own actions instead of the print flow.
+        ActionsMaker actions;
+    };
+
     struct Options
     {
         // Set for the panel in a layout slot; a modal sheet has it unset and closes itself
@@ -36,8 +54,7 @@ public:
         bool embedded = false;
     };
 
-    explicit BillPanel(Options options, QWidget *parent = nullptr);
-    explicit BillPanel(QWidget *parent = nullptr) : BillPanel(Options{}, parent) {}
+    BillPanel(Parts parts, Options options, QWidget *parent = nullptr);
 
     InvoiceTop *header() const { return m_header; }
     InvoiceTopInfo *topInfo() const { return m_topInfo; }
@@ -46,13 +63,6 @@ public:
     bool embedded() const { return m_embedded; }
     // True: the main button prints; false: it e-mails the receipt. Decided at creation.
     bool printMode() const { return m_printMode; }
-
-    // The panel in a layout slot, and in its modal sheet, as the hosts' factories build it.
-    static QWidget *create(QWidget *parent);
-    static QWidget *createSheet(QWidget *parent);
-    // Registers the panel's factory under kScreenName (screens::setFactory).
-    static void registerFactory();
-    static inline const QString kScreenName = QStringLiteral("BillPanel");
 
     // Objects: "printButton", "sendMenuButton" (its menu "sendMenu" with "invoiceToEmail"),
     // "paymentShortcuts" with the "shortcut..." buttons, "billTypeButton", "eInvoiceButton",
@@ -66,6 +76,8 @@ private:
     void decideModes();
     // Every notification of the state.
     void follow();
+    // F10/F12 released in the shell: only a panel that is shown takes it.
+    void printKeyReleased();
     void applyWidths();
     void scrollToEnd();
     void press();
@@ -76,6 +88,7 @@ private:
     void openSendMenu();
     void updateMainButton();
 
+    DataService *m_state;
     bool m_embedded;
     bool m_printMode = true;
     InvoiceTop *m_header = nullptr;

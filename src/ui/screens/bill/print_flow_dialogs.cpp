@@ -4,6 +4,7 @@
 #include "core/services/data_service.h"
 #include "core/platform/async_utils.h"
 #include "ui/dialogs/advance_payment_dialog.h"
+#include "ui/dialogs/email_dialog.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"
@@ -33,12 +34,6 @@ QWidget *rootContext(QWidget *fallback)
     return fallback;
 }
 
-print_flow::EmailAsker &installedAsker()
-{
-    static print_flow::EmailAsker asker;
-    return asker;
-}
-
 QCoro::Task<> openOnly(QWidget *context, YesNoDialog *dialog)
 {
     dialog->setUserClosable(false);
@@ -46,20 +41,6 @@ QCoro::Task<> openOnly(QWidget *context, YesNoDialog *dialog)
 }
 
 } // namespace
-
-namespace print_flow {
-
-EmailAsker emailAsker()
-{
-    return installedAsker();
-}
-
-void setEmailAsker(EmailAsker asker)
-{
-    installedAsker() = std::move(asker);
-}
-
-} // namespace print_flow
 
 QCoro::Task<bool> WidgetPrintFlowDialogs::passesVersionGate(QWidget *context)
 {
@@ -133,10 +114,12 @@ void WidgetPrintFlowDialogs::closeWaiting(QObject *waiting)
 PrintFlowDialogs::EmailQuestion WidgetPrintFlowDialogs::askEmail(QWidget *context,
                                                                  std::function<void(QString)> onConfirm)
 {
-    const print_flow::EmailAsker asker = print_flow::emailAsker();
-    if (!asker)
-        return {};
-    return {true, asker(context, std::move(onConfirm))};
+    // The e-mailed receipt asks only for the address: no formats, no attachments.
+    EmailDialog::Options options;
+    options.onConfirm = [onConfirm = std::move(onConfirm)](QString address, std::optional<QString>) {
+        onConfirm(std::move(address));
+    };
+    return {true, EmailDialog::open(context, std::move(options))};
 }
 
 void WidgetPrintFlowDialogs::closeDialog(QWidget *dialog)

@@ -73,16 +73,6 @@ public:
     virtual bool isNarrow(QWidget *context) const = 0;
 };
 
-namespace print_flow {
-
-// The e-mail question of the program (EmailDialog), set at start-up: opens it on the
-// context and hands the confirmed address on; gives the dialog it opened.
-using EmailAsker = std::function<QWidget *(QWidget *context, std::function<void(QString address)> onConfirm)>;
-EmailAsker emailAsker();
-void setEmailAsker(EmailAsker asker);
-
-} // namespace print_flow
-
 class WidgetPrintFlowDialogs : public PrintFlowDialogs
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
+#include "core/services/position_store.h"
 #include "core/prefs/preference_keys.h"
 #include "core/platform/async_utils.h"
 #include "core/rules/horeca_rules.h"
@@ -117,15 +118,15 @@ HorecaPositions::HorecaPositions(bool inSheet, QWidget *parent) : QWidget(parent
         });
     });
     rebuild();
-    // The bill shown goes to its position first, so that the totals are fresh.
-    async::startDetached(DataService::instance()->updatePositionInvoice(), QStringLiteral("positions: store"));
     async::startDetached(getData(), QStringLiteral("positions: load"));
 }
 
 QCoro::Task<> HorecaPositions::getData()
 {
     const QPointer<HorecaPositions> self(this);
-    QList<Position> positions = co_await PosMwUtils::getPositions();
+    // The bill shown reaches its table first, so that the totals are fresh.
+    QCoro::Task<QList<Position>> listing = DataService::instance()->positionStore()->positions();
+    QList<Position> positions = co_await std::move(listing);
     if (!self)
         co_return;
     m_positions = std::move(positions);
@@ -193,11 +194,7 @@ QCoro::Task<> HorecaPositions::selectPosition(std::optional<Position> position, 
 {
     const QPointer<HorecaPositions> self(this);
     DataService *ds = DataService::instance();
-    // The bill being rung up is stored before another bill is loaded, so that a table's
-    // newer lines are never overwritten by what it held before.
-    co_await ds->updatePositionInvoice();
-    if (!self)
-        co_return;
+    // Selecting another table stores the bill being rung up first (DataService::selectPosition).
     if (position && position->position.value_or(0) != 0) {
         const bool same = ds->currentPosition() && ds->currentPosition()->id == position->id;
         if (!same)

@@ -11,8 +11,7 @@
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/article_row_delegate.h"
-#include "ui/screens/sales/bill_entry_controller.h"
-#include "ui/screens/sales/sales_hooks.h"
+#include "core/services/article_sale.h"
 #include "ui/utils/article_image_provider.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
@@ -53,8 +52,9 @@ void ArticlesList::setArticleFormOpener(ArticleFormOpener opener)
     formOpener() = std::move(opener);
 }
 
-ArticlesList::ArticlesList(Options options, QWidget *parent)
+ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
     , m_options(std::move(options))
     , m_mode(m_options.onSelect ? article_search::Mode::Picker
                                 : (m_options.forSale ? article_search::Mode::Sale : article_search::Mode::Catalogue))
@@ -63,7 +63,7 @@ ArticlesList::ArticlesList(Options options, QWidget *parent)
     , m_delegate(new ArticleRowDelegate(this))
 {
     setObjectName(QStringLiteral("articlesList"));
-    m_orders = article_search::readOrders(DataService::instance()->prefs());
+    m_orders = article_search::readOrders(m_state->prefs());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,13 +146,13 @@ ArticlesList::ArticlesList(Options options, QWidget *parent)
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_sortByNumber, &QToolButton::clicked, this, [this] {
         m_orders = article_search::sortByNumber(m_orders);
-        article_search::storeOrders(DataService::instance()->prefs(), m_orders);
+        article_search::storeOrders(m_state->prefs(), m_orders);
         refreshSortButtons();
         search();
     });
     connect(m_sortByName, &QToolButton::clicked, this, [this] {
         m_orders = article_search::sortByName(m_orders);
-        article_search::storeOrders(DataService::instance()->prefs(), m_orders);
+        article_search::storeOrders(m_state->prefs(), m_orders);
         refreshSortButtons();
         search();
     });
@@ -179,9 +179,8 @@ ArticlesList::ArticlesList(Options options, QWidget *parent)
     connect(m_runner, &article_search::Runner::failed, this, &ArticlesList::showFailure);
     connect(ArticleImageCache::instance(), &ArticleImageCache::imageChanged, m_view->viewport(),
             qOverload<>(&QWidget::update));
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, [this] { search(); });
-    });
+    // A line on the bill changes no row: only a changed catalogue is searched again.
+    connect(m_state, &DataService::catalogueChanged, this, &ArticlesList::search);
 
     m_categoryLabel->hide();
     m_chooseCategory->hide();
@@ -205,7 +204,7 @@ void ArticlesList::search()
         return;
     }
     m_searchPending = false;
-    m_delegate->setShowQuantity(DataService::instance()->showQuantityOnArticleCard());
+    m_delegate->setShowQuantity(m_state->showQuantityOnArticleCard());
     m_runner->start(article_search::buildRequest(m_mode, m_searchField->text(), m_orders, m_categoryUuid));
 }
 
@@ -378,13 +377,12 @@ void ArticlesList::tapped(const QModelIndex &index)
 
 QCoro::Task<> ArticlesList::addToBill(Article article)
 {
-    QPointer<ArticlesList> self(this);
-    std::optional<Article> chosen = co_await BillEntryController::resolveForSale(article);
-    if (!self || !chosen)
-        co_return;
-    const LegacyInputData &pending = DataService::instance()->legacyInputData();
-    sales::PendingValues values{pending.quantity, pending.price, pending.discount};
-    co_await sales::addArticle()(*chosen, values, sales::AddSource::List);
+    // The variant choice, then the line with the keypad's pending values.
+    article_sale::SaleEntry entry;
+    entry.source = article_sale::SaleSource::List;
+    QCoro::Task<std::optional<article_sale::AddResult>> selling
+        = article_sale::sellResolved(this, std::move(article), entry);
+    co_await std::move(selling);
 }
 
 void ArticlesList::mousePressEvent(QMouseEvent *event)
@@ -405,9 +403,9 @@ bool ArticlesList::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_searchField) {
         // While the search field is typed into, the keypad leaves the focus to it.
         if (event->type() == QEvent::FocusIn)
-            DataService::instance()->setLegacyInputFocus(false);
+            m_state->setLegacyInputFocus(false);
         else if (event->type() == QEvent::FocusOut)
-            DataService::instance()->setLegacyInputFocus(true);
+            m_state->setLegacyInputFocus(true);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ArticleListModel;
+class DataService;
 class ArticleRowDelegate;
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,7 @@ public:
     // Parts: "articleSearchField", "sortByNumber", "sortByName", "articleCount",
     // "categoryPath", "chooseCategory", "clearCategory", "addArticle", "articleRows",
     // "articleNoData".
-    explicit ArticlesList(Options options, QWidget *parent = nullptr);
+    ArticlesList(DataService *state, Options options, QWidget *parent = nullptr);
 
     article_search::Mode mode() const { return m_mode; }
     ArticleListModel *model() const { return m_model; }
@@ -79,6 +80,7 @@ private:
     QCoro::Task<> addToBill(Article article);
     QCoro::Task<> loadParentNames(QList<Article> rows, int generation);
 
+    DataService *m_state;
     Options m_options;
     article_search::Mode m_mode;
     QList<Order> m_orders;

@@ -26,10 +26,13 @@ class BusyGuard
 {
 public:
     BusyGuard(QPointer<QObject> owner, bool *flag) : m_owner(std::move(owner)), m_flag(flag) { *m_flag = true; }
-    ~BusyGuard()
+    ~BusyGuard() { release(); }
+    // The look-up is over before the guard goes (the line it found is on its way).
+    void release()
     {
         if (m_owner)
             *m_flag = false;
+        m_owner.clear();
     }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
@@ -44,19 +47,37 @@ std::optional<double> numberOf(const QString &text)
     return readDisplayNumber(text);
 }
 
+// The sale rules' add with the typed values: the typed price, else the article's.
+QCoro::Task<bool> addUnderTheRules(DataService *state, Article article, sales::PendingValues pending)
+{
+    const double price = pending.price.value_or(article.price);
+    QCoro::Task<article_sale::AddResult> adding
+        = article_sale::addArticle(state, std::move(article), pending.discount, price, pending.quantity);
+    const article_sale::AddResult result = co_await std::move(adding);
+    co_return result == article_sale::AddResult::Added;
+}
+
 } // namespace
 
-BillEntryController::BillEntryController(Lookups lookups, sales::AddArticleFn add, QObject *parent)
+BillEntryController::BillEntryController(DataService *state, Lookups lookups, sales::AddArticleFn add,
+                                         QObject *parent)
     : QObject(parent)
+    , m_state(state)
     , m_lookups(std::move(lookups))
     , m_add(std::move(add))
 {
+    if (!m_add)
+        m_add = [state](Article article, sales::PendingValues pending, sales::AddSource) {
+            return addUnderTheRules(state, std::move(article), std::move(pending));
+        };
     if (!m_lookups.findForInput)
         m_lookups.findForInput = [](QString code) { return ArticleLookup::findForInput(std::move(code), true); };
     if (!m_lookups.getByArticleId)
         m_lookups.getByArticleId = [](qint64 plu) { return ArticleLookup::getByArticleId(plu); };
     if (!m_lookups.chooseVariant)
-        m_lookups.chooseVariant = &BillEntryController::pickVariant;
+        m_lookups.chooseVariant = [](Article article) {
+            return article_sale::resolveSaleArticle(nullptr, std::move(article));
+        };
 }
 
 void BillEntryController::setCode(const QString &text)
@@ -105,7 +126,7 @@ bool BillEntryController::loadedMatchesCode() const
 
 bool BillEntryController::quantityDecimalsDisabled() const
 {
-    const Preferences *prefs = DataService::instance()->prefs();
+    const Preferences *prefs = m_state->prefs();
     return prefs && pref::kDisableQuantityDecimals.isOn(*prefs);
 }
 
@@ -128,20 +149,20 @@ QCoro::Task<int> BillEntryController::findOrAdd(bool showNotFound, bool submit)
 
     if (m_loaded && loadedMatchesCode()) {
         const std::optional<double> quantity = numberOf(m_quantity);
-        if (!m_quantity.isEmpty() && quantity && *quantity > 0) {
-            submitArticle();
-        } else {
+        if (m_quantity.isEmpty() || !quantity || !(*quantity > 0)) {
             toast(QStringLiteral("errorAmount"), UiBridge::kDefaultToastMs);
             Q_EMIT focusRequested(Field::Quantity);
+            co_return Refused;
         }
-        co_return Done;
+        const bool added = co_await submitArticle();
+        co_return added ? Done : Refused;
     }
     if (m_code.isEmpty())
         co_return NothingToLookUp;
 
     m_loaded.reset();
     const QString code = m_code;
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     // Letters or more digits than an article code holds: a barcode only.
     const sale_rules::CodeLookup lookup = sale_rules::readCode(code, data->isExtendedBarcode27());
     if (code.trimmed().isEmpty()) {
@@ -170,8 +191,11 @@ QCoro::Task<int> BillEntryController::findOrAdd(bool showNotFound, bool submit)
             if (!co_await resolveSaleArticle())
                 co_return self ? NotForSale : NothingToLookUp;
             fillForm(true);
-            if (submit)
-                submitArticle();
+            if (submit) {
+                // The next scan may come while this line is on its way.
+                busy.release();
+                co_await submitArticle();
+            }
             co_return FoundByBarcode;
         }
         if (found) {
@@ -200,8 +224,10 @@ QCoro::Task<int> BillEntryController::findOrAdd(bool showNotFound, bool submit)
                     m_price = priceText(article->price);
                 m_quantity = getDoubleInQuantityFormat(quantity);
                 Q_EMIT changed();
-                if (submit)
-                    submitArticle();
+                if (submit) {
+                    busy.release();
+                    co_await submitArticle();
+                }
                 co_return WeightBarcode;
             }
         }
@@ -256,58 +282,11 @@ QCoro::Task<bool> BillEntryController::resolveSaleArticle()
     co_return true;
 }
 
-QCoro::Task<std::optional<Article>> BillEntryController::pickVariant(Article article)
-{
-    QList<Article> variants;
-    try {
-        variants = co_await ArticleLookup::getVariants(article, true);
-    } catch (const std::exception &error) {
-        qWarning("Variants of %s: %s", qPrintable(article.uuid), error.what());
-    }
-    if (article.sellable)
-        variants.prepend(article);
-    UiBridge *ui = UiBridge::instance();
-    if (variants.isEmpty()) {
-        if (ui) {
-            UiBridge::Alert alert;
-            alert.message = l10n::tr(QStringLiteral("noSellableVariants"), {{QStringLiteral("p"), article.name}});
-            co_await ui->alert(std::move(alert));
-        }
-        co_return std::nullopt;
-    }
-    Article chosen = variants.first();
-    if (article.sellable || variants.size() != 1) {
-        if (!ui)
-            co_return std::nullopt;
-        UiBridge::Picker picker;
-        picker.title = l10n::tr(QStringLiteral("chooseVariant")) + QStringLiteral(": ") + article.name;
-        for (const Article &v : variants) {
-            picker.options << v.name + QStringLiteral(" /") + v.uom.value_or(QStringLiteral("ком"));
-            picker.subtitles << l10n::tr(QStringLiteral("price")) + QStringLiteral(": ") + getDoubleInPriceFormat(v.price)
-                                    + QStringLiteral(", ") + l10n::tr(QStringLiteral("sifra")) + QStringLiteral(": ")
-                                    + (v.articleId ? QString::number(*v.articleId) : QString());
-        }
-        const std::optional<int> index = co_await ui->pick(std::move(picker));
-        if (!index || *index < 0 || *index >= variants.size())
-            co_return std::nullopt;
-        chosen = variants.at(*index);
-    }
-    if (!DataService::instance()->checkSellable(chosen.name, chosen.sellable))
-        co_return std::nullopt;
-    co_return chosen;
-}
-
-QCoro::Task<std::optional<Article>> BillEntryController::resolveForSale(Article article)
-{
-    // The sale rules' choice: the family's sellable head first, then its sellable variants.
-    co_return co_await article_sale::resolveSaleArticle(nullptr, std::move(article));
-}
-
 bool BillEntryController::rejectNotSellable()
 {
     if (!m_loaded)
         return false;
-    if (DataService::instance()->checkSellable(m_loaded->name, m_loaded->sellable))
+    if (m_state->checkSellable(m_loaded->name, m_loaded->sellable))
         return false;
     clearForm();
     return true;
@@ -317,7 +296,7 @@ void BillEntryController::fillForm(bool keepTyped)
 {
     if (!m_loaded)
         return;
-    DataService::instance()->setCurrentItem(Item::fromArticle(*m_loaded, 1, m_loaded->price));
+    m_state->setCurrentItem(Item::fromArticle(*m_loaded, 1, m_loaded->price));
     const QString one = quantityDecimalsDisabled() ? QStringLiteral("1") : QStringLiteral("1,000");
     if (!keepTyped || m_price.isEmpty())
         m_price = priceText(m_loaded->price);
@@ -326,60 +305,55 @@ void BillEntryController::fillForm(bool keepTyped)
     Q_EMIT changed();
 }
 
-void BillEntryController::submitArticle()
+QCoro::Task<bool> BillEntryController::submitArticle()
 {
     if (m_code.isEmpty()) {
         toast(QStringLiteral("requiredArticle"), kShortToastMs);
         Q_EMIT focusRequested(Field::Code);
-        return;
+        co_return false;
     }
     if (m_price.isEmpty()) {
         toast(QStringLiteral("requiredPrice"), kShortToastMs);
         Q_EMIT focusRequested(Field::Price);
-        return;
+        co_return false;
     }
     if (m_quantity.isEmpty()) {
         toast(QStringLiteral("requiredQuantity"), kShortToastMs);
         Q_EMIT focusRequested(Field::Quantity);
-        return;
+        co_return false;
     }
     const std::optional<double> quantity = numberOf(m_quantity);
     if (!quantity || !(*quantity > 0)) {
         toast(QStringLiteral("errorAmount"), kShortToastMs);
         Q_EMIT focusRequested(Field::Quantity);
-        return;
+        co_return false;
     }
     const std::optional<double> price = numberOf(m_price);
     if (!price) {
         toast(QStringLiteral("requiredPrice"), kShortToastMs);
         Q_EMIT focusRequested(Field::Price);
-        return;
+        co_return false;
     }
     if (!m_loaded)
-        return;
-    DataService *data = DataService::instance();
-    if (!data->checkArticlePrice(*m_loaded, *price)) {
+        co_return false;
+    if (!m_state->checkArticlePrice(*m_loaded, *price)) {
         if (m_loaded->priceLocked) {
             m_price = priceText(m_loaded->price);
             Q_EMIT changed();
         }
-        return;
+        co_return false;
     }
     sales::PendingValues values;
     values.price = *price;
     values.quantity = *quantity;
     if (!m_discount.isEmpty())
         values.discount = numberOf(m_discount);
-    Item line = data->currentItem();
-    line.unitPrice = *price;
-    line.quantity = *quantity;
-    if (values.discount)
-        line.discount = *values.discount;
-    data->setCurrentItem(line);
-    const sales::AddArticleFn add = m_add ? m_add : sales::addArticle();
-    async::startDetached(add(*m_loaded, values, sales::AddSource::Form), QStringLiteral("Add the entered line"));
-    data->clearCurrentItem();
+    const Article article = *m_loaded;
+    // The form is free for the next line at once; the answer is this line's outcome.
     clearForm();
+    QCoro::Task<bool> adding = m_add(article, values, sales::AddSource::Form);
+    const bool added = co_await std::move(adding);
+    co_return added;
 }
 
 void BillEntryController::clearForm()
@@ -389,7 +363,7 @@ void BillEntryController::clearForm()
     m_quantity.clear();
     m_discount.clear();
     m_loaded.reset();
-    DataService::instance()->clearCurrentItem();
+    m_state->clearCurrentItem();
     Q_EMIT changed();
     Q_EMIT focusRequested(Field::Code);
 }

@@ -6,7 +6,7 @@
 
 #include "core/models/article.h"
 #include "core/middleware/catalogue_lookups.h"
-#include "ui/screens/sales/sales_hooks.h"
+#include "ui/screens/sales/sales_parts.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <optional>
+
+class DataService;
 
 class BillEntryController : public QObject
 {
@@ -25,9 +27,10 @@ public:
         WeightBarcode = 3, // a weight barcode filled the form (and added the line when asked)
         FoundByBarcode = 2, // filled, typed price and quantity kept (added when asked)
         FoundByCode = 1,    // filled with the article's price and quantity 1, never added
-        Done = 0,           // the loaded article was submitted or refused, or nothing found
+        Done = 0,           // the loaded article is on the bill, or nothing was found
         NothingToLookUp = -1, // empty or unreadable code, a look-up already running, form gone
         NotForSale = -2,    // not sellable, or the variant choice gave no article
+        Refused = -3,       // the loaded article was submitted and not put on the bill
     };
     enum class Field { Code, Price, Quantity };
     Q_ENUM(Field)
@@ -39,11 +42,13 @@ public:
         // The article of a weight barcode's article code; ArticleLookup::getByArticleId.
         std::function<QCoro::Task<std::optional<Article>>(qint64 plu)> getByArticleId;
         // The article to sell for one with variants (a choice among them); none when the
-        // cashier chose none. The default asks with the UI bridge's picker.
+        // cashier chose none. The default is the sale rules' choice
+        // (article_sale::resolveSaleArticle).
         std::function<QCoro::Task<std::optional<Article>>(Article article)> chooseVariant;
     };
 
-    explicit BillEntryController(Lookups lookups = {}, sales::AddArticleFn add = {},
+    // add: puts the line on the bill; the sale rules on the state when empty.
+    explicit BillEntryController(DataService *state, Lookups lookups = {}, sales::AddArticleFn add = {},
                                  QObject *parent = nullptr);
 
     const QString &code() const { return m_code; }
@@ -66,15 +71,10 @@ public:
     // a second Enter never adds a scanned line twice.
     QCoro::Task<int> findOrAdd(bool showNotFound, bool submit);
     // Checks the texts and adds the line; a failed check says why and asks for the focus.
-    void submitArticle();
+    // True once the line is on the bill; the form is cleared as soon as it is handed on.
+    QCoro::Task<bool> submitArticle();
     void clearForm();
 
-    // The default variant choice: the sellable variants by name, picked through the UI
-    // bridge.
-    static QCoro::Task<std::optional<Article>> pickVariant(Article article);
-    // The article to sell for a tapped one: the variant choice for an article with
-    // variants, else the article when it may be sold; none when nothing is to be added.
-    static QCoro::Task<std::optional<Article>> resolveForSale(Article article);
 
 Q_SIGNALS:
     // Any text or the loaded article changed.
@@ -89,6 +89,7 @@ private:
     static QString priceText(double price);
     void toast(const QString &key, int durationMs);
 
+    DataService *m_state;
     Lookups m_lookups;
     sales::AddArticleFn m_add;
     QString m_code;

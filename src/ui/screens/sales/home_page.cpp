@@ -5,7 +5,7 @@
 #include "ui/screens/sales/input_bill.h"
 #include "ui/screens/sales/main_button.h"
 #include "ui/screens/sales/sales_geometry.h"
-#include "ui/screens/sales/sales_hooks.h"
+#include "ui/screens/horeca/horeca_button.h"
 #include "ui/screens/sales/sales_parts.h"
 #include "ui/screens/sales/sales_prefs.h"
 #include "ui/utils/theme.h"
@@ -19,10 +19,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace sales {
-void addNewArticle(const Article &article); // tabs_container.cpp
-}
 
 namespace {
 
@@ -40,12 +36,12 @@ QWidget *inset(QWidget *content, int left, int top, int right, QWidget *parent)
 
 } // namespace
 
-HomePage::HomePage(QWidget *parent)
+HomePage::HomePage(const sales::Parts &parts, QWidget *parent)
     : QWidget(parent)
     , m_horeca(sales_prefs::horeca())
     , m_segments(new QButtonGroup(this))
     , m_pages(new QStackedWidget(this))
-    , m_total(new MainButton(this))
+    , m_total(new MainButton(parts, this))
 {
     setObjectName(QStringLiteral("homePage"));
     auto *column = new QVBoxLayout(this);
@@ -75,12 +71,13 @@ HomePage::HomePage(QWidget *parent)
     column->addWidget(barBox);
 
     m_pages->setObjectName(QStringLiteral("homePages"));
-    m_pages->addWidget(new InputBill);
+    m_pages->addWidget(new InputBill(parts));
     m_pages->addWidget(inset(sales::createTileGrid(nullptr), 10, 10, 10, m_pages));
     ArticlesList::Options list;
     list.forSale = true;
-    list.onArticleSaved = &sales::addNewArticle;
-    m_pages->addWidget(inset(new ArticlesList(std::move(list)), 10, 0, 10, m_pages));
+    DataService *state = parts.state;
+    list.onArticleSaved = [state](const Article &article) { sales::addNewArticle(state, article); };
+    m_pages->addWidget(inset(new ArticlesList(state, std::move(list)), 10, 0, 10, m_pages));
     column->addWidget(m_pages, 1);
     column->addSpacing(5);
 
@@ -89,14 +86,7 @@ HomePage::HomePage(QWidget *parent)
     bottom->addWidget(m_total);
     bottom->addStretch(1);
     if (m_horeca) {
-        if (const sales::PartFactory factory = sales::horecaButtonFactory()) {
-            m_horecaButton = factory(this);
-        } else {
-            auto *button = new QToolButton(this);
-            button->setText(QStringLiteral("▦"));
-            button->setFocusPolicy(Qt::NoFocus);
-            m_horecaButton = button;
-        }
+        m_horecaButton = new HorecaButton(56, std::nullopt, true, this);
         if (m_horecaButton->objectName().isEmpty())
             m_horecaButton->setObjectName(QStringLiteral("horecaButton"));
         bottom->addWidget(m_horecaButton);

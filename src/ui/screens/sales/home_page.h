@@ -3,6 +3,8 @@
 // between neighbouring segments.
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
@@ -18,7 +20,7 @@ class HomePage : public QWidget
 public:
     // Parts: "homeSegment_0".."homeSegment_2", "homePages", "mainButton", "horecaButton",
     // "homeHelp"; the pages "inputBill", the tile grid, "articlesList".
-    explicit HomePage(QWidget *parent = nullptr);
+    explicit HomePage(const sales::Parts &parts, QWidget *parent = nullptr);
 
     int topIndex() const { return m_index; }
     // Shows that tab; writes no preference.

@@ -8,9 +8,8 @@
 #include "core/text/number_texts.h"
 #include "core/middleware/pos_mw_utils.h"
 #include "ui/screens/sales/keypad_focus.h"
-#include "ui/screens/sales/legacy_input_bill.h"
+#include "ui/screens/sales/cash_register_keypad.h"
 #include "ui/screens/sales/sales_geometry.h"
-#include "ui/screens/sales/sales_hooks.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 #include "ui/utils/toasts.h"
@@ -32,15 +31,15 @@
 
 namespace {
 
-bool isOn(const pref::Switch &key)
+bool switchOn(const DataService *state, const pref::Switch &key)
 {
-    const Preferences *prefs = DataService::instance()->prefs();
+    const Preferences *prefs = state->prefs();
     return prefs && key.isOn(*prefs);
 }
 
-bool keypadModeChosen()
+bool keypadModeChosen(const DataService *state)
 {
-    const Preferences *prefs = DataService::instance()->prefs();
+    const Preferences *prefs = state->prefs();
     if (!prefs)
         return false;
     const QString type = pref::kBillInputType.get(*prefs).value_or(QString());
@@ -56,10 +55,12 @@ QLineEdit *makeField(const QString &name, QWidget *parent)
 
 } // namespace
 
-InputBill::InputBill(BillEntryController::Lookups lookups, QWidget *parent)
+InputBill::InputBill(const sales::Parts &parts, BillEntryController::Lookups lookups, QWidget *parent)
     : QWidget(parent)
-    , m_controller(new BillEntryController(std::move(lookups), {}, this))
-    , m_keypadMode(keypadModeChosen())
+    , m_state(parts.state)
+    , m_scanner(parts.scanner)
+    , m_controller(new BillEntryController(parts.state, std::move(lookups), {}, this))
+    , m_keypadMode(keypadModeChosen(parts.state))
     , m_code(makeField(QStringLiteral("inputCode"), this))
     , m_price(makeField(QStringLiteral("inputPrice"), this))
     , m_quantity(makeField(QStringLiteral("inputQuantity"), this))
@@ -83,13 +84,11 @@ InputBill::InputBill(BillEntryController::Lookups lookups, QWidget *parent)
     connect(m_controller, &BillEntryController::focusRequested, this, &InputBill::focusField);
     connect(qApp, &QApplication::focusChanged, this, [this] { retarget(); });
 
-    DataService::instance()->clearCurrentItem();
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, [this] {
-            // After every change of the bill the code field has the keyboard again.
-            if (!m_keypadMode && KeypadFocusKeeper::mayTakeFocus(m_code))
-                m_code->setFocus(Qt::OtherFocusReason);
-        });
+    m_state->clearCurrentItem();
+    connect(m_state, &DataService::changed, this, [this] {
+        // After every change of the bill the code field has the keyboard again.
+        if (!m_keypadMode && KeypadFocusKeeper::mayTakeFocus(m_code))
+            m_code->setFocus(Qt::OtherFocusReason);
     });
     if (!m_keypadMode) {
         // The code field keeps the keyboard unless another text field or a dialog takes it.
@@ -105,7 +104,7 @@ QCoro::Task<> InputBill::askForCamera()
 {
     // The scan buttons need a camera; the middleware knows whether there is one.
     QPointer<InputBill> self(this);
-    const bool camera = co_await DataService::instance()->hasCamera();
+    const bool camera = co_await m_state->hasCamera();
     if (!self || camera == m_hasCamera)
         co_return;
     m_hasCamera = camera;
@@ -114,7 +113,7 @@ QCoro::Task<> InputBill::askForCamera()
 
 InputBill::~InputBill()
 {
-    DataService::instance()->clearCurrentItem();
+    m_state->clearCurrentItem();
 }
 
 QSize InputBill::sizeHint() const
@@ -127,8 +126,8 @@ void InputBill::build()
     const double w = width() > 50 ? width() : sizeHint().width();
     const double h = height() > 50 ? height() : sizeHint().height();
     m_builtFor = QSize(int(w), int(h));
-    if (m_legacy)
-        m_legacyText = m_legacy->logic()->text();
+    if (m_keypad)
+        m_keypadText = m_keypad->logic()->text();
     // The fields outlive the rebuilt content, and the one that had the keyboard keeps it
     // (moving a focused field would hand the focus on to the next one).
     QWidget *focused = QApplication::focusWidget();
@@ -139,7 +138,7 @@ void InputBill::build()
         field->setParent(this);
     }
     delete m_content;
-    m_legacy = nullptr;
+    m_keypad = nullptr;
     m_priceInput = nullptr;
     m_quantityItem = nullptr;
     m_confirm = nullptr;
@@ -159,31 +158,32 @@ void InputBill::build()
 
 void InputBill::buildKeypad(double width, double height)
 {
-    const auto sizes = sales_geometry::keypadSizes(width, height, isOn(pref::kMaxSizeKeyboard), false);
+    const auto sizes = sales_geometry::keypadSizes(width, height, switchOn(m_state, pref::kMaxSizeKeyboard), false);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(10, 10, 10, 10);
-    LegacyInputBill::Options o;
+    CashRegisterKeypad::Options o;
     o.keyWidth = sizes.keyWidth;
     o.keyHeight = sizes.keyHeight;
     QPointer<InputBill> self(this);
-    o.onPlu = [self](QVariantMap texts) -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> {
+    o.onPlu = [self](QVariantMap texts) -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> {
         if (!self)
-            return []() -> QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> { co_return std::nullopt; }();
+            return []() -> QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> { co_return std::nullopt; }();
         return self->bridgePlu(std::move(texts));
     };
     o.showScanner = m_hasCamera;
-    o.showDrawer = isOn(pref::kOpenDrawer);
-    o.showScale = isOn(pref::kPrefScaleEnabled);
-    m_legacy = new LegacyInputBill(std::move(o), m_content);
-    m_legacy->logic()->setText(m_legacyText);
-    column->addWidget(m_legacy);
+    o.scanner = m_scanner;
+    o.showDrawer = switchOn(m_state, pref::kOpenDrawer);
+    o.showScale = switchOn(m_state, pref::kPrefScaleEnabled);
+    m_keypad = new CashRegisterKeypad(m_state, std::move(o), m_content);
+    m_keypad->logic()->setText(m_keypadText);
+    column->addWidget(m_keypad);
 }
 
 void InputBill::buildStandard(double width, double height)
 {
-    const bool maxSize = isOn(pref::kMaxSizeKeyboard);
+    const bool maxSize = switchOn(m_state, pref::kMaxSizeKeyboard);
     const auto sizes = sales_geometry::keypadSizes(width, height, maxSize, false);
-    const bool scale = isOn(pref::kPrefScaleEnabled);
+    const bool scale = switchOn(m_state, pref::kPrefScaleEnabled);
     const int fieldWidth = qMax(120, int(width) - 80);
 
     auto *column = new QVBoxLayout(m_content);
@@ -212,7 +212,7 @@ void InputBill::buildStandard(double width, double height)
     m_code->show();
     auto *codeInput = new MainInput(m_code, codeOptions, m_content);
     codeRow->addWidget(codeInput);
-    if (m_hasCamera && sales::scannerOpener()) {
+    if (m_hasCamera && m_scanner) {
         auto *scan = new QToolButton(m_content);
         scan->setObjectName(QStringLiteral("inputScan"));
         scan->setIcon(kit::icon(QStringLiteral("code"), theme::primary(), 28));
@@ -220,7 +220,7 @@ void InputBill::buildStandard(double width, double height)
         scan->setFocusPolicy(Qt::NoFocus);
         connect(scan, &QToolButton::clicked, this, [this] {
             QPointer<InputBill> self(this);
-            sales::scannerOpener()(this, [self](QString code) {
+            m_scanner(this, [self](QString code) {
                 if (self)
                     self->setCode(code);
             });
@@ -240,7 +240,7 @@ void InputBill::buildStandard(double width, double height)
     m_price->show();
     m_priceInput = new MainInput(m_price, priceOptions, m_content);
     priceRow->addWidget(m_priceInput);
-    if (isOn(pref::kOpenDrawer)) {
+    if (switchOn(m_state, pref::kOpenDrawer)) {
         auto *drawer = new QToolButton(m_content);
         drawer->setObjectName(QStringLiteral("inputDrawer"));
         drawer->setText(l10n::tr(QStringLiteral("drawer")));
@@ -255,7 +255,7 @@ void InputBill::buildStandard(double width, double height)
 
     QuantityItem::Options quantityOptions;
     quantityOptions.width = qMax(100, int(width) - (scale ? 190 : 140));
-    quantityOptions.digitsOnly = isOn(pref::kDisableQuantityDecimals);
+    quantityOptions.digitsOnly = switchOn(m_state, pref::kDisableQuantityDecimals);
     quantityOptions.scaleEnabled = scale;
     quantityOptions.nextFocus = m_code;
     quantityOptions.previousFocus = m_controller->priceLocked() ? m_code : m_price;
@@ -294,7 +294,7 @@ void InputBill::buildStandard(double width, double height)
     keypad.onSubmit = [this](const QString &) {
         async::startDetached(keypadConfirm(), QStringLiteral("Keypad confirm"));
     };
-    keypad.showLetters = isOn(pref::kLettersOnKeyboard);
+    keypad.showLetters = switchOn(m_state, pref::kLettersOnKeyboard);
     auto *keys = new NumericKeyboard(std::move(keypad), m_content);
     keys->setObjectName(QStringLiteral("inputKeypad"));
     for (QWidget *key : keys->findChildren<QWidget *>())
@@ -318,7 +318,7 @@ void InputBill::syncFromController()
     put(m_quantity, m_controller->quantity());
     const bool matches = m_controller->loadedMatchesCode() && m_controller->loadedArticle();
     if (m_name) {
-        m_name->setText(matches ? DataService::instance()->currentItem().name : QString());
+        m_name->setText(matches ? m_state->currentItem().name : QString());
         m_name->setVisible(!m_name->text().isEmpty());
     }
     if (m_confirm)
@@ -391,7 +391,7 @@ void InputBill::keypadTyped(const QString &text)
             m_keypadField->setText(target->text());
             return;
         }
-        m_controller->setQuantity(isOn(pref::kDisableQuantityDecimals) ? text
+        m_controller->setQuantity(switchOn(m_state, pref::kDisableQuantityDecimals) ? text
                                                                          : getQuantityInFormat(text).value_or(QString()));
         break;
     case Target::Code:
@@ -445,7 +445,7 @@ QCoro::Task<> InputBill::keypadConfirm()
     co_await m_controller->findOrAdd(true, true);
 }
 
-QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> InputBill::bridgePlu(QVariantMap texts)
+QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> InputBill::bridgePlu(QVariantMap texts)
 {
     QPointer<InputBill> self(this);
     if (m_controller->busy())
@@ -464,19 +464,22 @@ QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> InputBill::bridgePlu(QVa
     const std::optional<Article> article = m_controller->loadedArticle();
     if (article) {
         if (const std::optional<double> price = readDisplayNumber(m_controller->price())) {
-            if (!DataService::instance()->checkArticlePrice(*article, *price)) {
+            if (!m_state->checkArticlePrice(*article, *price)) {
                 m_controller->clearForm();
                 co_return std::nullopt;
             }
         }
     }
-    LegacyInputLogic::PluAnswer answer;
+    CashRegisterKeypadLogic::PluAnswer answer;
     if (article)
-        answer.articleLabel = article->name + QStringLiteral(" / ") + article->uom.value_or(QStringLiteral("kom"));
+        answer.articleLabel = article->nameWithUnit();
     answer.quantity = m_controller->quantity();
     answer.price = m_controller->price();
     answer.discount = m_controller->discount();
-    co_await m_controller->findOrAdd(false, true);
+    // The keypad shows the line as added only once it is on the bill.
+    const int added = co_await m_controller->findOrAdd(false, true);
+    if (!self || (article && added != BillEntryController::Done))
+        co_return std::nullopt;
     co_return answer;
 }
 

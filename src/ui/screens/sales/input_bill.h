@@ -5,14 +5,15 @@
 #pragma once
 
 #include "ui/screens/sales/bill_entry_controller.h"
-#include "ui/screens/sales/legacy_input_logic.h"
+#include "ui/screens/sales/cash_register_keypad_logic.h"
+#include "ui/screens/sales/sales_parts.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class KeypadFocusKeeper;
 class KitButton;
-class LegacyInputBill;
+class CashRegisterKeypad;
 class MainInput;
 class NumericKeyboard;
 class QLabel;
@@ -26,16 +27,17 @@ class InputBill : public QWidget
 public:
     // Parts: "inputCode", "inputPrice", "inputQuantity" (the fields), "inputArticleName",
     // "inputScan", "inputDrawer", "inputConfirm", "inputCancel", the keypad "inputKeypad"
-    // with its "numericKey_*" keys; in keypad mode "legacyInputBill".
-    explicit InputBill(BillEntryController::Lookups lookups = {}, QWidget *parent = nullptr);
+    // with its "numericKey_*" keys; in keypad mode "cashRegisterKeypad".
+    explicit InputBill(const sales::Parts &parts, BillEntryController::Lookups lookups = {},
+                       QWidget *parent = nullptr);
     ~InputBill() override;
 
     BillEntryController *controller() const { return m_controller; }
     bool keypadMode() const { return m_keypadMode; }
-    LegacyInputBill *legacyInput() const { return m_legacy; }
+    CashRegisterKeypad *keypad() const { return m_keypad; }
 
     // The keypad mode's PLU: look the code up, take over the pending texts, add the line.
-    QCoro::Task<std::optional<LegacyInputLogic::PluAnswer>> bridgePlu(QVariantMap texts);
+    QCoro::Task<std::optional<CashRegisterKeypadLogic::PluAnswer>> bridgePlu(QVariantMap texts);
     // A scanned code: looked up and added at once; an empty one is refused.
     void setCode(const QString &code);
 
@@ -64,6 +66,8 @@ private:
     QCoro::Task<> openDrawer();
     QCoro::Task<> askForCamera();
 
+    DataService *m_state;
+    sales::ScannerOpener m_scanner;
     BillEntryController *m_controller;
     bool m_keypadMode = false;
     bool m_hasCamera = false;
@@ -76,8 +80,8 @@ private:
     MainInput *m_priceInput = nullptr;
     QuantityItem *m_quantityItem = nullptr;
     KitButton *m_confirm = nullptr;
-    LegacyInputBill *m_legacy = nullptr;
-    QString m_legacyText;
+    CashRegisterKeypad *m_keypad = nullptr;
+    QString m_keypadText;
     Target m_target = Target::Code;
     QSize m_builtFor;
     bool m_rebuildScheduled = false;

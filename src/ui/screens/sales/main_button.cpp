@@ -6,8 +6,7 @@
 #include "core/platform/async_utils.h"
 #include "core/text/number_texts.h"
 #include "ui/dialogs/my_modal.h"
-#include "ui/screens/sales/sales_hooks.h"
-#include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/bill/bill_panel.h"
 #include "ui/utils/theme.h"
 
 #include <QMouseEvent>
@@ -24,28 +23,28 @@ QColor flashColor()
     return tertiary.isValid() ? tertiary : theme::secondary();
 }
 
-QCoro::Task<> confirmDiscard(QPointer<QWidget> button)
+QCoro::Task<> confirmDiscard(QPointer<QWidget> button, DataService *data)
 {
     UiBridge *ui = UiBridge::instance();
     if (!ui)
         co_return;
     // A bill whose receipt may have been signed is not offered for discarding at all.
-    if (DataService::instance()->refusedWhileUnconfirmed())
+    if (data->refusedWhileUnconfirmed())
         co_return;
     UiBridge::Question question;
     question.text = l10n::tr(QStringLiteral("clearInvoice"));
     const bool confirmed = co_await ui->askYesNo(std::move(question));
     if (!confirmed || !button)
         co_return;
-    DataService *data = DataService::instance();
     data->clearInvoice();
     data->cleanExternal();
 }
 
 } // namespace
 
-MainButton::MainButton(QWidget *parent)
+MainButton::MainButton(sales::Parts parts, QWidget *parent)
     : QPushButton(parent)
+    , m_parts(std::move(parts))
     , m_flash(new QVariantAnimation(this))
     , m_longPress(new QTimer(this))
     , m_color(theme::primary())
@@ -69,10 +68,8 @@ MainButton::MainButton(QWidget *parent)
         m_longPressFired = true;
         longPressed();
     });
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, &MainButton::stateChanged);
-    });
-    setText(labelFor(DataService::instance()->currentSum()));
+    connect(m_parts.state, &DataService::changed, this, &MainButton::stateChanged);
+    setText(labelFor(m_parts.state->currentSum()));
 }
 
 QString MainButton::labelFor(double total)
@@ -83,9 +80,8 @@ QString MainButton::labelFor(double total)
 
 void MainButton::stateChanged()
 {
-    setText(labelFor(DataService::instance()->currentSum()));
-    // A new change restarts the flash from the colour shown now; only the last run of a
-    // quick sequence reaches its end and stores the table's bill.
+    setText(labelFor(m_parts.state->currentSum()));
+    // A new change restarts the flash from the colour shown now.
     m_returning = false;
     m_flash->stop();
     m_flash->setDirection(QAbstractAnimation::Forward);
@@ -105,28 +101,27 @@ void MainButton::flashEnded()
     m_flash->setEndValue(flashColor());
     m_flash->setDirection(QAbstractAnimation::Backward);
     m_flash->start();
-    async::startDetached(DataService::instance()->updatePositionInvoice(), QStringLiteral("Store the table's bill"));
 }
 
 void MainButton::tapped()
 {
-    if (!(DataService::instance()->currentSum() > 0))
+    if (!(m_parts.state->currentSum() > 0))
         return;
     MyModalOptions options;
     options.anchor = QStringLiteral("pregled-i-detalji-računa");
     options.isScrollable = false;
-    QWidget *page = sales::billSheetFactory() ? sales::billSheetFactory()(nullptr) : new BillLinesPanel(nullptr);
+    QWidget *page = new BillPanel(m_parts.billPanel(), BillPanel::Options{false});
     async::startDetached(myModal(this, page, options), QStringLiteral("Open the bill"));
 }
 
 void MainButton::longPressed()
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_parts.state;
     if (data->currentSum() == 0)
         return;
     if (!data->checkCanDiscardInvoice())
         return;
-    async::startDetached(confirmDiscard(QPointer<QWidget>(this)), QStringLiteral("Discard the bill"));
+    async::startDetached(confirmDiscard(QPointer<QWidget>(this), data), QStringLiteral("Discard the bill"));
 }
 
 void MainButton::mousePressEvent(QMouseEvent *event)

@@ -1,7 +1,9 @@
 // The total button at the bottom of the narrow sales screen: the bill's total, a flash on
-// every change of the sales state, the table's bill stored after the last of a quick run
-// of changes, a tap that opens the bill, and a long press that discards it.
+// every change of the sales state, a tap that opens the bill panel as a sheet, and a long
+// press that discards the bill.
 #pragma once
+
+#include "ui/screens/sales/sales_parts.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -16,7 +18,7 @@ public:
     static constexpr int kFlashMs = 300;
     static constexpr int kLongPressMs = 600;
 
-    explicit MainButton(QWidget *parent = nullptr);
+    explicit MainButton(sales::Parts parts, QWidget *parent = nullptr);
 
     // The label for a total.
     static QString labelFor(double total);
@@ -33,6 +35,7 @@ private:
     void tapped();
     void longPressed();
 
+    sales::Parts m_parts;
     QVariantAnimation *m_flash;
     QTimer *m_longPress;
     QColor m_color;

@@ -1,30 +1,64 @@
-// The stand-ins the sales hosts show until the real parts are installed (sales_hooks.h):
-// the bill's lines read-only, and an empty tiles page.
+// What the sales pages are built with: the state, the bill panel's parts (the program's one
+// issuing routine and its work orders) and the camera scanner, and the shape of the routine
+// that puts an article on the bill. The application root builds one set and hands it to the
+// shell that builds the pages; tests build their own.
 #pragma once
 
-#include <QWidget>
+#include "core/models/article.h"
+#include "ui/screens/bill/bill_panel.h"
 
-class QLabel;
-class QTableView;
+#include <QString>
 
-// The bill's lines as they stand, with the total below; nothing can be changed here.
-class BillLinesPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    // Parts: "billLinesTable", "billLinesTotal".
-    explicit BillLinesPanel(QWidget *parent = nullptr);
+#include <qcoro/qcorotask.h>
 
-private:
-    void refreshTotal();
+#include <functional>
+#include <optional>
 
-    QTableView *m_table;
-    QLabel *m_total;
-};
+class DataService;
+class QWidget;
 
 namespace sales {
-// The bill panel: the installed one, else BillLinesPanel.
-QWidget *createBillPanel(QWidget *parent);
-// The tile grid: the installed one, else an empty page ("tilesPlaceholder").
+
+// Where an article being added comes from; the add routine may treat them differently.
+enum class AddSource { Form, Keypad, List, Tile, NewArticle };
+
+// Values typed for the line; absent: the article's own (price), 1 (quantity), none
+// (discount).
+struct PendingValues
+{
+    std::optional<double> quantity;
+    std::optional<double> price;
+    std::optional<double> discount;
+};
+
+// Puts the article on the bill; true once the line is there, false when it was refused
+// (the refusal told the cashier).
+using AddArticleFn = std::function<QCoro::Task<bool>(Article article, PendingValues pending, AddSource source)>;
+
+// Opens the camera scanner over the context and hands back the code read (an empty text
+// when the scanner read an empty code).
+using ScannerOpener = std::function<void(QWidget *context, std::function<void(QString code)> onCode)>;
+
+struct Parts
+{
+    DataService *state = nullptr;
+    // The bill panels' print flow; the application root owns what it points to.
+    PrintFlow::Parts printing;
+    // Tests: the bill panels' own actions instead of the print flow.
+    BillPanel::ActionsMaker billActions;
+    // Empty: the scan buttons are hidden.
+    ScannerOpener scanner;
+
+    BillPanel::Parts billPanel() const { return {state, printing, billActions}; }
+};
+
+// An article created from the list goes on the bill with the keypad's pending values.
+void addNewArticle(DataService *state, const Article &article);
+
+// The tile grid of the tiles tab: the installed one, else an empty page ("tilesPlaceholder").
+using PartFactory = std::function<QWidget *(QWidget *parent)>;
+PartFactory tileGridFactory();
+void setTileGridFactory(PartFactory factory);
 QWidget *createTileGrid(QWidget *parent);
+
 } // namespace sales

@@ -6,13 +6,12 @@
 
 namespace sales {
 
-QWidget *createSalesPage(const QString &screen, const ScreenArgs &args)
+QWidget *createSalesPage(const QString &screen, const Parts &parts)
 {
-    Q_UNUSED(args);
     if (screen == screens::kHomePage)
-        return new HomePage;
+        return new HomePage(parts);
     if (screen == screens::kStandardLayout)
-        return new StandardLayout;
+        return new StandardLayout(parts);
     return nullptr;
 }
 

@@ -1,12 +1,14 @@
 // The sales menu's pages: the narrow home page and the medium and large host.
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QString>
 
 class QWidget;
-struct ScreenArgs;
 
 namespace sales {
-// The page of screens::kHomePage or screens::kStandardLayout; nullptr for another name.
-QWidget *createSalesPage(const QString &screen, const ScreenArgs &args);
+// The page of screens::kHomePage or screens::kStandardLayout built with the parts; nullptr
+// for another name.
+QWidget *createSalesPage(const QString &screen, const Parts &parts);
 } // namespace sales

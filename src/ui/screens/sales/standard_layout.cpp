@@ -1,6 +1,6 @@
 #include "ui/screens/sales/standard_layout.h"
 
-#include "core/services/data_service.h"
+#include "ui/screens/bill/bill_panel.h"
 #include "ui/screens/sales/input_bill.h"
 #include "ui/screens/sales/sales_geometry.h"
 #include "ui/screens/sales/sales_parts.h"
@@ -35,21 +35,26 @@ protected:
 
 } // namespace
 
-StandardLayout::StandardLayout(QWidget *parent)
+StandardLayout::StandardLayout(sales::Parts parts, QWidget *parent)
     : QWidget(parent)
+    , m_parts(std::move(parts))
     , m_expandableTheme(sales_prefs::expandableOnLarge())
 {
     setObjectName(QStringLiteral("standardLayout"));
-    m_billBox = box(QStringLiteral("billBox"), sales::createBillPanel(nullptr));
-    m_entry = new InputBill;
+    m_billBox = box(QStringLiteral("billBox"), new BillPanel(m_parts.billPanel(), BillPanel::Options{true}));
+    m_entry = new InputBill(m_parts);
     m_entryBox = box(QStringLiteral("entryBox"), m_entry);
-    m_tabsBox = box(QStringLiteral("tabsBox"), new TabsContainer);
+    m_tabsBox = box(QStringLiteral("tabsBox"), tabs());
     m_tabsBuiltWithEntry = sales_prefs::showInputBill();
     m_help = new HelpIcon(QStringLiteral("unos-računa"), this);
     m_help->setObjectName(QStringLiteral("salesHelp"));
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, &StandardLayout::relayout);
-    });
+}
+
+TabsContainer *StandardLayout::tabs()
+{
+    auto *host = new TabsContainer(m_parts);
+    connect(host, &TabsContainer::entryFormToggled, this, &StandardLayout::relayout);
+    return host;
 }
 
 QWidget *StandardLayout::box(const QString &name, QWidget *content)
@@ -90,7 +95,7 @@ void StandardLayout::relayout()
             old->hide();
             old->setParent(nullptr);
             old->deleteLater();
-            m_tabsBox = box(QStringLiteral("tabsBox"), new TabsContainer);
+            m_tabsBox = box(QStringLiteral("tabsBox"), tabs());
             m_tabsBuiltWithEntry = entry;
         }
         const auto c = sales_geometry::expandableColumns(w, entry, lists);

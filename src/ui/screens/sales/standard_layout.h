@@ -4,6 +4,8 @@
 // the expandable row makes a new tab host.
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ public:
     enum class Arrangement { Standard, Expandable, Medium };
 
     // Boxes: "billBox", "entryBox", "tabsBox"; the help button "salesHelp".
-    explicit StandardLayout(QWidget *parent = nullptr);
+    explicit StandardLayout(sales::Parts parts, QWidget *parent = nullptr);
 
     Arrangement arrangement() const { return m_arrangement; }
 
@@ -28,9 +30,12 @@ protected:
 
 private:
     void relayout();
+    // A new tab host; the entry form's arrow in it relayouts the row.
+    TabsContainer *tabs();
     QWidget *box(const QString &name, QWidget *content);
     void place(QWidget *box, double x, double y, double w, double h);
 
+    sales::Parts m_parts;
     bool m_expandableTheme;
     Arrangement m_arrangement = Arrangement::Medium;
     QWidget *m_billBox;

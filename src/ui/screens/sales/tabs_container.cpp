@@ -7,7 +7,7 @@
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/screens/sales/articles_list.h"
 #include "ui/screens/sales/sales_geometry.h"
-#include "ui/screens/sales/sales_hooks.h"
+#include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/sales/sales_parts.h"
 #include "ui/screens/sales/sales_prefs.h"
 #include "ui/utils/kit_style.h"
@@ -20,17 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace sales {
-// An article just created from the list goes on the bill with the keypad's pending values.
-void addNewArticle(const Article &article)
-{
-    const LegacyInputData &pending = DataService::instance()->legacyInputData();
-    const PendingValues values{pending.quantity, pending.price, pending.discount};
-    async::startDetached(addArticle()(article, values, AddSource::NewArticle), QStringLiteral("New article"));
-}
-} // namespace sales
-
-TabsContainer::TabsContainer(QWidget *parent)
+TabsContainer::TabsContainer(const sales::Parts &parts, QWidget *parent)
     : QWidget(parent)
     , m_arrow(new QToolButton(this))
     , m_tabs(new QTabBar(this))
@@ -71,10 +61,11 @@ TabsContainer::TabsContainer(QWidget *parent)
     m_pages->addWidget(sales::createTileGrid(m_pages));
     ArticlesList::Options list;
     list.forSale = true;
-    list.onArticleSaved = &sales::addNewArticle;
-    m_pages->addWidget(new ArticlesList(std::move(list), m_pages));
+    DataService *state = parts.state;
+    list.onArticleSaved = [state](const Article &article) { sales::addNewArticle(state, article); };
+    m_pages->addWidget(new ArticlesList(state, std::move(list), m_pages));
     if (m_positionsTab) {
-        QWidget *positions = sales::positionsFactory() ? sales::positionsFactory()(m_pages) : new QWidget(m_pages);
+        QWidget *positions = new HorecaPositions(false, m_pages);
         if (positions->objectName().isEmpty())
             positions->setObjectName(QStringLiteral("positionsPage"));
         m_pages->addWidget(positions);
@@ -89,10 +80,8 @@ TabsContainer::TabsContainer(QWidget *parent)
     connect(m_arrow, &QToolButton::clicked, this, [this] {
         m_showInputBill = !m_showInputBill;
         sales_prefs::setShowInputBill(m_showInputBill);
-        DataService::instance()->updateClients();
-    });
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, &TabsContainer::refreshHeader);
+        refreshHeader();
+        Q_EMIT entryFormToggled();
     });
     refreshHeader();
 }

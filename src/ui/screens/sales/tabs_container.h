@@ -3,6 +3,8 @@
 // an arrow before the tabs shows or hides the entry form.
 #pragma once
 
+#include "ui/screens/sales/sales_parts.h"
+
 #include <QWidget>
 
 class QStackedWidget;
@@ -15,11 +17,15 @@ class TabsContainer : public QWidget
 public:
     // Parts: "collapseArrow", "salesTabs", "salesTabPages"; the pages "tilesPage" (or the
     // installed grid), "articlesList", "positionsPage".
-    explicit TabsContainer(QWidget *parent = nullptr);
+    explicit TabsContainer(const sales::Parts &parts, QWidget *parent = nullptr);
 
     QTabBar *tabBar() const { return m_tabs; }
     int tabCount() const;
     bool hasPositionsTab() const { return m_positionsTab; }
+
+Q_SIGNALS:
+    // The arrow showed or hid the entry form (the preference holds the new choice).
+    void entryFormToggled();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -101,7 +101,7 @@ QList<ArticleDescription::Line> ArticleDescription::lines(const Article &article
                                                           const std::optional<QString> &parentName)
 {
     QList<Line> out;
-    out.append({LineKind::Name, article.name + QStringLiteral(" /") + article.uom.value_or(QStringLiteral("kom"))});
+    out.append({LineKind::Name, article.nameWithUnit()});
     out.append({LineKind::Price, l10n::tr(QStringLiteral("price")) + QStringLiteral(": ")
                                      + getDoubleInPriceFormat(article.price) + QStringLiteral(" (")
                                      + article.taxGroups.join(u' ') + u')'});

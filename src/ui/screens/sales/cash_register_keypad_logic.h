@@ -1,6 +1,7 @@
 // The cash-register keypad without its widgets: the one-line display text, the keys that
-// turn it into pending quantity, price and discount (kept in DataService's LegacyInputData),
-// and the PLU step that hands the code to the entry form's look-up.
+// turn it into pending quantity, price and discount (the state's KeypadPending part, which
+// tells its own listeners), and the PLU step that hands the code to the entry form's
+// look-up.
 #pragma once
 
 #include <QObject>
@@ -13,18 +14,19 @@
 #include <functional>
 #include <optional>
 
+class DataService;
 class QKeyEvent;
 struct Article;
 struct LegacyInputData;
 
-class LegacyInputLogic : public QObject
+class CashRegisterKeypadLogic : public QObject
 {
     Q_OBJECT
 public:
     enum class Key { Digit, Comma, Backspace, Clear, X, Price, Percent, Plu, Scale };
 
-    // What the host gives back for a code: the article found (none when nothing was
-    // found) and its quantity, price and discount texts after it took the pending ones.
+    // What the host gives back for a code whose line is on the bill: the article found and
+    // its quantity, price and discount texts after it took the pending ones.
     struct PluAnswer
     {
         std::optional<QString> articleLabel; // "name / unit"; none when not found
@@ -32,13 +34,13 @@ public:
         QString price;
         QString discount;
     };
-    // Texts "quantity", "price", "discount" and "plu" → the answer, or none when the host
-    // refused the code.
+    // Texts "quantity", "price", "discount" and "plu" → the answer once the line is on the
+    // bill, or none when the code or the line was refused.
     using OnPlu = std::function<QCoro::Task<std::optional<PluAnswer>>(QVariantMap texts)>;
     // The weight on the scale, or none.
     using ScaleReader = std::function<QCoro::Task<std::optional<double>>()>;
 
-    explicit LegacyInputLogic(OnPlu onPlu, QObject *parent = nullptr);
+    CashRegisterKeypadLogic(DataService *state, OnPlu onPlu, QObject *parent = nullptr);
 
     const QString &text() const { return m_text; }
     void setText(const QString &text);
@@ -48,9 +50,8 @@ public:
     // The characters after the first ","; 0 without one.
     static int decimalCount(const QString &text);
 
-    // One key; digit is the digit of a Digit key. False when the key changed nothing. A
-    // hardware digit also tells DataService's listeners (the display shows the new state).
-    bool press(Key key, int digit = 0, bool fromHardware = false);
+    // One key; digit is the digit of a Digit key. False when the key changed nothing.
+    bool press(Key key, int digit = 0);
     // The hardware key of an event, in the order Enter, Backspace, the comma keys, X, C,
     // P, the digits, PageDown, Delete/Escape; none for any other key.
     struct HardwareKey
@@ -79,6 +80,7 @@ Q_SIGNALS:
 private:
     void alert(const QString &key);
 
+    DataService *m_state;
     OnPlu m_onPlu;
     ScaleReader m_scale;
     bool m_scaleEnabled = false;

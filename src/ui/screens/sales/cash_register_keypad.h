@@ -1,20 +1,22 @@
 // The cash-register keypad mode of the bill entry: a one-line display, the panel of pending
 // values (or of the line just added), the digit keypad with "," and "PLU", and the row of
 // X, price, % and backspace. Hardware keys work while it holds the focus, which it keeps
-// while DataService::legacyInputFocus is set.
+// while the state's keypad part holds the keyboard (DataService::legacyInputFocus).
 #pragma once
 
-#include "ui/screens/sales/legacy_input_logic.h"
+#include "ui/screens/sales/cash_register_keypad_logic.h"
+#include "ui/screens/sales/sales_parts.h"
 
 #include <QWidget>
 
+class DataService;
 class KeypadFocusKeeper;
 class QLabel;
 class QLineEdit;
 class QTimer;
 class QToolButton;
 
-class LegacyInputBill : public QWidget
+class CashRegisterKeypad : public QWidget
 {
     Q_OBJECT
 public:
@@ -22,19 +24,21 @@ public:
     {
         double keyWidth = 100;
         double keyHeight = 60;
-        LegacyInputLogic::OnPlu onPlu;
+        CashRegisterKeypadLogic::OnPlu onPlu;
+        // Shown when there is a camera and a scanner to open.
         bool showScanner = false;
+        sales::ScannerOpener scanner;
         bool showDrawer = false;
         bool showScale = false;
     };
 
-    // Parts: "legacyInputLine", "legacyDisplayPanel", "legacyDisplayText",
-    // "legacyDisplayClose", "legacyScan", "legacyDrawer", "legacyScale", the keypad's
-    // "numericKey_<d>", "legacyComma", "legacyPlu", "legacyX", "legacyPrice",
-    // "legacyPercent", "legacyBackspace".
-    explicit LegacyInputBill(Options options, QWidget *parent = nullptr);
+    // Parts: "keypadInputLine", "keypadDisplayPanel", "keypadDisplayText",
+    // "keypadDisplayClose", "keypadScan", "keypadDrawer", "keypadScale", the keypad's
+    // "numericKey_<d>", "keypadComma", "keypadPlu", "keypadX", "keypadPrice",
+    // "keypadPercent", "keypadBackspace".
+    CashRegisterKeypad(DataService *state, Options options, QWidget *parent = nullptr);
 
-    LegacyInputLogic *logic() const { return m_logic; }
+    CashRegisterKeypadLogic *logic() const { return m_logic; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -47,8 +51,9 @@ private:
     void startPlu();
     QCoro::Task<> openDrawer();
 
+    DataService *m_state;
     Options m_options;
-    LegacyInputLogic *m_logic;
+    CashRegisterKeypadLogic *m_logic;
     QLineEdit *m_keypadField; // what the keypad types into; mirrored from the display text
     QLabel *m_input;
     QWidget *m_underline = nullptr;

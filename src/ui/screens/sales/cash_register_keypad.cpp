@@ -1,4 +1,4 @@
-#include "ui/screens/sales/legacy_input_bill.h"
+#include "ui/screens/sales/cash_register_keypad.h"
 
 #include "core/localization/localization.h"
 #include "core/models/internal/legacy_input_data.h"
@@ -8,7 +8,6 @@
 #include "core/platform/async_utils.h"
 #include "core/middleware/pos_mw_utils.h"
 #include "ui/screens/sales/keypad_focus.h"
-#include "ui/screens/sales/sales_hooks.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 #include "ui/utils/toasts.h"
@@ -58,14 +57,15 @@ KeyboardButton *functionKey(const QString &name, const QString &label, const QSt
 
 } // namespace
 
-LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
+CashRegisterKeypad::CashRegisterKeypad(DataService *state, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_state(state)
     , m_options(std::move(options))
-    , m_logic(new LegacyInputLogic(m_options.onPlu, this))
+    , m_logic(new CashRegisterKeypadLogic(state, m_options.onPlu, this))
     , m_keypadField(new QLineEdit(this))
     , m_blink(new QTimer(this))
 {
-    setObjectName(QStringLiteral("legacyInputBill"));
+    setObjectName(QStringLiteral("cashRegisterKeypad"));
     setFocusPolicy(Qt::StrongFocus);
     m_keypadField->hide();
     m_logic->setScaleEnabled(m_options.showScale);
@@ -74,7 +74,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     const double kw = m_options.keyWidth;
     const double kh = m_options.keyHeight;
     const bool sideColumn = m_options.showDrawer || m_options.showScale;
-    const bool scanner = m_options.showScanner && sales::scannerOpener();
+    const bool scanner = m_options.showScanner && m_options.scanner;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +82,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
 
     auto *inputRow = new QHBoxLayout;
     m_input = new QLabel(this);
-    m_input->setObjectName(QStringLiteral("legacyInputLine"));
+    m_input->setObjectName(QStringLiteral("keypadInputLine"));
     m_input->setFixedWidth(qRound(scanner ? 3 * kw - 30 : 3 * kw + 9));
     m_input->setMinimumHeight(40);
     QFont big = m_input->font();
@@ -93,20 +93,20 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     inputColumn->setSpacing(0);
     inputColumn->addWidget(m_input);
     m_underline = new QFrame(this);
-    m_underline->setObjectName(QStringLiteral("legacyInputUnderline"));
+    m_underline->setObjectName(QStringLiteral("keypadInputUnderline"));
     m_underline->setFixedSize(m_input->width(), 2);
     m_underline->setAutoFillBackground(true);
     inputColumn->addWidget(m_underline);
     inputRow->addLayout(inputColumn);
     if (scanner) {
         auto *scan = new QToolButton(this);
-        scan->setObjectName(QStringLiteral("legacyScan"));
+        scan->setObjectName(QStringLiteral("keypadScan"));
         scan->setIcon(kit::icon(QStringLiteral("code"), theme::primary(), 28));
         scan->setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
         scan->setFocusPolicy(Qt::NoFocus);
         connect(scan, &QToolButton::clicked, this, [this] {
-            QPointer<LegacyInputBill> self(this);
-            sales::scannerOpener()(this, [self](QString code) {
+            QPointer<CashRegisterKeypad> self(this);
+            m_options.scanner(this, [self](QString code) {
                 if (self)
                     self->m_logic->scanned(code);
             });
@@ -118,7 +118,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
 
     auto *panelRow = new QHBoxLayout;
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("legacyDisplayPanel"));
+    panel->setObjectName(QStringLiteral("keypadDisplayPanel"));
     panel->setFixedSize(qRound(sideColumn ? 3 * kw - 30 : 3 * kw + 9), 115);
     panel->setAutoFillBackground(true);
     QPalette grey = panel->palette();
@@ -127,13 +127,13 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     auto *panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(10, 6, 4, 6);
     m_panel = new QLabel(panel);
-    m_panel->setObjectName(QStringLiteral("legacyDisplayText"));
+    m_panel->setObjectName(QStringLiteral("keypadDisplayText"));
     m_panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_panel->setWordWrap(true);
     m_panel->setTextFormat(Qt::RichText);
     panelLayout->addWidget(m_panel, 1);
     auto *close = new QToolButton(panel);
-    close->setObjectName(QStringLiteral("legacyDisplayClose"));
+    close->setObjectName(QStringLiteral("keypadDisplayClose"));
     close->setIcon(kit::icon(QStringLiteral("close"), theme::onSurface(), 20));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
@@ -144,7 +144,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
         auto *side = new QVBoxLayout;
         if (m_options.showDrawer) {
             auto *drawer = new QToolButton(this);
-            drawer->setObjectName(QStringLiteral("legacyDrawer"));
+            drawer->setObjectName(QStringLiteral("keypadDrawer"));
             drawer->setText(l10n::tr(QStringLiteral("drawer")));
             drawer->setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
             drawer->setFocusPolicy(Qt::NoFocus);
@@ -154,7 +154,7 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
         }
         if (m_options.showScale) {
             auto *scale = new QToolButton(this);
-            scale->setObjectName(QStringLiteral("legacyScale"));
+            scale->setObjectName(QStringLiteral("keypadScale"));
             scale->setIcon(kit::icon(QStringLiteral("scale"), theme::primary(), 26));
             scale->setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
             scale->setFocusPolicy(Qt::NoFocus);
@@ -176,14 +176,14 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     keypad.onChange = [this](const QString &text) { typed(text); };
     keypad.showLetters = false;
     keypad.hardwareKeys = false;
-    keypad.leftKey = functionKey(QStringLiteral("legacyComma"), QStringLiteral(","), QString(), kw, kh, tertiary,
-                                 [this] { m_logic->press(LegacyInputLogic::Key::Comma); }, nullptr);
-    keypad.rightKey = functionKey(QStringLiteral("legacyPlu"), QStringLiteral("PLU"), QString(), kw, kh,
+    keypad.leftKey = functionKey(QStringLiteral("keypadComma"), QStringLiteral(","), QString(), kw, kh, tertiary,
+                                 [this] { m_logic->press(CashRegisterKeypadLogic::Key::Comma); }, nullptr);
+    keypad.rightKey = functionKey(QStringLiteral("keypadPlu"), QStringLiteral("PLU"), QString(), kw, kh,
                                   QColor(0x19, 0x76, 0xd2), [this] { startPlu(); }, nullptr);
-    if (const Preferences *prefs = DataService::instance()->prefs())
+    if (const Preferences *prefs = m_state->prefs())
         keypad.showLetters = pref::kLettersOnKeyboard.isOn(*prefs);
     auto *keys = new NumericKeyboard(std::move(keypad), this);
-    keys->setObjectName(QStringLiteral("legacyKeypad"));
+    keys->setObjectName(QStringLiteral("keypadDigits"));
     for (KeyboardButton *key : keys->findChildren<KeyboardButton *>())
         key->setFocusPolicy(Qt::NoFocus);
     column->addWidget(keys, 0, Qt::AlignLeft);
@@ -191,16 +191,16 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
     const double small = 3 * kw / 4;
     auto *functionRow = new QHBoxLayout;
     functionRow->setSpacing(3);
-    functionRow->addWidget(functionKey(QStringLiteral("legacyX"), QStringLiteral("X"), QString(), small, kh, tertiary,
-                                       [this] { m_logic->press(LegacyInputLogic::Key::X); }, this));
-    functionRow->addWidget(functionKey(QStringLiteral("legacyPrice"), l10n::tr(QStringLiteral("price")), QString(),
-                                       small, kh, tertiary, [this] { m_logic->press(LegacyInputLogic::Key::Price); },
+    functionRow->addWidget(functionKey(QStringLiteral("keypadX"), QStringLiteral("X"), QString(), small, kh, tertiary,
+                                       [this] { m_logic->press(CashRegisterKeypadLogic::Key::X); }, this));
+    functionRow->addWidget(functionKey(QStringLiteral("keypadPrice"), l10n::tr(QStringLiteral("price")), QString(),
+                                       small, kh, tertiary, [this] { m_logic->press(CashRegisterKeypadLogic::Key::Price); },
                                        this));
-    functionRow->addWidget(functionKey(QStringLiteral("legacyPercent"), QStringLiteral("%"), QString(), small, kh,
-                                       tertiary, [this] { m_logic->press(LegacyInputLogic::Key::Percent); }, this));
+    functionRow->addWidget(functionKey(QStringLiteral("keypadPercent"), QStringLiteral("%"), QString(), small, kh,
+                                       tertiary, [this] { m_logic->press(CashRegisterKeypadLogic::Key::Percent); }, this));
     functionRow->addWidget(functionKey(
-        QStringLiteral("legacyBackspace"), QString(), QStringLiteral("backspace"), small, kh, tertiary,
-        [this] { m_logic->press(LegacyInputLogic::Key::Backspace); }, this, [this] { m_logic->setText(QString()); }));
+        QStringLiteral("keypadBackspace"), QString(), QStringLiteral("backspace"), small, kh, tertiary,
+        [this] { m_logic->press(CashRegisterKeypadLogic::Key::Backspace); }, this, [this] { m_logic->setText(QString()); }));
     functionRow->addStretch(1);
     column->addLayout(functionRow);
     column->addStretch(1);
@@ -212,43 +212,55 @@ LegacyInputBill::LegacyInputBill(Options options, QWidget *parent)
             refresh();
     });
     m_blink->start();
-    connect(m_logic, &LegacyInputLogic::textChanged, this, [this] { refresh(); });
-    DataService::followInstalled(this, [this](DataService *data) {
-        connect(data, &DataService::changed, this, [this] {
-            refresh();
-            if (m_focus && DataService::instance()->legacyInputFocus())
-                m_focus->takeFocus();
-        });
+    connect(m_logic, &CashRegisterKeypadLogic::textChanged, this, [this] { refresh(); });
+    // The display follows the pending values and whether the bill has lines.
+    KeypadPending *pending = m_state->keypad();
+    connect(pending, &KeypadPending::changed, this, &CashRegisterKeypad::refresh);
+    connect(pending, &KeypadPending::focusChanged, this, [this](bool focus) {
+        refresh();
+        if (focus && m_focus)
+            m_focus->takeFocus();
     });
-    m_focus = new KeypadFocusKeeper(this, [](QWidget *) { return !DataService::instance()->legacyInputFocus(); });
+    // After a change of the bill the keypad has the keyboard again.
+    const auto billChanged = [this, pending] {
+        refresh();
+        if (pending->focus() && m_focus)
+            m_focus->takeFocus();
+    };
+    CurrentBill *bill = m_state->bill();
+    connect(bill, &CurrentBill::lineInserted, this, billChanged);
+    connect(bill, &CurrentBill::lineChanged, this, billChanged);
+    connect(bill, &CurrentBill::lineRemoved, this, billChanged);
+    connect(bill, &CurrentBill::billReset, this, billChanged);
+    m_focus = new KeypadFocusKeeper(this, [pending](QWidget *) { return !pending->focus(); });
     refresh();
 }
 
-void LegacyInputBill::typed(const QString &fieldText)
+void CashRegisterKeypad::typed(const QString &fieldText)
 {
     // The keypad typed into its field; the display text decides what the digit does.
     const QString before = m_logic->text();
     m_keypadField->setText(before);
     if (fieldText.size() == before.size() + 1 && fieldText.back().isDigit())
-        m_logic->press(LegacyInputLogic::Key::Digit, fieldText.back().digitValue());
+        m_logic->press(CashRegisterKeypadLogic::Key::Digit, fieldText.back().digitValue());
 }
 
-void LegacyInputBill::startPlu()
+void CashRegisterKeypad::startPlu()
 {
     async::startDetached(m_logic->pluPressed(), QStringLiteral("PLU"));
 }
 
-QCoro::Task<> LegacyInputBill::openDrawer()
+QCoro::Task<> CashRegisterKeypad::openDrawer()
 {
-    QPointer<LegacyInputBill> self(this);
+    QPointer<CashRegisterKeypad> self(this);
     const bool opened = co_await PosMwUtils::getOpenDrawer();
     if (!opened && self)
         showToast(l10n::tr(QStringLiteral("openDrawerError")), {self, std::nullopt, ToastType::Error});
 }
 
-void LegacyInputBill::refresh()
+void CashRegisterKeypad::refresh()
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     m_keypadField->setText(m_logic->text());
     const bool focused = data->legacyInputFocus();
     const QColor line = focused ? theme::primary() : theme::disabledColor();
@@ -273,44 +285,44 @@ void LegacyInputBill::refresh()
     }
     m_billHadLines = billHasLines;
     QString bold;
-    const QStringList lines = LegacyInputLogic::panelLines(pending, true, &bold);
+    const QStringList lines = CashRegisterKeypadLogic::panelLines(pending, true, &bold);
     QStringList html;
     for (const QString &l : lines)
         html << (l == bold && !bold.isEmpty() ? QStringLiteral("<b>%1</b>").arg(l.toHtmlEscaped()) : l.toHtmlEscaped());
     m_panel->setText(html.join(QStringLiteral("<br>")));
 }
 
-void LegacyInputBill::keyPressEvent(QKeyEvent *event)
+void CashRegisterKeypad::keyPressEvent(QKeyEvent *event)
 {
-    const auto hardware = LegacyInputLogic::hardwareKey(*event, m_options.showScale);
+    const auto hardware = CashRegisterKeypadLogic::hardwareKey(*event, m_options.showScale);
     if (!hardware) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
     switch (hardware->key) {
-    case LegacyInputLogic::Key::Plu:
+    case CashRegisterKeypadLogic::Key::Plu:
         startPlu();
         return;
-    case LegacyInputLogic::Key::Scale:
+    case CashRegisterKeypadLogic::Key::Scale:
         async::startDetached(m_logic->readScale(), QStringLiteral("Scale"));
         return;
     default:
-        m_logic->press(hardware->key, hardware->digit, true);
+        m_logic->press(hardware->key, hardware->digit);
         return;
     }
 }
 
-void LegacyInputBill::showEvent(QShowEvent *event)
+void CashRegisterKeypad::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, [this] { m_focus->takeFocus(); });
 }
 
-void LegacyInputBill::mousePressEvent(QMouseEvent *event)
+void CashRegisterKeypad::mousePressEvent(QMouseEvent *event)
 {
     // A tap on the keypad gives it the keyboard back.
     setFocus(Qt::MouseFocusReason);
-    DataService::instance()->setLegacyInputFocus(true);
+    m_state->setLegacyInputFocus(true);
     QWidget::mousePressEvent(event);
 }

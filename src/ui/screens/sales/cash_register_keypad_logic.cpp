@@ -1,4 +1,4 @@
-#include "ui/screens/sales/legacy_input_logic.h"
+#include "ui/screens/sales/cash_register_keypad_logic.h"
 
 #include "core/localization/localization.h"
 #include "core/models/internal/legacy_input_data.h"
@@ -24,13 +24,14 @@ QString key(const char *name)
 
 } // namespace
 
-LegacyInputLogic::LegacyInputLogic(OnPlu onPlu, QObject *parent)
+CashRegisterKeypadLogic::CashRegisterKeypadLogic(DataService *state, OnPlu onPlu, QObject *parent)
     : QObject(parent)
+    , m_state(state)
     , m_onPlu(std::move(onPlu))
 {
 }
 
-void LegacyInputLogic::setText(const QString &text)
+void CashRegisterKeypadLogic::setText(const QString &text)
 {
     if (m_text == text)
         return;
@@ -38,13 +39,13 @@ void LegacyInputLogic::setText(const QString &text)
     Q_EMIT textChanged(m_text);
 }
 
-int LegacyInputLogic::decimalCount(const QString &text)
+int CashRegisterKeypadLogic::decimalCount(const QString &text)
 {
     const qsizetype comma = text.indexOf(u',');
     return comma < 0 ? 0 : int(text.size() - comma - 1);
 }
 
-void LegacyInputLogic::alert(const QString &messageKey)
+void CashRegisterKeypadLogic::alert(const QString &messageKey)
 {
     UiBridge *ui = UiBridge::instance();
     if (!ui)
@@ -56,9 +57,9 @@ void LegacyInputLogic::alert(const QString &messageKey)
     async::startDetached(ui->alert(std::move(request)), QStringLiteral("Keypad alert"));
 }
 
-bool LegacyInputLogic::press(Key pressed, int digit, bool fromHardware)
+bool CashRegisterKeypadLogic::press(Key pressed, int digit)
 {
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     switch (pressed) {
     case Key::Digit: {
         const QString next = m_text + QString::number(digit);
@@ -68,8 +69,6 @@ bool LegacyInputLogic::press(Key pressed, int digit, bool fromHardware)
         LegacyInputData pending = data->legacyInputData();
         pending.showOld = false;
         data->setLegacyInputData(pending);
-        if (fromHardware)
-            data->updateClients();
         return true;
     }
     case Key::Comma:
@@ -127,7 +126,7 @@ bool LegacyInputLogic::press(Key pressed, int digit, bool fromHardware)
     return false;
 }
 
-std::optional<LegacyInputLogic::HardwareKey> LegacyInputLogic::hardwareKey(const QKeyEvent &event, bool scaleEnabled)
+std::optional<CashRegisterKeypadLogic::HardwareKey> CashRegisterKeypadLogic::hardwareKey(const QKeyEvent &event, bool scaleEnabled)
 {
     const int k = event.key();
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
@@ -152,11 +151,11 @@ std::optional<LegacyInputLogic::HardwareKey> LegacyInputLogic::hardwareKey(const
     return std::nullopt;
 }
 
-QCoro::Task<> LegacyInputLogic::pluPressed()
+QCoro::Task<> CashRegisterKeypadLogic::pluPressed()
 {
     if (m_text.isEmpty() || m_pluRunning)
         co_return;
-    DataService *data = DataService::instance();
+    DataService *data = m_state;
     UiBridge *ui = UiBridge::instance();
     if (m_text.contains(u',')) {
         co_await data->showArticleError(l10n::tr(key("articleNotExist")), 600);
@@ -170,7 +169,6 @@ QCoro::Task<> LegacyInputLogic::pluPressed()
         if (ui)
             ui->toast(l10n::tr(key("discountChangeNotAllowed")), UiBridge::ToastKind::Error, UiBridge::kDefaultToastMs);
         data->setLegacyInputData(pending.setDiscount());
-        data->updateClients();
         co_return;
     }
     QVariantMap texts;
@@ -181,7 +179,7 @@ QCoro::Task<> LegacyInputLogic::pluPressed()
 
     if (m_pluRunning)
         co_return;
-    QPointer<LegacyInputLogic> self(this);
+    QPointer<CashRegisterKeypadLogic> self(this);
     m_pluRunning = true;
     std::optional<PluAnswer> answer;
     try {
@@ -195,13 +193,11 @@ QCoro::Task<> LegacyInputLogic::pluPressed()
     if (!self)
         co_return;
     m_pluRunning = false;
-    data = DataService::instance();
     setText(QString());
     if (!answer) {
         LegacyInputData now = data->legacyInputData();
         now.price.reset();
         data->setLegacyInputData(now);
-        data->updateClients();
         co_return;
     }
     LegacyInputData now = data->legacyInputData();
@@ -213,35 +209,30 @@ QCoro::Task<> LegacyInputLogic::pluPressed()
     changes.prevDiscount = answer->discount;
     changes.showOld = true;
     data->setLegacyInputData(now.copyWith(changes));
-    data->updateClients();
 }
 
-QCoro::Task<> LegacyInputLogic::readScale()
+QCoro::Task<> CashRegisterKeypadLogic::readScale()
 {
     if (!m_scale)
         co_return;
-    QPointer<LegacyInputLogic> self(this);
+    QPointer<CashRegisterKeypadLogic> self(this);
     const std::optional<double> weight = co_await m_scale();
     if (!self || !weight)
         co_return;
-    DataService *data = DataService::instance();
-    data->setLegacyInputData(data->legacyInputData().setQuantity(getDoubleInQuantityFormat(*weight)));
-    data->updateClients();
+    m_state->setLegacyInputData(m_state->legacyInputData().setQuantity(getDoubleInQuantityFormat(*weight)));
 }
 
-void LegacyInputLogic::closeDisplay()
+void CashRegisterKeypadLogic::closeDisplay()
 {
-    DataService *data = DataService::instance();
-    LegacyInputData now = data->legacyInputData();
+    LegacyInputData now = m_state->legacyInputData();
     now.clean();
     LegacyInputData::Changes changes;
     changes.article = QString();
     changes.showOld = false;
-    data->setLegacyInputData(now.copyWith(changes));
-    data->updateClients();
+    m_state->setLegacyInputData(now.copyWith(changes));
 }
 
-void LegacyInputLogic::scanned(const QString &code)
+void CashRegisterKeypadLogic::scanned(const QString &code)
 {
     if (code.isEmpty()) {
         if (UiBridge *ui = UiBridge::instance())
@@ -252,7 +243,7 @@ void LegacyInputLogic::scanned(const QString &code)
     async::startDetached(pluPressed(), QStringLiteral("Scanned code"));
 }
 
-QStringList LegacyInputLogic::panelLines(const LegacyInputData &data, bool billHasLines, QString *boldLine)
+QStringList CashRegisterKeypadLogic::panelLines(const LegacyInputData &data, bool billHasLines, QString *boldLine)
 {
     QStringList lines;
     const bool showOld = data.showOld && billHasLines;
