@@ -1,6 +1,6 @@
 // Pictures of the sales screen against an in-process stand-in (not a test): the narrow
-// home page at 700 px, the medium host at 900 px and the large host at 1300 px, each with
-// two lines on the bill, in the standard form and in keypad mode.
+// home page at 700 px, the medium host at 900 px and the large host at 1280 px, each with
+// two lines on the bill, in the standard form and in keypad mode, and with the tables on.
 // Usage: sales_preview <folder>
 #include "core/pos_mw_test_support.h"
 
@@ -37,11 +37,15 @@ int main(int argc, char *argv[])
         QString name;
         QSize size;
         bool keypad;
+        bool horeca = false;
     };
     const QList<Shot> shots = {
         {QStringLiteral("home_700"), {700, 800}, false},  {QStringLiteral("home_700_keypad"), {700, 800}, true},
         {QStringLiteral("medium_900"), {900, 900}, false}, {QStringLiteral("medium_900_keypad"), {900, 900}, true},
-        {QStringLiteral("large_1300"), {1300, 800}, false}, {QStringLiteral("large_1300_expandable"), {1300, 800}, true},
+        {QStringLiteral("large_1280"), {1280, 800}, false}, {QStringLiteral("large_1280_expandable"), {1280, 800}, true},
+        {QStringLiteral("home_700_tables"), {700, 800}, false, true},
+        {QStringLiteral("medium_900_tables"), {900, 900}, false, true},
+        {QStringLiteral("large_1280_tables"), {1280, 800}, false, true},
     };
     for (const Shot &shot : shots) {
         MemoryPreferences prefs;
@@ -51,6 +55,11 @@ int main(int argc, char *argv[])
             pref::kHomeThemeName.set(prefs, QStringLiteral("expandableOnLarge"));
         if (shot.name.startsWith(QStringLiteral("medium")))
             pref::kHomeTabIndex.set(prefs, 2);
+        if (shot.horeca) {
+            // The tables, with the entry form folded away so the positions tab shows.
+            pref::kOpenAccounts.set(prefs, true);
+            pref::kShowInputBill.set(prefs, false);
+        }
         DataService::install(std::make_unique<DataService>(&prefs));
         Article milk;
         milk.uuid = QStringLiteral("p1");

@@ -27,6 +27,7 @@
 #include "core/services/position_store.h"
 
 #include <QAbstractButton>
+#include <cmath>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -565,6 +566,49 @@ private Q_SLOTS:
         QVERIFY(!DataService::instance()->legacyInputData().showOld);
         auto *panel = keypad->findChild<QLabel *>(QStringLiteral("keypadDisplayText"));
         QVERIFY(!panel->text().contains(l10n::tr(QStringLiteral("addedToInvoice"))));
+    }
+
+    // The help mark stays off the last tab; the chosen segment of the narrow page reads
+    // clearly on its colour.
+    void theHeadersKeepTheirTextsClear_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("700") << 700;
+        QTest::newRow("900") << 900;
+        QTest::newRow("1280") << 1280;
+    }
+    void theHeadersKeepTheirTextsClear()
+    {
+        QFETCH(int, width);
+        pref::kOpenAccounts.set(*m_prefs, true);
+        pref::kShowInputBill.set(*m_prefs, false);
+        openPage(width < 750 ? QStringLiteral("home") : QStringLiteral("standard"), QSize(width, 800));
+        if (width < 750) {
+            auto *chosen = m_window->findChild<QPushButton *>(QStringLiteral("homeSegment_0"));
+            QVERIFY(chosen->isChecked());
+            const QPalette p = chosen->palette();
+            const auto luminance = [](QColor c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+            };
+            const double a = luminance(p.color(QPalette::Button));
+            const double b = luminance(p.color(QPalette::ButtonText));
+            const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(ratio >= 3.0 && chosen->font().bold(), qPrintable(QString::number(ratio)));
+            return;
+        }
+        auto *tabs = m_window->findChild<QTabBar *>(QStringLiteral("salesTabs"));
+        auto *help = m_window->findChild<QWidget *>(QStringLiteral("salesHelp"));
+        QTRY_VERIFY(tabs->isVisible() && help->isVisible());
+        QCOMPARE(tabs->tabText(tabs->count() - 1), l10n::tr(QStringLiteral("openAccountsTab")));
+        const QRect last = tabs->tabRect(tabs->count() - 1);
+        const QRect lastInWindow(tabs->mapTo(m_window.get(), last.topLeft()), last.size());
+        const QRect helpInWindow(help->mapTo(m_window.get(), QPoint(0, 0)), help->size());
+        QVERIFY2(!lastInWindow.intersects(helpInWindow),
+                 qPrintable(QStringLiteral("tab %1,%2 %3 help %4,%5").arg(lastInWindow.x()).arg(lastInWindow.y())
+                                .arg(lastInWindow.width()).arg(helpInWindow.x()).arg(helpInWindow.y())));
     }
 
     void theTotalButtonFollowsTheBill()

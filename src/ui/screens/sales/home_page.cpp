@@ -86,7 +86,8 @@ HomePage::HomePage(const sales::Parts &parts, QWidget *parent)
     bottom->addWidget(m_total);
     bottom->addStretch(1);
     if (m_horeca) {
-        m_horecaButton = new HorecaButton(56, std::nullopt, true, this);
+        // 50 pixels leave no room for the table's name: the grid icon alone.
+        m_horecaButton = new HorecaButton(56, std::nullopt, false, this);
         if (m_horecaButton->objectName().isEmpty())
             m_horecaButton->setObjectName(QStringLiteral("horecaButton"));
         bottom->addWidget(m_horecaButton);
@@ -109,10 +110,16 @@ void HomePage::setTopIndex(int index)
     for (QAbstractButton *segment : m_segments->buttons()) {
         const bool on = known && m_segments->id(segment) == index;
         segment->setChecked(on);
+        // The chosen segment in white, bold, on the primary colour: readable on every theme.
         QPalette p = segment->palette();
         p.setColor(QPalette::Button, on ? theme::primary() : theme::surface());
-        p.setColor(QPalette::ButtonText, on ? theme::buttonText() : theme::onSurface());
+        const QColor ink = on ? QColor(Qt::white) : theme::onSurface();
+        p.setColor(QPalette::ButtonText, ink);
+        p.setColor(QPalette::BrightText, ink);
         segment->setPalette(p);
+        QFont f = segment->font();
+        f.setBold(on);
+        segment->setFont(f);
     }
 }
 

@@ -41,18 +41,20 @@ StandardLayout::StandardLayout(sales::Parts parts, QWidget *parent)
     , m_expandableTheme(sales_prefs::expandableOnLarge())
 {
     setObjectName(QStringLiteral("standardLayout"));
+    m_help = new HelpIcon(QStringLiteral("unos-računa"), this);
+    m_help->setObjectName(QStringLiteral("salesHelp"));
     m_billBox = box(QStringLiteral("billBox"), new BillPanel(m_parts.billPanel(), BillPanel::Options{true}));
     m_entry = new InputBill(m_parts);
     m_entryBox = box(QStringLiteral("entryBox"), m_entry);
     m_tabsBox = box(QStringLiteral("tabsBox"), tabs());
     m_tabsBuiltWithEntry = sales_prefs::showInputBill();
-    m_help = new HelpIcon(QStringLiteral("unos-računa"), this);
-    m_help->setObjectName(QStringLiteral("salesHelp"));
 }
 
 TabsContainer *StandardLayout::tabs()
 {
     auto *host = new TabsContainer(m_parts);
+    // The help mark sits over the tab host's top right corner, in every arrangement.
+    host->reserveHeaderEnd(m_help->sizeHint().width() + 4);
     connect(host, &TabsContainer::entryFormToggled, this, &StandardLayout::relayout);
     return host;
 }

@@ -43,5 +43,5 @@ private:
     QPointer<QWidget> m_tabsBox;
     InputBill *m_entry;
     bool m_tabsBuiltWithEntry = true;
-    HelpIcon *m_help;
+    HelpIcon *m_help = nullptr;
 };

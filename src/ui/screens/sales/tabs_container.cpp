@@ -34,6 +34,7 @@ TabsContainer::TabsContainer(const sales::Parts &parts, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
+    m_header = header;
     header->setSpacing(4);
     m_arrow->setObjectName(QStringLiteral("collapseArrow"));
     m_arrow->setAutoRaise(true);
@@ -84,6 +85,11 @@ TabsContainer::TabsContainer(const sales::Parts &parts, QWidget *parent)
         Q_EMIT entryFormToggled();
     });
     refreshHeader();
+}
+
+void TabsContainer::reserveHeaderEnd(int width)
+{
+    m_header->setContentsMargins(0, 0, width, 0);
 }
 
 int TabsContainer::tabCount() const

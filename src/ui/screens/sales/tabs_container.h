@@ -22,6 +22,8 @@ public:
     QTabBar *tabBar() const { return m_tabs; }
     int tabCount() const;
     bool hasPositionsTab() const { return m_positionsTab; }
+    // Room kept free at the header's end, for a control the host lays over it.
+    void reserveHeaderEnd(int width);
 
 Q_SIGNALS:
     // The arrow showed or hid the entry form (the preference holds the new choice).
@@ -36,6 +38,7 @@ private:
     bool m_showInputBill = true;
     bool m_positionsTab = false;
     QToolButton *m_arrow;
+    QLayout *m_header = nullptr;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
 };
