@@ -198,9 +198,9 @@ QCoro::Task<Result> BillIssuing::issue(std::optional<bool> share,
 
     // 4. The receipt image the middleware renders.
     std::optional<QString> format;
-    if (data->isCloudPdfPrinter())
+    if (data->device()->isCloudPdfPrinter())
         format = QStringLiteral("Pdf");
-    else if (data->isCloudUsbPrinter())
+    else if (data->device()->isCloudUsbPrinter())
         format = mw_settings::kPrinterType.get(data->deviceSettings());
     else if (data->currentInvoice().email) {
         const std::optional<QString> stored
@@ -459,7 +459,7 @@ QCoro::Task<Plan> BillIssuing::plan()
         && (bill.invoiceType == InvoiceType::Normal || bill.invoiceType == InvoiceType::Training)
         && sale && bringToDecimals(data->currentSum() - data->currentPaymentSum(), 2) > 0;
     const Preferences *prefs = data->prefs();
-    if (data->hasInstantPaymentForIps() && data->isZelpEnabled()) {
+    if (data->hasInstantPaymentForIps() && data->device()->isZelpEnabled()) {
         // Each is kept by its client after the first answer.
         const bool camera = co_await data->hasCamera();
         if (!self || !m_data)
@@ -552,10 +552,10 @@ QCoro::Task<Result> BillIssuing::issued(InvoiceResult result)
     const QPointer<BillIssuing> self(this);
     DataService *data = m_data;
     const std::optional<QString> pdf
-        = data->isCloudPdfPrinter() ? result.invoiceImagePdfBase64 : std::nullopt;
+        = data->device()->isCloudPdfPrinter() ? result.invoiceImagePdfBase64 : std::nullopt;
     data->rememberLastReceipt(result.invoiceNumber.value_or(QString()), pdf);
     data->bill()->setPendingInvoiceResult(std::nullopt);
-    if (data->isCloudUsbPrinter()) {
+    if (data->device()->isCloudUsbPrinter()) {
         InvoiceResult printing = result;
         const bool printed = co_await printOnUsb(std::move(printing));
         if (!self)
@@ -634,7 +634,7 @@ QCoro::Task<bool> BillIssuing::printOnUsb(InvoiceResult result)
     const QPointer<BillIssuing> self(this);
     if (!m_rawPrinter)
         co_return false;
-    const QString type = m_data->cloudUsbPrinterType();
+    const QString type = m_data->device()->cloudUsbPrinterType();
     const qint64 delaySeconds
         = kReceiptsDelay.get(m_data->deviceSettings()).value_or(kDefaultReceiptsDelaySeconds);
     if (result.refInvoiceResponse) {

@@ -408,7 +408,7 @@ void PrintFlow::handleOutcome(issuing::Result code, bool closedAdvance, bool ema
             dialogs.showLogin();
             return;
         }
-        const std::optional<QString> pdf = data->isCloudPdfPrinter() ? data->lastReceiptPdf() : std::nullopt;
+        const std::optional<QString> pdf = data->device()->isCloudPdfPrinter() ? data->lastReceiptPdf() : std::nullopt;
         if (!pdf || pdf->isEmpty())
             return;
         const auto bytes = QByteArray::fromBase64Encoding(pdf->toLatin1());
