@@ -153,7 +153,7 @@ QCoro::Task<> MyApp::authData()
             if (self && data->deviceData().is_object() && !data->deviceData().empty()) {
                 std::optional<QString> language;
                 try {
-                    language = data->applicationLanguage();
+                    language = data->device()->applicationLanguage();
                 } catch (const JsonReadError &) {
                     // Not a text: as good as absent.
                 }

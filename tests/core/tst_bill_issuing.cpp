@@ -5,6 +5,7 @@
 #include "standin_gateway.h"
 #include "core/platform/env_config.h"
 #include "core/middleware/pos_mw_utils.h"
+#include "core/middleware/pos_mw_gateway.h"
 #include "support/scripted_ui_bridge.h"
 #include "core/localization/localization.h"
 #include "core/services/bill_issuing.h"
@@ -85,6 +86,7 @@ struct Expected
 } // namespace
 
 Q_DECLARE_METATYPE(Arrange)
+Q_DECLARE_METATYPE(QList<Payment>)
 Q_DECLARE_METATYPE(Expected)
 
 class TstBillIssuing : public QObject
@@ -99,7 +101,7 @@ class TstBillIssuing : public QObject
 
     int press(std::optional<bool> share = std::nullopt)
     {
-        return valueOf(m_issuing->issueCurrentBill(share, std::nullopt, nullptr));
+        return int(valueOf(m_issuing->issueCurrentBill(share, std::nullopt, nullptr)));
     }
     qsizetype receipts() const { return m_session->standin.state().journal.size(); }
     QString lastJournalNumber() const
@@ -254,8 +256,8 @@ private Q_SLOTS:
         QSignalSpy running(m_issuing.get(), &BillIssuing::runningChanged);
         auto first = m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr);
         QVERIFY(m_issuing->isRunning());
-        QCOMPARE(press(), int(issuing::kBusy));
-        QCOMPARE(valueOf(std::move(first)), 1);
+        QCOMPARE(press(), int(issuing::Result::Busy));
+        QCOMPARE(int(valueOf(std::move(first))), 1);
         QCOMPARE(issuingRequests(), 1);
         QCOMPARE(receipts(), 1);
         QCOMPARE(running.size(), 2);
@@ -280,7 +282,7 @@ private Q_SLOTS:
         // The journal fails only once the request has left (its entry before was noted).
         QTRY_COMPARE(issuingRequests(), 1);
         addFault(standin, QStringLiteral("invoices/last"), "GET", 503, 0, false, std::nullopt, 2);
-        QCOMPARE(valueOf(std::move(first)), -3);
+        QCOMPARE(int(valueOf(std::move(first))), -3);
         QVERIFY(m_data->bill()->readOnly());
         QVERIFY(!valueOf(m_data->addToInvoice(billLine(QStringLiteral("Кифла"), 1, 40, QStringLiteral("Ђ")))));
         m_data->clearInvoice();
@@ -404,13 +406,13 @@ private Q_SLOTS:
         ips.payment = {Payment{250, PaymentType::MobileMoney}};
         m_data->bill()->replace(ips);
 
-        QCOMPARE(valueOf(m_issuing->issueCurrentBill(std::nullopt, id, nullptr)), -3);
+        QCOMPARE(int(valueOf(m_issuing->issueCurrentBill(std::nullopt, id, nullptr))), -3);
         const Json *transaction = standin_gateway::transaction(standin.state(), id);
         QVERIFY(transaction);
         QCOMPARE(rec::text(*transaction, "status"), QStringLiteral("Cancelled"));
         QVERIFY(m_data->bill()->readOnly());
         // The next press learns the middleware's end of it: refused, the bill free again.
-        QCOMPARE(valueOf(m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr)), -3);
+        QCOMPARE(int(valueOf(m_issuing->issueCurrentBill(std::nullopt, std::nullopt, nullptr))), -3);
         QVERIFY(!m_data->bill()->readOnly());
         QCOMPARE(receipts(), 0);
         const HttpResponse pay = valueOf(HttpUtils::postFromApi(
@@ -518,12 +520,12 @@ private Q_SLOTS:
     {
         StandinSession &s = *m_session;
         setScenario({{"scenario", "fiscalisedButFailed"}});
-        QCOMPARE(valueOf(m_issuing->printInvoice()), 0);
+        QCOMPARE(int(valueOf(m_issuing->printInvoice())), 0);
         QVERIFY(m_data->bill()->pendingInvoiceResult());
         const QString number = lastJournalNumber();
 
         // The same bill again: the middleware completes the receipt it signed.
-        QCOMPARE(valueOf(m_issuing->printInvoice()), 1);
+        QCOMPARE(int(valueOf(m_issuing->printInvoice())), 1);
         QCOMPARE(rec::text(s.lastBody().at("invoiceResponse"), "invoiceNumber"), number);
         QCOMPARE(receipts(), 1);
         QVERIFY(!m_data->bill()->pendingInvoiceResult());
@@ -532,7 +534,7 @@ private Q_SLOTS:
         for (const bool clear : {true, false}) {
             m_data->bill()->replace(cashBill());
             setScenario({{"scenario", "fiscalisedButFailed"}});
-            QCOMPARE(valueOf(m_issuing->printInvoice()), 0);
+            QCOMPARE(int(valueOf(m_issuing->printInvoice())), 0);
             if (clear) {
                 m_data->clearInvoice();
                 QVERIFY(!m_data->bill()->pendingInvoiceResult());
@@ -544,7 +546,7 @@ private Q_SLOTS:
                 m_data->bill()->replace(next);
             }
             QVERIFY(!m_data->bill()->pendingInvoiceResult());
-            QCOMPARE(valueOf(m_issuing->printInvoice()), 1);
+            QCOMPARE(int(valueOf(m_issuing->printInvoice())), 1);
             QVERIFY(s.lastBody().at("invoiceResponse").is_null());
         }
     }
@@ -583,7 +585,7 @@ private Q_SLOTS:
         m_data->bill()->replace(bill);
         m_data->bill()->setAdvancePaidMap(CurrentBill::AdvancePaidMap{{QStringLiteral("advancePaid"), 200.0}});
         m_data->bill()->setAdvancePayments(QList<AdvancePayment>{{QStringLiteral("Ђ"), 100}, {QStringLiteral("Е"), 50}});
-        valueOf(m_issuing->printInvoice(true));
+        int(valueOf(m_issuing->printInvoice(true)));
         const QList<Payment> sent = m_data->currentInvoice().payment;
         QCOMPARE(sent.size(), after.size());
         for (qsizetype i = 0; i < sent.size(); ++i) {
@@ -665,7 +667,7 @@ private Q_SLOTS:
             co_return s_prints;
         });
         const QList<QByteArray> &printed = s_printed;
-        QCOMPARE(valueOf(m_issuing->printInvoice()), code);
+        QCOMPARE(int(valueOf(m_issuing->printInvoice())), code);
         const Json body = m_session->lastBody();
         QCOMPARE(rec::text(body, "receiptImageFormat"), printer == u"USB" ? QStringLiteral("StarGraphic")
                                                                             : QStringLiteral("Pdf"));
@@ -705,6 +707,68 @@ private Q_SLOTS:
         QCOMPARE(qr.at("accountNumber").get<qint64>(), 160000000012345678);
         QCOMPARE(rec::text(qr, "businessName"), QStringLiteral("Мика"));
         QCOMPARE(rec::text(qr, "paymentCode"), QStringLiteral("221"));
+    }
+
+    // What a press must hold before its request, worked out once: paid too little, the
+    // payment route and the IPS methods the register can offer.
+    void planOfAPress_data()
+    {
+        QTest::addColumn<InvoiceType>("type");
+        QTest::addColumn<QList<Payment>>("payments");
+        QTest::addColumn<QString>("setUp"); // "", "terminal", "defaultCard", "gateway:<scan><show><camera>"
+        QTest::addColumn<bool>("paidTooLittle");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<bool>("ipsScan");
+        QTest::addColumn<bool>("ipsShow");
+        QTest::addColumn<bool>("cardWaiting");
+        using R = issuing::PaymentRoute;
+        const QList<Payment> cash{Payment{250, PaymentType::Cash}};
+        const QList<Payment> card{Payment{250, PaymentType::Card}};
+        const QList<Payment> ips{Payment{250, PaymentType::MobileMoney}};
+        const QList<Payment> short_{Payment{200, PaymentType::Cash}};
+        QTest::newRow("cash in full") << InvoiceType::Normal << cash << "" << false << int(R::Plain) << false << false << false;
+        QTest::newRow("cash, too little") << InvoiceType::Normal << short_ << "" << true << int(R::Plain) << false << false << false;
+        QTest::newRow("training, too little") << InvoiceType::Training << short_ << "" << true << int(R::Plain) << false << false << false;
+        QTest::newRow("proforma, too little") << InvoiceType::Proforma << short_ << "" << false << int(R::Plain) << false << false << false;
+        QTest::newRow("card, terminal off") << InvoiceType::Normal << card << "" << false << int(R::CardTerminal) << false << false << false;
+        QTest::newRow("card, terminal on") << InvoiceType::Normal << card << "terminal" << false << int(R::CardTerminal) << false << false << true;
+        QTest::newRow("no payment, card by default") << InvoiceType::Normal << QList<Payment>{} << "defaultCard" << false << int(R::CardTerminal) << false << false << true;
+        QTest::newRow("IPS, the buyer scans") << InvoiceType::Normal << ips << "gateway:100" << false << int(R::Gateway) << true << false << false;
+        QTest::newRow("IPS, either way") << InvoiceType::Normal << ips << "gateway:111" << false << int(R::Gateway) << true << true << false;
+        QTest::newRow("IPS, showing needs a camera") << InvoiceType::Normal << ips << "gateway:010" << false << int(R::NoIpsMethod) << false << false << false;
+        QTest::newRow("IPS, no method allowed") << InvoiceType::Normal << ips << "gateway:001" << false << int(R::NoIpsMethod) << false << false << false;
+    }
+    void planOfAPress()
+    {
+        QFETCH(InvoiceType, type);
+        QFETCH(QList<Payment>, payments);
+        QFETCH(QString, setUp);
+        Invoice bill = cashBill();
+        bill.invoiceType = type;
+        bill.payment = payments;
+        m_data->bill()->replace(bill);
+        if (setUp == u"terminal" || setUp == u"defaultCard")
+            m_prefs.setString(QStringLiteral("prefPtEnabled"), QStringLiteral("enabled"));
+        if (setUp == u"defaultCard")
+            m_prefs.setInt(QStringLiteral("defaultPaymentType"), 2);
+        if (setUp.startsWith(u"gateway:")) {
+            mw::forgetIpsStatusForTests();
+            m_data->setDeviceSettings(Json{{"zelpUrl", "https://zelp.example"}, {"zelpTerminalId", "T-1"},
+                                           {"zelpTerminalApiKey", "terminal-key"}});
+            Json &g = standin_gateway::gateway(m_session->standin.state());
+            g["allowIpsSkeniraj"] = setUp.at(8) == u'1';
+            g["allowIpsPokazi"] = setUp.at(9) == u'1';
+            m_session->standin.state().deviceStatus["hasCamera"] = setUp.at(10) == u'1';
+        }
+        const issuing::Plan plan = QCoro::waitFor(m_issuing->plan());
+        QTEST(plan.paidTooLittle, "paidTooLittle");
+        QTEST(int(plan.route), "route");
+        QTEST(plan.ipsScan, "ipsScan");
+        QTEST(plan.ipsShow, "ipsShow");
+        QTEST(plan.showCardWaiting, "cardWaiting");
+        // Nothing is asked of the cashier, nothing sent.
+        QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert), QStringList());
+        QCOMPARE(issuingRequests(), 0);
     }
 };
 

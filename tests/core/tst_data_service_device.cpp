@@ -66,20 +66,20 @@ private Q_SLOTS:
     {
         QFETCH(Json, device);
         ds->setDeviceData(device);
-        QTEST(ds->model(), "model");
+        QTEST(ds->device()->model(), "model");
     }
 
     void deviceDataGetters()
     {
-        QCOMPARE(ds->versionCode(), qint64(1));
-        QVERIFY(!ds->serialNumber());
+        QCOMPARE(ds->device()->versionCode(), qint64(1));
+        QVERIFY(!ds->device()->serialNumber());
         ds->setDeviceData(Json{{"versionCode", 42}, {"serialNumber", "SN1"}, {"posId", "9/1"},
                               {"branch", "Rel0042"}});
-        QCOMPARE(ds->versionCode(), qint64(42));
-        QCOMPARE(ds->esirNr(), std::optional(QStringLiteral("9/1")));
-        QCOMPARE(ds->branch(), std::optional(QStringLiteral("Rel0042")));
+        QCOMPARE(ds->device()->versionCode(), qint64(42));
+        QCOMPARE(ds->device()->esirNr(), std::optional(QStringLiteral("9/1")));
+        QCOMPARE(ds->device()->branch(), std::optional(QStringLiteral("Rel0042")));
         ds->setDeviceData(Json{{"versionCode", "42"}});
-        QVERIFY_THROWS_EXCEPTION(JsonReadError, ds->versionCode());
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, ds->device()->versionCode());
     }
 
     void printers()
@@ -87,16 +87,16 @@ private Q_SLOTS:
         ds->setDeviceSettings(Json{{"availablePrinters", {"POS-80", 5}},
                                   {"availablePrinterTypes", {"EscPos"}},
                                   {"printerName", "PDF"}});
-        QCOMPARE(ds->getAvailablePrinters(), (QStringList{"POS-80", "5"}));
-        QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
-        QVERIFY(!ds->isCloudPdfPrinter());
-        QCOMPARE(ds->cloudUsbPrinterType(), QStringLiteral("EscPos"));
+        QCOMPARE(ds->device()->getAvailablePrinters(), (QStringList{"POS-80", "5"}));
+        QCOMPARE(ds->device()->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
+        QVERIFY(!ds->device()->isCloudPdfPrinter());
+        QCOMPARE(ds->device()->cloudUsbPrinterType(), QStringLiteral("EscPos"));
 
         EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("true")}});
         QVERIFY(DataService::isCloud());
-        QCOMPARE(ds->getAvailablePrinters(), (QStringList{"PDF", "USB"}));
-        QVERIFY(ds->isCloudPdfPrinter());
-        QVERIFY(!ds->isCloudUsbPrinter());
+        QCOMPARE(ds->device()->getAvailablePrinters(), (QStringList{"PDF", "USB"}));
+        QVERIFY(ds->device()->isCloudPdfPrinter());
+        QVERIFY(!ds->device()->isCloudUsbPrinter());
         EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("TRUE")}});
         QVERIFY(!DataService::isCloud());
     }
@@ -108,15 +108,15 @@ private Q_SLOTS:
                                   {"availablePrinterTypes", {"EscPos", nullptr, true}},
                                   {"printerName", 5},
                                   {"printerType", Json::array()}});
-        QVERIFY(ds->getAvailablePrinters().isEmpty());
-        QCOMPARE(ds->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
-        QCOMPARE(ds->cloudUsbPrinterType(), QStringLiteral("EscPos"));
+        QVERIFY(ds->device()->getAvailablePrinters().isEmpty());
+        QCOMPARE(ds->device()->getAvailablePrinterTypes(), (QStringList{"EscPos"}));
+        QCOMPARE(ds->device()->cloudUsbPrinterType(), QStringLiteral("EscPos"));
         EnvConfig::setForTests({{QStringLiteral("CLOUD"), QStringLiteral("true")}});
-        QVERIFY(!ds->isCloudPdfPrinter());
-        QVERIFY(!ds->isCloudUsbPrinter());
+        QVERIFY(!ds->device()->isCloudPdfPrinter());
+        QVERIFY(!ds->device()->isCloudUsbPrinter());
         EnvConfig::setForTests({});
         ds->setDeviceSettings(Json::array());
-        QVERIFY(ds->getAvailablePrinters().isEmpty());
+        QVERIFY(ds->device()->getAvailablePrinters().isEmpty());
     }
 
     void transactionTabs()
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, settings);
         ds->setDeviceSettings(settings);
-        QTEST(ds->isZelpEnabled(), "enabled");
+        QTEST(ds->device()->isZelpEnabled(), "enabled");
     }
 
     void instantPaymentAmount()

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(ds->device()->deviceRegistered(), std::optional(true));
         QVERIFY(!ds->device()->deviceRegisteredError());
         QVERIFY(ds->authData());
-        QCOMPARE(ds->serialNumber(), std::optional(QStringLiteral("DEMO0001")));
+        QCOMPARE(ds->device()->serialNumber(), std::optional(QStringLiteral("DEMO0001")));
         QCOMPARE(changed.count(), 1);
 
         const QList<qint64> tries = arrivalsAt(QStringLiteral("device"));
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(ds->device()->deviceRegistered(), std::optional(false));
         QCOMPARE(ds->device()->deviceRegisteredError(), std::optional(key));
         QVERIFY(!ds->authData());
-        QVERIFY(ds->serialNumber()); // the device data stays
+        QVERIFY(ds->device()->serialNumber()); // the device data stays
         const QList<qint64> tries = arrivalsAt(QStringLiteral("device/token"));
         QCOMPARE(tries.size(), 3);
         const qint64 wanted = timeouts::scaled(timeouts::kDeviceTokenRetryDelay).count();
@@ -243,15 +243,15 @@ private Q_SLOTS:
     void deviceGettersAndSettings()
     {
         QVERIFY(!outcome(ds->getDeviceData()).error);
-        QCOMPARE(ds->model(), QStringLiteral("ESIR-PC"));
-        QCOMPARE(ds->esirNr(), std::optional(QStringLiteral("1234/1.0")));
-        QCOMPARE(ds->versionCode(), qint64(100));
-        QCOMPARE(ds->applicationLanguage(), std::optional(QStringLiteral("sr-Cyrl-RS")));
+        QCOMPARE(ds->device()->model(), QStringLiteral("ESIR-PC"));
+        QCOMPARE(ds->device()->esirNr(), std::optional(QStringLiteral("1234/1.0")));
+        QCOMPARE(ds->device()->versionCode(), qint64(100));
+        QCOMPARE(ds->device()->applicationLanguage(), std::optional(QStringLiteral("sr-Cyrl-RS")));
 
         QVERIFY(!outcome(ds->loadDeviceSettings()).error);
         QVERIFY(ds->deviceSettings());
-        QCOMPARE(ds->getAvailablePrinters(), (QStringList{"POS-80", "PDF"}));
-        QVERIFY(!ds->hasEfakturaAndApi()); // an empty key
+        QCOMPARE(ds->device()->getAvailablePrinters(), (QStringList{"POS-80", "PDF"}));
+        QVERIFY(!ds->device()->hasEfakturaAndApi()); // an empty key
         const Json before = *ds->deviceSettings();
         m_session->fault(QStringLiteral("settings"), "GET", 500);
         QVERIFY(!outcome(ds->loadDeviceSettings()).error);

@@ -664,7 +664,7 @@ private Q_SLOTS:
                                 {QStringLiteral("MW_API_URL"), m_session->standin.baseUrl().toString()},
                                 {QStringLiteral("CLOUD"), QStringLiteral("true")}});
         m_data->setDeviceSettings(Json{{"printerName", "PDF"}, {"printerType", "EscPos"}});
-        QVERIFY(m_data->isCloudPdfPrinter());
+        QVERIFY(m_data->device()->isCloudPdfPrinter());
         m_data->setPostPrintLogout(logout);
         QVERIFY(run(flow(false)));
         QCOMPARE(m_dialogs->events, events);

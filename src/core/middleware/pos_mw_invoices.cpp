@@ -153,17 +153,14 @@ IssuingRequest issuingRequest(Invoice bill, const IssuingState &state,
     return request;
 }
 
-QCoro::Task<OrError<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId)
+QCoro::Task<MwResult<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId)
 {
     const bool final = request.path == u"invoices/final";
     const HttpResponse response = co_await HttpUtils::postOnceFromApi(
         url(request.path), std::move(request.body), request.timeout, requestId.toLatin1());
     if (final)
         HttpUtils::debugLog(HttpUtils::maskedBodyText(response.text()));
-    if (isSuccess(response))
-        co_return readReply(response,
-                            [&] { return invoiceResultFromJson(response.text().toUtf8()); });
-    co_return errorOf(response);
+    co_return mwResultOf<InvoiceResult>(response, [&] { return invoiceResultFromJson(response.text().toUtf8()); });
 }
 
 QCoro::Task<OrError<InvoiceResult>>
@@ -173,7 +170,14 @@ printInvoice(Invoice bill, IssuingState state, std::optional<InvoiceResult> pend
 {
     IssuingRequest request = issuingRequest(std::move(bill), state, pendingResult, advancePaidMap,
                                             noPrint, receiptImageFormat, zelpTransactionId);
-    co_return co_await sendIssuingRequest(std::move(request), QString());
+    const MwResult<InvoiceResult> result = co_await sendIssuingRequest(std::move(request), QString());
+    // E: a success body that does not fit fails the call, as for every endpoint of this kind.
+    if (!result.ok() && result.outcome() == HttpOutcome::unreadableReply && result.error().statusCode
+        && *result.error().statusCode >= 200 && *result.error().statusCode <= 299) {
+        HttpResponse reply{int(*result.error().statusCode), QString(), HttpOutcome::unreadableReply};
+        throw UnreadableReplyError(std::move(reply), result.error().message.toStdString());
+    }
+    co_return result.orError();
 }
 
 QCoro::Task<TransactionResponse> getTransaction(QString invoiceNumber, TransactionQuery query)

@@ -35,6 +35,7 @@
 #include "core/models/json_rules.h"
 #include "core/models/timestamp.h"
 #include "core/middleware/http_utils.h"
+#include "core/middleware/mw_result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -192,10 +193,9 @@ IssuingRequest issuingRequest(Invoice bill, const IssuingState &state,
                               const std::optional<AdvancePaidMap> &advancePaidMap, bool noPrint,
                               const std::optional<QString> &receiptImageFormat,
                               const std::optional<QString> &zelpTransactionId);
-// E. Sends it exactly once under that RequestId (empty: a fresh one). Sent again under
-// the same id, the middleware answers with the first one's result instead of signing
-// again.
-QCoro::Task<OrError<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId);
+// Sends it exactly once under that RequestId (empty: a fresh one). Sent again under the
+// same id, the middleware answers with the first one's result instead of signing again.
+QCoro::Task<MwResult<InvoiceResult>> sendIssuingRequest(IssuingRequest request, QString requestId);
 // E. issuingRequest, sent under a fresh RequestId; the caller's bill is never changed, so
 // it may go on changing while the request waits.
 QCoro::Task<OrError<InvoiceResult>>

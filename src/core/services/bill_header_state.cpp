@@ -15,7 +15,7 @@ HeaderState headerStateOf(const DataService &data)
     state.eInvoiceMode = data.bill()->eInvoiceMode();
     state.readOnly = data.bill()->readOnly();
     state.finalInvoice = data.bill()->finalInvoice();
-    state.hasEfakturaAndApi = data.hasEfakturaAndApi();
+    state.hasEfakturaAndApi = data.device()->hasEfakturaAndApi();
     state.allowedPaymentTypes = mw_settings::kAllowedPaymentTypes.get(data.deviceSettings());
     state.signedIn = data.cashier().has_value();
     const DataService *source = &data;

@@ -64,13 +64,6 @@ PaymentType defaultPaymentType(const Preferences *prefs)
     return (number >= 0 && number <= 6) ? paymentTypeFromInt(int(number)) : PaymentType::Cash;
 }
 
-// A request that may have reached the fiscal processor although no answer came.
-bool mayHaveArrived(HttpOutcome outcome)
-{
-    return outcome == HttpOutcome::timedOut || outcome == HttpOutcome::transportFailure
-        || outcome == HttpOutcome::unreadableReply;
-}
-
 std::optional<QString> imageOf(const InvoiceResult &result, const QString &printerType)
 {
     if (printerType == u"Cpcl")
@@ -95,16 +88,16 @@ void BillIssuing::setRunning(bool running)
     Q_EMIT runningChanged(running);
 }
 
-QCoro::Task<int> BillIssuing::printInvoice(std::optional<bool> share,
+QCoro::Task<Result> BillIssuing::printInvoice(std::optional<bool> share,
                                            std::optional<QString> zelpTransactionId)
 {
     // A second press while the first request waits must not send the bill again.
     if (m_running)
-        co_return kBusy;
+        co_return Result::Busy;
     const QPointer<BillIssuing> self(this);
     setRunning(true);
     m_requestSent = false;
-    int result = kNotIssued;
+    Result result = Result::NotIssued;
     QString failure;
     try {
         result = co_await issue(share, zelpTransactionId);
@@ -114,53 +107,53 @@ QCoro::Task<int> BillIssuing::printInvoice(std::optional<bool> share,
         failure = QStringLiteral("unknown error");
     }
     if (!self)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     if (!failure.isEmpty()) {
         HttpUtils::debugLog(QStringLiteral("printInvoice: ") + failure);
         QString text = trP(QStringLiteral("printError"), failure);
         co_await alert(std::move(text));
         if (!self)
-            co_return kNotIssued;
-        result = kNotIssued;
+            co_return Result::NotIssued;
+        result = Result::NotIssued;
     }
     setRunning(false);
     co_return result;
 }
 
-QCoro::Task<int> BillIssuing::issueCurrentBill(std::optional<bool> share,
+QCoro::Task<Result> BillIssuing::issueCurrentBill(std::optional<bool> share,
                                                std::optional<QString> zelpTransactionId,
                                                OrderUtils *orders)
 {
     const QPointer<BillIssuing> self(this);
     const QPointer<OrderUtils> orderUtils(orders);
-    const int result = co_await printInvoice(share, zelpTransactionId);
-    if (!self || !m_data || result == kBusy)
+    const Result result = co_await printInvoice(share, zelpTransactionId);
+    if (!self || !m_data || result == Result::Busy)
         co_return result;
-    if (result == kIssued) {
+    if (result == Result::Issued) {
         if (orderUtils)
             co_await orderUtils->autoPrintOrder();
         if (!self || !m_data)
             co_return result;
         co_await m_data->closePosition();
-    } else if (result == kNotCompleted) {
+    } else if (result == Result::NotCompleted) {
         m_data->clearInvoice();
     }
     co_return result;
 }
 
-QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
+QCoro::Task<Result> BillIssuing::issue(std::optional<bool> share,
                                     std::optional<QString> zelpTransactionId)
 {
     const QPointer<BillIssuing> self(this);
     if (!m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     DataService *data = m_data;
 
     // An earlier request of this bill has no known outcome: nothing new is built or sent
     // before the journal has been asked again.
     if (data->unconfirmed()->isHeld()) {
         m_requestSent = true;
-        const int code = co_await settle(true);
+        const Result code = co_await settle(true);
         co_return code;
     }
 
@@ -168,9 +161,9 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     const bool shared = share.value_or(false);
     const bool ready = co_await printerReady(shared);
     if (!self || !m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     if (!ready)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
 
     // 2. A bill without payments gets its default payment; a proforma is paid by nothing.
     {
@@ -200,14 +193,14 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     if (const std::optional<QString> problem = data->validateInvoice()) {
         QString text = *problem;
         co_await alert(std::move(text));
-        co_return kInvalid;
+        co_return Result::Invalid;
     }
 
     // 4. The receipt image the middleware renders.
     std::optional<QString> format;
-    if (data->isCloudPdfPrinter())
+    if (data->device()->isCloudPdfPrinter())
         format = QStringLiteral("Pdf");
-    else if (data->isCloudUsbPrinter())
+    else if (data->device()->isCloudUsbPrinter())
         format = mw_settings::kPrinterType.get(data->deviceSettings());
     else if (data->currentInvoice().email) {
         const std::optional<QString> stored
@@ -252,7 +245,7 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     // outcome is known (written to the store first, for a crash on the way).
     const mw::LastReceiptAnswer before = co_await mw::askLastTransaction();
     if (!self || !m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     UnconfirmedReceipt held;
     held.requestId = QString::fromLatin1(HttpUtils::newRequestId());
     held.path = request.path;
@@ -270,82 +263,76 @@ QCoro::Task<int> BillIssuing::issue(std::optional<bool> share,
     }
     data->holdUnconfirmedReceipt(held);
     m_requestSent = true;
-    const int code = co_await send(std::move(held));
+    const Result code = co_await send(std::move(held));
     co_return code;
 }
 
-QCoro::Task<int> BillIssuing::send(UnconfirmedReceipt request)
+QCoro::Task<Result> BillIssuing::send(UnconfirmedReceipt request)
 {
     const QPointer<BillIssuing> self(this);
-    std::optional<mw::OrError<InvoiceResult>> answer;
-    std::optional<QString> unreadable;
-    try {
-        mw::IssuingRequest sending{request.path, request.body,
-                                   std::chrono::milliseconds(request.timeoutMs)};
-        answer = co_await mw::sendIssuingRequest(std::move(sending), request.requestId);
-    } catch (const UnreadableReplyError &error) {
-        // A success status whose body cannot be read: most likely signed.
-        unreadable = QString::fromUtf8(error.what());
-    }
+    mw::IssuingRequest sending{request.path, request.body, std::chrono::milliseconds(request.timeoutMs)};
+    const MwResult<InvoiceResult> answer
+        = co_await mw::sendIssuingRequest(std::move(sending), request.requestId);
     if (!self || !m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     Q_EMIT requestAnswered();
 
-    if (answer && std::holds_alternative<InvoiceResult>(*answer)) {
+    if (answer.ok()) {
         m_data->releaseUnconfirmedReceipt();
-        InvoiceResult result = std::get<InvoiceResult>(*answer);
-        const int code = co_await issued(std::move(result));
+        InvoiceResult result = answer.value();
+        const Result code = co_await issued(std::move(result));
         co_return code;
     }
-    const std::optional<ErrorResponse> error
-        = answer ? std::optional<ErrorResponse>(std::get<ErrorResponse>(*answer)) : std::nullopt;
-    if (unreadable || (error && mayHaveArrived(error->outcome))) {
-        if (unreadable)
-            HttpUtils::debugLog(QStringLiteral("printInvoice: ") + *unreadable);
-        const int code = co_await settle(false);
+    // A success reply that cannot be read, a time-out, a connection lost on the way: it may
+    // have been signed.
+    if (answer.mayHaveArrived()) {
+        if (answer.outcome() == HttpOutcome::unreadableReply)
+            HttpUtils::debugLog(QStringLiteral("printInvoice: ") + answer.error().message);
+        const Result code = co_await settle(false);
         co_return code;
     }
 
     // The middleware answered, or nothing left the register: the outcome is known.
     m_data->releaseUnconfirmedReceipt();
     m_data->notifyListeners();
-    if (error->outcome == HttpOutcome::notSent) {
+    const ErrorResponse &error = answer.error();
+    if (error.outcome == HttpOutcome::notSent) {
         QString text = l10n::tr(QStringLiteral("issuingNoConnection"));
-        std::optional<QString> details = error->message;
+        std::optional<QString> details = error.message;
         co_await alert(std::move(text), std::nullopt, std::move(details));
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     }
-    ErrorResponse refusal = *error;
-    const int code = co_await failed(std::move(refusal));
+    ErrorResponse refusal = error;
+    const Result code = co_await failed(std::move(refusal));
     co_return code;
 }
 
-QCoro::Task<int> BillIssuing::settle(bool afterPress)
+QCoro::Task<Result> BillIssuing::settle(bool afterPress)
 {
     const QPointer<BillIssuing> self(this);
     // A card or gateway payment still held could sign the request after the cashier was
     // told anything: it is stopped first.
     const bool settled = co_await settleHeldPayment();
     if (!self || !m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     if (!settled) {
         m_data->notifyListeners();
         QString text = l10n::tr(QStringLiteral("issuingPaymentNotStopped"));
         co_await alert(std::move(text));
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     }
     const std::optional<UnconfirmedReceipt> held = m_data->unconfirmed()->receipt();
     if (!held)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
 
     // No answer is no proof that nothing was signed: the journal first.
     const mw::LastReceiptAnswer now = co_await mw::askLastTransaction();
     if (!self || !m_data)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     const receipt_match::Verdict verdict = receipt_match::judge(held->journalBefore, held->sent, now);
     if (verdict == receipt_match::Verdict::Issued) {
         TransactionResponse entry = *now.entry;
-        const int code = co_await issuedAccordingToJournal(std::move(entry));
+        const Result code = co_await issuedAccordingToJournal(std::move(entry));
         co_return code;
     }
     if (!afterPress || verdict == receipt_match::Verdict::Unknown) {
@@ -353,11 +340,11 @@ QCoro::Task<int> BillIssuing::settle(bool afterPress)
         QString text = l10n::tr(afterPress ? QStringLiteral("issuingJournalUnreadable")
                                            : QStringLiteral("issuingOutcomeUnknown"));
         co_await alert(std::move(text));
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     }
     // Not in the journal (yet): the same request again. The middleware answers a RequestId
     // it has seen with that request's result, so this cannot sign the bill a second time.
-    const int code = co_await send(*held);
+    const Result code = co_await send(*held);
     co_return code;
 }
 
@@ -459,6 +446,44 @@ bool BillIssuing::hasUnconfirmed() const
     return m_data && m_data->unconfirmed()->isHeld();
 }
 
+QCoro::Task<Plan> BillIssuing::plan()
+{
+    const QPointer<BillIssuing> self(this);
+    Plan plan;
+    if (!m_data)
+        co_return plan;
+    DataService *data = m_data;
+    const Invoice &bill = data->currentInvoice();
+    const bool sale = bill.transactionType == TransactionType::Sale;
+    plan.paidTooLittle = !bill.payment.isEmpty()
+        && (bill.invoiceType == InvoiceType::Normal || bill.invoiceType == InvoiceType::Training)
+        && sale && bringToDecimals(data->currentSum() - data->currentPaymentSum(), 2) > 0;
+    const Preferences *prefs = data->prefs();
+    if (data->hasInstantPaymentForIps() && data->device()->isZelpEnabled()) {
+        // Each is kept by its client after the first answer.
+        const bool camera = co_await data->hasCamera();
+        if (!self || !m_data)
+            co_return plan;
+        const bool scan = co_await mw::isIpsSkenirajAllowed();
+        if (!self || !m_data)
+            co_return plan;
+        const bool show = co_await mw::isIpsPokaziAllowed();
+        plan.ipsScan = scan;
+        plan.ipsShow = camera && show;
+        plan.route = plan.ipsScan || plan.ipsShow ? PaymentRoute::Gateway : PaymentRoute::NoIpsMethod;
+        co_return plan;
+    }
+    // A bill without payments is paid by the default type when it is issued.
+    const bool card = data->isCardTerminalInvoice()
+        || (bill.payment.isEmpty() && prefs
+            && pref::kDefaultPaymentType.value(*prefs) == getInt(PaymentType::Card));
+    if (card) {
+        plan.route = PaymentRoute::CardTerminal;
+        plan.showCardWaiting = prefs && pref::kPrefPtEnabled.isOn(*prefs);
+    }
+    co_return plan;
+}
+
 QCoro::Task<bool> BillIssuing::printerReady(bool shared)
 {
     const QPointer<BillIssuing> self(this);
@@ -484,64 +509,64 @@ QCoro::Task<bool> BillIssuing::printerReady(bool shared)
     co_return false;
 }
 
-QCoro::Task<int> BillIssuing::checkBeforeIssuing(std::optional<bool> share)
+QCoro::Task<Result> BillIssuing::checkBeforeIssuing(std::optional<bool> share)
 {
     if (m_running)
-        co_return kBusy;
+        co_return Result::Busy;
     const QPointer<BillIssuing> self(this);
     setRunning(true);
-    int result = kNotIssued;
+    Result result = Result::NotIssued;
     QString failure;
     try {
         const bool ready = co_await printerReady(share.value_or(false));
         if (!self)
-            co_return kNotIssued;
+            co_return Result::NotIssued;
         if (ready && m_data) {
-            result = kIssued;
+            result = Result::Issued;
             if (const std::optional<QString> problem = m_data->validateInvoice()) {
                 QString text = *problem;
                 co_await alert(std::move(text));
                 if (!self)
-                    co_return kInvalid;
-                result = kInvalid;
+                    co_return Result::Invalid;
+                result = Result::Invalid;
             }
         }
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (!self)
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     if (!failure.isEmpty()) {
         HttpUtils::debugLog(QStringLiteral("checkBeforeIssuing: ") + failure);
         QString text = trP(QStringLiteral("printError"), failure);
         co_await alert(std::move(text));
         if (!self)
-            co_return kNotIssued;
+            co_return Result::NotIssued;
     }
     setRunning(false);
     co_return result;
 }
 
-QCoro::Task<int> BillIssuing::issued(InvoiceResult result)
+QCoro::Task<Result> BillIssuing::issued(InvoiceResult result)
 {
     const QPointer<BillIssuing> self(this);
     DataService *data = m_data;
     const std::optional<QString> pdf
-        = data->isCloudPdfPrinter() ? result.invoiceImagePdfBase64 : std::nullopt;
+        = data->device()->isCloudPdfPrinter() ? result.invoiceImagePdfBase64 : std::nullopt;
     data->rememberLastReceipt(result.invoiceNumber.value_or(QString()), pdf);
     data->bill()->setPendingInvoiceResult(std::nullopt);
-    if (data->isCloudUsbPrinter()) {
+    if (data->device()->isCloudUsbPrinter()) {
         InvoiceResult printing = result;
         const bool printed = co_await printOnUsb(std::move(printing));
         if (!self)
-            co_return kNotIssued;
+            co_return Result::NotIssued;
         if (!printed)
-            co_return kNotCompleted;
+            co_return Result::NotCompleted;
     }
-    co_return kIssued;
+    co_return Result::Issued;
 }
 
-QCoro::Task<int> BillIssuing::issuedAccordingToJournal(TransactionResponse entry)
+QCoro::Task<Result> BillIssuing::issuedAccordingToJournal(TransactionResponse entry)
 {
     const QPointer<BillIssuing> self(this);
     const QString number = entry.invoiceResponse.invoiceNumber.value_or(QString());
@@ -551,7 +576,7 @@ QCoro::Task<int> BillIssuing::issuedAccordingToJournal(TransactionResponse entry
     if (held && held->positionId && !m_data->currentPosition()) {
         const std::optional<Position> position = co_await mw::getPosition(*held->positionId);
         if (!self || !m_data)
-            co_return kNotIssued;
+            co_return Result::NotIssued;
         m_data->setCurrentPosition(position);
     }
     m_data->rememberLastReceipt(number, std::nullopt);
@@ -561,34 +586,34 @@ QCoro::Task<int> BillIssuing::issuedAccordingToJournal(TransactionResponse entry
     std::optional<QString> title = l10n::tr(QStringLiteral("info"));
     co_await alert(std::move(text), std::move(title));
     if (!self)
-        co_return kNotIssued;
-    co_return kIssued;
+        co_return Result::NotIssued;
+    co_return Result::Issued;
 }
 
-QCoro::Task<int> BillIssuing::failed(ErrorResponse error)
+QCoro::Task<Result> BillIssuing::failed(ErrorResponse error)
 {
     const bool fieldCodes = error.modelState && !error.modelState->isEmpty();
     if (!error.statusCode) {
         if (!fieldCodes) {
             QString text = l10n::tr(QStringLiteral("errorLpfr"));
             co_await alert(std::move(text));
-            co_return kNotIssued;
+            co_return Result::NotIssued;
         }
         if (error.message.startsWith(QLatin1String("PIN"))) {
             QString text = l10n::tr(QStringLiteral("requiredPinAlert"));
             co_await alert(std::move(text));
-            co_return kNeedsPin;
+            co_return Result::NeedsPin;
         }
         const std::optional<QString> fields = errorResponseToString(error);
         QString text = fields ? *fields : trP(QStringLiteral("printError"), error.message);
         co_await alert(std::move(text));
-        co_return kNotIssued;
+        co_return Result::NotIssued;
     }
     const QString key = QStringLiteral("printErr") + QString::number(*error.statusCode);
     if (error.message.contains(QLatin1String("Missing VPFR PAC"))) {
         QString text = l10n::tr(QStringLiteral("requiredPacAlert"));
         co_await alert(std::move(text));
-        co_return kNeedsPin;
+        co_return Result::NeedsPin;
     }
     if (error.invoiceResponse) {
         // Signed but not completed: the next issuing of this bill sends the result back, so
@@ -597,11 +622,11 @@ QCoro::Task<int> BillIssuing::failed(ErrorResponse error)
             m_data->bill()->setPendingInvoiceResult(error.invoiceResponse);
         QString text = statusMessage(key, error.message);
         co_await alert(std::move(text));
-        co_return kNotCompleted;
+        co_return Result::NotCompleted;
     }
     QString text = statusMessage(key, error.message);
     co_await alert(std::move(text));
-    co_return kNotIssued;
+    co_return Result::NotIssued;
 }
 
 QCoro::Task<bool> BillIssuing::printOnUsb(InvoiceResult result)
@@ -609,7 +634,7 @@ QCoro::Task<bool> BillIssuing::printOnUsb(InvoiceResult result)
     const QPointer<BillIssuing> self(this);
     if (!m_rawPrinter)
         co_return false;
-    const QString type = m_data->cloudUsbPrinterType();
+    const QString type = m_data->device()->cloudUsbPrinterType();
     const qint64 delaySeconds
         = kReceiptsDelay.get(m_data->deviceSettings()).value_or(kDefaultReceiptsDelaySeconds);
     if (result.refInvoiceResponse) {

@@ -37,24 +37,48 @@ class UiBridge;
 
 namespace issuing {
 
-// The result codes of printInvoice.
-enum Result : int {
+// What issuing the bill came to.
+enum class Result : int {
     // Signed and completed: the caller prints work orders, closes the table position and
     // clears the bill.
-    kIssued = 1,
+    Issued = 1,
     // Signed, but not completed (the middleware's error carried the fiscal result, or the
     // cloud USB print failed): the caller clears the bill and shows its print-error dialog.
-    kNotCompleted = 0,
+    NotCompleted = 0,
     // The security element's PIN or the virtual processor's PAC is missing: the caller
     // opens "cardPin".
-    kNeedsPin = -1,
+    NeedsPin = -1,
     // The local validation refused the bill; its message has been shown.
-    kInvalid = -2,
+    Invalid = -2,
     // Not issued, or its outcome not known yet (the bill is then kept read-only); the alert
     // has been shown.
-    kNotIssued = -3,
+    NotIssued = -3,
     // Another issuing is still running; this press did nothing.
-    kBusy = -4,
+    Busy = -4,
+};
+
+// How the bill is paid when it is issued.
+enum class PaymentRoute {
+    Plain,        // nothing waits for a payment
+    CardTerminal, // a card payment: the middleware waits for the terminal
+    Gateway,      // an instant payment through the gateway, started before the request
+    NoIpsMethod,  // an instant payment the terminal allows no IPS method for
+};
+
+// What a press must hold before its request, worked out once.
+struct Plan
+{
+    // A Normal or Training sale with payments that cover less than its total: the cashier
+    // completes the payment first.
+    bool paidTooLittle = false;
+    PaymentRoute route = PaymentRoute::Plain;
+    // The instant-payment methods the register can offer: the buyer scans the register's
+    // code ("IPS Skeniraj"), or shows one that the register's camera reads ("IPS Pokaži").
+    bool ipsScan = false;
+    bool ipsShow = false;
+    // A card route on a register whose payment terminal is switched on shows the
+    // terminal's waiting dialog.
+    bool showCardWaiting = false;
 };
 
 } // namespace issuing
@@ -78,7 +102,7 @@ public:
     // transaction. While an earlier request of the bill has no known outcome, nothing new
     // is built: the held payment is stopped, the journal asked, and the same request sent
     // again. Never throws: every failure ends as an alert and kNotIssued.
-    QCoro::Task<int> printInvoice(std::optional<bool> share = std::nullopt,
+    QCoro::Task<issuing::Result> printInvoice(std::optional<bool> share = std::nullopt,
                                   std::optional<QString> zelpTransactionId = std::nullopt);
 
     // The bill panel's issue button: printInvoice, then what becomes of the bill. Issued
@@ -86,18 +110,23 @@ public:
     // table position is closed and a new bill started. Fiscalised but not completed (0): a
     // new bill. Every other result leaves the bill as it is. The panel goes on from the
     // result (a cloud PDF receipt, "cardPin", the logout after a receipt).
-    QCoro::Task<int> issueCurrentBill(std::optional<bool> share,
+    QCoro::Task<issuing::Result> issueCurrentBill(std::optional<bool> share,
                                       std::optional<QString> zelpTransactionId,
                                       OrderUtils *orders);
 
     bool isRunning() const { return m_running; }
+
+    // What this press must hold before its request: paid too little, the payment route and
+    // the IPS methods (asked of the gateway once here). Never throws; asks nothing of the
+    // cashier.
+    QCoro::Task<issuing::Plan> plan();
 
     // The local checks of printInvoice without the request: the printer is ready (unless
     // nothing is printed here) and the bill passes the local fiscal rules. kIssued when
     // the bill may go; otherwise the alert has been shown and the code is the one
     // printInvoice would give. A payment that must not start for a bill that cannot be
     // sent (the instant-payment gateway) asks this first.
-    QCoro::Task<int> checkBeforeIssuing(std::optional<bool> share = std::nullopt);
+    QCoro::Task<issuing::Result> checkBeforeIssuing(std::optional<bool> share = std::nullopt);
     // Whether the last printInvoice sent its fiscal request; false while none ran.
     bool lastRequestSent() const { return m_requestSent; }
     // An earlier request of the bill has no known outcome (the bill is read-only).
@@ -116,21 +145,21 @@ Q_SIGNALS:
     void requestAnswered();
 
 private:
-    QCoro::Task<int> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);
+    QCoro::Task<issuing::Result> issue(std::optional<bool> share, std::optional<QString> zelpTransactionId);
     // Sends the held request (again) under its RequestId and acts on the answer.
-    QCoro::Task<int> send(UnconfirmedReceipt request);
+    QCoro::Task<issuing::Result> send(UnconfirmedReceipt request);
     // The held request got no answer (afterPress false) or the cashier pressed again
     // (true): stops its payment, asks the journal and, on a press, sends it again.
-    QCoro::Task<int> settle(bool afterPress);
+    QCoro::Task<issuing::Result> settle(bool afterPress);
     // Stops the payment the middleware holds the request for; true when nothing can sign
     // it behind the cashier's back any more. The held request notes it.
     QCoro::Task<bool> settleHeldPayment();
     QCoro::Task<> tellLeftOver();
     // Alerts and gives false when the receipt printer is not ready.
     QCoro::Task<bool> printerReady(bool shared);
-    QCoro::Task<int> issued(InvoiceResult result);
-    QCoro::Task<int> issuedAccordingToJournal(TransactionResponse entry);
-    QCoro::Task<int> failed(ErrorResponse error);
+    QCoro::Task<issuing::Result> issued(InvoiceResult result);
+    QCoro::Task<issuing::Result> issuedAccordingToJournal(TransactionResponse entry);
+    QCoro::Task<issuing::Result> failed(ErrorResponse error);
     QCoro::Task<bool> printOnUsb(InvoiceResult result);
     QCoro::Task<> alert(QString message, std::optional<QString> title = std::nullopt,
                         std::optional<QString> details = std::nullopt);

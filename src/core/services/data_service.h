@@ -251,33 +251,12 @@ public:
     // notify.
     QCoro::Task<> loadDeviceSettings();
 
-    // Device data getters; a value of another JSON type throws JsonReadError.
-    std::optional<QString> serialNumber() const;
-    qint64 versionCode() const; // 1 when absent
-    std::optional<QString> branch() const;
-    std::optional<QString> esirNr() const; // "posId"
-    // The model named in "info" after "Model:" up to a comma; else the whole "info".
-    QString model() const;
-    // The middleware's interface language ("applicationLanguage"), when it gives one.
-    std::optional<QString> applicationLanguage() const;
-
-    // The configuration key CLOUD is exactly "true".
+    // The configuration key CLOUD is exactly "true" (DeviceState::isCloud).
     static bool isCloud();
-    bool isCloudPdfPrinter() const;
-    bool isCloudUsbPrinter() const;
-    QString cloudUsbPrinterType() const; // "EscPos" when not set
-    QStringList getAvailablePrinters() const;
-    QStringList getAvailablePrinterTypes() const;
-    // A desktop register has no built-in receipt printer.
-    bool hasInternalPrinter() const { return false; }
 
     // Tab kinds of the transactions screen: "fiscal", "purchase", "sales", "despatch".
     QStringList transactionTabKinds() const;
     bool hasEDespatchOverviewRight() const;
-
-    bool hasEfakturaAndApi() const;
-    bool hasEOtpremnicaAndApi() const;
-    bool isZelpEnabled() const;
 
     // What an instant payment of this bill would carry.
     double instantPaymentAmount() const;

@@ -184,70 +184,11 @@ QCoro::Task<bool> DataService::hasCamera()
     co_return answer.value_or(false);
 }
 
-// ---- device data ----
-
-std::optional<QString> DataService::serialNumber() const
-{
-    return m_device->serialNumber();
-}
-
-qint64 DataService::versionCode() const
-{
-    return m_device->versionCode();
-}
-
-std::optional<QString> DataService::branch() const
-{
-    return m_device->branch();
-}
-
-std::optional<QString> DataService::esirNr() const
-{
-    return m_device->esirNr();
-}
-
-QString DataService::model() const
-{
-    return m_device->model();
-}
-
-std::optional<QString> DataService::applicationLanguage() const
-{
-    return m_device->applicationLanguage();
-}
-
-// ---- cloud mode and printers ----
+// ---- cloud mode ----
 
 bool DataService::isCloud()
 {
-    return EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == u"true";
-}
-
-bool DataService::isCloudPdfPrinter() const
-{
-    return isCloud() && mw_settings::kPrinterName.get(deviceSettings()) == u"PDF";
-}
-
-bool DataService::isCloudUsbPrinter() const
-{
-    return isCloud() && mw_settings::kPrinterName.get(deviceSettings()) == u"USB";
-}
-
-QString DataService::cloudUsbPrinterType() const
-{
-    return mw_settings::kPrinterType.get(deviceSettings()).value_or(QStringLiteral("EscPos"));
-}
-
-QStringList DataService::getAvailablePrinters() const
-{
-    if (isCloud())
-        return {QStringLiteral("PDF"), QStringLiteral("USB")};
-    return mw_settings::kAvailablePrinters.get(deviceSettings()).value_or(QStringList());
-}
-
-QStringList DataService::getAvailablePrinterTypes() const
-{
-    return mw_settings::kAvailablePrinterTypes.get(deviceSettings()).value_or(QStringList());
+    return DeviceState::isCloud();
 }
 
 // ---- transactions screen ----
@@ -260,9 +201,9 @@ QStringList DataService::transactionTabKinds() const
         kinds << QStringLiteral("fiscal");
     if (signedIn
         && signedIn->hasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"))
-        && hasEfakturaAndApi())
+        && m_device->hasEfakturaAndApi())
         kinds << QStringLiteral("purchase") << QStringLiteral("sales");
-    if (hasEOtpremnicaAndApi() && hasEDespatchOverviewRight())
+    if (m_device->hasEOtpremnicaAndApi() && hasEDespatchOverviewRight())
         kinds << QStringLiteral("despatch");
     return kinds;
 }
@@ -277,25 +218,6 @@ bool DataService::hasEDespatchOverviewRight() const
 void DataService::countTabs()
 {
     m_tabLength = int(transactionTabKinds().size());
-}
-
-// ---- feature switches ----
-
-bool DataService::hasEfakturaAndApi() const
-{
-    return hasNonEmpty(deviceSettings(), mw_settings::kEFakturaApiKey);
-}
-
-bool DataService::hasEOtpremnicaAndApi() const
-{
-    return hasNonEmpty(deviceSettings(), mw_settings::kEOtpremnicaApiKey);
-}
-
-bool DataService::isZelpEnabled() const
-{
-    const std::optional<Json> &settings = deviceSettings();
-    return mw_settings::kZelpUrl.isPresent(settings) && mw_settings::kZelpTerminalId.isPresent(settings)
-           && mw_settings::kZelpTerminalApiKey.isPresent(settings);
 }
 
 // ---- instant payment and card terminal ----

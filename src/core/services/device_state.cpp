@@ -1,5 +1,8 @@
 #include "core/services/device_state.h"
 
+#include "core/platform/env_config.h"
+#include "core/prefs/preference_keys.h"
+
 DeviceState::DeviceState(QObject *parent)
     : QObject(parent)
 {
@@ -112,4 +115,68 @@ QString DeviceState::model() const
 std::optional<QString> DeviceState::applicationLanguage() const
 {
     return rec::optText(m_deviceData, "applicationLanguage");
+}
+
+namespace {
+
+// Present and not empty (a text); any other present value counts as set.
+bool hasNonEmpty(const std::optional<Json> &settings, const mw_settings::Key &key)
+{
+    const Json *value = key.find(settings);
+    if (!value)
+        return false;
+    if (value->is_string())
+        return !value->get_ref<const std::string &>().empty();
+    return true;
+}
+
+} // namespace
+
+bool DeviceState::isCloud()
+{
+    return EnvConfig::valueOr(QStringLiteral("CLOUD"), QStringLiteral("false")) == u"true";
+}
+
+bool DeviceState::isCloudPdfPrinter() const
+{
+    return isCloud() && mw_settings::kPrinterName.get(m_deviceSettings) == u"PDF";
+}
+
+bool DeviceState::isCloudUsbPrinter() const
+{
+    return isCloud() && mw_settings::kPrinterName.get(m_deviceSettings) == u"USB";
+}
+
+QString DeviceState::cloudUsbPrinterType() const
+{
+    return mw_settings::kPrinterType.get(m_deviceSettings).value_or(QStringLiteral("EscPos"));
+}
+
+QStringList DeviceState::getAvailablePrinters() const
+{
+    if (isCloud())
+        return {QStringLiteral("PDF"), QStringLiteral("USB")};
+    return mw_settings::kAvailablePrinters.get(m_deviceSettings).value_or(QStringList());
+}
+
+QStringList DeviceState::getAvailablePrinterTypes() const
+{
+    return mw_settings::kAvailablePrinterTypes.get(m_deviceSettings).value_or(QStringList());
+}
+
+bool DeviceState::hasEfakturaAndApi() const
+{
+    return hasNonEmpty(m_deviceSettings, mw_settings::kEFakturaApiKey);
+}
+
+bool DeviceState::hasEOtpremnicaAndApi() const
+{
+    return hasNonEmpty(m_deviceSettings, mw_settings::kEOtpremnicaApiKey);
+}
+
+bool DeviceState::isZelpEnabled() const
+{
+    return mw_settings::kZelpUrl.isPresent(m_deviceSettings)
+        && mw_settings::kZelpTerminalId.isPresent(m_deviceSettings)
+        && mw_settings::kZelpTerminalApiKey.isPresent(m_deviceSettings);
 }

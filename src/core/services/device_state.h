@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -62,6 +63,22 @@ public:
     QString model() const;
     // The middleware's interface language ("applicationLanguage"), when it gives one.
     std::optional<QString> applicationLanguage() const;
+
+    // The configuration key CLOUD is exactly "true".
+    static bool isCloud();
+    // The cloud variant's receipt printer ("printerName"): a PDF handed to the print dialog,
+    // or printer data sent to a USB printer of this type ("EscPos" when not set).
+    bool isCloudPdfPrinter() const;
+    bool isCloudUsbPrinter() const;
+    QString cloudUsbPrinterType() const;
+    QStringList getAvailablePrinters() const;
+    QStringList getAvailablePrinterTypes() const;
+    // A desktop register has no built-in receipt printer.
+    bool hasInternalPrinter() const { return false; }
+    // The terminal has the e-invoice, e-despatch and instant-payment services set up.
+    bool hasEfakturaAndApi() const;
+    bool hasEOtpremnicaAndApi() const;
+    bool isZelpEnabled() const;
 
 Q_SIGNALS:
     void deviceChanged();

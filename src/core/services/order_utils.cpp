@@ -112,10 +112,10 @@ OrderRequest OrderUtils::newOrderRequest() const
         return request;
     request.print = !DataService::isCloud();
     request.cashier = m_data->currentInvoice().cashier;
-    if (m_data->isCloudPdfPrinter())
+    if (m_data->device()->isCloudPdfPrinter())
         request.receiptImageFormat = QStringLiteral("Pdf");
-    else if (m_data->isCloudUsbPrinter())
-        request.receiptImageFormat = m_data->cloudUsbPrinterType();
+    else if (m_data->device()->isCloudUsbPrinter())
+        request.receiptImageFormat = m_data->device()->cloudUsbPrinterType();
     if (m_data->currentPosition())
         request.position = m_data->currentPosition()->name;
     return request;
@@ -138,7 +138,7 @@ QCoro::Task<bool> OrderUtils::printOrderOnCloudUsb(OrderResponse response)
     const QPointer<OrderUtils> self(this);
     if (!m_data || !m_rawPrinter)
         co_return false;
-    const QString type = m_data->cloudUsbPrinterType();
+    const QString type = m_data->device()->cloudUsbPrinterType();
     const std::optional<QStringList> images = type == u"Cpcl" ? response.imagesCpclBase64
         : type == u"StarGraphic"                             ? response.imagesStarGraphicBase64
                                                              : response.imagesEscPosBase64;
@@ -241,10 +241,10 @@ QCoro::Task<> OrderUtils::printOrder(OrderRequest request, bool record)
             co_return;
         if (!response) {
             success = false;
-        } else if (m_data->isCloudUsbPrinter()) {
+        } else if (m_data->device()->isCloudUsbPrinter()) {
             OrderResponse rendered = *response;
             success = co_await printOrderOnCloudUsb(std::move(rendered));
-        } else if (m_data->isCloudPdfPrinter()) {
+        } else if (m_data->device()->isCloudPdfPrinter()) {
             const std::optional<QByteArray> pdf = getOrderPdf(*response);
             if (pdf && m_pdfPrinter) {
                 const Printer printer = m_pdfPrinter;

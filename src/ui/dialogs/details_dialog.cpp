@@ -19,6 +19,7 @@
 #include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/form_builder.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/text_input_formatter.h"
 
@@ -50,17 +51,6 @@ void closeOwnPage(QWidget *page)
         AdaptiveLayoutRoute::pop(page);
 }
 
-FieldFrame *framed(QLineEdit *field, const QString &label, const QString &hint,
-                   const QString &icon, QWidget *parent)
-{
-    auto *frame = new FieldFrame(field, parent);
-    frame->setLabel(label);
-    frame->setPrefixIcon(icon);
-    field->setPlaceholderText(hint);
-    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { kit::focusNext(field); });
-    return frame;
-}
-
 QString local(const std::optional<Timestamp> &moment, const QString &format)
 {
     return moment ? moment->toLocal().dateTime().toString(format) : QString();
@@ -74,7 +64,7 @@ QString codeText(std::optional<int> code)
 } // namespace
 
 DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
-    : QWidget(parent)
+    : SettingsPage(data, parent)
     , m_data(data)
     , m_refDocNr(new QLineEdit(this))
     , m_refDocDate(new QLineEdit(this))
@@ -103,92 +93,75 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
 
     const bool locked = readOnly();
     const Invoice bill = m_data ? m_data->currentInvoice() : Invoice::newBill();
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    FormBuilder form(this);
 
     // 1, 2: the referent receipt.
     const QString refNr = l10n::tr(QStringLiteral("refDocNr"));
-    FieldFrame *refNrFrame = framed(m_refDocNr, refNr, refNr, QStringLiteral("edit_note"), this);
+    FieldFrame *refNrFrame = form.field(m_refDocNr, refNr, QStringLiteral("edit_note"));
     refNrFrame->addTrailingButton(QStringLiteral("search"), [this] {
         if (!readOnly())
             async::startDetached(findAndPopulate(), QStringLiteral("referent receipt look-up"));
     })->setObjectName(QStringLiteral("refDocLookUp"));
-    m_refDocNr->setReadOnly(locked);
     connect(m_refDocNr, &QLineEdit::textEdited, this, [this] { m_refDocNrTyped = true; });
-    column->addWidget(refNrFrame);
+    form.add(refNrFrame);
 
-    const QString refDate = l10n::tr(QStringLiteral("refDocDate"));
     FieldFrame *refDateFrame
-        = framed(m_refDocDate, refDate, refDate, QStringLiteral("date_range"), this);
+        = form.field(m_refDocDate, l10n::tr(QStringLiteral("refDocDate")), QStringLiteral("date_range"));
     m_refDocDate->setInputMethodHints(Qt::ImhDate | Qt::ImhTime);
-    m_refDocDate->setReadOnly(locked);
     refDateFrame->addTrailingButton(QStringLiteral("schedule"), [this] {
         if (!readOnly())
             async::startDetached(pickDateTime(m_refDocDate), QStringLiteral("referent date"));
     })->setObjectName(QStringLiteral("refDocDatePick"));
-    column->addWidget(refDateFrame);
+    form.add(refDateFrame);
 
     // 3: the buyer ID with its type code; the buyer picker's button waits for the picker.
-    auto *buyerRow = new QHBoxLayout;
-    buyerRow->setSpacing(10);
     m_buyerIdTypeButton = codeButton(QStringLiteral("buyerIdType"), buyer_codes::codes(buyer_codes::Kind::BuyerId), true);
-    buyerRow->addWidget(m_buyerIdTypeButton, 0, Qt::AlignBottom);
-    m_buyerIdFrame = framed(m_buyerId, QString(), QString(), QString(), this);
+    m_buyerIdFrame = form.field(m_buyerId, QString());
+    m_buyerId->setPlaceholderText(QString());
     m_buyerIdFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (readOnly())
             return;
         setBuyerIdType(std::nullopt);
         m_buyerId->clear();
     })->setObjectName(QStringLiteral("buyerIdClear"));
-    m_buyerId->setReadOnly(locked);
-    buyerRow->addWidget(m_buyerIdFrame, 1);
-    column->addLayout(buyerRow);
+    form.row({m_buyerIdTypeButton, m_buyerIdFrame}, 1);
     m_removeTax = new KitButton(l10n::tr(QStringLiteral("removeTaxAction")), this);
     m_removeTax->setObjectName(QStringLiteral("removeTaxButton"));
     m_removeTax->setIconName(QStringLiteral("minus"));
     m_removeTax->setMinimumHeight(kit::kMinTouch);
     connect(m_removeTax, &KitButton::clicked, this,
             [this] { async::startDetached(removeTax(), QStringLiteral("tax removal")); });
-    column->addWidget(m_removeTax);
+    form.add(m_removeTax);
 
     // 4: the cost centre.
-    auto *costRow = new QHBoxLayout;
-    costRow->setSpacing(10);
     m_costCenterTypeButton
         = codeButton(QStringLiteral("costCenterType"), buyer_codes::codes(buyer_codes::Kind::CostCenter), false);
-    costRow->addWidget(m_costCenterTypeButton, 0, Qt::AlignBottom);
-    m_costCenterFrame = framed(m_costCenter, QString(), QString(), QString(), this);
+    m_costCenterFrame = form.field(m_costCenter, QString());
+    m_costCenter->setPlaceholderText(QString());
     m_costCenterFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (readOnly())
             return;
         setCostCenterType(std::nullopt);
         m_costCenter->clear();
     })->setObjectName(QStringLiteral("costCenterClear"));
-    m_costCenter->setReadOnly(locked);
-    costRow->addWidget(m_costCenterFrame, 1);
-    column->addLayout(costRow);
+    form.row({m_costCenterTypeButton, m_costCenterFrame}, 1);
 
     // 5: the date of issue of an advance bill; editable on a read-only bill too.
-    const QString issue = l10n::tr(QStringLiteral("dateAndTimeOfIssue"));
-    FieldFrame *issueFrame = framed(m_issueDate, issue, issue, QStringLiteral("date_range"), this);
+    FieldFrame *issueFrame = form.field(m_issueDate, l10n::tr(QStringLiteral("dateAndTimeOfIssue")),
+                                        QStringLiteral("date_range"));
     m_issueDate->setInputMethodHints(Qt::ImhDate | Qt::ImhTime);
     issueFrame->addTrailingButton(QStringLiteral("schedule"), [this] {
         async::startDetached(pickDateTime(m_issueDate), QStringLiteral("date of issue"));
     })->setObjectName(QStringLiteral("issueDatePick"));
     issueFrame->setVisible(bill.invoiceType == InvoiceType::Advance);
-    column->addWidget(issueFrame);
+    form.add(issueFrame);
 
     // 6: the note, always editable.
-    auto *noteLabel = new QLabel(l10n::tr(QStringLiteral("note2")), this);
-    auto *noteRow = new QHBoxLayout;
     m_note->setPlaceholderText(l10n::tr(QStringLiteral("note2")));
     m_note->setTabChangesFocus(true);
     const int line = m_note->fontMetrics().lineSpacing();
     m_note->setMinimumHeight(line + 16);
     m_note->setMaximumHeight(5 * line + 16);
-    noteRow->addWidget(m_note, 1);
     auto *noteClear = new QToolButton(this);
     noteClear->setObjectName(QStringLiteral("noteClear"));
     noteClear->setIcon(kit::icon(QStringLiteral("close"), kit::textMuted(this)));
@@ -196,25 +169,14 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     noteClear->setFocusPolicy(Qt::NoFocus);
     noteClear->setMinimumSize(kit::kMinTouch, kit::kMinTouch);
     connect(noteClear, &QToolButton::clicked, m_note, &QPlainTextEdit::clear);
-    noteRow->addWidget(noteClear, 0, Qt::AlignTop);
-    column->addWidget(noteLabel);
-    column->addLayout(noteRow);
+    form.add(new QLabel(l10n::tr(QStringLiteral("note2")), this));
+    QBoxLayout *noteRow = form.row({m_note, noteClear}, 0);
+    noteRow->setAlignment(noteClear, Qt::AlignTop);
 
     // 7: the IPS section of a proforma sale.
-    auto *ips = new QWidget(this);
-    ips->setObjectName(QStringLiteral("ipsSection"));
-    auto *ipsColumn = new QVBoxLayout(ips);
-    ipsColumn->setContentsMargins(0, 6, 0, 0);
-    ipsColumn->setSpacing(10);
-    auto *heading = new QLabel(l10n::tr(QStringLiteral("ipsQrSection")), ips);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    heading->setFont(bold);
-    ipsColumn->addWidget(heading);
-
-    FieldFrame *codeFrame = framed(m_ipsCode, l10n::tr(QStringLiteral("ipsPaymentCode")),
-                                   QStringLiteral("xxx"), QString(), ips);
+    QWidget *ips = form.section(QStringLiteral("ipsSection"), l10n::tr(QStringLiteral("ipsQrSection")));
+    FieldFrame *codeFrame = form.field(m_ipsCode, l10n::tr(QStringLiteral("ipsPaymentCode")), QString(),
+                                       QStringLiteral("xxx"));
     m_ipsCode->setMaxLength(3);
     m_ipsCode->setInputMethodHints(Qt::ImhDigitsOnly);
     attachInputFormatters(m_ipsCode, {std::make_shared<DigitsOnlyFormatter>()});
@@ -222,39 +184,36 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
         if (!readOnly())
             m_ipsCode->clear();
     });
-    ipsColumn->addWidget(codeFrame);
+    form.add(codeFrame);
 
     m_ipsPurposeFiscal->setText(l10n::tr(QStringLiteral("ipsPaymentPurposeFiscal")));
     m_ipsPurposeFiscal->setChecked(true);
     m_ipsPurposeFiscal->setMinimumHeight(kit::kMinTouch);
-    ipsColumn->addWidget(m_ipsPurposeFiscal);
+    form.add(m_ipsPurposeFiscal);
 
-    m_ipsPurposeFrame = framed(m_ipsPurpose, l10n::tr(QStringLiteral("ipsPaymentPurpose")),
-                               l10n::tr(QStringLiteral("ipsPaymentPurposeHint")), QString(), ips);
+    m_ipsPurposeFrame = form.field(m_ipsPurpose, l10n::tr(QStringLiteral("ipsPaymentPurpose")), QString(),
+                                   l10n::tr(QStringLiteral("ipsPaymentPurposeHint")));
     m_ipsPurpose->setMaxLength(35);
     m_ipsPurposeFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (!readOnly())
             m_ipsPurpose->clear();
     });
-    ipsColumn->addWidget(m_ipsPurposeFrame);
+    form.add(m_ipsPurposeFrame);
     connect(m_ipsPurposeFiscal, &QCheckBox::toggled, this, [this](bool fiscal) {
         if (fiscal)
             m_ipsPurpose->clear();
         m_ipsPurposeFrame->setVisible(!fiscal);
     });
 
-    auto *referenceRow = new QHBoxLayout;
-    referenceRow->setSpacing(10);
-    FieldFrame *modelFrame = framed(m_ipsModel, l10n::tr(QStringLiteral("ipsReferenceModel")),
-                                    QStringLiteral("97"), QString(), ips);
+    FieldFrame *modelFrame = form.field(m_ipsModel, l10n::tr(QStringLiteral("ipsReferenceModel")), QString(),
+                                        QStringLiteral("97"));
     m_ipsModel->setMaxLength(2);
     m_ipsModel->setInputMethodHints(Qt::ImhDigitsOnly);
     attachInputFormatters(m_ipsModel, {std::make_shared<DigitsOnlyFormatter>()});
     modelFrame->setFixedWidth(100);
-    referenceRow->addWidget(modelFrame, 0, Qt::AlignTop);
     FieldFrame *referenceFrame
-        = framed(m_ipsReference, l10n::tr(QStringLiteral("ipsReferenceNumber")),
-                 l10n::tr(QStringLiteral("ipsReferenceNumberHint")), QString(), ips);
+        = form.field(m_ipsReference, l10n::tr(QStringLiteral("ipsReferenceNumber")), QString(),
+                     l10n::tr(QStringLiteral("ipsReferenceNumberHint")));
     m_ipsReference->setMaxLength(20);
     m_ipsReference->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9-]*")), m_ipsReference));
@@ -264,29 +223,41 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
         m_ipsReference->clear();
         m_ipsModel->clear();
     })->setObjectName(QStringLiteral("ipsReferenceClear"));
-    referenceRow->addWidget(referenceFrame, 1);
-    ipsColumn->addLayout(referenceRow);
-    for (QLineEdit *field : {m_ipsCode, m_ipsPurpose, m_ipsModel, m_ipsReference})
-        field->setReadOnly(locked);
-    m_ipsPurposeFiscal->setEnabled(!locked);
+    QBoxLayout *referenceRow = form.row({modelFrame, referenceFrame}, 1);
+    referenceRow->setAlignment(modelFrame, Qt::AlignTop);
     ips->setVisible(ipsApplies());
-    column->addWidget(ips);
 
     // 8: confirm and clear.
-    column->addSpacing(6);
-    ActionButtons::Options actions;
-    actions.onConfirm = [this] { setData(); };
-    actions.onCancel = [this] {
-        if (!readOnly())
-            cleanForm();
-    };
-    auto *buttons = new ActionButtons(std::move(actions), this);
-    buttons->confirmButton()->setObjectName(QStringLiteral("detailsConfirm"));
-    buttons->cancelButton()->setObjectName(QStringLiteral("detailsCancel"));
-    column->addWidget(buttons);
-    column->addStretch();
+    form.actions([this] { setData(); },
+                 [this] {
+                     if (!readOnly())
+                         cleanForm();
+                 },
+                 QStringLiteral("detailsConfirm"), QStringLiteral("detailsCancel"));
 
-    // Opening: the texts of the bill.
+    for (QLineEdit *field : {m_refDocNr, m_refDocDate, m_buyerId, m_costCenter, m_ipsCode, m_ipsPurpose,
+                             m_ipsModel, m_ipsReference})
+        field->setReadOnly(locked);
+    m_ipsPurposeFiscal->setEnabled(!locked);
+
+    showBill();
+    async::startDetached(load(), QStringLiteral("referent number prefix"));
+}
+
+QCoro::Task<> DetailsDialog::load()
+{
+    showBill();
+    co_await setRefDocNrInvoice();
+}
+
+void DetailsDialog::reset()
+{
+    showBill();
+}
+
+void DetailsDialog::showBill()
+{
+    const Invoice bill = m_data ? m_data->currentInvoice() : Invoice::newBill();
     const form::CodedValue buyer = buyer_codes::read(bill.buyerId.value_or(QString()), buyer_codes::Kind::BuyerId);
     m_buyerIdType = buyer.code;
     m_buyerId->setText(buyer.value);
@@ -296,8 +267,9 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     m_refDocDate->setText(local(bill.referentDocumentDT, form::kDateTimeFormat));
     m_note->setPlainText(m_data ? m_data->bill()->note() : QString());
     // Shown as the bill holds it, without moving it to local time.
-    if (bill.dateAndTimeOfIssue)
-        m_issueDate->setText(bill.dateAndTimeOfIssue->dateTime().toString(form::kDateTimeFormat));
+    m_issueDate->setText(bill.dateAndTimeOfIssue
+                             ? bill.dateAndTimeOfIssue->dateTime().toString(form::kDateTimeFormat)
+                             : QString());
 
     const Json settings = form::ipsSettings(
         m_data && m_data->prefs() ? pref::kIpsQrSettings.get(*m_data->prefs()) : std::nullopt);
@@ -309,8 +281,6 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     m_ipsModel->setText(opened.model);
     m_ipsReference->setText(opened.reference);
     showCodes();
-
-    async::startDetached(setRefDocNrInvoice(), QStringLiteral("referent number prefix"));
 }
 
 bool DetailsDialog::readOnly() const
@@ -497,8 +467,13 @@ QCoro::Task<> DetailsDialog::pickDateTime(QLineEdit *target)
 
 void DetailsDialog::setData()
 {
+    async::startDetached(apply(), QStringLiteral("invoice details"));
+}
+
+QCoro::Task<bool> DetailsDialog::save()
+{
     if (!m_data)
-        return;
+        co_return false;
     form::Fields fields;
     fields.refDocNr = m_refDocNr->text();
     fields.refDocDate = m_refDocDate->text();
@@ -519,8 +494,9 @@ void DetailsDialog::setData()
     form::Decision decision = form::decide(fields, context);
     if (decision.error) {
         toast(*decision.error);
-        return;
+        co_return false;
     }
+    // The bill changes only now, once every check has passed.
     const std::optional<QString> newBuyerId = decision.details.buyerId;
     m_data->setInvoiceDetails(std::move(decision.details), std::move(decision.ipsPreference));
     const std::optional<Client> picked = m_selectedClient;
@@ -528,6 +504,12 @@ void DetailsDialog::setData()
     if (picked && picked->clientNumber == newBuyerId)
         async::startDetached(article_sale::offerBuyerDefaultDiscount(*picked),
                              QStringLiteral("buyer default discount"));
+    co_return true;
+}
+
+std::optional<QString> DetailsDialog::savedNotice() const
+{
+    return std::nullopt; // the form closes itself
 }
 
 void DetailsDialog::cleanForm()

@@ -7,6 +7,8 @@
 
 #include "core/models/client.h"
 
+#include "ui/widgets/settings/settings_page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
-class DetailsDialog : public QWidget
+class DetailsDialog : public SettingsPage
 {
     Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
     // "ipsPurposeField", "ipsModelField", "ipsReferenceField", "ipsReferenceClear"; the
     // buttons "detailsConfirm" and "detailsCancel".
 
+    // The bill's own state decides what may be changed (read-only fields), not a right.
+    bool allowed() const override { return true; }
+
     // The buyer from a picked client's number ("<code>:<value>", any integer code).
     void setBuyerId(const QString &clientNumber);
     // A registry company: code 10 and its tax number.
@@ -43,6 +48,10 @@ public:
     // The buyer picker's answer of a client: remembered for its default discount.
     void takePickedClient(const Client &client);
 
+    // Reads the bill's details into the fields, then the referent number's prefix.
+    QCoro::Task<> load() override;
+    // The fields back to what the bill holds.
+    void reset() override;
     // Confirm: the checks in order; the first failure is a toast and nothing is written.
     void setData();
     // The second button: empties the text fields; codes and IPS stay.
@@ -52,7 +61,12 @@ Q_SIGNALS:
     void prefixLoaded();
     void lookUpFinished();
 
+protected:
+    QCoro::Task<bool> save() override;
+    std::optional<QString> savedNotice() const override;
+
 private:
+    void showBill();
     QCoro::Task<> setRefDocNrInvoice();
     QCoro::Task<> findAndPopulate();
     QCoro::Task<> removeTax();

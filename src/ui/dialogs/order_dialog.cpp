@@ -251,7 +251,7 @@ QCoro::Task<> OrderDialog::printOrder()
         sent = reply.has_value();
         if (!reply) {
             toast("error");
-        } else if (m_data && m_data->isCloudUsbPrinter()) {
+        } else if (m_data && m_data->device()->isCloudUsbPrinter()) {
             const bool printed = co_await m_orders->printOrderOnCloudUsb(*reply);
             if (!self) {
                 overlay.hide();
@@ -260,7 +260,7 @@ QCoro::Task<> OrderDialog::printOrder()
             done = printed;
             if (!printed)
                 toast("printError");
-        } else if (m_data && m_data->isCloudPdfPrinter()) {
+        } else if (m_data && m_data->device()->isCloudPdfPrinter()) {
             pdf = OrderUtils::getOrderPdf(*reply);
             done = pdf.has_value();
             if (!pdf)

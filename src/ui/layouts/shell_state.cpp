@@ -36,8 +36,8 @@ ShellFacts ShellState::stateFacts() const
     f.holdsReports = data->cashierHasRights(QStringLiteral("reports"));
     f.holdsEInvoiceOverview = data->cashierHasRights(QStringLiteral("transactions"), QStringLiteral("eInvoiceOverview"));
     f.hasEDespatchOverviewRight = data->hasEDespatchOverviewRight();
-    f.hasEfakturaAndApi = data->hasEfakturaAndApi();
-    f.hasEOtpremnicaAndApi = data->hasEOtpremnicaAndApi();
+    f.hasEfakturaAndApi = data->device()->hasEfakturaAndApi();
+    f.hasEOtpremnicaAndApi = data->device()->hasEOtpremnicaAndApi();
     f.isCloud = EnvConfig::isLoaded() && DataService::isCloud();
     f.vpfrEnabled = mw_settings::kVpfrEnabled.isOn(data->deviceSettings());
     if (m_linkWatched) {

@@ -168,7 +168,7 @@ void BillPanel::decideModes()
 {
     DataService *data = m_state;
     const bool switchToEInvoice = bill_panel_rules::switchesToEInvoiceMode(
-        data->hasEfakturaAndApi(), mw_settings::kAllowedPaymentTypes.get(data->deviceSettings()),
+        data->device()->hasEfakturaAndApi(), mw_settings::kAllowedPaymentTypes.get(data->deviceSettings()),
         data->cashier().has_value(),
         data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("invoiceCreate")));
     if (switchToEInvoice)
@@ -204,7 +204,7 @@ void BillPanel::follow()
     m_shortcuts->setVisible(rowShown);
     if (rowShown)
         m_shortcuts->setState(
-            bill_panel_rules::ipsShortcutShown(bill.invoiceType, bill.transactionType, data->isZelpEnabled()),
+            bill_panel_rules::ipsShortcutShown(bill.invoiceType, bill.transactionType, data->device()->isZelpEnabled()),
             bill_panel_rules::highlightedShortcut(bill.payment));
 
     m_printButton->setVisible(!eInvoice);

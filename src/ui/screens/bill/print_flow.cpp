@@ -24,28 +24,6 @@ namespace mw = PosMwUtils;
 
 namespace {
 
-constexpr qint64 kCardPaymentType = 2;
-
-// The IPS methods this register can offer: Pokaži needs a camera and the gateway's leave,
-// Skeniraj the gateway's leave alone. Asked in this order.
-struct IpsMethods
-{
-    bool skeniraj = false;
-    bool pokazi = false;
-};
-
-QCoro::Task<IpsMethods> possibleIpsMethods(QPointer<DataService> data)
-{
-    IpsMethods methods;
-    bool camera = false;
-    if (data)
-        camera = co_await data->hasCamera();
-    methods.skeniraj = co_await mw::isIpsSkenirajAllowed();
-    const bool pokaziAllowed = co_await mw::isIpsPokaziAllowed();
-    methods.pokazi = camera && pokaziAllowed;
-    co_return methods;
-}
-
 QString trKey(const char *key)
 {
     return l10n::tr(QLatin1String(key));
@@ -152,7 +130,7 @@ QCoro::Task<> PrintFlow::pressed(bool printMode)
     }
     data->bill()->setEmail(std::nullopt);
     if (printMode)
-        co_await printInvoice();
+        co_await checkAndIssue();
     else
         askEmail();
 }
@@ -180,7 +158,7 @@ QCoro::Task<> PrintFlow::emailConfirmed(QString address)
     if (isRunning())
         co_return;
     DataService::instance()->bill()->setEmail(address);
-    co_await printInvoice();
+    co_await checkAndIssue();
     if (!self || !m_panel)
         co_return;
     // In the large layout the e-mail dialog's own confirmation closes the secondary pane and
@@ -189,7 +167,7 @@ QCoro::Task<> PrintFlow::emailConfirmed(QString address)
         m_parts.dialogs->closeDialog(m_emailDialog);
 }
 
-QCoro::Task<> PrintFlow::printInvoice()
+QCoro::Task<> PrintFlow::checkAndIssue()
 {
     const Running running(this);
     const QPointer<PrintFlow> self(this);
@@ -211,7 +189,7 @@ QCoro::Task<> PrintFlow::printInvoice()
         // The advance split runs the rest after it closed; the change rule does not apply.
         dialogs->openAdvanceDialog(m_panel, [self] {
             if (self && self->m_panel)
-                self->continueWith(self->printInvoiceFinal(), QStringLiteral("print flow: advance"));
+                self->continueWith(self->choosePayment(), QStringLiteral("print flow: advance"));
         });
         co_return;
     }
@@ -221,7 +199,7 @@ QCoro::Task<> PrintFlow::printInvoice()
         toast(trKey("strictChangeControlError"));
         co_return;
     }
-    co_await printInvoiceFinal();
+    co_await choosePayment();
 }
 
 QCoro::Task<bool> PrintFlow::confirmDateTimeMismatchOrFiscalize()
@@ -233,68 +211,68 @@ QCoro::Task<bool> PrintFlow::confirmDateTimeMismatchOrFiscalize()
     co_return confirmed;
 }
 
-QCoro::Task<> PrintFlow::printInvoiceFinal()
+QCoro::Task<> PrintFlow::choosePayment()
 {
     const Running running(this);
     const QPointer<PrintFlow> self(this);
     const std::shared_ptr<PrintFlowDialogs> dialogs = m_parts.dialogs;
-    DataService *data = DataService::instance();
-    const Invoice &bill = data->currentInvoice();
-    const bool paidLess = !bill.payment.isEmpty()
-        && (bill.invoiceType == InvoiceType::Normal || bill.invoiceType == InvoiceType::Training)
-        && bill.transactionType == TransactionType::Sale
-        && bringToDecimals(data->currentSum() - data->currentPaymentSum(), 2) > 0;
-    if (paidLess) {
-        toast(trKey("paymentLtSum"), UiBridge::ToastKind::Info);
-        dialogs->openPaymentDialog(m_panel, data->currentSum());
+    const QPointer<BillIssuing> issuing = m_parts.issuing;
+    if (!issuing)
         co_return;
-    }
-    if (!data->hasInstantPaymentForIps() || !data->isZelpEnabled()) {
-        co_await printInvoiceFinal2(std::nullopt);
-        co_return;
-    }
-
-    const IpsMethods methods = co_await possibleIpsMethods(data);
+    const issuing::Plan plan = co_await issuing->plan();
     if (!self || !m_panel)
         co_return;
-    const bool skeniraj = methods.skeniraj;
-    const bool pokazi = methods.pokazi;
-
-    if (skeniraj && pokazi) {
+    if (plan.paidTooLittle) {
+        toast(trKey("paymentLtSum"), UiBridge::ToastKind::Info);
+        dialogs->openPaymentDialog(m_panel, DataService::instance()->currentSum());
+        co_return;
+    }
+    switch (plan.route) {
+    case issuing::PaymentRoute::Plain:
+    case issuing::PaymentRoute::CardTerminal:
+        co_await payAndIssue(plan, std::nullopt);
+        co_return;
+    case issuing::PaymentRoute::NoIpsMethod:
+        if (UiBridge *ui = UiBridge::instance()) {
+            UiBridge::Alert alert;
+            alert.title = trKey("error");
+            alert.message = trKey("ipsNoPaymentMethodAllowed");
+            co_await ui->alert(std::move(alert));
+        }
+        co_return;
+    case issuing::PaymentRoute::Gateway:
+        break;
+    }
+    if (plan.ipsScan && plan.ipsShow) {
         const IpsMethod method = co_await dialogs->chooseIpsMethod(m_panel);
         if (!self || !m_panel)
             co_return;
         if (method == IpsMethod::Skeniraj)
-            co_await printInvoiceFinal2(std::nullopt);
+            co_await payAndIssue(plan, std::nullopt);
         else if (method == IpsMethod::Pokazi)
-            scanPokazi();
-    } else if (skeniraj) {
-        co_await printInvoiceFinal2(std::nullopt);
-    } else if (pokazi) {
-        scanPokazi();
-    } else if (UiBridge *ui = UiBridge::instance()) {
-        UiBridge::Alert alert;
-        alert.title = trKey("error");
-        alert.message = trKey("ipsNoPaymentMethodAllowed");
-        co_await ui->alert(std::move(alert));
+            scanBuyersCode(plan);
+    } else if (plan.ipsScan) {
+        co_await payAndIssue(plan, std::nullopt);
+    } else {
+        scanBuyersCode(plan);
     }
 }
 
-void PrintFlow::scanPokazi()
+void PrintFlow::scanBuyersCode(issuing::Plan plan)
 {
     const QPointer<PrintFlow> self(this);
     const QString title = trKey("amount") + QStringLiteral(": ")
         + getDoubleInPriceFormat(DataService::instance()->instantPaymentAmount()) + QStringLiteral(" RSD");
-    const std::optional<QString> failure = m_parts.dialogs->openScanner(m_panel, title, [self](QString code) {
+    const std::optional<QString> failure = m_parts.dialogs->openScanner(m_panel, title, [self, plan](QString code) {
         if (self && self->m_panel)
-            self->continueWith(self->printInvoiceFinal2(std::move(code)),
+            self->continueWith(self->payAndIssue(plan, std::move(code)),
                                QStringLiteral("print flow: IPS Pokaži"));
     });
     if (failure)
         toast(trKey("errorBarcode") + QLatin1Char(' ') + *failure);
 }
 
-QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData)
+QCoro::Task<> PrintFlow::payAndIssue(issuing::Plan plan, std::optional<QString> ipsPokaziData)
 {
     const Running running(this);
     const QPointer<PrintFlow> self(this);
@@ -305,29 +283,17 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     OverlayShown overlay(LoadingOverlay::of(m_panel));
     DataService *data = DataService::instance();
 
-    // Kept by the clients after the first time.
-    const IpsMethods methods = co_await possibleIpsMethods(data);
-    if (!self || !m_panel)
-        co_return;
-    const bool gatewayPayment = data->hasInstantPaymentForIps() && data->isZelpEnabled()
-        && (methods.skeniraj || methods.pokazi);
-
     std::optional<QString> transactionId;
     QPointer<QObject> waiting;
-    if (!gatewayPayment) {
-        const Preferences *prefs = data->prefs();
-        const bool terminal = prefs && pref::kPrefPtEnabled.isOn(*prefs);
-        const bool card = data->isCardTerminalInvoice()
-            || (data->currentInvoice().payment.isEmpty() && prefs
-                && pref::kDefaultPaymentType.value(*prefs) == kCardPaymentType);
-        if (terminal && card)
+    if (plan.route != issuing::PaymentRoute::Gateway) {
+        if (plan.route == issuing::PaymentRoute::CardTerminal && plan.showCardWaiting)
             waiting = dialogs->openCardWaiting(m_panel);
     } else {
         // No payment is started for a bill that could not be sent.
         if (!issuing)
             co_return;
-        const int checked = co_await issuing->checkBeforeIssuing();
-        if (!self || !m_panel || checked != issuing::kIssued)
+        const issuing::Result checked = co_await issuing->checkBeforeIssuing();
+        if (!self || !m_panel || checked != issuing::Result::Issued)
             co_return;
         const IpsGatewayResult reply
             = co_await mw::ipsGatewayPayment(ipsPokaziData, data->instantPaymentAmount());
@@ -358,12 +324,12 @@ QCoro::Task<> PrintFlow::printInvoiceFinal2(std::optional<QString> ipsPokaziData
     // What the outcome depends on, before the issuing clears the bill.
     const bool closedAdvance = data->bill()->finalInvoice();
     const bool emailed = hasEmail(data->currentInvoice());
-    const int code = co_await print(transactionId, waiting);
+    const issuing::Result code = co_await issueWhileWaiting(transactionId, waiting);
 
     // The gateway holds a payment for a receipt that was not issued and is not waiting for
     // its outcome (refused, never sent, or found issued earlier in the journal): it is
     // released, and the cashier hears when it could not be, before paying another way.
-    const bool receiptHoldsIt = code == issuing::kIssued || code == issuing::kNotCompleted
+    const bool receiptHoldsIt = code == issuing::Result::Issued || code == issuing::Result::NotCompleted
         || (issuing && issuing->hasUnconfirmed());
     if (transactionId && !transactionId->isEmpty() && !receiptHoldsIt) {
         const IpsGatewayResult cancelled = co_await mw::ipsGatewayCancel(*transactionId);
@@ -392,21 +358,22 @@ QCoro::Task<> PrintFlow::settleUnconfirmed()
         waiting = m_parts.dialogs->openCardWaiting(m_panel);
     const bool closedAdvance = held && held->path == u"invoices/final";
     const bool emailed = held && hasEmail(held->sent.request);
-    const int code = co_await print(std::nullopt, waiting);
+    const issuing::Result code = co_await issueWhileWaiting(std::nullopt, waiting);
     if (!self || !m_panel)
         co_return;
     overlay.hide();
     handleOutcome(code, closedAdvance, emailed);
 }
 
-QCoro::Task<int> PrintFlow::print(std::optional<QString> zelpTransactionId, QPointer<QObject> waiting)
+QCoro::Task<issuing::Result> PrintFlow::issueWhileWaiting(std::optional<QString> zelpTransactionId,
+                                                          QPointer<QObject> waiting)
 {
     const QPointer<PrintFlow> self(this);
     const QPointer<BillIssuing> issuing = m_parts.issuing;
     const QPointer<OrderUtils> orders = m_parts.orders;
     const std::shared_ptr<PrintFlowDialogs> dialogs = m_parts.dialogs;
     if (!issuing)
-        co_return issuing::kNotIssued;
+        co_return issuing::Result::NotIssued;
     // The waiting dialog goes as soon as the request is answered, so that the issuing's own
     // alert about a declined payment is not shown under it.
     const auto shown = std::make_shared<QPointer<QObject>>(waiting);
@@ -418,14 +385,14 @@ QCoro::Task<int> PrintFlow::print(std::optional<QString> zelpTransactionId, QPoi
             *shown = nullptr;
         });
     }
-    const int code = co_await issuing->issueCurrentBill(std::nullopt, std::move(zelpTransactionId), orders);
+    const issuing::Result code = co_await issuing->issueCurrentBill(std::nullopt, std::move(zelpTransactionId), orders);
     QObject::disconnect(answered);
     if (self && *shown)
         dialogs->closeWaiting(*shown);
     co_return code;
 }
 
-void PrintFlow::handleOutcome(int code, bool closedAdvance, bool emailed)
+void PrintFlow::handleOutcome(issuing::Result code, bool closedAdvance, bool emailed)
 {
     DataService *data = DataService::instance();
     PrintFlowDialogs &dialogs = *m_parts.dialogs;
@@ -435,13 +402,13 @@ void PrintFlow::handleOutcome(int code, bool closedAdvance, bool emailed)
             dialogs.closePanelSheet(m_panel);
     };
     switch (code) {
-    case issuing::kIssued: {
+    case issuing::Result::Issued: {
         closeSheet();
         if (data->postPrintLogout()) {
             dialogs.showLogin();
             return;
         }
-        const std::optional<QString> pdf = data->isCloudPdfPrinter() ? data->lastReceiptPdf() : std::nullopt;
+        const std::optional<QString> pdf = data->device()->isCloudPdfPrinter() ? data->lastReceiptPdf() : std::nullopt;
         if (!pdf || pdf->isEmpty())
             return;
         const auto bytes = QByteArray::fromBase64Encoding(pdf->toLatin1());
@@ -452,7 +419,7 @@ void PrintFlow::handleOutcome(int code, bool closedAdvance, bool emailed)
         dialogs.printPdf(m_panel, *bytes);
         return;
     }
-    case issuing::kNotCompleted:
+    case issuing::Result::NotCompleted:
         if (closedAdvance && data->postPrintLogout()) {
             closeSheet();
             dialogs.showLogin();
@@ -463,12 +430,14 @@ void PrintFlow::handleOutcome(int code, bool closedAdvance, bool emailed)
         if (!closedAdvance)
             dialogs.showIssueErrorNotice(m_panel, trKey(emailed ? "emailErrorDialog" : "printErrorDialog"));
         return;
-    case issuing::kNeedsPin:
+    case issuing::Result::NeedsPin:
         // The PIN entry is a route; a sheet would stay above it.
         closeSheet();
         dialogs.showCardPin();
         return;
-    default:
+    case issuing::Result::Invalid:
+    case issuing::Result::NotIssued:
+    case issuing::Result::Busy:
         // The bill stays as it was, for correction or another attempt.
         return;
     }

@@ -48,22 +48,26 @@ private:
 
     QCoro::Task<> pressed(bool printMode);
     QCoro::Task<> emailConfirmed(QString address);
-    // The checks before payment.
-    QCoro::Task<> printInvoice();
+    // The checks before anything is paid: the amount limit, the version gate, the clock
+    // warning, the advance split and the change rule.
+    QCoro::Task<> checkAndIssue();
     QCoro::Task<bool> confirmDateTimeMismatchOrFiscalize();
-    // Payment sufficiency and the instant-payment method.
-    QCoro::Task<> printInvoiceFinal();
-    // The payment step, the fiscal call and the outcome.
-    QCoro::Task<> printInvoiceFinal2(std::optional<QString> ipsPokaziData);
+    // The issuing plan: the payment dialog for a bill paid too little, the IPS method.
+    QCoro::Task<> choosePayment();
+    // IPS Pokaži: the buyer's code read by the camera, then payAndIssue.
+    void scanBuyersCode(issuing::Plan plan);
+    // The payment the plan names (the gateway's, or the terminal's waiting dialog), the
+    // fiscal call and what the panel does with its outcome.
+    QCoro::Task<> payAndIssue(issuing::Plan plan, std::optional<QString> ipsPokaziData);
     // A press while an earlier request of the bill has no known outcome.
     QCoro::Task<> settleUnconfirmed();
     // The fiscal call with its follow-ups, the waiting dialog (if any) closed as soon as the
-    // request is answered; the outcome code.
-    QCoro::Task<int> print(std::optional<QString> zelpTransactionId, QPointer<QObject> waiting);
-    void handleOutcome(int code, bool closedAdvance, bool emailed);
+    // request is answered.
+    QCoro::Task<issuing::Result> issueWhileWaiting(std::optional<QString> zelpTransactionId,
+                                                   QPointer<QObject> waiting);
+    void handleOutcome(issuing::Result code, bool closedAdvance, bool emailed);
 
     void askEmail();
-    void scanPokazi();
     // Continues in a task of its own (a dialog's callback): afterAdvance or a scanned code.
     void continueWith(QCoro::Task<> task, QString what);
     void setRunning(bool entering);

@@ -352,7 +352,7 @@ void GeneralInfo::refresh()
             branch && branch->is_string() ? std::optional<QString>(jsonText(deviceData, "branch"))
                                           : std::nullopt;
         showLine(QStringLiteral("esirRelease"), QStringLiteral("esirRelease"),
-             releaseNumber(branchText) + QStringLiteral(" (") + QString::number(ds->versionCode())
+             releaseNumber(branchText) + QStringLiteral(" (") + QString::number(ds->device()->versionCode())
                  + QLatin1Char(')'));
         if (rec::find(deviceData, "minAllowedVersion"))
             showLine(QStringLiteral("minAllowedVersion"), QStringLiteral("minAllowedVersion"),
@@ -360,7 +360,7 @@ void GeneralInfo::refresh()
         if (rec::find(deviceData, "minRecommendedVersion"))
             showLine(QStringLiteral("minRecommendedVersion"), QStringLiteral("minRecommendedVersion"),
                  jsonText(deviceData, "minRecommendedVersion"));
-        showLine(QStringLiteral("esirNr"), QStringLiteral("esirNr"), ds->esirNr().value_or(QString()));
+        showLine(QStringLiteral("esirNr"), QStringLiteral("esirNr"), ds->device()->esirNr().value_or(QString()));
         showLine(QStringLiteral("esirBlank"), QString());
         showLine(QStringLiteral("syncQueueSize"), QStringLiteral("syncQueueSize"), QString::number(ws->fisQueueSize()));
     }

@@ -148,9 +148,9 @@ void IntroPage::refresh()
     std::optional<QString> branch, serial;
     qint64 version = 1;
     try {
-        branch = ds->branch();
-        serial = ds->serialNumber();
-        version = ds->versionCode();
+        branch = ds->device()->branch();
+        serial = ds->device()->serialNumber();
+        version = ds->device()->versionCode();
     } catch (const std::exception &) {
         // A device record of the wrong shape shows "-" rather than stopping the page.
     }
