@@ -65,20 +65,20 @@ LineValues lineValues(const Article &article, const LegacyInputData &pending, co
     return values;
 }
 
-bool lineDiscountAllowed(const DataService &service, std::optional<double> discount)
+bool lineDiscountAllowed(std::optional<double> discount, bool discountRight, bool discountOnItemAllowed)
 {
     if (!discount || *discount == 0)
         return true;
-    // Rights fail closed: with nobody signed in no discount right holds.
-    if (!service.cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount")))
-        return false;
-    return service.prefs() && pref::kDiscountOnItemAllowed.isOn(*service.prefs());
+    return discountRight && discountOnItemAllowed;
 }
 
 QCoro::Task<AddResult> addArticle(DataService *service, Article article, std::optional<double> discount,
                                   double price, std::optional<double> quantity)
 {
-    if (!lineDiscountAllowed(*service, discount)) {
+    // Rights fail closed: with nobody signed in no discount right holds.
+    const bool discountRight = service->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("discount"));
+    const bool onItem = service->prefs() && pref::kDiscountOnItemAllowed.isOn(*service->prefs());
+    if (!lineDiscountAllowed(discount, discountRight, onItem)) {
         if (UiBridge *ui = UiBridge::instance())
             ui->toast(l10n::tr(QStringLiteral("discountChangeNotAllowed")));
         service->setLegacyInputData(service->legacyInputData().setDiscount());

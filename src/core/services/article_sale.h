@@ -55,8 +55,9 @@ struct LineValues
 LineValues lineValues(const Article &article, const LegacyInputData &pending, const SaleEntry &entry);
 
 // Whether a line discount may be entered: a discount of none or 0 always; any other needs
-// a signed-in cashier holding ("invoice", "discount") and "discountOnItemAllowed" on.
-bool lineDiscountAllowed(const DataService &service, std::optional<double> discount);
+// the signed-in cashier's right ("invoice", "discount"; false with nobody signed in) and
+// "discountOnItemAllowed" on.
+bool lineDiscountAllowed(std::optional<double> discount, bool discountRight, bool discountOnItemAllowed);
 
 enum class AddResult {
     Added,           // the line is on the bill

@@ -392,8 +392,7 @@ public:
                              std::optional<QString> lastNumber,
                              std::optional<Timestamp> lastDateTime);
     // A confirmed invoice details form: the header fields and the note, and, when given, the
-    // IPS data last confirmed (preference "currentIpsQrData"). Notifies through
-    // updateClients().
+    // IPS data last confirmed (preference "currentIpsQrData"). Notifies.
     void setInvoiceDetails(InvoiceDetailsData details, std::optional<Json> ipsPreference);
 
     // Emits changed().

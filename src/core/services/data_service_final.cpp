@@ -31,5 +31,5 @@ void DataService::setInvoiceDetails(InvoiceDetailsData details, std::optional<Js
     m_bill->setDateAndTimeOfIssue(std::move(details.dateAndTimeOfIssue));
     m_bill->setIpsQrCodeData(std::move(details.nbsIpsQrCodeData));
     m_bill->setNote(std::move(details.note));
-    updateClients();
+    notifyListeners();
 }
