@@ -28,10 +28,12 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcStartup, "esir.startup")
@@ -114,6 +116,42 @@ bool addTrustedCertificates(const QByteArray &pem, QString *error)
     configuration.setCaCertificates(trusted);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;
+}
+
+void trustBundledCertificateAside()
+{
+    QFile file(kCaResource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcStartup).noquote() << "Trusted CA certificate not added:" << kCaResource << file.errorString();
+        return;
+    }
+    // Reading the system's roots takes tens of milliseconds: a thread of its own does it,
+    // so that it never runs inside the cashier's first taps; the configuration is set on
+    // this thread, as every other use of it is.
+    auto roots = std::make_shared<QList<QSslCertificate>>();
+    auto bundled = std::make_shared<QList<QSslCertificate>>();
+    const QByteArray pem = file.readAll();
+    QThread *reader = QThread::create([roots, bundled, pem] {
+        *bundled = QSslCertificate::fromData(pem, QSsl::Pem);
+        *roots = QSslConfiguration::systemCaCertificates();
+    });
+    QObject::connect(reader, &QThread::finished, qApp, [reader, roots, bundled] {
+        reader->deleteLater();
+        if (bundled->isEmpty()) {
+            qCDebug(lcStartup).noquote() << "Trusted CA certificate not added: no PEM certificate could be read";
+            return;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> trusted = configuration.caCertificates();
+        if (trusted.isEmpty())
+            trusted = *roots;
+        for (const QSslCertificate &certificate : std::as_const(*bundled))
+            if (!trusted.contains(certificate))
+                trusted.append(certificate);
+        configuration.setCaCertificates(trusted);
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    });
+    reader->start(QThread::LowPriority);
 }
 
 void trustBundledCertificate()
@@ -203,7 +241,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     if (tls)
         trustBundledCertificate();
     else
-        QTimer::singleShot(timeouts::scaled(timeouts::kTrustCertificatesLater), qApp, &trustBundledCertificate);
+        trustBundledCertificateAside();
 
     // The middleware.
     HttpUtils::setBaseUrl(EnvConfig::value(QStringLiteral("MW_API_URL")));

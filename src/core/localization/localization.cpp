@@ -1,21 +1,22 @@
 #include "core/localization/localization.h"
 
-#include "core/models/json_rules.h"
-
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
-void flattenInto(QHash<QString, QString> &out, const Json &object, const QString &prefix)
+void flattenInto(QHash<QString, QString> &out, const QJsonObject &object, const QString &prefix)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.key().empty() || it.key().front() == '_')
+        const QString name = it.key();
+        if (name.isEmpty() || name.front() == u'_')
             continue;
-        const QString key = prefix + QString::fromStdString(it.key());
-        if (it->is_object())
-            flattenInto(out, *it, key + QLatin1Char('.'));
-        else if (it->is_string())
-            out.insert(key, QString::fromStdString(it->get_ref<const std::string &>()));
+        const QString key = prefix.isEmpty() ? name : prefix + name;
+        if (it->isObject())
+            flattenInto(out, it->toObject(), key + QLatin1Char('.'));
+        else if (it->isString())
+            out.insert(key, it->toString());
     }
 }
 
@@ -37,13 +38,16 @@ Localization *Localization::instance()
 
 QHash<QString, QString> Localization::flatten(const QByteArray &json)
 {
+    // The translations are the program's own resources, read at every start: Qt's reader
+    // builds no ordered tree, which makes it several times cheaper. A broken file gives no
+    // texts; the keys show instead.
     QHash<QString, QString> out;
-    try {
-        const Json value = rec::parse(json);
-        if (value.is_object())
-            flattenInto(out, value, QString());
-    } catch (const JsonReadError &) {
-        // A broken file gives no texts; the keys show instead.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject root = document.object();
+        out.reserve(root.size());
+        flattenInto(out, root, QString());
     }
     return out;
 }

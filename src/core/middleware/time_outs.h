@@ -54,9 +54,6 @@ inline constexpr milliseconds kDeviceTokenRetryDelay{2'000};
 // and for unread e-documents a little later.
 inline constexpr milliseconds kShellFirstRequests{1000};
 inline constexpr milliseconds kShellEDocumentRequests{1500};
-// Without TLS to the middleware, the bundled CA joins the system's roots once the first
-// screen is up.
-inline constexpr milliseconds kTrustCertificatesLater{3000};
 // The device sign-in starts after the first frame, or this long after the window was shown
 // when no frame comes (a window that starts hidden).
 inline constexpr milliseconds kSignInWithoutFrame{1000};

@@ -16,6 +16,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QHBoxLayout>
+#include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,6 +254,28 @@ const QPixmap &IntroPage::scaledSlide(int index, const QSize &size)
     return *scaled;
 }
 
+QPixmap IntroPage::slidePreview(int index, const QSize &size) const
+{
+    // A slide ships with a copy at a quarter of its size for this; without one the slide
+    // itself is decoded at a quarter.
+    const QString base = QStringLiteral(":/assets/images/%1-%2").arg(slidePrefix()).arg(index + 1);
+    const QString small = base + QStringLiteral(".preview.jpg");
+    const bool hasPreview = QFile::exists(small);
+    QImageReader reader(hasPreview ? small : base + QStringLiteral(".jpg"), "jpg");
+    reader.setAutoDetectImageFormat(false);
+    const QSize full = reader.size();
+    if (!full.isValid() || size.isEmpty())
+        return {};
+    const QSize shownSmall(std::max(1, size.width() / 4), std::max(1, size.height() / 4));
+    const QSize covering = full.scaled(shownSmall, Qt::KeepAspectRatioByExpanding);
+    if (covering != full)
+        reader.setScaledSize(covering);
+    reader.setScaledClipRect(QRect((covering.width() - shownSmall.width()) / 2,
+                                   (covering.height() - shownSmall.height()) / 2, shownSmall.width(),
+                                   shownSmall.height()));
+    return QPixmap::fromImage(reader.read());
+}
+
 void IntroPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -267,6 +290,19 @@ void IntroPage::paintEvent(QPaintEvent *)
         index = ((index % m_count) + m_count) % m_count;
         if (!now && !m_firstFrameDrawn) {
             deferred = true;
+            return;
+        }
+        if (!m_firstFrameDrawn) {
+            // The first frame shows the slide decoded at a quarter of its size (the JPEG
+            // decoder then does a fraction of the work), drawn over the slot; the slide at
+            // full quality follows in the next frame.
+            const QPixmap preview = slidePreview(index, slot.size());
+            if (!preview.isNull()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawPixmap(slot, preview);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                deferred = true;
+            }
             return;
         }
         const QPixmap &scaled = scaledSlide(index, slot.size());

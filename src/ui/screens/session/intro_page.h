@@ -49,6 +49,8 @@ private:
     void acceptTerms();
     void login();
     void placeChildren();
+    // The slide for the first frame: decoded at a quarter of the slot's size.
+    QPixmap slidePreview(int index, const QSize &size) const;
     const QPixmap &scaledSlide(int index, const QSize &size);
 
     bool m_termsAccepted = false;
