@@ -480,6 +480,28 @@ private Q_SLOTS:
         delete alive.data();
     }
 
+    void aNoteReplacesTheAutomaticPaymentAndTheChangeIsOwed()
+    {
+        m_prefs.setBool(QStringLiteral("denominationsPaymentInput"), true);
+        add(line(QStringLiteral("Кафа"), 1, 150));
+        ds->setPaymentType(PaymentType::Cash); // the bill's own payment of the whole amount
+        auto *dialog = new PaymentDialog(ds->currentSum(), m_window.get());
+        dialog->show();
+        QPointer<PaymentDialog> alive(dialog);
+        auto *cash = dialog->findChild<QLineEdit *>(QStringLiteral("payment_cash"));
+        QCOMPARE(cash->text(), QStringLiteral("150,00"));
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("denomination_200")), Qt::LeftButton);
+        QCOMPARE(cash->text(), QStringLiteral("200,00"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("paymentPaid"))->text(),
+                 l10n::tr(QStringLiteral("payed")) + QStringLiteral(": 200.00"));
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("denominationRest")), Qt::LeftButton);
+        // Confirmed after its pause.
+        QTRY_COMPARE(ds->currentInvoice().payment.value(0).amount, 200.0);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QCOMPARE(labelText("paymentInfoRest"), l10n::tr(QStringLiteral("rest")) + QStringLiteral(": 50,00"));
+        delete alive.data();
+    }
+
     void advanceSplitIsStoredAndTheFlowGoesOn()
     {
         add(line(QStringLiteral("Торта"), 1, 100, 0, {QStringLiteral("Е")}));
