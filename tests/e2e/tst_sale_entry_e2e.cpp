@@ -1,5 +1,6 @@
 // The program as a cashier meets it: signed in with a PIN, two scanned articles on the bill,
-// the bill showing both lines and their total (the bread's promotion taken off). Driven as a process through its test driver.
+// the bill showing both lines and their total (the bread's promotion taken off), and an
+// article found by a name typed in Cyrillic. Driven as a process through its test driver.
 #include "e2e_program.h"
 #include "support/test_standin.h"
 
@@ -33,6 +34,27 @@ private Q_SLOTS:
         QVERIFY(standin.state().journal.isEmpty());
         QCOMPARE(program.command(QStringLiteral("visible nosuchwidget")), QStringLiteral("no"));
         QCOMPARE(program.command(QStringLiteral("wait nosuchwidget 50")), QStringLiteral("timeout"));
+    }
+
+    // The cashier searches the article list by a Cyrillic name, typed on the keyboard.
+    void aCyrillicSearchFindsTheArticle()
+    {
+        TestShopStandin standin;
+        QVERIFY(standin.listen(0));
+        E2eProgram program;
+        QVERIFY(program.start(standin));
+        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        // Narrow: the article list is a segment of its own.
+        QCOMPARE(program.command(QStringLiteral("resize 700 800")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait homeSegment_2 20000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("click homeSegment_2")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait articleSearchField 5000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("click articleSearchField")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("type Шљив")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("text articleSearchField")), QStringLiteral("Шљив"));
+        QCOMPARE(program.commandUntil(QStringLiteral("rows articleRows"), QStringLiteral("1")), QStringLiteral("1"));
+        // The program went on after the text: it answers the next command.
+        QCOMPARE(program.command(QStringLiteral("visible articleRows")), QStringLiteral("yes"));
     }
 };
 
