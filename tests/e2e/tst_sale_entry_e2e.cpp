@@ -6,18 +6,34 @@
 
 #include <QTest>
 
+#include <memory>
+
 class TstSaleEntryE2e : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TestShopStandin> m_standin;
+    std::unique_ptr<E2eProgram> m_program;
+
 private Q_SLOTS:
+    // Each test starts the program against a shop of its own, signed in with a PIN.
+    void init()
+    {
+        m_standin = std::make_unique<TestShopStandin>();
+        QVERIFY(m_standin->listen(0));
+        m_program = std::make_unique<E2eProgram>();
+        QVERIFY(m_program->start(*m_standin));
+        QVERIFY2(m_program->signIn(QStringLiteral("1234")), m_program->log().right(2000).constData());
+    }
+    void cleanup()
+    {
+        m_program.reset();
+        m_standin.reset();
+    }
+
     void twoScannedArticlesMakeABillOfTwoLines()
     {
-        TestShopStandin standin;
-        QVERIFY(standin.listen(0));
-        E2eProgram program;
-        QVERIFY(program.start(standin));
-        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        E2eProgram &program = *m_program;
         // Wide enough for the bill panel beside the sales screen.
         QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
         QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
@@ -31,7 +47,7 @@ private Q_SLOTS:
         const QString total = program.command(QStringLiteral("text paymentInfoTotal"));
         QVERIFY2(total.endsWith(QStringLiteral(" 197,50")), qPrintable(total));
         // Nothing was issued on the way.
-        QVERIFY(standin.state().journal.isEmpty());
+        QVERIFY(m_standin->state().journal.isEmpty());
         QCOMPARE(program.command(QStringLiteral("visible nosuchwidget")), QStringLiteral("no"));
         QCOMPARE(program.command(QStringLiteral("wait nosuchwidget 50")), QStringLiteral("timeout"));
     }
@@ -39,11 +55,7 @@ private Q_SLOTS:
     // The cashier searches the article list by a Cyrillic name, typed on the keyboard.
     void aCyrillicSearchFindsTheArticle()
     {
-        TestShopStandin standin;
-        QVERIFY(standin.listen(0));
-        E2eProgram program;
-        QVERIFY(program.start(standin));
-        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        E2eProgram &program = *m_program;
         // Narrow: the article list is a segment of its own.
         QCOMPARE(program.command(QStringLiteral("resize 700 800")), QStringLiteral("ok"));
         QCOMPARE(program.command(QStringLiteral("wait homeSegment_2 20000")), QStringLiteral("ok"));
