@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program and starts it against the stand-in middleware with its demo shop.
-# Closing the window stops both.
+# Builds the program and the stand-in middleware (nothing else: ./test.sh builds the tests)
+# and starts the program against the stand-in with its demo shop. Closing the window stops
+# both.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 esir_install_packages "${ESIR_PACKAGES[@]}" "${ESIR_RUN_PACKAGES[@]}"
-esir_build build
+ESIR_TARGETS="esir mw_standin" esir_build build
 
 run_dir="$PWD/build/run"
 mkdir -p "$run_dir/config/esir"

@@ -48,7 +48,8 @@ esir_install_packages() {
     fi
 }
 
-# esir_build <dir> [extra cmake configure arguments...]; ESIR_JOBS caps the parallel jobs.
+# esir_build <dir> [extra cmake configure arguments...]: every target.
+# ESIR_TARGETS="a b" builds only those; ESIR_JOBS caps the parallel jobs (default: nproc).
 esir_build() {
     local dir="$1"
     shift
@@ -57,7 +58,10 @@ esir_build() {
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="${ESIR_BUILD_TYPE:-RelWithDebInfo}" "$@"
     fi
-    cmake --build "$dir" --parallel "${ESIR_JOBS:-$(nproc)}"
+    local targets=()
+    # shellcheck disable=SC2206
+    [ -n "${ESIR_TARGETS:-}" ] && targets=(--target $ESIR_TARGETS)
+    cmake --build "$dir" --parallel "${ESIR_JOBS:-$(nproc)}" "${targets[@]}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -197,8 +197,12 @@ Route routeFor(QtMsgType type, const char *category)
     const bool ours = category && std::strncmp(category, "esir.", 5) == 0;
     if (ours)
         return Route::LocalLog;
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return Route::PrintedLine;
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        // A printed line is the program's own (the default category); the toolkit's own
+        // debug categories (accessibility, input, ...) would flood the middleware's log.
+        const bool printed = !category || !*category || std::strcmp(category, "default") == 0;
+        return printed ? Route::PrintedLine : Route::LocalLog;
+    }
     return Route::ToolkitError;
 }
 

@@ -5,7 +5,8 @@
 //
 // The local log is the process's standard error and, once set, a bounded file (rotated to
 // "<file>.1" at kLocalLogMaxBytes). It holds the forwarded texts and the debug log of the
-// logging categories "esir.*" (those are not forwarded); every line is masked.
+// logging categories "esir.*" and the toolkit's own debug and info categories ("qt.*";
+// those are not forwarded); every line is masked.
 #pragma once
 
 #include <QString>

@@ -96,6 +96,28 @@ void showStop(const QString &reason)
 
 } // namespace
 
+QString configProblemText(const EnvConfig::Problem &problem)
+{
+    QString where = problem.source;
+    if (problem.source == u"bundled")
+        where = l10n::tr(QStringLiteral("configBundled"));
+    else if (problem.source == u"installation")
+        where = l10n::tr(QStringLiteral("configInstallation"));
+    const QString why = problem.reasonKey.isEmpty()
+                            ? problem.reason
+                            : l10n::tr(problem.reasonKey, {{QStringLiteral("n"), QString::number(problem.limit)}});
+    QString text = problem.line > 0
+                       ? l10n::tr(QStringLiteral("configProblemLine"),
+                                  {{QStringLiteral("s"), where},
+                                   {QStringLiteral("l"), QString::number(problem.line)},
+                                   {QStringLiteral("r"), why}})
+                       : l10n::tr(QStringLiteral("configProblemFile"),
+                                  {{QStringLiteral("s"), where}, {QStringLiteral("r"), why}});
+    if (!problem.key.isEmpty())
+        text = l10n::tr(QStringLiteral("configProblemKey"), {{QStringLiteral("p"), text}, {QStringLiteral("k"), problem.key}});
+    return text;
+}
+
 bool addTrustedCertificates(const QByteArray &pem, QString *error)
 {
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
@@ -228,7 +250,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
         qCWarning(lcStartup).noquote() << problem.describe();
         if (problem.required) {
             showStop(l10n::tr(QStringLiteral("startupConfigUnreadable"),
-                              {{QStringLiteral("p"), problem.describe()}}));
+                              {{QStringLiteral("p"), configProblemText(problem)}}));
             co_return;
         }
     }
@@ -302,7 +324,10 @@ int main(int argc, char *argv[], Options options)
     std::unique_ptr<MyApp> root;
     async::startDetached(run(&root, std::move(options)), QStringLiteral("Start-up"));
     const int code = QApplication::exec();
-    // Nothing is done at exit; the window goes with the process.
+    // The network goes while the application is whole: replies still delivered by its
+    // thread must not meet a half-destroyed application. Otherwise nothing is done at exit;
+    // the window goes with the process.
+    HttpUtils::shutDownNetwork();
     root.release();
     return code;
 }

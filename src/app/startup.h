@@ -3,6 +3,8 @@
 // locale, and then the application root.
 #pragma once
 
+#include "core/platform/env_config.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +25,10 @@ struct Stop
 {
     QString reason;
 };
+
+// A configuration problem as the stop window says it, translated: where (the file, the
+// line) and why, with the key it names; never a value.
+QString configProblemText(const EnvConfig::Problem &problem);
 
 // Adds the PEM certificates to the process-wide TLS trust; false (and the reason) when
 // there are none or they cannot be read.

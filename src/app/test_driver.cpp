@@ -78,6 +78,26 @@ QString textOf(QWidget *widget)
     return widget->property("text").toString();
 }
 
+// Any Unicode text, one key press per character: QTest::keyClicks maps each character to a
+// key through an ASCII table that asserts on anything else (Cyrillic, "č", "€").
+void typeText(QWidget *target, const QString &text)
+{
+    QPointer<QWidget> alive(target);
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (!alive)
+            return;
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (codePoint < 0x80) {
+            QTest::keyClick(target, char(codePoint));
+            continue;
+        }
+        // A keyboard layout reports a letter key by its upper-case character.
+        const char32_t upper = QChar::toUpper(codePoint);
+        const auto key = upper <= 0xffff ? Qt::Key(upper) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target, key, character, Qt::NoModifier);
+    }
+}
+
 QWidget *keyTarget()
 {
     if (QWidget *focus = QApplication::focusWidget())
@@ -177,7 +197,7 @@ bool TestDriver::run(const QString &line)
             return true;
         }
         if (command == u"type") {
-            QTest::keyClicks(target, rest);
+            typeText(target, rest);
         } else {
             const QKeySequence sequence = QKeySequence::fromString(rest.trimmed());
             if (sequence.isEmpty()) {

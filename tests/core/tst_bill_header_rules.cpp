@@ -275,6 +275,9 @@ private Q_SLOTS:
         QTest::newRow("1,00") << "1,00" << "2,00" << "0,00" << std::optional<double>(1);
         QTest::newRow("1.234,00") << "1.234,00" << "1.234,00" << "1.233,00" << std::optional<double>();
         QTest::newRow("not a number") << "x" << "x" << "x" << std::optional<double>();
+        QTest::newRow("nan") << "nan" << "nan" << "nan" << std::optional<double>();
+        QTest::newRow("inf") << "inf" << "inf" << "inf" << std::optional<double>();
+        QTest::newRow("-inf") << "-inf" << "-inf" << "-inf" << std::optional<double>();
     }
     void discountField()
     {

@@ -222,6 +222,7 @@ private Q_SLOTS:
                                               << "" << true << "" << false;
         QTest::newRow("tax empty: no advance") << " X-Y-1 " << "" << "10,00" << " " << "" << false
                                                << "X-Y-1" << false;
+        QTest::newRow("paid not finite") << "X-Y-3" << "" << "inf" << "nan" << "" << true << "X-Y-3" << false;
         QTest::newRow("bad date stores nothing") << "X-Y-2" << "01.02.2024" << "10,00" << "1,00"
                                                  << "errorDateTimeFormat" << false << "" << false;
     }
@@ -245,6 +246,10 @@ private Q_SLOTS:
         if (QTest::currentDataTag() == QByteArray("all four")) {
             QCOMPARE(d.advancePaidMap->value(QStringLiteral("advancePaid")), std::optional(1234.5));
             QCOMPARE(d.advancePaidMap->value(QStringLiteral("advanceTax")), std::optional(205.75));
+        }
+        if (QTest::currentDataTag() == QByteArray("paid not finite")) {
+            QCOMPARE(d.advancePaidMap->value(QStringLiteral("advancePaid")), std::optional<double>());
+            QCOMPARE(d.advancePaidMap->value(QStringLiteral("advanceTax")), std::optional<double>());
         }
     }
 

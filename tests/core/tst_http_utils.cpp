@@ -3,8 +3,11 @@
 #include "pos_mw_test_support.h"
 #include "core/platform/env_config.h"
 #include "core/middleware/http_utils.h"
+#include "core/middleware/lpfr_utils.h"
 #include "core/middleware/time_outs.h"
+#include "core/platform/async_utils.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -648,6 +651,12 @@ private Q_SLOTS:
             << R"({"message":"{"secretKey":"***"}"})";
         QTest::newRow("serial number anywhere")
             << "device SN-7 answered, sn=SN-7" << "device *** answered, sn=***";
+        QTest::newRow("authorization header")
+            << "headers: Authorization: Bearer zz-91, accept: */*" << "headers: Authorization: Bearer ***, accept: */*";
+        QTest::newRow("bearer inside a JSON string")
+            << R"({"detail":"sent authorization=bearer zz-91"})" << R"({"detail":"sent authorization=bearer ***"})";
+        QTest::newRow("configured API key anywhere")
+            << "middleware refused k-123 (unknown)" << "middleware refused *** (unknown)";
         QTest::newRow("nothing secret stays as it was")
             << R"(Exception: { "name" : "Ана", "amount": 3.0 })"
             << R"(Exception: { "name" : "Ана", "amount": 3.0 })";
@@ -660,6 +669,37 @@ private Q_SLOTS:
         QCOMPARE(HttpUtils::maskedBodyText(text), masked);
     }
 
+    // A value known to be secret is masked also where a text quotes it without its key:
+    // the device settings' keys for as long as they are known, the PIN while it is checked.
+    void rememberedSecretValuesAreMaskedWherever()
+    {
+        const Json settings{{"eFakturaApiKey", "ef-secret-1"},
+                            {"posName", "Каса 1"},
+                            {"gateway", {{"zelpTerminalApiKey", "zk-22"}, {"zelpUrl", "https://ips"}}},
+                            {"tokens", Json::array({"t-333", 4})}};
+        QCOMPARE(HttpUtils::secretValuesOf(settings), (QStringList{"ef-secret-1", "zk-22", "t-333"}));
+        HttpUtils::rememberSecrets(QStringLiteral("deviceSettings"), HttpUtils::secretValuesOf(settings));
+        const QString quoted = QStringLiteral("key ef-secret-1 refused for Каса 1, gateway zk-22");
+        QCOMPARE(HttpUtils::maskedBodyText(quoted), QStringLiteral("key *** refused for Каса 1, gateway ***"));
+        HttpUtils::forgetSecrets(QStringLiteral("deviceSettings"));
+        QCOMPARE(HttpUtils::maskedBodyText(quoted), quoted);
+
+        TinyHttpServer server;
+        server.answer = [](const Received &) {
+            return Answer{400, "Bad Request", R"({"message":"PIN 4321 is wrong for this card"})"};
+        };
+        HttpUtils::setBaseUrl(server.url(QString()));
+        LogCapture log;
+        const VerifyPinResponse reply = QCoro::waitFor(LpfrUtils::verifyPin(QStringLiteral("4321")));
+        HttpUtils::setBaseUrl(std::nullopt);
+        QCOMPARE(reply.secureElementStatusCode, std::optional<QString>(QStringLiteral("400")));
+        QCOMPARE(log.lines.size(), 2);
+        QVERIFY2(!log.lines.join(u'\n').contains(QLatin1String("4321")), qPrintable(log.lines.join(u'\n')));
+        QVERIFY(log.lines.at(0).contains(QLatin1String("PIN *** is wrong")));
+        // Once the check is over the PIN is known no more.
+        QCOMPARE(HttpUtils::maskedBodyText(QStringLiteral("4321")), QStringLiteral("4321"));
+    }
+
     void maskingALongBracketedTextStaysQuick()
     {
         // Brackets that never close must not make the scan quadratic.
@@ -669,6 +709,31 @@ private Q_SLOTS:
         const QString masked = HttpUtils::maskedBodyText(text);
         QVERIFY(!masked.contains(QLatin1String("1234")));
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // At exit the network goes before the application: a waiting request ends as an
+    // abandoned one, the manager is deleted, and nothing is sent afterwards. Last, as the
+    // program's own exit is.
+    void shuttingDownEndsWaitingRequestsAndSendsNothingMore()
+    {
+        TinyHttpServer server;
+        server.answer = [](const Received &) { return Answer{.never = true}; };
+        std::optional<HttpResponse> waiting;
+        async::startDetached(
+            [](std::optional<HttpResponse> *into, QString url) -> QCoro::Task<> {
+                *into = co_await HttpUtils::postFromApi(std::move(url), std::nullopt, nullptr, 0ms);
+            }(&waiting, server.url()),
+            QStringLiteral("waiting request"));
+        QTRY_COMPARE(server.received.size(), 1);
+        const QPointer<QNetworkAccessManager> manager(HttpUtils::networkManager());
+        HttpUtils::shutDownNetwork();
+        QVERIFY(!manager);
+        QTRY_VERIFY(waiting);
+        QCOMPARE(waiting->status, 500);
+        QCOMPARE(waiting->outcome, HttpOutcome::transportFailure);
+        const HttpResponse later = run(HttpUtils::getFromApi(server.url()));
+        QCOMPARE(later.outcome, HttpOutcome::notSent);
+        QCOMPARE(server.received.size(), 1);
     }
 
     void cleanupTestCase() { EnvConfig::unloadForTests(); }

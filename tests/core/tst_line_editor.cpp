@@ -112,6 +112,9 @@ private Q_SLOTS:
         const QStringList vat{QStringLiteral("Ђ")};
         QTest::newRow("price 0") << bread << true << "0,00" << "2,000" << "0,00" << vat << Who::Full << K::Invalid << "errorPrice";
         QTest::newRow("price empty") << bread << true << "" << "2,000" << "0,00" << vat << Who::Full << K::Invalid << "errorPrice";
+        QTest::newRow("price nan") << bread << true << "nan" << "2,000" << "0,00" << vat << Who::Full << K::Invalid << "errorPrice";
+        QTest::newRow("quantity inf") << bread << true << "65,00" << "inf" << "0,00" << vat << Who::Full << K::Invalid << "errorAmount";
+        QTest::newRow("discount nan") << bread << true << "65,00" << "2,000" << "nan" << vat << Who::Full << K::Invalid << "errorDiscount";
         QTest::newRow("quantity empty") << bread << true << "65,00" << "" << "0,00" << vat << Who::Full << K::Invalid << "errorAmount";
         QTest::newRow("price before quantity") << bread << true << "0,00" << "" << "0,00" << vat << Who::Full << K::Invalid << "errorPrice";
         QTest::newRow("lower quantity without right") << bread << true << "65,00" << "1,000" << "0,00" << vat

@@ -145,6 +145,52 @@ private Q_SLOTS:
                    return m.pressDenomination(m.restButtonText(), PaymentType::Card) == PaymentModel::Press::Confirm;
                })
             << true << QStringList{"Card=300.00"} << "OK";
+        QTest::newRow("the first note replaces the automatic payment")
+            << setup(150, {pay(PaymentType::Cash, 150)}) << Steps([](PaymentModel &m) {
+                   return m.pressDenomination(QStringLiteral("200"), PaymentType::Cash)
+                          == PaymentModel::Press::Confirm;
+               })
+            << false << QStringList{"Cash=200.00"} << "OK";
+        QTest::newRow("notes after the first add up")
+            << setup(1700, {pay(PaymentType::Cash, 1700)}) << Steps([](PaymentModel &m) {
+                   m.pressDenomination(QStringLiteral("1000"), PaymentType::Cash);
+                   m.pressDenomination(QStringLiteral("500"), PaymentType::Cash);
+                   return false;
+               })
+            << false << QStringList{"Cash=1500.00"} << "200.00";
+        QTest::newRow("automatic amount less the advance")
+            << setup(1500, {pay(PaymentType::Cash, 1000)}, 500) << Steps([](PaymentModel &m) {
+                   m.pressDenomination(QStringLiteral("2000"), PaymentType::Cash);
+                   return false;
+               })
+            << false << QStringList{"Cash=2000.00"} << "OK";
+        QTest::newRow("a typed amount is the cashier's own")
+            << setup(150, {pay(PaymentType::Cash, 150)}) << Steps([](PaymentModel &m) {
+                   m.setText(PaymentType::Cash, QStringLiteral("100,00"));
+                   m.pressDenomination(QStringLiteral("50"), PaymentType::Cash);
+                   return false;
+               })
+            << false << QStringList{"Cash=150.00"} << "OK";
+        QTest::newRow("a note on another type adds to nothing")
+            << setup(150, {pay(PaymentType::Cash, 150)}) << Steps([](PaymentModel &m) {
+                   m.pressDenomination(QStringLiteral("100"), PaymentType::Card);
+                   m.pressDenomination(QStringLiteral("20"), PaymentType::Cash);
+                   return false;
+               })
+            << false << QStringList{"Cash=20.00", "Card=100.00"} << "30.00";
+        QTest::newRow("two payments are no automatic one")
+            << setup(150, {pay(PaymentType::Cash, 100), pay(PaymentType::Card, 50)}) << Steps([](PaymentModel &m) {
+                   m.pressDenomination(QStringLiteral("50"), PaymentType::Cash);
+                   return false;
+               })
+            << false << QStringList{"Cash=150.00", "Card=50.00"} << "OK";
+        QTest::newRow("a field that is no finite number counts 0")
+            << setup(300) << Steps([](PaymentModel &m) {
+                   m.setText(PaymentType::Cash, QStringLiteral("inf"));
+                   m.setText(PaymentType::Card, QStringLiteral("nan"));
+                   return m.covered();
+               })
+            << false << QStringList{"Cash=0.00", "Card=0.00"} << "300.00";
         QTest::newRow("empty form writes no payments")
             << setup(300) << Steps([](PaymentModel &) { return false; }) << false << QStringList{} << "300.00";
         QTest::newRow("zero field is a payment of 0")

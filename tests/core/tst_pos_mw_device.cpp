@@ -1,6 +1,7 @@
 // Device, terminal settings and users against the stand-in.
 #include "pos_mw_test_support.h"
 #include "core/services/data_service.h"
+#include "core/middleware/http_utils.h"
 #include "core/middleware/pos_mw_utils.h"
 
 #include <QTest>
@@ -121,6 +122,20 @@ private Q_SLOTS:
         expected["lpfrUrl"] = "http://127.0.0.1:7556/api/v3/";
         expected["pinLength"] = 6;
         QCOMPARE(std::get<Json>(valueOf(mw::getSettings())), expected);
+    }
+
+    void settingsKeysAreMaskedInLaterLogLines()
+    {
+        m_session->standin.state().settings["eFakturaApiKey"] = "ef-key-204";
+        m_session->standin.state().settings["zelpTerminalApiKey"] = "zelp-key-9";
+        QVERIFY(std::holds_alternative<Json>(valueOf(mw::getSettings())));
+        QCOMPARE(HttpUtils::maskedBodyText(QStringLiteral("refused ef-key-204, zelp-key-9")),
+                 QStringLiteral("refused ***, ***"));
+        // Settings read again without them: the old values are not kept.
+        m_session->standin.state().settings.erase("eFakturaApiKey");
+        m_session->standin.state().settings.erase("zelpTerminalApiKey");
+        QVERIFY(std::holds_alternative<Json>(valueOf(mw::getSettings())));
+        QCOMPARE(HttpUtils::maskedBodyText(QStringLiteral("ef-key-204")), QStringLiteral("ef-key-204"));
     }
 
     void refusedSettingsGiveTheErrorRecord()

@@ -81,7 +81,7 @@ private Q_SLOTS:
         const auto issued = valueOf(mw::printEInvoice(saleMap("H87")));
         QVERIFY(std::holds_alternative<Json>(issued));
         const Json reply = std::get<Json>(issued);
-        QCOMPARE(reply.at("totalAmount"), Json(300.0)); // 250 and 20 % tax, by the stand-in's sums
+        QCOMPARE(reply.at("totalAmount"), Json(250.0)); // the unit price holds its tax
         QCOMPARE(s.last().path, QStringLiteral("efaktura/sales-invoice"));
         const auto last = valueOf(mw::getLastEInvoice());
         QVERIFY(last);

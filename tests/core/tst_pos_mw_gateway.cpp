@@ -172,49 +172,55 @@ private Q_SLOTS:
         QCOMPARE(refused.errorResponse->status, std::optional<qint64>(403));
     }
 
-    // What is no gateway record never escapes as an exception: a failed result with the
-    // reason and how the request ended.
+    // What is no gateway record never escapes as an exception: a failed result that says
+    // how the request ended. A page or a transport text is logged and never becomes the
+    // message the cashier reads; the middleware's own refusal does.
     void aReplyThatIsNoGatewayRecordGivesAFailedResult_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("nobodyListens");
         QTest::addColumn<HttpOutcome>("expectedOutcome");
-        QTest::addColumn<QString>("messageStart");
-        QTest::newRow("HTML page") << 502 << QByteArray("<html>Bad gateway</html>") << 0 << false
-                                   << HttpOutcome::unreadableReply << QStringLiteral("<html>");
-        QTest::newRow("JSON list") << 200 << QByteArray("[1]") << 0 << false
-                                   << HttpOutcome::unreadableReply << QStringLiteral("The gateway reply is no JSON object");
-        QTest::newRow("mistyped record") << 200 << QByteArray(R"({"success":"yes"})") << 0 << false
-                                         << HttpOutcome::unreadableReply << QStringLiteral("Unreadable gateway reply");
-        QTest::newRow("nobody listens") << 0 << QByteArray() << 0 << true
-                                        << HttpOutcome::notSent << QStringLiteral("Error: ");
-        // The middleware's own refusal, in its error body rather than the gateway's record.
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("HTML page") << 502 << QByteArray("<html>Bad gateway</html>") << false
+                                   << HttpOutcome::unreadableReply << QString() << QStringLiteral("<html>Bad gateway</html>");
+        QTest::newRow("HTML page with status 200") << 200 << QByteArray("<html><body>Proxy</body></html>") << false
+                                                   << HttpOutcome::unreadableReply << QString()
+                                                   << QStringLiteral("<html><body>Proxy</body></html>");
+        QTest::newRow("JSON list") << 200 << QByteArray("[1]") << false << HttpOutcome::unreadableReply << QString()
+                                   << QStringLiteral("The gateway reply is no JSON object");
+        QTest::newRow("mistyped record") << 200 << QByteArray(R"({"success":"yes"})") << false
+                                         << HttpOutcome::unreadableReply << QString()
+                                         << QStringLiteral("Unreadable gateway reply");
+        QTest::newRow("nobody listens") << 0 << QByteArray() << true << HttpOutcome::notSent << QString()
+                                        << QStringLiteral("Error: ");
         QTest::newRow("middleware error body")
-            << 400 << QByteArray(R"({"message":"Gateway terminal is not configured","statusCode":400})") << 0
-            << false << HttpOutcome::answered << QStringLiteral("Gateway terminal is not configured");
+            << 400 << QByteArray(R"({"message":"Gateway terminal is not configured","statusCode":400})") << false
+            << HttpOutcome::answered << QStringLiteral("Gateway terminal is not configured") << QString();
     }
     void aReplyThatIsNoGatewayRecordGivesAFailedResult()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(int, delayMs);
         QFETCH(bool, nobodyListens);
         QFETCH(HttpOutcome, expectedOutcome);
-        QFETCH(QString, messageStart);
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
         StandinSession &s = *m_session;
         if (nobodyListens)
             s.pointAtNothing();
         else
-            s.fault(QStringLiteral("zelp/payment"), "POST", status, body, delayMs);
+            s.fault(QStringLiteral("zelp/payment"), "POST", status, body, 0);
+        LogCapture log;
         const auto result = outcome(mw::ipsGatewayPayment(std::nullopt, 12));
         QVERIFY(!result.error);
         QVERIFY(!result.value->success);
         QCOMPARE(result.value->outcome, expectedOutcome);
         QVERIFY(result.value->errorResponse);
-        QVERIFY2(result.value->errorResponse->message->startsWith(messageStart),
-                 qPrintable(*result.value->errorResponse->message));
+        QCOMPARE(result.value->errorResponse->message.value_or(QString()), message);
+        if (!logged.isEmpty())
+            QVERIFY2(log.lines.join(u'\n').contains(logged), qPrintable(log.lines.join(u'\n')));
         if (!nobodyListens)
             QCOMPARE(result.value->errorResponse->status, std::optional<qint64>(status));
     }

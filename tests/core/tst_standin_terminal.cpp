@@ -356,7 +356,9 @@ private Q_SLOTS:
         const QString text = QString::fromStdString(code.text());
         QVERIFY2(text.startsWith(u"K:PR|V:01|C:1|R:"), qPrintable(text));
         QVERIFY2(text.contains(u"|I:RSD1234,50|"), qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("|RO:") + id), qPrintable(text));
+        // The model first ("00": none), then the transaction's number as the reference.
+        QVERIFY2(text.endsWith(QStringLiteral("|RO:00") + id.section(u'-', -1)), qPrintable(text));
+        QVERIFY(id.section(u'-', -1).size() >= 6);
         // The payee account is 18 digits whose control digits hold: the whole number mod 97 is 1.
         const QString account = text.section(u'|', 3, 3).mid(2);
         QCOMPARE(account.size(), 18);

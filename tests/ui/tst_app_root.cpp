@@ -32,6 +32,7 @@
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcTestLocal, "esir.test")
+Q_LOGGING_CATEGORY(lcToolkitChatter, "qt.accessibility.test")
 
 namespace {
 
@@ -118,6 +119,14 @@ private Q_SLOTS:
         EnvConfig::setForTests({{"THEME", "orange"}});
         QCOMPARE(forwarded(), (QStringList{R"(Exception: {"apiKey":"***","authTokens":"***"})",
                                            "Exception: at register ***"}));
+        forwarded().clear();
+        // A stack or error text holding the request's header, or the configured key alone.
+        EnvConfig::setForTests({{"THEME", "orange"}, {"API_KEY", "key-5150"}});
+        error_capture::handle(error_capture::kGuardedPrefix, "sale: refused key-5150",
+                              QStringLiteral("POST invoices {Authorization: Bearer key-5150}"));
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        QCOMPARE(forwarded(), (QStringList{"Exception: sale: refused ***",
+                                           "Exception: POST invoices {Authorization: Bearer ***}"}));
     }
 
     // Without a link (the start) the capture's texts would be lost: the local log keeps them,
@@ -164,6 +173,10 @@ private Q_SLOTS:
         QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray("default") << int(R::ToolkitError);
         QTest::newRow("local debug log") << int(QtDebugMsg) << QByteArray("esir.http") << int(R::LocalLog);
         QTest::newRow("local warning") << int(QtWarningMsg) << QByteArray("esir.ws") << int(R::LocalLog);
+        QTest::newRow("toolkit debug chatter") << int(QtDebugMsg) << QByteArray("qt.accessibility.core")
+                                               << int(R::LocalLog);
+        QTest::newRow("toolkit info") << int(QtInfoMsg) << QByteArray("qt.qpa.input") << int(R::LocalLog);
+        QTest::newRow("no category") << int(QtDebugMsg) << QByteArray() << int(R::PrintedLine);
     }
     void messagesAreRoutedByKindAndCategory()
     {
@@ -176,8 +189,11 @@ private Q_SLOTS:
     void installedCaptureForwardsPrintsWarningsAndDetachedFailures()
     {
         error_capture::install();
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.accessibility.test.debug=true"));
         qDebug().noquote() << "printed after sign-in";
         qCDebug(lcTestLocal) << "kept local";
+        qCDebug(lcToolkitChatter) << "accessibility chatter";
+        QLoggingCategory::setFilterRules(QString());
         qWarning("something the toolkit said");
         async::startDetached(failingTask(), QStringLiteral("Loading"));
         error_capture::uninstall();
@@ -185,6 +201,7 @@ private Q_SLOTS:
         QVERIFY(forwarded().value(1).startsWith("QtError: something the toolkit said"));
         QVERIFY(forwarded().contains("Exception: Loading: nobody awaited this"));
         QVERIFY(!forwarded().join('\n').contains("kept local"));
+        QVERIFY(!forwarded().join('\n').contains("accessibility chatter"));
     }
 
     void exceptionFromAnEventHandlerIsCapturedAndTheProgramGoesOn()
@@ -193,6 +210,37 @@ private Q_SLOTS:
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
         QCoreApplication::processEvents();
         QVERIFY(forwarded().contains("Exception: handler failed"));
+    }
+
+    // The stop window speaks the interface language: where the configuration failed and
+    // why, translated; the line and the key as they are, never a value.
+    void configurationProblemsAreToldTranslated_data()
+    {
+        QTest::addColumn<QByteArray>("installation");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no equals sign")
+            << QByteArray("TITLE=Каса\nMW_API_URL http://127.0.0.1:1/\n")
+            << QStringLiteral("конфигурација инсталације, ред 2: у реду нема знака „=“ (кључ MW_API_URL)");
+        QTest::newRow("open quote")
+            << QByteArray("MW_API_URL=\"http://secret-host/\n")
+            << QStringLiteral("конфигурација инсталације, ред 1: наводник није затворен (кључ MW_API_URL)");
+        QTest::newRow("file too large")
+            << QByteArray(EnvConfig::kMaxFileBytes + 1, '#')
+            << QStringLiteral("конфигурација инсталације: датотека је већа од 1048576 бајтова и није прочитана");
+    }
+    void configurationProblemsAreToldTranslated()
+    {
+        QFETCH(QByteArray, installation);
+        QFETCH(QString, shown);
+        const EnvConfig::Problems problems = EnvConfig::load("MW_API_URL=http://127.0.0.1:1/\n", installation);
+        EnvConfig::setForTests({{"THEME", "orange"}});
+        QVERIFY(!problems.isEmpty());
+        QVERIFY(problems.first().required);
+        Localization::instance()->setLocale("sr-Cyrl-RS");
+        const QString text = startup::configProblemText(problems.first());
+        Localization::instance()->setLocale("en-US");
+        QCOMPARE(text, shown);
+        QVERIFY(!text.contains(QLatin1String("secret-host")));
     }
 
     // --- routes

@@ -423,6 +423,37 @@ private Q_SLOTS:
         QCOMPARE(m_panel->findChildren<QLabel *>(QStringLiteral("paymentInfoPayment")).size(), payments.size());
     }
 
+    // As wide as the panel is beside the sales screen: the total with its discount note
+    // stays on one line, and a payment line too long for its half goes on over a second line
+    // instead of being cut.
+    void totalsAndPaymentLinesShowWholeInANarrowPanel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 window") << 375;
+        QTest::newRow("900 window") << 370;
+        QTest::newRow("narrow sheet") << 340;
+    }
+    void totalsAndPaymentLinesShowWholeInANarrowPanel()
+    {
+        QFETCH(int, width);
+        m_window->resize(width, 700);
+        add(line(QStringLiteral("Торта"), 1, 1234.5));
+        ds->calculateDiscount(10);
+        ds->setPayments({pay(PaymentType::Card, 1111.05)});
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        auto *total = m_panel->findChild<QLabel *>(QStringLiteral("paymentInfoTotal"));
+        QVERIFY(total->text().contains(u'('));
+        QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) <= total->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(total->text()).arg(total->width())));
+        QVERIFY(total->height() < 2 * total->fontMetrics().lineSpacing());
+        auto *payment = m_panel->findChild<QLabel *>(QStringLiteral("paymentInfoPayment"));
+        QVERIFY(payment->text().endsWith(QStringLiteral("1.111,05")));
+        QVERIFY(payment->wordWrap());
+        QVERIFY(payment->height() >= payment->heightForWidth(payment->width()));
+        QVERIFY(payment->fontMetrics().horizontalAdvance(QStringLiteral("1.111,05")) <= payment->width());
+    }
+
     void discountNoteWhileEveryLineCarriesIt()
     {
         add(line(QStringLiteral("Хлеб"), 1, 100));
@@ -489,6 +520,28 @@ private Q_SLOTS:
         QTest::mouseClick(rest, Qt::LeftButton);
         QTRY_COMPARE(ds->currentInvoice().payment.size(), 1);
         QCOMPARE(ds->currentInvoice().payment.first().amount, 1750.0);
+        delete alive.data();
+    }
+
+    void aNoteReplacesTheAutomaticPaymentAndTheChangeIsOwed()
+    {
+        m_prefs.setBool(QStringLiteral("denominationsPaymentInput"), true);
+        add(line(QStringLiteral("Кафа"), 1, 150));
+        ds->setPaymentType(PaymentType::Cash); // the bill's own payment of the whole amount
+        auto *dialog = new PaymentDialog(ds->currentSum(), m_window.get());
+        dialog->show();
+        QPointer<PaymentDialog> alive(dialog);
+        auto *cash = dialog->findChild<QLineEdit *>(QStringLiteral("payment_cash"));
+        QCOMPARE(cash->text(), QStringLiteral("150,00"));
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("denomination_200")), Qt::LeftButton);
+        QCOMPARE(cash->text(), QStringLiteral("200,00"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("paymentPaid"))->text(),
+                 l10n::tr(QStringLiteral("payed")) + QStringLiteral(": 200.00"));
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("denominationRest")), Qt::LeftButton);
+        // Confirmed after its pause.
+        QTRY_COMPARE(ds->currentInvoice().payment.value(0).amount, 200.0);
+        QCOMPARE(ds->currentInvoice().payment.size(), 1);
+        QCOMPARE(labelText("paymentInfoRest"), l10n::tr(QStringLiteral("rest")) + QStringLiteral(": 50,00"));
         delete alive.data();
     }
 

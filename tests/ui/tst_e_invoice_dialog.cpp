@@ -4,6 +4,7 @@
 #include "core/localization/localization.h"
 #include "core/pos_mw_test_support.h"
 #include "core/services/data_service.h"
+#include "core/services/device_state.h"
 #include "core/prefs/preferences.h"
 #include "core/platform/async_utils.h"
 #include "support/widget_parts.h"
@@ -217,6 +218,8 @@ private Q_SLOTS:
         QCOMPARE(sent["invoiceNumber"], "17");
         QCOMPARE(sent["customer"]["name"], "Kupac d.o.o.");
         QCOMPARE(sent["items"].size(), 2u);
+        // The bill's total: the lines' prices hold their tax.
+        QCOMPARE(sent["totalAmount"].get<double>(), 409.97);
         QCOMPARE(sent["invoicePeriodCode"], "3");
         QVERIFY(!sent.contains("prepayments"));
     }
@@ -297,6 +300,22 @@ private Q_SLOTS:
         closeAlert(tk("eInvoice_noItems"));
         QVERIFY(!inTop<KitButton>(QStringLiteral("yesNoConfirm")));
         QCOMPARE(sends(), 0);
+    }
+
+    // No status in memory (the loader could not ask): the form asks the fiscal processor
+    // before it refuses a line for a rate it does not know.
+    void missingStatusIsAskedForBeforeALineIsRefused()
+    {
+        m_data->device()->setLpfrStatus(std::nullopt);
+        EInvoiceDialog *dialog = openForm();
+        QVERIFY(dialog);
+        QVERIFY(m_data->lpfrStatus() && m_data->lpfrStatus()->currentTaxRates);
+        fillBuyer(dialog);
+        click(dialog->findChild<KitButton *>(QStringLiteral("eInvoiceConfirm")));
+        confirmSend(tk("confirmEInvoice", QStringLiteral("17")));
+        QTRY_COMPARE(sends(), 1);
+        const Json sent = m_session->standin.state().eDocuments["sales"].back();
+        QCOMPARE(sent["items"].size(), 2u);
     }
 
     void prepaymentTypeSetsTheDueDateAndPeriod()

@@ -214,10 +214,65 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(QStringLiteral("%1: 3.1.0").arg(l10n::tr("esirVersion"))), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains(QStringLiteral("%1: ESIR77/3.1.0").arg(l10n::tr("esirNr"))));
         QVERIFY(lines.contains(QStringLiteral("%1: %2").arg(l10n::tr("serialNumber"), serial)));
+        // The stand-in's processor tells its release and its certificate's validity.
+        QVERIFY2(lines.contains(QStringLiteral("%1: 34 (3400)").arg(l10n::tr("lpfrRelease"))), qPrintable(lines.join('\n')));
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.contains(QStringLiteral(" 15.01.2025 %1 15.01.2030").arg(l10n::tr("to").toLower()));
+        }));
         QVERIFY(!requestsTo("status").isEmpty());
         QVERIFY(!requestsTo("debug/info").isEmpty());
         QCOMPARE(shownActions(info),
                  (QStringList{"logout", "support", "refresh", "whatsNew", "userManual"}));
+    }
+
+    // A value the processor does not tell leaves its line out, or shows "—" in its place,
+    // never "()" or "valid from:  to".
+    void absentReleaseAndValidityShowNoEmptyParts_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<int>("versionCode"); // 0: absent
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("release"); // empty: no line
+        QTest::addColumn<QString>("validity");
+        QTest::newRow("nothing told") << "" << 0 << "" << "" << "" << "";
+        QTest::newRow("only the code") << "" << 3400 << "" << "2030-01-15T10:00:00" << "(3400)"
+                                       << ", важи од: \u2014 до 15.01.2030";
+        QTest::newRow("everything") << "Rel0034" << 3400 << "2025-01-15T10:00:00" << "2030-01-15T10:00:00"
+                                    << "34 (3400)" << ", важи од: 15.01.2025 до 15.01.2030";
+    }
+    void absentReleaseAndValidityShowNoEmptyParts()
+    {
+        QFETCH(QString, branch);
+        QFETCH(int, versionCode);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, release);
+        QFETCH(QString, validity);
+        InternalStatus status;
+        status.serialNumber = QStringLiteral("SE-7");
+        status.businessName = QStringLiteral("Продавница");
+        if (!branch.isEmpty())
+            status.branch = branch;
+        if (versionCode)
+            status.versionCode = versionCode;
+        if (!from.isEmpty())
+            status.certificateNotValidBefore = Timestamp::parseIso(from);
+        if (!to.isEmpty())
+            status.certificateNotValidAfter = Timestamp::parseIso(to);
+        const QString locale = Localization::instance()->localeKey();
+        Localization::instance()->setLocale(QStringLiteral("sr-Cyrl-RS"));
+        const auto restore = qScopeGuard([locale] { Localization::instance()->setLocale(locale); });
+        GeneralInfo general(Json::object(), status, std::nullopt);
+        const QStringList lines = screen_parts::shownTexts(&general);
+        const QString releaseLabel = l10n::tr("lpfrRelease") + QStringLiteral(": ");
+        QStringList releases;
+        for (const QString &line : lines)
+            if (line.startsWith(releaseLabel))
+                releases << line.mid(releaseLabel.size());
+        QCOMPARE(releases, release.isEmpty() ? QStringList{} : QStringList{release});
+        const QString element = l10n::tr("secureElement") + QStringLiteral(": SE-7, Продавница, , , , ") + validity;
+        QVERIFY2(lines.contains(element), qPrintable(lines.join(u'\n')));
     }
 
     void withoutTheInfoRightNothingIsRequested()

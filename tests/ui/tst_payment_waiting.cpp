@@ -139,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(dialog_parts::text(dialog), trKey("cardLoader"));
         QCOMPARE(dialog_parts::buttons(dialog).size(), 1);
         QCOMPARE(dialog_parts::confirmButton(dialog)->text(), trKey("cardLoaderCancel"));
+        QCOMPARE(dialog_parts::confirmButton(dialog)->iconName(), QStringLiteral("close"));
         doubleTap(dialog_parts::confirmButton(dialog));
 
         YesNoDialog *confirm = shown("cardCancelConfirmDialog");
@@ -194,6 +195,7 @@ private Q_SLOTS:
         YesNoDialog *dialog = shown("ipsWaitingDialog");
         QVERIFY(dialog);
         QCOMPARE(dialog_parts::text(dialog), trKey("ipsLoader"));
+        QCOMPARE(dialog_parts::confirmButton(dialog)->iconName(), QStringLiteral("close"));
         auto *qr = dialog->findChild<QLabel *>(QStringLiteral("ipsQrCode"));
         QVERIFY(qr);
         QCOMPARE(qr->size(), QSize(150, 150));

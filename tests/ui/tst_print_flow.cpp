@@ -715,7 +715,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->events, (QStringList{"gate", "cardWaiting"}));
     }
 
-    // A gateway reply that cannot be read is a refusal: the overlay goes, the bill stays.
+    // A gateway reply that cannot be read is a refusal: the overlay goes, the bill stays, and
+    // the cashier reads the translated error, never the page.
     void unreadableGatewayReply()
     {
         Fixture fixture{m_session->standin, *m_data, m_prefs, *m_dialogs};
@@ -723,7 +724,7 @@ private Q_SLOTS:
         addFault(m_session->standin, QStringLiteral("zelp/payment"), "POST", 200, "<html>busy</html>");
         QVERIFY(run(flow(true)));
         QCOMPARE(m_dialogs->events.size(), 2);
-        QVERIFY(m_dialogs->events.last().startsWith(QStringLiteral("gatewayError:Error:\n\n")));
+        QCOMPARE(m_dialogs->events.last(), QStringLiteral("gatewayError:Error:\n\n") + trKey("ipsStartUnknown"));
         QCOMPARE(m_data->currentInvoice().items.size(), 2);
         QCOMPARE(receipts(), 0);
         QCOMPARE(openLayers(), 0);

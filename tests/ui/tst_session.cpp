@@ -518,6 +518,35 @@ private Q_SLOTS:
         QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>("Јелена Јовановић"));
     }
 
+    // The keyboard alone changes the cashier: the arrow keys step through the list, Alt+Down
+    // opens it and Enter takes the marked one; the PIN typed afterwards is that cashier's.
+    void theKeyboardAloneChoosesTheCashier()
+    {
+        Login *login = openLogin();
+        QVERIFY(login);
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator));
+        auto *dropdown = login->findChild<QComboBox *>("cashierDropdown");
+        QVERIFY(dropdown && dropdown->count() >= 3);
+        const QString first = dropdown->itemText(0);
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>(first));
+        pressKeys({Qt::Key_Up}); // nothing before the first
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>(first));
+        pressKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Up});
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>(dropdown->itemText(1)));
+        QCOMPARE(dropdown->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        pressKeys({Qt::Key_Up, Qt::Key_Return});
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>(first));
+        pressKeys({Qt::Key_Down});
+        QCOMPARE(login->selectedCashier()->name, std::optional<QString>("Јелена Јовановић"));
+        typeOnKeyboard("2345");
+        QTRY_COMPARE(m_navigator->topName(), QStringLiteral("loading"));
+        QCOMPARE(DataService::instance()->cashier()->name, std::optional<QString>("Јелена Јовановић"));
+    }
+
     void theHardwareKeyboardTypesTheSecurityElementPin()
     {
         m_standin->lpfrState()["pinRequired"] = true;

@@ -427,10 +427,10 @@ StandinReply issueInvoice(Json &docs, StandinState &state, const StandinRequest 
             }
             if (quantity && quantity->is_number() && price && price->is_number() && percent
                 && percent->is_number()) {
+                // The register's unit price is the price with its tax, as on the receipt.
                 const double discount = numberAt(item, "discount");
-                const double net = standinRound(quantity->get<double>() * price->get<double>()
-                                                    * (100 - discount) / 100, 2);
-                total += standinRound(net * (100 + percent->get<double>()) / 100, 2);
+                total += standinRound(quantity->get<double>() * price->get<double>()
+                                          * (100 - discount) / 100, 2);
             }
         }
     }

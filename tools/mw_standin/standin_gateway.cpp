@@ -238,15 +238,17 @@ QString payeeAccount(StandinState &state)
 QString ipsQrText(StandinState &state, const Json &transaction)
 {
     // The National Bank's IPS payment code: payee account and name, amount in RSD with a
-    // decimal comma, payment code 221, the transaction as the reference.
+    // decimal comma, payment code 221, and the transaction's number as the reference after
+    // the two-digit model ("00": a reference without a control number).
     QString amount = QString::number(numberAt(transaction, "amount"), 'f', 2);
     amount.replace(u'.', u',');
     QString payee = textAt(state.fiscal, "businessName");
     if (payee.isEmpty())
         payee = QStringLiteral("Prodavnica");
     payee.replace(u'|', u' ');
-    return QStringLiteral("K:PR|V:01|C:1|R:%1|N:%2|I:RSD%3|SF:221|RO:%4")
-        .arg(payeeAccount(state), payee.left(70), amount, textAt(transaction, "id"));
+    const QString reference = textAt(transaction, "id").section(u'-', -1);
+    return QStringLiteral("K:PR|V:01|C:1|R:%1|N:%2|I:RSD%3|SF:221|RO:00%4")
+        .arg(payeeAccount(state), payee.left(70), amount, reference);
 }
 
 QByteArray qrCodePng(const QString &text)

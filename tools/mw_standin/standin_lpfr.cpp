@@ -3,7 +3,9 @@
 // The security element's state lives in state.fiscal["lpfr"], seeded on first use from the
 // fixture's "lpfr" part: "pin" (the PIN that unlocks it), "pinRequired", "attemptsLeft"
 // (5 in a row lock the card), "make", "model", "softwareVersion", "hardwareVersion",
-// "serialNumber". A reset of the stand-in goes back to the fixture.
+// "serialNumber", and the release ("branch", "versionCode", "appletVersion") and the
+// certificate's validity ("certificateNotValidBefore", "certificateNotValidAfter") when the
+// fixture names them. A reset of the stand-in goes back to the fixture.
 #include "mw_standin.h"
 
 #include <QDateTime>
@@ -117,6 +119,12 @@ StandinReply internalStatusReply(const StandinState &state, const Json &lpfr)
     internal["shopName"] = text(fiscal, "locationName");
     internal["smartCardState"] = "Present";
     internal["softwareVersion"] = lpfr.value("softwareVersion", "");
+    // The release and the certificate's validity, as far as the shop's processor has them:
+    // left out where the fixture names none, as a processor that does not tell them would.
+    for (const char *key : {"branch", "versionCode", "appletVersion", "certificateNotValidBefore",
+                            "certificateNotValidAfter"})
+        if (const auto it = lpfr.find(key); it != lpfr.end())
+            internal[key] = *it;
     internal["taxCoreApiState"] = "Online";
     internal["tin"] = text(fiscal, "tin");
     internal["criticals"] = Json::array();

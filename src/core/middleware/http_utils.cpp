@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +22,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHttp, "esir.http")
 
@@ -61,15 +64,32 @@ bool neverLeft(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProxyNotFoundError;
 }
 
-struct ReplyDeleter
+// Owns a reply until its request is done. A reply the network's shut-down deleted first
+// (at exit) is not touched again.
+class ReplyHandle
 {
-    void operator()(QNetworkReply *reply) const
+public:
+    ReplyHandle() = default;
+    ReplyHandle(const ReplyHandle &) = delete;
+    ReplyHandle &operator=(const ReplyHandle &) = delete;
+    ~ReplyHandle() { reset(nullptr); }
+    void reset(QNetworkReply *reply)
     {
-        if (reply)
-            reply->deleteLater();
+        if (m_reply && m_reply != reply)
+            m_reply->deleteLater();
+        m_reply = reply;
     }
+    QNetworkReply *release() { return std::exchange(m_reply, nullptr).data(); }
+    QNetworkReply *get() const { return m_reply; }
+    QNetworkReply *operator->() const { return m_reply; }
+    explicit operator bool() const { return !m_reply.isNull(); }
+
+private:
+    QPointer<QNetworkReply> m_reply;
 };
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Set once the manager is gone at exit: nothing is sent any more.
+bool g_networkShutDown = false;
 
 // A request body that can be read once and not rewound, so that Qt cannot send the request
 // a second time on a new connection.
@@ -213,9 +233,33 @@ void HttpUtils::setBaseUrl(const std::optional<QString> &url)
 
 QNetworkAccessManager *HttpUtils::networkManager()
 {
-    if (!g_manager)
-        g_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!g_manager) {
+        // No child of the application object: deleted as a child, after the application
+        // has let go of its event dispatcher, it met events its HTTP thread still posted.
+        g_manager = new QNetworkAccessManager;
+        static bool routineAdded = false;
+        if (!std::exchange(routineAdded, true))
+            qAddPostRoutine(&HttpUtils::shutDownNetwork);
+    }
     return g_manager;
+}
+
+void HttpUtils::shutDownNetwork()
+{
+    g_networkShutDown = true;
+    if (!g_manager)
+        return;
+    // Pending replies first, while the manager and the application are still whole: a
+    // waiting request ends as an abandoned one when its coroutine next runs.
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply : g_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies))
+        if (reply && !reply->isFinished())
+            reply->abort();
+    for (const QPointer<QNetworkReply> &reply : std::as_const(replies))
+        delete reply.data();
+    delete g_manager.data();
 }
 
 QString HttpUtils::timeoutBody()
@@ -381,19 +425,97 @@ QString maskSecretFragments(const QString &text)
     return out;
 }
 
-// The configured serial number, wherever it occurs. One or two characters would mask half
-// the line and say nothing about the register, so those are left.
-QString maskSerialNumber(QString text)
+// At least this long to be masked as a value: one or two characters would mask half the
+// line and say nothing about the register.
+constexpr qsizetype kMinMaskedValue = 3;
+
+// Log lines come from Qt's threads too.
+std::mutex &rememberedMutex()
 {
-    // Before the configuration is read there is no number to hide; a log line never throws.
-    if (!EnvConfig::isLoaded())
-        return text;
-    if (const auto sn = EnvConfig::value(QStringLiteral("SN")); sn && sn->size() >= 3)
-        text.replace(*sn, QStringLiteral("***"));
-    return text;
+    static std::mutex mutex;
+    return mutex;
+}
+
+QMap<QString, QStringList> &remembered()
+{
+    static QMap<QString, QStringList> values;
+    return values;
+}
+
+void collectSecretValues(const Json &value, bool underSecret, int depth, QStringList &out)
+{
+    if (depth > rec::kMaxDepth)
+        return;
+    if (value.is_string()) {
+        if (underSecret)
+            out.append(QString::fromStdString(value.get_ref<const std::string &>()));
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            collectSecretValues(it.value(),
+                                underSecret || HttpUtils::isSecretKey(QString::fromStdString(it.key())),
+                                depth + 1, out);
+    } else if (value.is_array()) {
+        for (const Json &element : value)
+            collectSecretValues(element, underSecret, depth + 1, out);
+    }
 }
 
 } // namespace
+
+QString HttpUtils::maskKnownSecrets(QString text)
+{
+    // The header's value, whatever key was configured: "Authorization: Bearer k-1",
+    // "authorization=Bearer k-1", a bare "Bearer k-1".
+    static const QRegularExpression kBearer(QStringLiteral("\\b(Bearer)\\s+[^\\s\"',;&}\\]]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    text.replace(kBearer, QStringLiteral("\\1 ***"));
+    QStringList values;
+    // Before the configuration is read there is no number or key to hide; a log line never
+    // throws.
+    if (EnvConfig::isLoaded()) {
+        for (const char *key : {"SN", "API_KEY"})
+            if (const auto value = EnvConfig::value(QString::fromLatin1(key)))
+                values.append(*value);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(rememberedMutex());
+        for (const QStringList &kept : std::as_const(remembered()))
+            values += kept;
+    }
+    // Longer values first, so one that holds another is masked whole.
+    std::sort(values.begin(), values.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &value : std::as_const(values))
+        if (value.size() >= kMinMaskedValue)
+            text.replace(value, QStringLiteral("***"));
+    return text;
+}
+
+void HttpUtils::rememberSecrets(const QString &name, const QStringList &values)
+{
+    QStringList kept;
+    for (const QString &value : values)
+        if (value.size() >= kMinMaskedValue && !kept.contains(value))
+            kept.append(value);
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    if (kept.isEmpty())
+        remembered().remove(name);
+    else
+        remembered().insert(name, kept);
+}
+
+void HttpUtils::forgetSecrets(const QString &name)
+{
+    const std::lock_guard<std::mutex> lock(rememberedMutex());
+    remembered().remove(name);
+}
+
+QStringList HttpUtils::secretValuesOf(const Json &value)
+{
+    QStringList out;
+    collectSecretValues(value, false, 0, out);
+    return out;
+}
 
 QString HttpUtils::maskedBodyText(const QString &text)
 {
@@ -415,12 +537,12 @@ QString HttpUtils::maskedBodyText(const QString &text)
         result = maskEmbeddedJson(result);
     // Also secrets written as text inside a JSON string ("message": "apiKey=...").
     result = maskSecretFragments(result);
-    return maskSerialNumber(std::move(result));
+    return maskKnownSecrets(std::move(result));
 }
 
 void HttpUtils::debugLog(const QString &line)
 {
-    qCDebug(lcHttp).noquote() << maskSerialNumber(line);
+    qCDebug(lcHttp).noquote() << maskKnownSecrets(line);
 }
 
 QCoro::Task<HttpResponse> HttpUtils::callFromApi(std::optional<Json> body, HttpClient *client,
@@ -475,6 +597,8 @@ QCoro::Task<HttpResponse> HttpUtils::send(std::optional<Json> body, HttpClient *
         if (isPost)
             headers.emplaceBack("RequestId", requestId.isEmpty() ? newRequestId() : requestId);
 
+        if (g_networkShutDown)
+            throw TransportError("the program is ending", HttpOutcome::notSent);
         const QUrl qurl(url);
         if (!qurl.isValid() || qurl.isRelative() || qurl.host().isEmpty())
             throw TransportError("invalid URL: " + url.toStdString(), HttpOutcome::notSent);

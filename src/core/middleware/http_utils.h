@@ -85,9 +85,13 @@ public:
     static QString baseUrl();
     static void setBaseUrl(const std::optional<QString> &url);
 
-    // The program's one network manager, created on first use and parented to the
-    // application object.
+    // The program's one network manager, created on first use. It goes before the
+    // application object does (shutDownNetwork, also run by the application's destructor).
     static QNetworkAccessManager *networkManager();
+    // Aborts and deletes the pending replies, then the manager; later requests fail unsent.
+    // The program calls it when its event loop has ended; tests rely on the application's
+    // destructor.
+    static void shutDownNetwork();
 
     // The body of the time-out reply, exactly.
     static QString timeoutBody();
@@ -100,11 +104,23 @@ public:
     static bool isSecretKey(QStringView key);
     // Text for a log line, secrets masked: the whole text as JSON, else every JSON object
     // or array inside it, and `key=value`, `key: value`, `"key": "value"` fragments of a
-    // secret key; the configured serial number ("SN") wherever it occurs.
+    // secret key; then the known secret values (maskKnownSecrets).
     static QString maskedBodyText(const QString &text);
+    // The secrets the program knows by value, wherever they occur in a text: the configured
+    // serial number ("SN") and "API_KEY", every value remembered below, and the value of an
+    // "Authorization: Bearer …" header (or a bare "Bearer …").
+    static QString maskKnownSecrets(QString text);
+    // Secret values kept for masking under a name, replacing what the name held before: the
+    // texts under secret keys in the device settings, the security element's PIN while it
+    // is checked. Values shorter than three characters are not kept (they would mask half
+    // a line). Safe from any thread.
+    static void rememberSecrets(const QString &name, const QStringList &values);
+    static void forgetSecrets(const QString &name);
+    // Every text value under a secret key (isSecretKey), at any depth.
+    static QStringList secretValuesOf(const Json &value);
 
-    // Writes one line to the local debug log (category "esir.http"), the serial number
-    // masked.
+    // Writes one line to the local debug log (category "esir.http"), the known secret
+    // values masked.
     static void debugLog(const QString &line);
 
 private:

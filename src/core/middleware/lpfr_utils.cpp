@@ -4,6 +4,8 @@
 #include "core/middleware/http_utils.h"
 #include "core/middleware/pos_mw_utils.h"
 
+#include <QScopeGuard>
+
 QString LpfrUtils::apiUrl()
 {
     return HttpUtils::baseUrl();
@@ -34,7 +36,11 @@ QCoro::Task<VerifyPinResponse> LpfrUtils::verifyPin(QString pin)
 {
     Json body = Json::object();
     body["pin"] = pin.toStdString();
-    // The request routine masks "pin" in anything it logs.
+    // The request routine masks "pin" in anything it logs; a reply or error text that quotes
+    // the PIN without its key is masked while the check runs.
+    const QString secretName = QStringLiteral("securityElementPin");
+    HttpUtils::rememberSecrets(secretName, {pin});
+    const auto forget = qScopeGuard([secretName] { HttpUtils::forgetSecrets(secretName); });
     const HttpResponse response = co_await HttpUtils::postFromApi(
         apiUrl() + QStringLiteral("pin/internal"), std::move(body));
     if (response.status == 200)

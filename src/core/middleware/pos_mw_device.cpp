@@ -114,7 +114,12 @@ QCoro::Task<OrError<Json>> getSettings()
     const HttpResponse response = co_await HttpUtils::getFromApi(url(QStringLiteral("settings")));
     if (!isSuccess(response))
         co_return errorOf(response);
-    co_return readReply(response, [&] { return rec::parseObject(response.text().toUtf8()); });
+    OrError<Json> settings = readReply(response, [&] { return rec::parseObject(response.text().toUtf8()); });
+    // The e-invoice, despatch and gateway keys are masked in every later log line, also
+    // where a message quotes them without their key.
+    if (const Json *map = std::get_if<Json>(&settings))
+        HttpUtils::rememberSecrets(QStringLiteral("deviceSettings"), HttpUtils::secretValuesOf(*map));
+    co_return settings;
 }
 
 QCoro::Task<OrError<bool>> setSettingsFromMap(Json settings)

@@ -8,12 +8,16 @@ namespace {
 
 std::optional<IpsGatewayResult> g_ipsStatusCache;
 
+// The reason is for the log, never for the cashier: a page or a transport text carries no
+// message, so the screen shows its own translated error.
 IpsGatewayResult failedResult(const HttpResponse &response, const QString &reason)
 {
+    HttpUtils::debugLog(QStringLiteral("Gateway reply not read (status %1): ").arg(response.status)
+                        + HttpUtils::maskedBodyText(reason.left(2000)));
     IpsGatewayResult result;
     result.outcome = response.outcome == HttpOutcome::answered ? HttpOutcome::unreadableReply
                                                                : response.outcome;
-    result.errorResponse = IpsGatewayError{response.status, reason};
+    result.errorResponse = IpsGatewayError{response.status, std::nullopt};
     return result;
 }
 

@@ -104,7 +104,8 @@ void postLogMessage(const QString &level, const QString &message)
 {
     Json data = Json::object();
     data["level"] = rec::out(level);
-    data["message"] = rec::out(message);
+    // A stock or timing note may quote a body or a key: no secret leaves in it.
+    data["message"] = rec::out(HttpUtils::maskedBodyText(message));
     Json json = Json::object();
     json["type"] = "Log";
     json["data"] = std::move(data);

@@ -72,6 +72,14 @@ qsizetype closingQuote(const QString &value)
     return -1;
 }
 
+// Why a line cannot be used: the log's text and the screen's translation key.
+struct Why
+{
+    QString reason;
+    QString key;
+    qint64 limit = 0;
+};
+
 class Reader
 {
 public:
@@ -83,19 +91,20 @@ public:
     void reportUndecodable(int number, const QByteArray &line)
     {
         // The key's name is plain ASCII even where the value is not.
-        report(number, QStringLiteral("not valid UTF-8"),
+        report(number, {QStringLiteral("not valid UTF-8"), QStringLiteral("configNotUtf8")},
                requiredKeyAtStart(QString::fromLatin1(line).trimmed()));
     }
     EnvConfig::Map takeValues() { return std::move(m_values); }
 
 private:
-    void report(int line, const QString &reason, const QString &key = {})
+    void report(int line, const Why &why, const QString &key = {})
     {
         if (m_problems)
-            m_problems->append({m_source, line, reason, key, requiredKeys().contains(key)});
+            m_problems->append({m_source, line, why.reason, key, requiredKeys().contains(key),
+                                why.key, why.limit});
     }
     // References replaced; nothing when the result would go beyond the limits.
-    std::optional<QString> expand(const QString &value, int *depth, QString *why) const;
+    std::optional<QString> expand(const QString &value, int *depth, Why *why) const;
 
     EnvConfig::Problems *m_problems;
     QString m_source;
@@ -103,7 +112,7 @@ private:
     QHash<QString, int> m_depths; // how many levels of references a value stands on
 };
 
-std::optional<QString> Reader::expand(const QString &value, int *depth, QString *why) const
+std::optional<QString> Reader::expand(const QString &value, int *depth, Why *why) const
 {
     static const QRegularExpression reference(
         QStringLiteral(R"((\\)?\$(?:\{([A-Za-z_][A-Za-z0-9_]*)\}|([A-Za-z_][A-Za-z0-9_]*)))"));
@@ -122,16 +131,18 @@ std::optional<QString> Reader::expand(const QString &value, int *depth, QString 
             if (found != m_values.cend()) {
                 *depth = std::max(*depth, m_depths.value(name) + 1);
                 if (*depth > EnvConfig::kMaxReferenceDepth) {
-                    *why = QStringLiteral("references nested more than %1 levels deep")
-                               .arg(EnvConfig::kMaxReferenceDepth);
+                    *why = {QStringLiteral("references nested more than %1 levels deep")
+                                .arg(EnvConfig::kMaxReferenceDepth),
+                            QStringLiteral("configTooDeep"), EnvConfig::kMaxReferenceDepth};
                     return std::nullopt;
                 }
                 out += *found;
             }
         }
         if (out.size() > EnvConfig::kMaxValueLength) {
-            *why = QStringLiteral("value longer than %1 characters once references are replaced")
-                       .arg(EnvConfig::kMaxValueLength);
+            *why = {QStringLiteral("value longer than %1 characters once references are replaced")
+                        .arg(EnvConfig::kMaxValueLength),
+                    QStringLiteral("configTooLong"), EnvConfig::kMaxValueLength};
             return std::nullopt;
         }
         last = match.capturedEnd();
@@ -148,18 +159,20 @@ void Reader::readLine(int number, const QString &line)
         return;
     const qsizetype eq = trimmed.indexOf(u'=');
     if (eq < 0) {
-        report(number, QStringLiteral("no \"=\" in the line"), requiredKeyAtStart(trimmed));
+        report(number, {QStringLiteral("no \"=\" in the line"), QStringLiteral("configNoEquals")},
+               requiredKeyAtStart(trimmed));
         return;
     }
     static const QRegularExpression leadingExport(QStringLiteral(R"(^export\s+)"));
     QString key = trimmed.left(eq).trimmed();
     key.remove(leadingExport);
     if (key.isEmpty()) {
-        report(number, QStringLiteral("no key before \"=\""));
+        report(number, {QStringLiteral("no key before \"=\""), QStringLiteral("configNoKey")});
         return;
     }
     if (!isName(key)) {
-        report(number, QStringLiteral("the key is not a name of letters, digits and \"_\""),
+        report(number,
+               {QStringLiteral("the key is not a name of letters, digits and \"_\""), QStringLiteral("configBadKey")},
                requiredKeyAtStart(key));
         return;
     }
@@ -173,7 +186,7 @@ void Reader::readLine(int number, const QString &line)
     if (rhs.startsWith(u'\'') || rhs.startsWith(u'"')) {
         const qsizetype closing = closingQuote(rhs);
         if (closing < 0) {
-            report(number, QStringLiteral("the quote is not closed"), key);
+            report(number, {QStringLiteral("the quote is not closed"), QStringLiteral("configQuoteOpen")}, key);
             return;
         }
         value = rhs.mid(1, closing - 1); // anything after the closing quote is dropped
@@ -197,7 +210,7 @@ void Reader::readLine(int number, const QString &line)
 
     int depth = 0;
     if (expands) {
-        QString why;
+        Why why;
         const std::optional<QString> expanded = expand(value, &depth, &why);
         if (!expanded) {
             report(number, why, key);
@@ -206,7 +219,9 @@ void Reader::readLine(int number, const QString &line)
         value = *expanded;
     }
     if (m_values.contains(key)) {
-        report(number, QStringLiteral("defined again; the first definition counts"), key);
+        report(number,
+               {QStringLiteral("defined again; the first definition counts"), QStringLiteral("configDefinedAgain")},
+               key);
         return;
     }
     m_values.insert(key, value);
@@ -264,7 +279,7 @@ EnvConfig::Problems EnvConfig::load(const QByteArray &bundled, const QByteArray 
     if (installation.size() > kMaxFileBytes) {
         problems.append({kInstallation, 0,
                          QStringLiteral("file larger than %1 bytes, not read").arg(kMaxFileBytes),
-                         {}, true});
+                         {}, true, QStringLiteral("configFileTooLarge"), kMaxFileBytes});
     } else {
         const Map own = readBytes(installation, &problems, kInstallation);
         for (auto it = own.cbegin(); it != own.cend(); ++it)
@@ -296,7 +311,7 @@ EnvConfig::Problems EnvConfig::loadFromResources()
         if (installation.error() != QFileDevice::NoError) {
             unreadable = Problem{kInstallation, 0,
                                  QStringLiteral("file cannot be read: ") + installation.errorString(),
-                                 {}, true};
+                                 {}, true, QStringLiteral("configFileUnreadable")};
             own.clear();
         }
     }

@@ -29,11 +29,14 @@ public:
     {
         QString source; // "bundled" or "installation"
         int line = 0;
-        QString reason;
+        QString reason; // for the log, in English
         QString key;
         // A key start-up cannot do without (MW_API_URL) is affected, or the whole
         // installation file is lost.
         bool required = false;
+        // The reason for the screen: a translation key, with the limit it names as {n}.
+        QString reasonKey;
+        qint64 limit = 0;
 
         QString describe() const;
     };

@@ -11,9 +11,7 @@ namespace {
 
 double readAmount(const QString &text)
 {
-    bool ok = false;
-    const double value = backToDouble(text.trimmed()).toDouble(&ok);
-    return ok ? value : 0;
+    return readShownNumber(text).value_or(0);
 }
 
 QString priceText(double value)

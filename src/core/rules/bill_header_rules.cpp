@@ -115,14 +115,9 @@ QStringList detailsMenuEntries(const HeaderState &state)
 
 std::optional<double> discountValue(const QString &text)
 {
-    const QString plain = backToDouble(text.trimmed());
-    if (plain.isEmpty())
+    if (backToDouble(text.trimmed()).isEmpty())
         return 0.0;
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return readShownNumber(text);
 }
 
 QString discountPlus(const QString &text)

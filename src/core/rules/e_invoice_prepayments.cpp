@@ -6,12 +6,10 @@
 
 qint64 parsePriceCents(const std::optional<QString> &text)
 {
-    const QString trimmed = text.value_or(QString()).trimmed();
-    bool ok = false;
-    const double value = backToDouble(trimmed).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = readShownNumber(text.value_or(QString()));
+    if (!value)
         return 0;
-    return std::llround(value * 100); // llround takes halves away from zero
+    return std::llround(*value * 100); // llround takes halves away from zero
 }
 
 qint64 EInvoicePrepaymentEntry::usedCents(const QString &key) const

@@ -6,16 +6,7 @@ namespace final_invoice_form {
 
 std::optional<double> readAmount(const QString &text)
 {
-    QString machine = text.trimmed();
-    if (machine.isEmpty())
-        return std::nullopt;
-    machine.remove(u'.');
-    machine.replace(u',', u'.');
-    bool ok = false;
-    const double value = machine.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return readShownNumber(text);
 }
 
 QString barePrefix(const std::optional<QString> &uid)

@@ -9,19 +9,6 @@ namespace line_edit {
 
 namespace {
 
-// A typed number: "." dropped, "," as the decimal point; none when empty or not a number.
-std::optional<double> readNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = backToDouble(trimmed).toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 QString promotionUuid(const Item &line)
 {
     return line.promotion ? line.promotion->uuid : QString();
@@ -75,7 +62,7 @@ QString discountText(double discount)
 
 QString discountPlus(const QString &text)
 {
-    const double value = readNumber(text).value_or(0);
+    const double value = readShownNumber(text).value_or(0);
     if (value >= 99)
         return QStringLiteral("99,00");
     return getDoubleInPriceFormat(value + 1);
@@ -83,7 +70,7 @@ QString discountPlus(const QString &text)
 
 QString discountMinus(const QString &text)
 {
-    const double value = readNumber(text).value_or(0);
+    const double value = readShownNumber(text).value_or(0);
     if (value >= 1)
         return getDoubleInPriceFormat(value - 1);
     return text;
@@ -98,10 +85,10 @@ Outcome validate(const Item &line, bool existingLine, const Texts &texts, const 
         return outcome;
     };
 
-    const std::optional<double> price = readNumber(texts.price);
+    const std::optional<double> price = readShownNumber(texts.price);
     if (!price || *price <= 0)
         return invalid("errorPrice");
-    const std::optional<double> quantity = readNumber(texts.quantity);
+    const std::optional<double> quantity = readShownNumber(texts.quantity);
     if (!quantity || *quantity <= 0)
         return invalid("errorAmount");
     if (existingLine && *quantity < line.quantity && !(rights.canRemoveItems && rights.canRemoveItems())) {
@@ -112,7 +99,7 @@ Outcome validate(const Item &line, bool existingLine, const Texts &texts, const 
         outcome.kind = Outcome::Kind::RightRefused;
         return outcome;
     }
-    const std::optional<double> discount = readNumber(texts.discount);
+    const std::optional<double> discount = readShownNumber(texts.discount);
     if (!discount || *discount < 0 || *discount >= 100)
         return invalid("errorDiscount");
     QStringList labels;

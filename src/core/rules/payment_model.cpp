@@ -17,6 +17,13 @@ PaymentModel::PaymentModel(Setup setup)
             }
         }
     }
+    // The bill keeps a lone payment at the amount due while the cashier has entered none.
+    if (m_setup.payments.size() == 1) {
+        const Payment &only = m_setup.payments.first();
+        const double due = bringToDecimals(m_setup.billTotal - m_setup.advancePaid, 2);
+        if (m_setup.offered.contains(only.paymentType) && bringToDecimals(only.amount, 2) == due)
+            m_automatic = only.paymentType;
+    }
     recount();
 }
 
@@ -83,18 +90,15 @@ void PaymentModel::setText(PaymentType type, const QString &text)
 {
     if (!m_setup.offered.contains(type))
         return;
+    if (m_automatic == type)
+        m_automatic.reset();
     m_texts.insert(type, text);
     recount();
 }
 
 double PaymentModel::readAmount(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    bool ok = false;
-    const double value = backToDouble(trimmed).toDouble(&ok);
-    return ok ? value : 0;
+    return readShownNumber(text).value_or(0);
 }
 
 double PaymentModel::amount(PaymentType type) const
@@ -134,6 +138,7 @@ QString PaymentModel::restButtonText() const
 
 bool PaymentModel::check(PaymentType type)
 {
+    m_automatic.reset();
     if (!(m_setup.billTotal - m_paid > 0))
         cleanForm();
     const double whole = m_setup.billTotal - m_paid + amount(type);
@@ -160,13 +165,21 @@ PaymentModel::Press PaymentModel::pressDenomination(const QString &label, std::o
     const double value = label.toDouble(&ok);
     if (!ok)
         return Press::Ignored;
-    m_texts.insert(*active, getDoubleInPriceFormat(amount(*active) + value));
+    // The first note on the automatic amount replaces it; later notes add to it.
+    double held = amount(*active);
+    if (m_automatic == *active) {
+        held = 0;
+        m_automatic.reset();
+    }
+    m_texts.insert(*active, getDoubleInPriceFormat(held + value));
     recount();
     return Press::Added;
 }
 
 void PaymentModel::clearField(PaymentType type)
 {
+    if (m_automatic == type)
+        m_automatic.reset();
     m_texts.remove(type);
     recount();
 }
@@ -175,6 +188,7 @@ void PaymentModel::cleanForm()
 {
     for (PaymentType type : std::as_const(m_setup.offered))
         m_texts.remove(type);
+    m_automatic.reset();
     recount();
 }
 

@@ -55,9 +55,13 @@ public:
     double billTotal() const { return m_setup.billTotal; }
 
     QString text(PaymentType type) const { return m_texts.value(type); }
+    // The type whose field still holds only the bill's automatic payment (one payment of the
+    // whole amount due, kept by the bill and not entered by the cashier): the first
+    // denomination replaces it instead of adding to it.
+    std::optional<PaymentType> automatic() const { return m_automatic; }
     // The field's text as typed (already in price format); recounts the paid total.
     void setText(PaymentType type, const QString &text);
-    // The amount of a field; 0 when empty (or not a number).
+    // The amount of a field; 0 when empty (or not a finite number).
     double amount(PaymentType type) const;
 
     double paid() const { return m_paid; }
@@ -99,5 +103,6 @@ private:
 
     Setup m_setup;
     QMap<PaymentType, QString> m_texts;
+    std::optional<PaymentType> m_automatic;
     double m_paid = 0;
 };

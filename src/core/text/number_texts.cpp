@@ -128,6 +128,18 @@ QString backToDouble(const QString &shown)
     return out;
 }
 
+std::optional<double> readShownNumber(const QString &shown)
+{
+    const QString trimmed = shown.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = backToDouble(trimmed).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<QDate> parseShownDate(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,8})\.(\d{1,8})\.(\d{1,8}))"));

@@ -26,6 +26,9 @@ std::optional<QString> getQuantityInFormat(const QString &typed);
 // A shown number text back to machine form: "." dropped, "," turned into "."; the minus
 // sign U+2212 stays.
 QString backToDouble(const QString &shown);
+// A shown or typed number read back (trimmed, then as backToDouble); absent when it is
+// empty, not a number, or not finite ("nan", "inf" are no amounts).
+std::optional<double> readShownNumber(const QString &shown);
 
 // Raised by the date-range readers when a present part is not a date.
 class DateFormatError : public std::runtime_error

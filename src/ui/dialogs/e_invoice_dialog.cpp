@@ -7,6 +7,7 @@
 #include "core/platform/async_utils.h"
 #include "core/text/number_texts.h"
 #include "core/middleware/e_invoice_send.h"
+#include "core/middleware/lpfr_utils.h"
 #include "core/middleware/pos_mw_e_invoice_send.h"
 #include "core/rules/validators.h"
 #include "ui/dialogs/alert_dialog.h"
@@ -289,9 +290,31 @@ QLineEdit *EInvoiceDialog::addTextField(QVBoxLayout *column, const char *key, bo
     return edit;
 }
 
+// Without a status in memory (the loader's request failed, or none was made) every taxed
+// line would be refused for a rate that is only unknown here: the status is asked for.
+QCoro::Task<> EInvoiceDialog::fetchMissingTaxRates()
+{
+    if (m_taxRates || !m_data)
+        co_return;
+    QPointer<EInvoiceDialog> self(this);
+    std::optional<Status> status;
+    try {
+        status = co_await LpfrUtils::getStatus();
+    } catch (const std::exception &) {
+        // Still unknown: the lines are refused as before, with their names.
+    }
+    if (!self || !status || !m_data)
+        co_return;
+    m_data->setLpfrStatus(*status);
+    m_taxRates = currentTaxRates(m_data->lpfrStatus());
+}
+
 QCoro::Task<> EInvoiceDialog::initPrefs()
 {
     QPointer<EInvoiceDialog> self(this);
+    co_await fetchMissingTaxRates();
+    if (!self)
+        co_return;
     // An unreadable answer counts as none: the form then works without units or a last number.
     std::optional<QList<UnitMeasures>> units;
     try {
@@ -532,6 +555,9 @@ QCoro::Task<> EInvoiceDialog::confirmForm()
 {
     QPointer<EInvoiceDialog> self(this);
     if (!validateForm() || !m_data)
+        co_return;
+    co_await fetchMissingTaxRates();
+    if (!self || !m_data)
         co_return;
     const Build built = build(form(), sources());
     // The held record lets a cancelled or failed send be taken up again.

@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> initPrefs();
+    QCoro::Task<> fetchMissingTaxRates();
     QCoro::Task<> confirmForm();
     void setDocumentType(const QString &type);
     void cleanForm();

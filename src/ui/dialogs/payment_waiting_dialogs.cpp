@@ -167,6 +167,8 @@ void PaymentWaiting::showWaiting()
     const QPointer<PaymentWaiting> self(this);
     YesNoDialog::Options options;
     options.hideCancel = true;
+    // The one button stops the payment: it carries the cancel mark, not a check mark.
+    options.confirmIcon = QStringLiteral("close");
     options.onConfirm = [self] {
         if (self)
             self->askCancel();

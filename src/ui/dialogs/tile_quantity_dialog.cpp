@@ -31,9 +31,8 @@ TileQuantityDialog::TileQuantityDialog(const QString &name, double proposed, QWi
 
 std::optional<double> TileQuantityDialog::quantity() const
 {
-    bool ok = false;
-    const double value = backToDouble(m_field->text()).toDouble(&ok);
-    if (!ok || !(value > 0))
+    const std::optional<double> value = readShownNumber(m_field->text());
+    if (!value || !(*value > 0))
         return std::nullopt;
     return value;
 }

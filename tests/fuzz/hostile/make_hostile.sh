@@ -54,3 +54,30 @@ printf 'A=${B}\nB=${C}\nC=${A}\nD=${D}${D}\n' >"$d/cycle.env"
 { printf 'KEY='; repeat '${' 50000; repeat '}' 50000; printf '\n'; } >"$d/nested_refs.env"
 { seq 0 99999 | awk '{ printf "K%d=%d\n", $1, $1 }'; } >"$d/keys_100k.env"
 printf 'YEAR=999999-01-01\nBIG=18446744073709551615\n' >"$d/values.env"
+
+# The targets with a selector byte: every hostile JSON input behind each of their readers
+# ('A' the first). The typed-text target also gets long and odd texts.
+selector_targets=(fuzz_e_documents:J fuzz_fiscal_records:K fuzz_bill_parts:K fuzz_typed_text:K)
+base="$out/fuzz_invoice"
+{ repeat '9' 200000; } >"$out/long_digits.txt"
+{ repeat 'Ђ,.' 100000; } >"$out/long_cyrillic.txt"
+printf '%s' '1e400' >"$out/overflow.txt"
+printf '%s' '-0,00000000000000000000000000000000000001' >"$out/tiny.txt"
+printf 'nan\ninf\n-inf\nNaN' >"$out/not_finite.txt"
+for entry in "${selector_targets[@]}"; do
+    t="${entry%%:*}"
+    last="${entry##*:}"
+    d="$out/$t"
+    mkdir -p "$d"
+    for letter in $(printf '%s\n' {A..Z} | sed "/^$last\$/q"); do
+        for f in "$base"/*.json; do
+            { printf '%s' "$letter"; cat "$f"; } >"$d/$letter-$(basename "$f")"
+        done
+        if [ "$t" = fuzz_typed_text ]; then
+            for f in "$out"/*.txt; do
+                { printf '%s' "$letter"; cat "$f"; } >"$d/$letter-$(basename "$f")"
+            done
+        fi
+    done
+done
+rm -f "$out"/*.txt

@@ -17,7 +17,7 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     , m_left(new QWidget(this))
     , m_payments(new QVBoxLayout(m_left))
     , m_right(new QWidget(this))
-    , m_total(new QLabel(m_right))
+    , m_total(new QLabel(this))
     , m_paid(new QLabel(m_right))
     , m_rest(new QLabel(m_right))
 {
@@ -37,16 +37,22 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     auto *rightColumn = new QVBoxLayout(m_right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(2);
-    rightColumn->addWidget(m_total);
     rightColumn->addWidget(m_paid);
     rightColumn->addWidget(m_rest);
 
-    auto *row = new QHBoxLayout(this);
+    // The total on a line of its own across the panel, so a discount note beside it keeps it
+    // on one line; under it the payments and the paid and change sums side by side.
+    auto *column = new QVBoxLayout(this);
     // 20 at each side: two columns of W / 2 - 20, or the right one alone at W - 40.
-    row->setContentsMargins(20, 6, 20, 6);
+    column->setContentsMargins(20, 6, 20, 6);
+    column->setSpacing(2);
+    m_total->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_total);
+    auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    // The halves are equal whatever their texts need; a long payment line must not squeeze
-    // the total into two lines.
+    column->addLayout(row);
+    // The halves are equal whatever their texts need; a payment line too long for its half
+    // goes on over a second line instead of being cut.
     m_left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_left, 1, Qt::AlignBottom);
@@ -98,6 +104,7 @@ void PaymentInfo::refresh()
                                 line);
         text->setObjectName(QStringLiteral("paymentInfoPayment"));
         text->setFont(kit::font(this, 14));
+        text->setWordWrap(true);
         lineRow->addWidget(icon);
         lineRow->addWidget(text, 1);
         m_payments->addWidget(line);

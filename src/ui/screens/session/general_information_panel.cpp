@@ -39,6 +39,25 @@ QString joined(const QList<std::optional<QString>> &parts)
     return texts.join(QStringLiteral(", "));
 }
 
+// "34 (3400)": the parts that are known; empty when neither is, so the line is left out.
+QString releaseText(const std::optional<QString> &branch, std::optional<qint64> versionCode)
+{
+    QString text = releaseNumber(branch);
+    if (versionCode)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + QString::number(*versionCode) + u')';
+    return text;
+}
+
+// ", важи од: 15.01.2025 до 15.01.2030"; an unknown end as "—"; empty when neither is known.
+QString validityText(const QString &from, const QString &to)
+{
+    if (from.isEmpty() && to.isEmpty())
+        return {};
+    const QString dash = QStringLiteral("\u2014");
+    return QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ") + (from.isEmpty() ? dash : from)
+           + u' ' + txt("to").toLower() + u' ' + (to.isEmpty() ? dash : to);
+}
+
 QString jsonText(const Json &map, const char *key)
 {
     const Json *value = rec::find(map, key);
@@ -275,18 +294,15 @@ void GeneralInfo::refresh()
     if (lpfrCard) {
         const InternalStatus &s = *m_internal;
         showLine(QStringLiteral("lpfrVersion"), QStringLiteral("lpfrVersion"), s.softwareVersion.value_or(QString()));
-        showLine(QStringLiteral("lpfrRelease"), QStringLiteral("lpfrRelease"),
-             releaseNumber(s.branch) + QStringLiteral(" (")
-                 + (s.versionCode ? QString::number(*s.versionCode) : QString()) + QLatin1Char(')'));
+        if (const QString release = releaseText(s.branch, s.versionCode); !release.isEmpty())
+            showLine(QStringLiteral("lpfrRelease"), QStringLiteral("lpfrRelease"), release);
         showLine(QStringLiteral("lpfrBlank1"), QString());
         if (!s.serialNumber) {
             showLine(QStringLiteral("secureElementNotAvailable"), txt("secureElementNotAvailable"));
         } else {
             QString element = joined({s.serialNumber, s.businessName, s.shopName, s.address, s.city, s.tin})
-                              + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
-                              + timestampDate(s.certificateNotValidBefore) + QLatin1Char(' ')
-                              + txt("to").toLower() + QLatin1Char(' ')
-                              + timestampDate(s.certificateNotValidAfter);
+                              + validityText(timestampDate(s.certificateNotValidBefore),
+                                             timestampDate(s.certificateNotValidAfter));
             if (s.appletVersion)
                 element += QStringLiteral(", ") + txt("version").toLower() + QStringLiteral(": ")
                            + *s.appletVersion;
@@ -327,9 +343,8 @@ void GeneralInfo::refresh()
                             jsonText(set, "vpfrCertificateShopName"),
                             jsonText(set, "vpfrCertificateAddress"), jsonText(set, "vpfrCertificateCity")}
                     .join(QStringLiteral(", "))
-                + QStringLiteral(", ") + txt("validFrom").toLower() + QStringLiteral(": ")
-                + certificateDate(set, "vpfrCertificateValidFrom") + QLatin1Char(' ') + txt("to").toLower()
-                + QLatin1Char(' ') + certificateDate(set, "vpfrCertificateValidTo");
+                + validityText(certificateDate(set, "vpfrCertificateValidFrom"),
+                               certificateDate(set, "vpfrCertificateValidTo"));
             showLine(QStringLiteral("certificate"), QStringLiteral("certificate"), certificate);
         } else {
             showLine(QStringLiteral("certificateNotAvailable"), txt("certificateNotAvailable"));
@@ -352,8 +367,7 @@ void GeneralInfo::refresh()
             branch && branch->is_string() ? std::optional<QString>(jsonText(deviceData, "branch"))
                                           : std::nullopt;
         showLine(QStringLiteral("esirRelease"), QStringLiteral("esirRelease"),
-             releaseNumber(branchText) + QStringLiteral(" (") + QString::number(ds->device()->versionCode())
-                 + QLatin1Char(')'));
+                 releaseText(branchText, ds->device()->versionCode()));
         if (rec::find(deviceData, "minAllowedVersion"))
             showLine(QStringLiteral("minAllowedVersion"), QStringLiteral("minAllowedVersion"),
                  jsonText(deviceData, "minAllowedVersion"));

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -159,6 +160,8 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     options.onSubmit = [this](const QString &) { submitPin(m_field->text()); };
     m_keypad = new NumericKeyboard(options, this);
     m_keypad->setObjectName(QStringLiteral("loginKeypad"));
+    // The keypad keeps the focus for the PIN; the arrow keys reach the cashier list there.
+    m_keypad->installEventFilter(this);
     m_keypad->setMaximumWidth(kKeypadWidth);
     // The navigator focuses the page it shows: typed digits must reach the keypad.
     setFocusProxy(m_keypad);
@@ -277,6 +280,24 @@ bool Login::eventFilter(QObject *watched, QEvent *event)
     // The drop-down never keeps the focus: typed digits go on to the keypad.
     if (watched == m_dropdown && event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(m_keypad, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    // As on a focused list: Up and Down choose the cashier before or after, Alt+Down and F4
+    // open the list, where the arrows and Enter choose.
+    if (watched == m_keypad && event->type() == QEvent::KeyPress && m_dropdown->isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool alt = key->modifiers() & Qt::AltModifier;
+        if (key->key() == Qt::Key_F4 || (alt && key->key() == Qt::Key_Down)) {
+            m_dropdown->showPopup();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const int next = m_dropdown->currentIndex() + (key->key() == Qt::Key_Down ? 1 : -1);
+            if (next >= 0 && next < m_dropdown->count()) {
+                m_dropdown->setCurrentIndex(next);
+                chooseInDropdown(next);
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -118,7 +118,7 @@ double QuantityItem::valueFromField() const
     machine.replace(QChar(0x2212), u'-');
     bool ok = false;
     const double value = machine.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))
         throw std::invalid_argument("not a quantity: " + text.toStdString());
     return value;
 }
