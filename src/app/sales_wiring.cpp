@@ -5,7 +5,6 @@
 #include "core/services/bill_issuing.h"
 #include "core/services/order_utils.h"
 #include "core/services/data_service.h"
-#include "core/services/tile_sale.h"
 #include "ui/dialogs/email_dialog.h"
 #include "ui/screens/bill/bill_panel.h"
 #include "ui/screens/bill/print_flow.h"
@@ -13,12 +12,9 @@
 #include "ui/screens/horeca/horeca_button.h"
 #include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/sales/sales_hooks.h"
-#include "ui/screens/tiles/most_common.h"
-#include "ui/screens/tiles/tile_edit_mode.h"
 #include "ui/utils/barcode_decoding.h"
 #include "ui/utils/pdf_print.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
-#include "ui/widgets/primitives/shortcut_size_slider.h"
 
 #include <QPointer>
 
@@ -42,17 +38,6 @@ QCoro::Task<bool> addUnderTheRules(Article article, sales::PendingValues pending
     co_return result == article_sale::AddResult::Handed;
 }
 
-// A tile's article: the variant choice first, then the sale with the tile's quantity.
-QCoro::Task<bool> sellTile(Article article, double quantity, QString)
-{
-    article_sale::SaleEntry entry;
-    entry.source = article_sale::SaleSource::Tile;
-    entry.quantity = quantity;
-    const std::optional<article_sale::AddResult> result =
-        co_await article_sale::sellResolved(nullptr, std::move(article), entry);
-    co_return result && *result == article_sale::AddResult::Handed;
-}
-
 void openScanner(QWidget *context, std::function<void(QString)> onCode)
 {
     BarcodeScannerPage::Options options;
@@ -60,44 +45,6 @@ void openScanner(QWidget *context, std::function<void(QString)> onCode)
     options.title = l10n::tr(QStringLiteral("scanBarcode"));
     options.formats = barcode::productFormats();
     BarcodeScannerPage::open(context, std::move(options));
-}
-
-// The grid's toolbar: the size slider with edit mode, the names and side-panel buttons and
-// the categories-as-tiles tools, driving the grid.
-QWidget *tileToolbar(MostCommon *grid)
-{
-    const QPointer<MostCommon> target(grid);
-    ShortcutSizeSlider::editMode = tiles::shortcutEditMode();
-    ShortcutSizeSlider::Options options;
-    options.size = grid->tileSize();
-    options.availableWidth = grid->width();
-    options.showCategoriesButton = true;
-    options.sidePanelShown = grid->kioskMode();
-    options.onSizeChanged = [target](double size) {
-        if (target)
-            target->setTileSize(size);
-    };
-    options.onRefresh = [target] {
-        if (target)
-            target->refresh();
-    };
-    options.onEditModeChanged = [target](bool on) {
-        tiles::setShortcutEditMode(on);
-        if (target)
-            target->setEditing(on);
-    };
-    options.onSidePanelToggle = [target](bool shown) {
-        if (target)
-            target->setKioskMode(shown);
-    };
-    auto *bar = new ShortcutSizeSlider(std::move(options));
-    QObject::connect(grid, &MostCommon::stateChanged, bar, [target, bar] {
-        if (!target)
-            return;
-        bar->setSidePanelShown(target->kioskMode());
-        bar->setAvailableWidth(target->width());
-    });
-    return bar;
 }
 
 // One issuing routine (and one work-order printer) per application state, shared by every
@@ -134,15 +81,14 @@ void install()
         return EmailDialog::open(context, std::move(options));
     });
     sales::setAddArticle(&addUnderTheRules);
-    tile_sale::setSellArticle(&sellTile);
     sales::setScannerOpener(&openScanner);
-    MostCommon::setToolbarFactory(&tileToolbar);
-    sales::setTileGridFactory([](QWidget *parent) -> QWidget * { return new MostCommon(parent); });
     sales::setBillPanelFactory(&BillPanel::create);
     sales::setBillSheetFactory(&BillPanel::createSheet);
-    sales::setPositionsFactory([](QWidget *parent) -> QWidget * { return new HorecaPositions(false, parent); });
-    sales::setHorecaButtonFactory(
-        [](QWidget *parent) -> QWidget * { return new HorecaButton(56, std::nullopt, true, parent); });
+    sales::setPositionsFactory(
+        [](QWidget *parent) -> QWidget * { return new HorecaPositions(*DataService::instance(), false, parent); });
+    sales::setHorecaButtonFactory([](QWidget *parent) -> QWidget * {
+        return new HorecaButton(*DataService::instance(), 56, std::nullopt, true, parent);
+    });
 }
 
 } // namespace sales_wiring

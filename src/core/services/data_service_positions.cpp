@@ -80,6 +80,10 @@ QCoro::Task<> DataService::selectPosition(std::optional<qint64> id)
     // Another table's bill would replace the one whose receipt may have been signed.
     if (refusedWhileUnconfirmed())
         co_return;
+    // The bill being rung up goes to its table before another table's bill replaces it, so
+    // that a table's newer lines are never lost, whoever switches the table.
+    if (m_currentPosition && m_currentPosition->id != id)
+        co_await updatePositionInvoice();
     std::optional<Position> position;
     if (id)
         position = co_await PosMwUtils::getPosition(*id);

@@ -19,12 +19,6 @@ ScannerOpener &installedScanner()
     return opener;
 }
 
-PartFactory &installedTiles()
-{
-    static PartFactory factory;
-    return factory;
-}
-
 PartFactory &installedBill()
 {
     static PartFactory factory;
@@ -99,16 +93,6 @@ ScannerOpener scannerOpener()
 void setScannerOpener(ScannerOpener opener)
 {
     installedScanner() = std::move(opener);
-}
-
-PartFactory tileGridFactory()
-{
-    return installedTiles();
-}
-
-void setTileGridFactory(PartFactory factory)
-{
-    installedTiles() = std::move(factory);
 }
 
 PartFactory billPanelFactory()

@@ -1,5 +1,5 @@
 // The places where parts built elsewhere plug into the sales screen: the routine that puts
-// an article on the bill, the camera scanner page, the tile grid and the bill panel. Each
+// an article on the bill, the camera scanner page and the bill panel. Each
 // has a working default (or none) until its owner installs the real one at start-up.
 #pragma once
 
@@ -47,9 +47,6 @@ void setScannerOpener(ScannerOpener opener);
 
 // Builds a page part for a host; none installed: the host shows its own stand-in.
 using PartFactory = std::function<QWidget *(QWidget *parent)>;
-// The tile grid of the tiles tab.
-PartFactory tileGridFactory();
-void setTileGridFactory(PartFactory factory);
 // The bill panel beside the entry form on medium and large windows.
 PartFactory billPanelFactory();
 void setBillPanelFactory(PartFactory factory);

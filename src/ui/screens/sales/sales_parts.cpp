@@ -5,6 +5,7 @@
 #include "core/text/number_texts.h"
 #include "ui/models/bill_lines_model.h"
 #include "ui/screens/sales/sales_hooks.h"
+#include "ui/screens/tiles/tile_grid.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -66,11 +67,7 @@ QWidget *createBillPanel(QWidget *parent)
 
 QWidget *createTileGrid(QWidget *parent)
 {
-    if (const PartFactory factory = tileGridFactory())
-        return factory(parent);
-    auto *empty = new QWidget(parent);
-    empty->setObjectName(QStringLiteral("tilesPlaceholder"));
-    return empty;
+    return new TileGrid(*DataService::instance(), {}, parent);
 }
 
 } // namespace sales

@@ -1,5 +1,5 @@
 // The stand-ins the sales hosts show until the real parts are installed (sales_hooks.h):
-// the bill's lines read-only, and an empty tiles page.
+// the bill's lines read-only; the tile grid is built over the state.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +25,6 @@ private:
 namespace sales {
 // The bill panel: the installed one, else BillLinesPanel.
 QWidget *createBillPanel(QWidget *parent);
-// The tile grid: the installed one, else an empty page ("tilesPlaceholder").
+// The tile grid over the installed state.
 QWidget *createTileGrid(QWidget *parent);
 } // namespace sales

@@ -1,8 +1,9 @@
 // The sales screen's configurable tile grid: the levels of article, group and category
-// tiles that the middleware keeps, one level at a time, with the breadcrumb of the path
-// opened, the toolbar, the kiosk layout (root groups in a side panel, sub-groups as chips,
-// packed article tiles) and the editing of tiles in place. The sales hosts embed this one
-// widget; every instance shares the path in DataService::commonNavigation.
+// tiles that the middleware keeps, one level at a time (a TileLevelModel in a
+// CardGridView), with the breadcrumb of the path opened, the toolbar, the kiosk layout
+// (root groups in a side panel, sub-groups as chips, packed article tiles) and the editing
+// of tiles in place. The sales hosts construct it with the state; every instance shares
+// the path of DataService::commonNavigation.
 #pragma once
 
 #include "core/models/article.h"
@@ -19,31 +20,35 @@
 #include <functional>
 #include <optional>
 
+class CardGridView;
 class CommonCategoryList;
-class QScrollArea;
+class DataService;
+class KioskGroupButton;
 class QStackedWidget;
 class QVBoxLayout;
-class KioskGroupButton;
-class TileGridView;
+class ShortcutSizeSlider;
+class TileBreadcrumb;
+class TileLevelModel;
 
-class MostCommon : public QWidget
+class TileGrid : public QWidget
 {
     Q_OBJECT
 public:
-    // Asks for the quantity of a variable-quantity tile and adds the line.
-    using LineDialog = std::function<QCoro::Task<>(QWidget *context, Article article, double proposed)>;
-    // Builds the toolbar's controls for a grid (the size slider and the categories-as-tiles
-    // tools are pieces of their own); none gives the grid's own plain toolbar.
-    using ToolbarFactory = std::function<QWidget *(MostCommon *grid)>;
+    // The quantity of one line of a variable-quantity tile; none: nothing is sold.
+    using AskQuantity = std::function<QCoro::Task<std::optional<double>>(QWidget *context, Article article,
+                                                                         double proposed)>;
+    struct Parts
+    {
+        // How an article reaches the bill; none: tile_sale::sellThroughRules.
+        tile_sale::SellArticle sell;
+        // None: the quantity dialog.
+        AskQuantity askQuantity;
+    };
 
-    static void setLineDialog(LineDialog dialog);
-    static void setToolbarFactory(ToolbarFactory factory);
-
-    // sell: how an article tile reaches the bill; the installed tile_sale function when empty.
-    explicit MostCommon(QWidget *parent = nullptr, tile_sale::SellArticle sell = {});
+    explicit TileGrid(DataService &state, Parts parts = {}, QWidget *parent = nullptr);
 
     // ---- state, for the toolbar and the hosts ----
-    const QList<Shortcut> &shortcuts() const { return m_shortcuts; }
+    const QList<Shortcut> &shortcuts() const;
     const std::optional<Shortcut> &selectedShortcut() const { return m_selected; }
     const QList<Shortcut> &kioskGroups() const { return m_kioskGroups; }
     double tileSize() const { return m_sliderValue; }
@@ -52,17 +57,19 @@ public:
     bool isExpandable() const { return m_expandable; }
     bool isWide() const;
     bool isKioskActive() const;
-    int crossAxisCount() const { return m_crossAxisCount; }
-    TileGridView *grid() const { return m_grid; }
+    int crossAxisCount() const;
+    CardGridView *grid() const { return m_grid; }
+    TileLevelModel *model() const { return m_model; }
     // The category's content while a category is open, else none.
     CommonCategoryList *categoryContent() const;
 
-    // The path of DataService as tiles.
-    static QList<Shortcut> navigation();
-    static void setNavigation(const QList<Shortcut> &path);
+    // The path of the state as tiles.
+    QList<Shortcut> navigation() const;
+    void setNavigation(const QList<Shortcut> &path);
 
     // ---- what the toolbar does ----
     void setTileSize(double size);
+    // Also what the next grid starts with (ShortcutSizeSlider::editMode).
     void setEditing(bool editing);
     void setKioskMode(bool on);
     // Loads the level of the path's last element.
@@ -71,7 +78,7 @@ public:
 
 Q_SIGNALS:
     void loaded();
-    // Edit mode, kiosk mode, size or level changed: a toolbar follows.
+    // Edit mode, kiosk mode, size or level changed: the toolbar follows.
     void stateChanged();
 
 protected:
@@ -79,67 +86,64 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildToolbar();
     void rebuild();
-    void rebuildBreadcrumb();
-    void rebuildCells();
+    void updateBreadcrumb();
     void rebuildKiosk();
     // Opens the level at the end of the path (the top level for an empty one).
     void openPath(QList<Shortcut> path);
     void wireGroupButton(KioskGroupButton *button, const Shortcut &group, QList<Shortcut> opens, bool chip);
-    void updateColumns();
-    QWidget *buildBreadcrumb(bool interactive);
     double layoutWidth() const;
 
     void openTile(const Shortcut &tile);
+    void onCellTapped(int row);
     QCoro::Task<> onArticleTap(Shortcut tile);
-    void onCellTapped(int index);
-    void onCellDropped(int index, const QString &payload);
+    void onCellDropped(int row, const QString &payload);
     QCoro::Task<> dropOnGroup(QString payload, Shortcut group, bool chip);
-    QCoro::Task<> moveTo(Shortcut tile, qint64 position);
+    QCoro::Task<> moveTo(Shortcut tile, int row);
+    QCoro::Task<> moveToPosition(Shortcut tile, qint64 position);
     QCoro::Task<> moveArticleToGroup(Shortcut tile, Shortcut group);
     QCoro::Task<> reorderGroups(int from, int to);
 
-    void showAddPopupMenu(int index);
+    void showAddPopupMenu(int row);
     void showPopupMenu(const Shortcut &tile);
     QPoint menuPoint() const;
     void categoryModal(int index);
     void groupModal(int index, std::optional<Shortcut> tile);
     void articleModal(int index);
-    void addItem(const Article &article, int index, bool edit, std::optional<Shortcut> pos,
-                 bool returnOneStep);
-    QCoro::Task<> addCategoryTile(QPointer<QWidget> sheet, QString uuid, QString name,
-                                  std::optional<QString> color, int index);
-    QCoro::Task<> saveGroup(QPointer<QWidget> sheet, QString name, std::optional<QString> color,
-                            int index, std::optional<Shortcut> tile);
+    void addItem(const Article &article, int index, bool edit, std::optional<Shortcut> pos, bool returnOneStep);
+    QCoro::Task<> addCategoryTile(QPointer<QWidget> sheet, QString uuid, QString name, std::optional<QString> color,
+                                  int index);
+    QCoro::Task<> saveGroup(QPointer<QWidget> sheet, QString name, std::optional<QString> color, int index,
+                            std::optional<Shortcut> tile);
     QCoro::Task<> saveArticleTile(QPointer<QWidget> form, Article article, QString quantity,
-                                  std::optional<QString> color, int index, bool edit,
-                                  std::optional<Shortcut> pos, bool returnOneStep);
+                                  std::optional<QString> color, int index, bool edit, std::optional<Shortcut> pos,
+                                  bool returnOneStep);
     QCoro::Task<> removeItem(Shortcut tile);
 
+    DataService &m_state;
     tile_sale::SellArticle m_sell;
-    QList<Shortcut> m_shortcuts;
+    AskQuantity m_askQuantity;
     std::optional<Shortcut> m_selected;
-    QList<std::optional<Shortcut>> m_cellTiles; // the tile of each cell, none for an empty one
     std::optional<QPoint> m_tap;
     double m_sliderValue = 90;
     bool m_expandable = false;
-    int m_crossAxisCount = 3;
     bool m_isEditing = false;
-    std::optional<Shortcut> m_dragged;
     bool m_kioskMode = false;
     QList<Shortcut> m_kioskGroups;
     bool m_shown = false;
     bool m_lastKiosk = false;
 
+    TileLevelModel *m_model;
     QVBoxLayout *m_root;
-    QWidget *m_breadcrumb = nullptr;
+    TileBreadcrumb *m_breadcrumb;
+    TileBreadcrumb *m_toolbarLead;
     QWidget *m_toolbar;
-    QWidget *m_toolbarLead = nullptr;
+    ShortcutSizeSlider *m_sizeSlider = nullptr;
     QWidget *m_body;
     QWidget *m_chips;
     QStackedWidget *m_stack;
-    QScrollArea *m_scroll;
-    TileGridView *m_grid;
+    CardGridView *m_grid;
     QPointer<CommonCategoryList> m_category;
     QWidget *m_panel;
     QWidget *m_panelList;
