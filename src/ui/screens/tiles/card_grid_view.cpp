@@ -31,7 +31,8 @@ CardGridView::CardGridView(QWidget *parent) : QListView(parent), m_delegate(new 
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setSpacing(tile_rules::kSpacing);
+    // The cells are laid out on a grid of their own size plus the gap (relayout).
+    setSpacing(0);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -127,18 +128,29 @@ void CardGridView::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+bool CardGridView::viewportEvent(QEvent *event)
+{
+    // A scroll bar that comes or goes resizes the viewport alone: the cells follow.
+    const bool handled = QListView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        relayout();
+    return handled;
+}
+
 void CardGridView::relayout()
 {
     // The columns come from the whole width, so that a scroll bar appearing does not change
     // them; the cells share what the viewport leaves.
     const int columns = std::max(1, tile_rules::columnCount(width(), m_tileSize, m_expandable));
-    const int spacing = tile_rules::kSpacing;
-    const int edge = std::max(1, (viewport()->width() - spacing * (columns + 1)) / columns);
+    // A cell is the card and the gap; a row of them never ends exactly at the edge, where
+    // the view would wrap it.
+    const int cell = std::max(2, (viewport()->width() - 1) / columns);
+    const int edge = std::max(1, cell - tile_rules::kSpacing);
     const bool changed = columns != m_columns;
     m_columns = columns;
-    if (edge != m_delegate->edge()) {
+    if (edge != m_delegate->edge() || gridSize() != QSize(cell, cell)) {
         m_delegate->setEdge(edge);
-        doItemsLayout();
+        setGridSize(QSize(cell, cell));
     }
     if (changed)
         emit columnsChanged(columns);
