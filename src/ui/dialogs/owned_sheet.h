@@ -11,6 +11,9 @@ class QWidget;
 
 namespace owned_sheet {
 
+// A page for a sheet holding the form; fillWindow: as high as the owner's window less a
+// margin.
+QWidget *page(QWidget *owner, QWidget *form, bool fillWindow);
 // Opens the content on a sheet over the owner (myModal), closed when the owner is destroyed.
 void open(QWidget *owner, QWidget *content, MyModalOptions options, const QString &what);
 // Closes the sheet the widget stands in; nothing when it stands in none.

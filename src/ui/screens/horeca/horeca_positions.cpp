@@ -188,12 +188,7 @@ void HorecaPositions::groupModal(int index, std::optional<Position> position)
     if (position)
         item = *position;
     auto *form = new GroupForm(item, tile_cards::CardIcon::Article, l10n::tr(QStringLiteral("horecaPosName")));
-    auto *holder = new QWidget;
-    if (const QWidget *top = window())
-        holder->setMinimumHeight(std::max(200, top->height() - 80));
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
+    QWidget *holder = owned_sheet::page(this, form, true);
     const QPointer<QWidget> sheet(holder);
     connect(form, &GroupForm::saved, this, [this, sheet, index, position](const GroupFormResult &result) {
         async::startDetached(savePosition(sheet, result.name, result.color, index, position),

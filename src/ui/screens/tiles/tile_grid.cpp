@@ -63,18 +63,6 @@ QColor colorOf(const Shortcut &tile)
     return QColor::fromRgba(tile_rules::parseGroupColor(tile.color, theme::primary().rgba()));
 }
 
-// A sheet's page that fills the window less a margin.
-QWidget *sheetHolder(QWidget *owner, QWidget *form)
-{
-    auto *holder = new QWidget;
-    if (const QWidget *top = owner->window())
-        holder->setMinimumHeight(std::max(200, top->height() - 80));
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    return holder;
-}
-
 MyModalOptions sheetOptions(const QString &anchor)
 {
     MyModalOptions options;
@@ -712,6 +700,18 @@ void TileGrid::categoryModal(int index)
     async::startDetached(picker->load(), QStringLiteral("tile grid: categories"));
 }
 
+QCoro::Task<bool> TileGrid::showSaved(bool stored, QPointer<QWidget> sheet)
+{
+    const QPointer<TileGrid> self(this);
+    if (!stored)
+        toastKey(this, QStringLiteral("tileSaveFailed"));
+    co_await getData();
+    if (!self)
+        co_return false;
+    owned_sheet::close(sheet);
+    co_return true;
+}
+
 QCoro::Task<> TileGrid::addCategoryTile(QPointer<QWidget> sheet, QString uuid, QString name,
                                         std::optional<QString> color, int index)
 {
@@ -720,11 +720,7 @@ QCoro::Task<> TileGrid::addCategoryTile(QPointer<QWidget> sheet, QString uuid, Q
     const bool stored = co_await m_model->addCategoryTile(std::move(uuid), std::move(name), std::move(color), position);
     if (!self)
         co_return;
-    if (!stored)
-        toastKey(this, QStringLiteral("tileSaveFailed"));
-    co_await getData();
-    if (self)
-        owned_sheet::close(sheet);
+    co_await showSaved(stored, sheet);
 }
 
 void TileGrid::groupModal(int index, std::optional<Shortcut> tile)
@@ -733,7 +729,7 @@ void TileGrid::groupModal(int index, std::optional<Shortcut> tile)
     if (tile)
         item = *tile;
     auto *form = new GroupForm(item);
-    QWidget *holder = sheetHolder(this, form);
+    QWidget *holder = owned_sheet::page(this, form, true);
     const QPointer<QWidget> sheet(holder);
     connect(form, &GroupForm::saved, this, [this, sheet, index, tile](const GroupFormResult &result) {
         async::startDetached(saveGroup(sheet, result.name, result.color, index, tile),
@@ -751,11 +747,7 @@ QCoro::Task<> TileGrid::saveGroup(QPointer<QWidget> sheet, QString name, std::op
     const bool stored = co_await m_model->saveGroup(std::move(tile), std::move(name), std::move(color), position);
     if (!self)
         co_return;
-    if (!stored)
-        toastKey(this, QStringLiteral("tileSaveFailed"));
-    co_await getData();
-    if (self)
-        owned_sheet::close(sheet);
+    co_await showSaved(stored, sheet);
 }
 
 void TileGrid::articleModal(int index)
@@ -772,10 +764,7 @@ void TileGrid::articleModal(int index)
 void TileGrid::addItem(const Article &article, int index, bool edit, std::optional<Shortcut> pos, bool returnOneStep)
 {
     auto *form = new AddItemForm(article, pos);
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
+    QWidget *holder = owned_sheet::page(this, form, false);
     const QPointer<QWidget> sheet(holder);
     connect(form, &AddItemForm::saved, this,
             [this, sheet, article, index, edit, pos, returnOneStep](const AddItemResult &result) {
@@ -801,14 +790,9 @@ QCoro::Task<> TileGrid::saveArticleTile(QPointer<QWidget> form, Article article,
                                                           position);
     if (!self)
         co_return;
-    if (!stored)
-        toastKey(this, QStringLiteral("tileSaveFailed"));
-    co_await getData();
-    if (!self)
-        co_return;
-    // The form, and the article picker beneath it when it came from there.
-    owned_sheet::close(form);
-    if (!returnOneStep)
+    const bool shown = co_await showSaved(stored, form);
+    // The article picker beneath the form, when it came from there.
+    if (shown && !returnOneStep)
         QTimer::singleShot(0, this, [this] { ModalLayer::closeTopmost(this); });
 }
 

@@ -112,6 +112,9 @@ private:
     void groupModal(int index, std::optional<Shortcut> tile);
     void articleModal(int index);
     void addItem(const Article &article, int index, bool edit, std::optional<Shortcut> pos, bool returnOneStep);
+    // After a write: a failure told, the level read again, the sheet closed; false when the
+    // grid has gone meanwhile.
+    QCoro::Task<bool> showSaved(bool stored, QPointer<QWidget> sheet);
     QCoro::Task<> addCategoryTile(QPointer<QWidget> sheet, QString uuid, QString name, std::optional<QString> color,
                                   int index);
     QCoro::Task<> saveGroup(QPointer<QWidget> sheet, QString name, std::optional<QString> color, int index,
