@@ -1,7 +1,10 @@
 // The program as a cashier meets it: signed in with a PIN, two scanned articles on the bill,
 // the bill showing both lines and their total (the bread's promotion taken off). Driven as a process through its test driver.
 #include "e2e_program.h"
+#include "standin_grown_shop.h"
 #include "support/test_standin.h"
+
+#include <QRect>
 
 #include <QTest>
 
@@ -33,6 +36,44 @@ private Q_SLOTS:
         QVERIFY(standin.state().journal.isEmpty());
         QCOMPARE(program.command(QStringLiteral("visible nosuchwidget")), QStringLiteral("no"));
         QCOMPARE(program.command(QStringLiteral("wait nosuchwidget 50")), QStringLiteral("timeout"));
+
+        // Where things lie on the screen, for a tool that taps from outside.
+        const QRect view = rectOf(program.command(QStringLiteral("rect billLinesView")));
+        QVERIFY(view.width() > 0 && view.height() > 0);
+        const QRect first = rectOf(program.command(QStringLiteral("row billLinesView 0")));
+        const QRect second = rectOf(program.command(QStringLiteral("row billLinesView 1")));
+        QVERIFY2(view.contains(first) && view.contains(second), qPrintable(program.command(QStringLiteral("row billLinesView 0"))));
+        QCOMPARE(second.top(), first.bottom() + 1);
+        QCOMPARE(program.command(QStringLiteral("row billLinesView 2")), QStringLiteral("norow"));
+        QCOMPARE(program.command(QStringLiteral("row billLinesView -1")), QStringLiteral("norow"));
+        QCOMPARE(program.command(QStringLiteral("row paymentInfoTotal 0")), QStringLiteral("noview"));
+        QCOMPARE(program.command(QStringLiteral("row nosuchwidget 0")), QStringLiteral("notfound"));
+        QCOMPARE(program.command(QStringLiteral("rect nosuchwidget")), QStringLiteral("notfound"));
+    }
+
+    // A shop of 5,000 articles and 500 tiles opens, and its last article is found when scanned.
+    void largeShopOpensAndFindsAScannedArticle()
+    {
+        TestShopStandin standin;
+        QString error;
+        QVERIFY2(standin.growShop(5000, 500, &error), qPrintable(error));
+        QVERIFY(standin.listen(0));
+        E2eProgram program;
+        QVERIFY(program.start(standin));
+        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
+        QVERIFY(program.scan(standin_grown_shop::generatedCode(4961))); // "Артикал 04961", 211,25
+        QCOMPARE(program.commandUntil(QStringLiteral("rows billLinesView"), QStringLiteral("1")), QStringLiteral("1"));
+        const QString total = program.command(QStringLiteral("text paymentInfoTotal"));
+        QVERIFY2(total.endsWith(QStringLiteral(" 211,25")), qPrintable(total));
+    }
+
+private:
+    static QRect rectOf(const QString &answer)
+    {
+        const QStringList parts = answer.split(u' ');
+        return parts.size() == 4 ? QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()) : QRect();
     }
 };
 
