@@ -78,7 +78,8 @@ QString OwnXServer::start(int index)
 
 namespace {
 
-int listenOnLoopback(quint16 *port)
+// A TCP socket on 127.0.0.1: listening (port 0 takes a free one, written back) or connected.
+int loopbackSocket(quint16 *port, bool listening)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -86,29 +87,18 @@ int listenOnLoopback(quint16 *port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(*port);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, 64) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    auto *at = reinterpret_cast<sockaddr *>(&address);
+    const bool ready = listening ? ::bind(fd, at, length) == 0 && ::listen(fd, 64) == 0
+                                       && ::getsockname(fd, at, &length) == 0
+                                 : ::connect(fd, at, length) == 0;
+    if (!ready) {
         ::close(fd);
         return -1;
     }
     *port = ntohs(address.sin_port);
-    return fd;
-}
-
-int connectToLoopback(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    // Small requests and answers leave at once.
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
@@ -143,7 +133,8 @@ TimingProxy::~TimingProxy()
 bool TimingProxy::start(quint16 upstreamPort)
 {
     m_upstream = upstreamPort;
-    m_listen = listenOnLoopback(&m_port);
+    m_port = 0;
+    m_listen = loopbackSocket(&m_port, true);
     if (m_listen < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
         return false;
     m_thread = std::thread([this] { run(); });
@@ -209,7 +200,8 @@ void TimingProxy::run()
         links = std::move(next);
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            const int upstream = client >= 0 ? connectToLoopback(m_upstream) : -1;
+            quint16 upstreamPort = m_upstream;
+            const int upstream = client >= 0 ? loopbackSocket(&upstreamPort, false) : -1;
             if (upstream >= 0) {
                 const int on = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -18,11 +18,7 @@ private Q_SLOTS:
         TestShopStandin standin;
         QVERIFY(standin.listen(0));
         E2eProgram program;
-        QVERIFY(program.start(standin));
-        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
-        // Wide enough for the bill panel beside the sales screen.
-        QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
-        QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
+        openSalesScreen(standin, program);
         QCOMPARE(program.command(QStringLiteral("rows billLinesView")), QStringLiteral("0"));
 
         QVERIFY(program.scan(QStringLiteral("8600123000011"))); // bread, 65,00 with its 10 % off
@@ -59,10 +55,7 @@ private Q_SLOTS:
         QVERIFY2(standin.growShop(5000, 500, &error), qPrintable(error));
         QVERIFY(standin.listen(0));
         E2eProgram program;
-        QVERIFY(program.start(standin));
-        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
-        QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
-        QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
+        openSalesScreen(standin, program);
         QVERIFY(program.scan(standin_grown_shop::generatedCode(4961))); // "Артикал 04961", 211,25
         QCOMPARE(program.commandUntil(QStringLiteral("rows billLinesView"), QStringLiteral("1")), QStringLiteral("1"));
         const QString total = program.command(QStringLiteral("text paymentInfoTotal"));
@@ -70,6 +63,15 @@ private Q_SLOTS:
     }
 
 private:
+    // Signed in, on the sales screen, wide enough for the bill panel beside it.
+    static void openSalesScreen(const TestShopStandin &standin, E2eProgram &program)
+    {
+        QVERIFY(program.start(standin));
+        QVERIFY2(program.signIn(QStringLiteral("1234")), program.log().right(2000).constData());
+        QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait billLinesView 20000")), QStringLiteral("ok"));
+    }
+
     static QRect rectOf(const QString &answer)
     {
         const QStringList parts = answer.split(u' ');
