@@ -35,8 +35,9 @@ OwnXServer::~OwnXServer()
 
 QString OwnXServer::start(int index)
 {
+    // No reset when the last client leaves: the readiness probe below is one.
     QStringList arguments{QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")};
     bool given = false;
     const int first = qEnvironmentVariableIntValue("ESIR_BENCH_DISPLAY", &given);
     QString display;
