@@ -13,7 +13,8 @@
 // articles and 500 tiles. The bare program is this bench with --bare. Each runs under an
 // X server of its own, so neither covers the other, and both answer the same driver
 // commands (src/app/test_driver.h) under the same widget names: one script drives both.
-// The tile grid is found as the item view "tileGrid"; while the program's grid is no item
+// The tile grid is found as the item view "tileGridView" (the grid's QListView in icon mode,
+// as the tile grid being rebuilt names it); while the program has no such item
 // view, the tile rows say "not measurable yet".
 //
 //   bench_screen_actions                    run the comparison (ESIR_BENCH_TRACE=1: and
@@ -63,7 +64,7 @@ constexpr int kArticles = 5000;
 constexpr int kLongBill = 1000;
 // The bill table's remove button: a tap this close to a line's left edge takes it off.
 constexpr int kRemoveEdge = 36;
-constexpr char kTileView[] = "tileGrid";
+constexpr char kTileView[] = "tileGridView";
 constexpr char kBillView[] = "billLinesView";
 
 // ---- the bare program ----
@@ -440,8 +441,8 @@ int runComparison(int argc, char **argv)
 
     QString answer;
     if (!program.program.row(QLatin1String(kTileView), 0, &answer)) {
-        std::printf("tap a tile, short bill and %d lines: not measurable yet (the program's \"%s\" answers \"%s\" "
-                    "to a row: it is no item view)\n",
+        std::printf("tap a tile, short bill and %d lines: not measurable yet (\"row %s 0\" answers \"%s\": the "
+                    "program's tile grid is no item view of that name)\n",
                     kLongBill, kTileView, qPrintable(answer));
         return ok ? 0 : 1;
     }
