@@ -1,21 +1,36 @@
-// The article list at its row limit: one keystroke in the search field to a repainted list
-// of 500 rows, the program's own work (the answer arrives at once, so what is timed is the
-// request building, the model reset, the layout and the paint of the visible rows). Each
-// keystroke swaps between two different answers, so every one resets the model.
-// Baseline: a bare QListView over a QStringListModel of the same 500 names, reset and
-// repainted the same way. Goal: under 16 ms per keystroke (one frame).
+// The article list at its row limit on a shop of 5,000 articles: one keystroke in the search
+// field to a repainted list of 500 rows, through the program's whole path (the request
+// built, sent by its HTTP client to the stand-in program out of process, the answer read
+// into records, the model reset, the layout and the paint of the visible rows). Each
+// keystroke swaps between two searches with different answers, so every one resets the
+// model. Baseline: the bare Qt equivalent, a network-manager POST of the same request, the
+// answer read with QJsonDocument and its names shown in a bare QListView, laid out and
+// painted the same way. Both go through a timing proxy, and the stand-in's answer time is
+// taken out of both. Goal: under 16 ms per keystroke (one frame) and within 1.5x of bare.
 #include "paired_timing.h"
+#include "screen_timing.h"
+#include "standin_process.h"
 
-#include "core/services/data_service.h"
-#include "core/prefs/preferences.h"
+#include "core/middleware/http_utils.h"
+#include "core/models/api_request/search_request.h"
 #include "core/platform/env_config.h"
+#include "core/prefs/preferences.h"
+#include "core/services/data_service.h"
 #include "ui/models/article_list_model.h"
+#include "ui/screens/sales/article_search.h"
 #include "ui/screens/sales/articles_list.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -23,27 +38,12 @@
 namespace {
 
 constexpr int kRows = 500;
-constexpr int kRounds = 60;
+constexpr int kRounds = 40;
 constexpr double kGoalMs = 16.0;
-
-QList<Article> answerOf(int variant)
-{
-    QList<Article> rows;
-    rows.reserve(kRows);
-    for (int n = 0; n < kRows; ++n) {
-        Article a;
-        a.uuid = QStringLiteral("%1-%2").arg(variant).arg(n);
-        a.articleId = n + 1;
-        a.name = QStringLiteral("Артикал број %1").arg(n + 1);
-        a.price = 100 + n % 50;
-        a.gtin = QStringLiteral("86000000%1").arg(n, 5, 10, QLatin1Char('0'));
-        a.uom = QStringLiteral("ком");
-        a.taxGroups = {QStringLiteral("Ђ")};
-        a.qty = n;
-        rows.append(a);
-    }
-    return rows;
-}
+constexpr double kGoalRatio = 1.5;
+constexpr int kAnswerMaxMs = 10000;
+// Each matches a thousand of the generated articles ("Артикал 00001" on), over the row limit.
+const QString kTexts[2] = {QStringLiteral("артикал 00"), QStringLiteral("артикал 01")};
 
 } // namespace
 
@@ -52,18 +52,20 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    EnvConfig::setForTests({{QStringLiteral("THEME"), QStringLiteral("orange")}});
+    bench::StandinProcess standin;
+    bench::TimingProxy proxy;
+    if (!standin.start({QStringLiteral("--grow-shop"), QStringLiteral("5000:50")}) || !proxy.start(standin.port()))
+        return 1;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(proxy.port());
+    EnvConfig::setForTests({{QStringLiteral("THEME"), QStringLiteral("orange")},
+                            {QStringLiteral("MW_API_URL"), base}});
+    HttpUtils::setBaseUrl(base);
     MemoryPreferences prefs;
     DataService::install(std::make_unique<DataService>(&prefs));
 
-    const QList<Article> answers[2] = {answerOf(0), answerOf(1)};
-    int served = 0;
+    // The program's list, searching through the middleware client (no search of its own).
     ArticlesList::Options options;
     options.forSale = true;
-    options.search = [&answers, &served](SearchRequest) -> QCoro::Task<QList<Article>> {
-        return [](QList<Article> rows) -> QCoro::Task<QList<Article>> { co_return rows; }(answers[served++ % 2]);
-    };
-    options.categories = []() -> QCoro::Task<QList<Category>> { co_return QList<Category>{}; };
     QWidget ourWindow;
     ourWindow.resize(600, 900);
     auto *ourLayout = new QVBoxLayout(&ourWindow);
@@ -72,9 +74,6 @@ int main(int argc, char *argv[])
     ourWindow.show();
     auto *field = list->findChild<QLineEdit *>(QStringLiteral("articleSearchField"));
 
-    QStringList names;
-    for (const Article &a : answers[0])
-        names << a.name;
     QWidget bareWindow;
     bareWindow.resize(600, 900);
     auto *bareLayout = new QVBoxLayout(&bareWindow);
@@ -84,38 +83,61 @@ int main(int argc, char *argv[])
     bare->setModel(bareModel);
     bareLayout->addWidget(bare);
     bareWindow.show();
+    QNetworkAccessManager manager;
     QCoreApplication::processEvents();
 
+    // Runs the event loop until the sender signals; false when it did not in time.
+    const auto runUntil = [](auto *sender, auto signal) {
+        QEventLoop loop;
+        QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kAnswerMaxMs, &loop, [&loop] { loop.exit(1); });
+        return loop.exec() == 0;
+    };
+    const auto ownMs = [&proxy](bench::Clock::time_point from) {
+        const bench::Clock::time_point to = bench::Clock::now();
+        return bench::msBetween(from, to) - proxy.standinMsBetween(from, to);
+    };
+
     int key = 0;
-    const auto ours = [&] {
-        field->setText(field->text() + QChar(u'a' + key++ % 26)); // one keystroke
+    const auto ours = [&]() -> double {
+        const bench::Clock::time_point start = bench::Clock::now();
+        field->setText(kTexts[key++ % 2]); // one keystroke
+        if (!runUntil(list, &ArticlesList::rowsShown))
+            return -1;
         list->view()->doItemsLayout();
         list->view()->viewport()->repaint();
+        return list->model()->rowCount() == kRows ? ownMs(start) : -1;
     };
     int bareKey = 0;
-    const auto baseline = [&] {
-        QStringList shown = names;
-        shown.first() += QChar(u'a' + bareKey++ % 26);
-        bareModel->setStringList(shown);
+    const auto baseline = [&]() -> double {
+        const bench::Clock::time_point start = bench::Clock::now();
+        const SearchRequest request = article_search::buildRequest(article_search::Mode::Sale, kTexts[bareKey++ % 2], {}, {});
+        QNetworkRequest post(QUrl(base + QStringLiteral("articles/search")));
+        post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply *reply = manager.post(post, QByteArray::fromStdString(request.toJson().dump()));
+        if (!runUntil(reply, &QNetworkReply::finished))
+            return -1;
+        QStringList names;
+        for (const QJsonValue &article : QJsonDocument::fromJson(reply->readAll()).array())
+            names << article.toObject().value(QStringLiteral("name")).toString();
+        reply->deleteLater();
+        bareModel->setStringList(names);
         bare->doItemsLayout();
         bare->viewport()->repaint();
+        return names.size() == kRows ? ownMs(start) : -1;
     };
-    for (int i = 0; i < 5; ++i) { // warm up both
+    for (int i = 0; i < 3; ++i) { // warm up both
         ours();
         baseline();
     }
-    if (list->model()->rowCount() != kRows) {
-        std::printf("the list shows %d rows, not %d\n", list->model()->rowCount(), kRows);
+    const bench::PairedSamples samples = bench::runPairedSamples(kRounds, ours, baseline);
+    if (!samples.complete) {
+        std::printf("a search did not show %d rows in time (the list shows %d)\n", kRows, list->model()->rowCount());
         return 1;
     }
-    const bench::PairedResult r = bench::runPaired(kRounds, ours, baseline);
-    std::printf("article list, keystroke to repainted 500 rows: median %.3f ms (range %.3f-%.3f)\n",
-                r.oursMs.median, r.oursMs.low, r.oursMs.high);
-    std::printf("bare QListView over the same 500 strings: median %.3f ms (range %.3f-%.3f)\n",
-                r.baselineMs.median, r.baselineMs.low, r.baselineMs.high);
-    std::printf("  ratio over %d alternating pairs: median %.2f (range %.2f-%.2f)\n", kRounds, r.ratio.median,
-                r.ratio.low, r.ratio.high);
-    std::printf("  own work per keystroke: median %.3f ms   goal < %.1f ms: %s\n", r.oursMs.median, kGoalMs,
-                r.oursMs.median < kGoalMs ? "met" : "missed");
+    std::printf("Article list on a shop of 5,000 articles, the stand-in's answer time taken out:\n");
+    bench::printComparison("keystroke to a repainted list of 500 rows, through the HTTP client and records",
+                           "(network-manager POST, QJsonDocument, QListView)", samples.oursMs, samples.baselineMs,
+                           kGoalMs, kGoalRatio);
     return 0;
 }

@@ -1,8 +1,11 @@
 // One line added to a bill of 1,000 lines while the bill panel shows it: the state change,
-// the table's model update, its layout and one paint of the visible rows, against the bare
-// state change of the same addition on a bill that nobody shows. Goal: under 16 ms (one
-// frame) for the whole, printed with the ratio to the bare change.
+// the table's model update, its layout and one paint of the visible rows, against a bare
+// QTableView over the same 1,000 rows (name, quantity, price, total) that gets the same row
+// appended, scrolled to and painted. Goal: under 16 ms (one frame) for the whole and within
+// 1.5x of the bare table. The bare state change of the same addition, on a bill nobody
+// shows, is printed beside it: what the data side costs.
 #include "paired_timing.h"
+#include "screen_timing.h"
 
 #include "core/services/data_service.h"
 #include "core/prefs/preferences.h"
@@ -13,7 +16,10 @@
 #include "ui/utils/theme.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +32,7 @@ namespace {
 constexpr int kLines = 1000;
 constexpr int kRounds = 60;
 constexpr double kGoalMs = 16;
+constexpr double kGoalRatio = 1.5;
 
 Item line(int n)
 {
@@ -60,6 +67,13 @@ void takeLast(DataService &state)
     state.removeItemFromInvoice(state.currentInvoice().items.size() - 1);
 }
 
+QList<QStandardItem *> tableRow(const Item &item)
+{
+    const double total = item.quantity * item.unitPrice;
+    return {new QStandardItem(item.name), new QStandardItem(QString::number(item.quantity, 'f', 3)),
+            new QStandardItem(QString::number(item.unitPrice, 'f', 2)), new QStandardItem(QString::number(total, 'f', 2))};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,6 +102,23 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     QListView *view = panel->table()->view();
 
+    // The bare table beside it, in a window of the same size.
+    QWidget tableWindow;
+    tableWindow.resize(900, 700);
+    auto *tableColumn = new QVBoxLayout(&tableWindow);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    QStandardItemModel tableModel(0, 4);
+    for (int n = 0; n < kLines; ++n)
+        tableModel.appendRow(tableRow(line(n)));
+    auto *table = new QTableView;
+    table->setModel(&tableModel);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tableColumn->addWidget(table);
+    tableWindow.show();
+    QApplication::processEvents();
+
     auto ours = [&] {
         addOne(*shown, 0);
         // What the next frame does: the posted layout and one paint of the visible rows.
@@ -95,37 +126,37 @@ int main(int argc, char *argv[])
         view->doItemsLayout();
         view->viewport()->repaint();
     };
-    auto baseline = [&] { addOne(bare, 0); };
-    std::vector<double> oursMs, bareMs, ratios;
+    auto bareTable = [&] {
+        tableModel.appendRow(tableRow(line(kLines)));
+        table->scrollToBottom();
+        QCoreApplication::sendPostedEvents();
+        table->doItemsLayout();
+        table->viewport()->repaint();
+    };
+    auto bareState = [&] { addOne(bare, 0); };
+    std::vector<double> oursMs, tableMs, stateMs;
     for (int round = 0; round < kRounds; ++round) {
-        double o = 0;
-        double b = 0;
+        // The order flips each round, so neither always runs on a cache the other left warm.
         if (round % 2) {
-            o = bench::millisecondsOf(ours);
-            b = bench::millisecondsOf(baseline);
+            oursMs.push_back(bench::millisecondsOf(ours));
+            tableMs.push_back(bench::millisecondsOf(bareTable));
         } else {
-            b = bench::millisecondsOf(baseline);
-            o = bench::millisecondsOf(ours);
+            tableMs.push_back(bench::millisecondsOf(bareTable));
+            oursMs.push_back(bench::millisecondsOf(ours));
         }
+        stateMs.push_back(bench::millisecondsOf(bareState));
         // Back to 1,000 lines, outside the timing.
         takeLast(*shown);
         takeLast(bare);
+        tableModel.removeRow(tableModel.rowCount() - 1);
         QApplication::processEvents();
-        oursMs.push_back(o);
-        bareMs.push_back(b);
-        if (b > 0)
-            ratios.push_back(o / b);
     }
-    const bench::PairedResult result{bench::spreadOf(oursMs), bench::spreadOf(bareMs), bench::spreadOf(ratios)};
 
-    std::printf("bill of %d lines on screen, %d alternating rounds\n", kLines, kRounds);
-    std::printf("add a line, table updated, laid out and painted: median %.3f ms (range %.3f-%.3f)\n",
-                result.oursMs.median, result.oursMs.low, result.oursMs.high);
-    std::printf("bare state change: median %.3f ms (range %.3f-%.3f)\n", result.baselineMs.median,
-                result.baselineMs.low, result.baselineMs.high);
-    std::printf("  ratio on screen / bare: median %.1f (range %.1f-%.1f)\n", result.ratio.median,
-                result.ratio.low, result.ratio.high);
-    std::printf("  whole addition on screen: median %.3f ms   goal < %.0f ms: %s\n", result.oursMs.median,
-                kGoalMs, result.oursMs.median < kGoalMs ? "met" : "missed");
+    std::printf("Bill of %d lines on screen, one line added:\n", kLines);
+    bench::printComparison("add a line, table updated, laid out and painted", "(a QTableView over the same rows)",
+                           oursMs, tableMs, kGoalMs, kGoalRatio);
+    const bench::Spread state = bench::spreadOf(stateMs);
+    std::printf("  the bare state change alone: median %.3f ms (range %.3f-%.3f)\n", state.median, state.low,
+                state.high);
     return 0;
 }

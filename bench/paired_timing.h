@@ -45,28 +45,57 @@ struct PairedResult
     Spread ratio;
 };
 
-// `rounds` pairs; the order within a pair flips every round so neither side always runs
-// on a warm cache left by the other.
-inline PairedResult runPaired(int rounds, const std::function<void()> &ours,
-                              const std::function<void()> &baseline)
+// `rounds` pairs of measurements that give their own figure (a time read at the X server,
+// say); the order within a pair flips every round so neither side always runs on a warm
+// cache left by the other. A negative figure is a failed measurement: the run stops there
+// and `complete` is false.
+struct PairedSamples
 {
-    std::vector<double> oursMs, baselineMs, ratios;
+    std::vector<double> oursMs;
+    std::vector<double> baselineMs;
+    bool complete = true;
+};
+
+inline PairedSamples runPairedSamples(int rounds, const std::function<double()> &ours,
+                                      const std::function<double()> &baseline)
+{
+    PairedSamples samples;
     for (int round = 0; round < rounds; ++round) {
         double o = 0;
         double b = 0;
         if (round % 2) {
-            o = millisecondsOf(ours);
-            b = millisecondsOf(baseline);
+            o = ours();
+            b = o < 0 ? 0 : baseline();
         } else {
-            b = millisecondsOf(baseline);
-            o = millisecondsOf(ours);
+            b = baseline();
+            o = b < 0 ? 0 : ours();
         }
-        oursMs.push_back(o);
-        baselineMs.push_back(b);
-        if (b > 0)
-            ratios.push_back(o / b);
+        if (o < 0 || b < 0) {
+            samples.complete = false;
+            break;
+        }
+        samples.oursMs.push_back(o);
+        samples.baselineMs.push_back(b);
     }
-    return {spreadOf(oursMs), spreadOf(baselineMs), spreadOf(ratios)};
+    return samples;
+}
+
+inline Spread ratiosOf(const std::vector<double> &ours, const std::vector<double> &baseline)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < baseline.size(); ++i)
+        if (baseline[i] > 0)
+            ratios.push_back(ours[i] / baseline[i]);
+    return spreadOf(ratios);
+}
+
+// The same for work timed here by the wall clock.
+inline PairedResult runPaired(int rounds, const std::function<void()> &ours,
+                              const std::function<void()> &baseline)
+{
+    const PairedSamples samples = runPairedSamples(
+        rounds, [&ours] { return millisecondsOf(ours); }, [&baseline] { return millisecondsOf(baseline); });
+    return {spreadOf(samples.oursMs), spreadOf(samples.baselineMs), ratiosOf(samples.oursMs, samples.baselineMs)};
 }
 
 // "name  12.3 ms (11.9-13.0)  vs baseline ...  ratio 1.23 (1.10-1.40)  goal <= 1.50: met"

@@ -1,6 +1,7 @@
 // A level of 500 article tiles with pictures, after the first load (the pictures decoded and
-// in the cache): building the grid's cells and painting what a 1300 × 760 window shows of
-// it, against building and painting a grid of 500 plain push buttons in the same window.
+// in the cache): building the level's model and painting what a 1300 × 760 window shows of
+// it in the card grid view (every card painted anew), against building and painting a grid
+// of 500 plain push buttons in the same window.
 // Goal: under 16 ms (one frame) for the tile grid; the ratio to the buttons is printed
 // beside it.
 #include "paired_timing.h"
@@ -9,7 +10,8 @@
 #include "core/platform/env_config.h"
 #include "core/rules/tile_rules.h"
 #include "ui/screens/tiles/tile_cards.h"
-#include "ui/screens/tiles/tile_grid_view.h"
+#include "ui/models/card_cell_model.h"
+#include "ui/screens/tiles/card_grid_view.h"
 #include "ui/utils/article_image_provider.h"
 
 #include <QApplication>
@@ -68,15 +70,23 @@ QList<Shortcut> level()
     return tiles;
 }
 
-// What the grid does on each load of the level: a card per cell, pictures from the cache.
-QList<GridCell> buildCells(const QList<Shortcut> &tiles)
+// The cells of a level as the tile grid's model holds them.
+class LevelCells : public CardCellModel
+{
+public:
+    using CardCellModel::setCells;
+};
+
+// What the grid's model does on each load of the level: a card per cell, pictures from the
+// cache.
+QList<CardCell> buildCells(const QList<Shortcut> &tiles)
 {
     ArticleImageCache *cache = ArticleImageCache::instance();
     const int count = tile_rules::cellCount(tiles, false);
-    QList<GridCell> cells;
+    QList<CardCell> cells;
     cells.reserve(count);
     for (int i = 0; i < count; ++i) {
-        GridCell cell;
+        CardCell cell;
         if (const std::optional<Shortcut> tile = tile_rules::tileAt(tiles, i, false)) {
             const std::optional<QImage> picture
                 = cache->image({tile->article->uuid, *tile->article->imageLastModified});
@@ -104,15 +114,19 @@ int main(int argc, char **argv)
         QCoro::waitFor(ArticleImageCache::instance()->load({tile.article->uuid, *tile.article->imageLastModified}));
 
     QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
-    TileGridView view;
-    view.setColumns(tile_rules::columnCount(kWindow.width() - 20, tile_rules::kDefaultTileSize, true));
-    view.resize(kWindow.width() - 20, view.heightForWidth(kWindow.width() - 20));
+    CardGridView view;
+    view.resize(kWindow.width() - 20, kWindow.height());
+    view.setTileSize(tile_rules::kDefaultTileSize, true);
     const QRegion visible(QRect(QPoint(0, 0), kWindow));
 
     const auto ours = [&] {
-        view.setCells(buildCells(tiles));
+        // A new model each round: no card picture is kept from the round before.
+        auto model = std::make_unique<LevelCells>();
+        model->setCells(buildCells(tiles));
+        view.setModel(model.get());
         QPainter painter(&frame);
         view.render(&painter, QPoint(), visible);
+        view.setModel(nullptr);
     };
     const auto buttons = [&] {
         auto holder = std::make_unique<QWidget>();

@@ -9,8 +9,10 @@ ESIR_PACKAGES=(
     qt6-pdf-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
     qcoro-qt6-dev nlohmann-json3-dev libzxing-dev libbenchmark-dev libboost-dev
     libgl-dev libxkbcommon-dev fonts-dejavu-core
+    # the screen benches read the X server's damage and send it input (bench/screen_timing.h)
+    libx11-dev libxext-dev libxtst-dev libxdamage-dev
 )
-# Only the program's window needs these; tests run offscreen.
+# Only the program's window and the screen benches run under these; tests run offscreen.
 ESIR_RUN_PACKAGES=(xvfb xauth)
 # The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
 ESIR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

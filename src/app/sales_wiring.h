@@ -1,6 +1,6 @@
 // Puts the sales screen's parts together: the program's one issuing routine and work-order
 // printer (owned by the application root), the print flow's dialogs and the camera scanner
-// for the sales pages, and the tile grid's pieces.
+// for the sales pages.
 #pragma once
 
 #include "ui/screens/sales/sales_parts.h"
@@ -13,8 +13,5 @@ namespace sales_wiring {
 // The parts of the sales pages on the state; the issuing routine and the work orders are
 // children of owner, so every bill panel shares them and no two send at once.
 sales::Parts build(DataService *state, QObject *owner);
-
-// The tile grid's pieces.
-void install();
 
 } // namespace sales_wiring

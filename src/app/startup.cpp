@@ -297,7 +297,6 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
 
     // The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
-    sales_wiring::install();
     *app = std::make_unique<MyApp>(nullptr, options.initialRoute);
     if (options.beforeShow)
         options.beforeShow(**app);

@@ -98,6 +98,13 @@ void typeText(QWidget *target, const QString &text)
     }
 }
 
+// Screen coordinates, so that a tool outside the program can aim at it.
+QString screenRect(QWidget *widget, const QRect &local)
+{
+    const QRect global(widget->mapToGlobal(local.topLeft()), local.size());
+    return QStringLiteral("%1 %2 %3 %4").arg(global.x()).arg(global.y()).arg(global.width()).arg(global.height());
+}
+
 QWidget *keyTarget()
 {
     if (QWidget *focus = QApplication::focusWidget())
@@ -246,6 +253,26 @@ bool TestDriver::run(const QString &line)
         auto *view = qobject_cast<QAbstractItemView *>(widget);
         answer(view && view->model() ? QString::number(view->model()->rowCount(view->rootIndex()))
                                      : QStringLiteral("notfound"));
+        return true;
+    }
+    if (command == u"rect") {
+        answer(widget ? screenRect(widget, widget->rect()) : QStringLiteral("notfound"));
+        return true;
+    }
+    if (command == u"row") {
+        auto *view = qobject_cast<QAbstractItemView *>(widget);
+        bool numbered = false;
+        const int row = args.value(1).toInt(&numbered);
+        if (!widget) {
+            answer(QStringLiteral("notfound"));
+        } else if (!view || !view->model()) {
+            answer(QStringLiteral("noview"));
+        } else if (!numbered || row < 0 || row >= view->model()->rowCount(view->rootIndex())) {
+            answer(QStringLiteral("norow"));
+        } else {
+            const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+            answer(screenRect(view->viewport(), view->visualRect(index)));
+        }
         return true;
     }
     if (command == u"click" || command == u"longpress") {

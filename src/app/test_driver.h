@@ -7,6 +7,9 @@
 //   text <name>           the text of a label, button, line edit or combo box   <text> | notfound
 //   visible <name>        yes | no
 //   rows <name>           the row count of an item view                  <n> | notfound
+//   rect <name>           where the widget lies on the screen            <x> <y> <w> <h> | notfound
+//   row <name> <n>        where row n of an item view lies on the screen <x> <y> <w> <h> | notfound
+//                         | noview (no item view) | norow (no such row)
 //   wait <name> <ms>      until a visible widget of that name exists     ok | timeout
 //   resize <w> <h>        the program's window to that size              ok | notfound
 // A name is a widget's objectName (or a menu action's), looked up among the visible widgets of

@@ -99,6 +99,38 @@ private Q_SLOTS:
         QCOMPARE(value(run(PosMwUtils::searchArticles(heads))).at(0).variantsCount, 2);
     }
 
+    // The stand-in indexes its articles once per change: each change shows in the next answer,
+    // also when an article takes the place of another and their number stays.
+    void variantCountsAndTileArticlesFollowEachChange()
+    {
+        const QString head = QStringLiteral("3e372fda-7b14-5794-8168-7ce938986bb3"); // articleId 37
+        const auto variantsOfHead = [] {
+            SearchRequest heads;
+            heads.filter = Filter{};
+            heads.filter->conditions = {Condition::equals(QStringLiteral("articleId"), QStringLiteral("37"))};
+            return value(run(PosMwUtils::searchArticles(heads))).at(0).variantsCount.value_or(0);
+        };
+        QCOMPARE(variantsOfHead(), 2);
+        Article variant = newArticle(QStringLiteral("Сладолед куглица јагода"));
+        variant.parentUuid = head;
+        const Article added = value(run(PosMwUtils::addArticle(variant, false)));
+        QCOMPARE(variantsOfHead(), 3);
+        Article loose = added;
+        loose.parentUuid = std::nullopt;
+        value(run(PosMwUtils::addArticle(loose, true, {QStringLiteral("parentUuid")})));
+        QCOMPARE(variantsOfHead(), 2);
+
+        QVERIFY(!runVoid(PosMwUtils::deleteArticle(added.uuid)));
+        const Article other = value(run(PosMwUtils::addArticle(newArticle(QStringLiteral("Перец")), false)));
+        Shortcut tile;
+        tile.articleUuid = other.uuid;
+        tile.name = QStringLiteral("Перец");
+        tile.color = QStringLiteral("ffffb703");
+        const auto stored = value(run(PosMwUtils::addShortcut(tile)));
+        QVERIFY(stored && stored->article);
+        QCOMPARE(stored->article->name, QStringLiteral("Перец"));
+    }
+
     void searchWithAPropertyOutsideTheListThrows()
     {
         SearchRequest request = byName(QStringLiteral("x"));

@@ -2,6 +2,7 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
 #include "standin_fiscal.h"
+#include "standin_grown_shop.h"
 #include "standin_json.h"
 #include "standin_numbers.h"
 
@@ -104,6 +105,9 @@ private Q_SLOTS:
 
     void testShopIsConsistent();
     void demoShopOfTheProgramLoads();
+    void grownShopHasTheSizeAskedAndKeepsItsOwn();
+    void grownShopSizeIsReadOnlyAsTwoCounts_data();
+    void grownShopSizeIsReadOnlyAsTwoCounts();
     void brokenFixtureIsRefusedAndStateKept();
     void deepOrHugeBodiesAreRefusedInTheErrorShape_data();
     void deepOrHugeBodiesAreRefusedInTheErrorShape();
@@ -235,6 +239,76 @@ void TestStandin::demoShopOfTheProgramLoads()
     QVERIFY2(m_standin->loadFixture(MwStandin::bundledFixturePath(), &error), qPrintable(error));
     QVERIFY(!m_standin->state().articles.empty());
     QVERIFY(!m_standin->state().users.empty());
+}
+
+// A large shop for the benches: the fixture's records stay, the generated ones each have a
+// code of their own that a scanner reads (a valid EAN-13), the new tiles sell them, a
+// search finds them over HTTP, and a reset keeps the size.
+void TestStandin::grownShopHasTheSizeAskedAndKeepsItsOwn()
+{
+    const Json ownFirst = m_standin->state().articles.front();
+    QString error;
+    QVERIFY2(m_standin->growShop(5000, 500, &error), qPrintable(error));
+    m_standin->reset();
+    const StandinState &s = m_standin->state();
+    QCOMPARE(s.articles.size(), std::size_t(5000));
+    QCOMPARE(s.articles.front(), ownFirst);
+    QSet<QString> codes;
+    for (const Json &article : s.articles) {
+        const QString code = QString::fromStdString(article.value("gtin", Json("")).is_string()
+                                                        ? article["gtin"].get<std::string>() : std::string());
+        if (!article.value("uuid", Json("")).get<std::string>().starts_with("6e000000"))
+            continue;
+        QCOMPARE(code.size(), 13);
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += code.at(i).digitValue() * (i % 2 ? 3 : 1);
+        QCOMPARE(code.at(12).digitValue(), (10 - sum % 10) % 10);
+        codes.insert(code);
+    }
+    QCOMPARE(codes.size(), 5000 - 39);
+    QCOMPARE(standin_grown_shop::generatedCode(1), QStringLiteral("8690000000012"));
+
+    const Answer tiles = get(QStringLiteral("articles/shortcuts"));
+    QCOMPARE(tiles.status, 200);
+    QCOMPARE(tiles.json().size(), std::size_t(500));
+    QCOMPARE(tiles.json().back()["article"]["name"], tiles.json().back()["name"]);
+
+    const Answer found = post(QStringLiteral("articles/search"),
+                              R"({"filter":{"type":"AND","conditions":[{"property":"gtin","op":"==","value":"8690000049615"}]}})");
+    QCOMPARE(found.status, 200);
+    QCOMPARE(found.json().size(), std::size_t(1));
+    QCOMPARE(found.json()[0]["name"], "Артикал 04961"); // the last one made
+}
+
+void TestStandin::grownShopSizeIsReadOnlyAsTwoCounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("articles");
+    QTest::addColumn<int>("tiles");
+    QTest::newRow("articles and tiles") << "5000:500" << true << 5000 << 500;
+    QTest::newRow("none of either") << "0:0" << true << 0 << 0;
+    QTest::newRow("one count") << "5000" << false << 0 << 0;
+    QTest::newRow("words") << "many:few" << false << 0 << 0;
+    QTest::newRow("negative") << "-1:10" << false << 0 << 0;
+    QTest::newRow("beyond any shop") << "200000:10" << false << 0 << 0;
+    QTest::newRow("three parts") << "1:2:3" << false << 0 << 0;
+}
+
+void TestStandin::grownShopSizeIsReadOnlyAsTwoCounts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(int, articles);
+    QFETCH(int, tiles);
+    int readArticles = 0;
+    int readTiles = 0;
+    QCOMPARE(standin_grown_shop::readSize(text, &readArticles, &readTiles), read);
+    if (read) {
+        QCOMPARE(readArticles, articles);
+        QCOMPARE(readTiles, tiles);
+    }
 }
 
 void TestStandin::brokenFixtureIsRefusedAndStateKept()

@@ -13,6 +13,8 @@
 using pos_mw_testing::StandinSession;
 using pos_mw_testing::valueOf;
 
+Q_DECLARE_METATYPE(tile_ops::MoveResult)
+
 namespace {
 
 const char *kCola = "e355a3a1-9acd-5d9e-8155-c00ae5e523f0";
@@ -127,34 +129,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<bool>("moved");
-        QTest::newRow("no failure") << QString() << QByteArray() << true;
-        QTest::newRow("the group's tiles cannot be read") << "articles/shortcuts" << QByteArray("GET") << true;
-        QTest::newRow("the move is refused") << "articles/shortcuts/21" << QByteArray("POST") << false;
-        QTest::newRow("the middleware is unreachable") << "*" << QByteArray() << false;
+        QTest::addColumn<tile_ops::MoveResult>("result");
+        QTest::newRow("no failure") << QString() << QByteArray() << tile_ops::MoveResult::Moved;
+        // Position 1 could be another tile's: the move is refused rather than guessed.
+        QTest::newRow("the group's tiles cannot be read")
+            << "articles/shortcuts" << QByteArray("GET") << tile_ops::MoveResult::GroupUnreadable;
+        QTest::newRow("the move is refused")
+            << "articles/shortcuts/21" << QByteArray("POST") << tile_ops::MoveResult::Failed;
+        QTest::newRow("the middleware is unreachable") << "*" << QByteArray() << tile_ops::MoveResult::GroupUnreadable;
     }
     void moveIntoGroupNeverLosesTheTile()
     {
         QFETCH(QString, failing);
         QFETCH(QByteArray, method);
-        QFETCH(bool, moved);
+        QFETCH(tile_ops::MoveResult, result);
         if (failing == QLatin1String("*"))
             m_session->pointAtNothing();
         else if (!failing.isEmpty())
             m_session->fault(failing, method, 500);
-        const tile_ops::MoveResult result = valueOf(tile_ops::moveIntoGroup(stored(21), stored(10)));
+        m_session->standin.clearReceived();
+        const tile_ops::MoveResult got = valueOf(tile_ops::moveIntoGroup(stored(21), stored(10)));
         m_session->pointAtStandin();
-        QCOMPARE(result, moved ? tile_ops::MoveResult::Moved : tile_ops::MoveResult::Failed);
+        QCOMPARE(got, result);
         // Exactly one copy, with its own id: in the group after its last tile, or where it was.
         const QList<QPair<qint64, qint64>> places = placesOf(21);
         QCOMPARE(places.size(), 1);
-        if (moved) {
-            // Unread children count as none: the tile still lands at a cell of its own.
-            const qint64 expected = failing.isEmpty() ? 8 : 1;
-            QCOMPARE(places.first(), (QPair<qint64, qint64>{10, expected}));
-        } else {
+        if (result == tile_ops::MoveResult::Moved)
+            QCOMPARE(places.first(), (QPair<qint64, qint64>{10, 8}));
+        else
             QCOMPARE(places.first(), (QPair<qint64, qint64>{-1, 4}));
-        }
+        if (result == tile_ops::MoveResult::GroupUnreadable)
+            QVERIFY(posts().isEmpty());
         for (const StandinRequest &r : m_session->standin.receivedRequests())
             QVERIFY2(r.method != "DELETE", "a move never deletes");
     }

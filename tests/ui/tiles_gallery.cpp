@@ -1,5 +1,5 @@
 // Test-only: pictures of the tile grid, its kiosk layout and the positions grid against the
-// stand-in, at 700 and 1300 pixels, written as PNG files into the folder given as the first
+// stand-in, at 700, 900 and 1300 pixels, written as PNG files into the folder given as the first
 // argument.
 #include "core/models/invoice/invoice.h"
 #include "core/services/data_service.h"
@@ -12,10 +12,10 @@
 #include "ui/dialogs/modal_layer.h"
 #include "ui/screens/horeca/horeca_button.h"
 #include "ui/screens/horeca/horeca_positions.h"
-#include "ui/screens/tiles/most_common.h"
-#include "ui/screens/tiles/tile_edit_mode.h"
+#include "ui/screens/tiles/tile_grid.h"
 #include "ui/utils/article_image_provider.h"
 #include "ui/utils/theme.h"
+#include "ui/widgets/primitives/shortcut_size_slider.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -111,25 +111,26 @@ int main(int argc, char **argv)
     {
         QWidget window;
         new QVBoxLayout(&window);
-        window.layout()->addWidget(new MostCommon);
+        window.layout()->addWidget(new TileGrid(*ds));
         ModalLayer::setRootWindow(&window);
         window.resize(700, 760);
         window.show();
         shoot(&window, {700, 760}, dir + QStringLiteral("/tiles_700.png"));
+        shoot(&window, {900, 760}, dir + QStringLiteral("/tiles_900.png"));
         shoot(&window, {1300, 760}, dir + QStringLiteral("/tiles_1300.png"));
     }
     {
         pref::kKioskModeEnabled.set(prefs, true);
-        tiles::setShortcutEditMode(true);
+        ShortcutSizeSlider::editMode = true;
         QWidget window;
         new QVBoxLayout(&window);
-        window.layout()->addWidget(new MostCommon);
+        window.layout()->addWidget(new TileGrid(*ds));
         ModalLayer::setRootWindow(&window);
         window.resize(1300, 760);
         window.show();
         shoot(&window, {1300, 760}, dir + QStringLiteral("/kiosk_1300.png"));
         shoot(&window, {700, 760}, dir + QStringLiteral("/kiosk_at_700.png"));
-        tiles::setShortcutEditMode(false);
+        ShortcutSizeSlider::editMode = false;
     }
     {
         // A table with an open bill and the first one current.
@@ -146,12 +147,13 @@ int main(int argc, char **argv)
         QCoro::waitFor(ds->selectPosition(1));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(new HorecaButton(50, 180));
-        layout->addWidget(new HorecaPositions);
+        layout->addWidget(new HorecaButton(*ds, 50, 180));
+        layout->addWidget(new HorecaPositions(*ds));
         ModalLayer::setRootWindow(&window);
         window.resize(700, 760);
         window.show();
         shoot(&window, {700, 760}, dir + QStringLiteral("/tables_700.png"));
+        shoot(&window, {900, 760}, dir + QStringLiteral("/tables_900.png"));
         shoot(&window, {1300, 760}, dir + QStringLiteral("/tables_1300.png"));
     }
     return 0;

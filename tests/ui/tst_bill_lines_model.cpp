@@ -205,6 +205,24 @@ private Q_SLOTS:
         QTEST(name.data(BillLinesModel::MissingTaxCategoryRole).toBool(), "missing");
     }
 
+    void turningTheEInvoiceModeRenamesEveryLine()
+    {
+        Item coffee = line(QStringLiteral("Кафа"));
+        coffee.taxCategory = QStringLiteral("S10");
+        Item tea = line(QStringLiteral("Чај"));
+        tea.taxCategory = QStringLiteral("S20");
+        ds->bill()->setLines({coffee, tea});
+        record();
+        ds->bill()->setEInvoiceMode(true);
+        QCOMPARE(m_log, QStringList{QStringLiteral("changed 0-1")});
+        QCOMPARE(m_model->index(1, BillLinesModel::NameColumn).data().toString(), QStringLiteral("Чај (S20)"));
+        // Only a turn is announced.
+        ds->bill()->setEInvoiceMode(true);
+        QCOMPARE(m_log.size(), 1);
+        ds->bill()->setEInvoiceMode(false);
+        QCOMPARE(m_log.size(), 2);
+    }
+
     void followsAFreshlyInstalledState()
     {
         DataService *old = ds;

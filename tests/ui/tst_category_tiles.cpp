@@ -326,13 +326,15 @@ private Q_SLOTS:
         ShortcutSizeSlider *toolbar = makeToolbar();
         auto *names = toolbar->findChild<QToolButton *>(QStringLiteral("articleNamesButton"));
         QVERIFY(names);
+        // Names are shown on pictures until the cashier turns them off.
         QCOMPARE(pref::kShowArticleNameOnImage.get(*m_prefs), std::nullopt);
-        QTest::mouseClick(names, Qt::LeftButton);
-        QCOMPARE(pref::kShowArticleNameOnImage.get(*m_prefs), std::optional<bool>(true));
         QCOMPARE(names->property("active").toBool(), true);
-        QCOMPARE(m_refreshes, 1);
         QTest::mouseClick(names, Qt::LeftButton);
         QCOMPARE(pref::kShowArticleNameOnImage.get(*m_prefs), std::optional<bool>(false));
+        QCOMPARE(names->property("active").toBool(), false);
+        QCOMPARE(m_refreshes, 1);
+        QTest::mouseClick(names, Qt::LeftButton);
+        QCOMPARE(pref::kShowArticleNameOnImage.get(*m_prefs), std::optional<bool>(true));
         QCOMPARE(m_refreshes, 2);
         // No side-panel action given: no side-panel button.
         QCOMPARE(toolbar->findChild<QToolButton *>(QStringLiteral("sidePanelButton")), nullptr);

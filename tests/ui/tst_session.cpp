@@ -119,6 +119,8 @@ class TstSession : public QObject
     MwStandin *m_standin = nullptr;
     Navigator *m_navigator = nullptr;
     RefusablePreferences *m_prefs = nullptr;
+    // A page of an earlier test may still hold its state, and the state its preferences.
+    std::vector<std::unique_ptr<RefusablePreferences>> m_allPrefs;
 
     template<typename T>
     T *waitForTop(const QString &route)
@@ -149,8 +151,8 @@ private Q_SLOTS:
 
     void init()
     {
-        delete m_prefs;
-        m_prefs = new RefusablePreferences;
+        m_allPrefs.push_back(std::make_unique<RefusablePreferences>());
+        m_prefs = m_allPrefs.back().get();
         DataService::install(std::make_unique<DataService>(m_prefs));
         m_standin->reset();
     }

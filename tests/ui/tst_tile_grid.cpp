@@ -7,30 +7,42 @@
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/prefs/preferences.h"
+#include "core/rules/tile_rules.h"
+#include "core/text/number_texts.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/screens/horeca/horeca_button.h"
 #include "ui/screens/horeca/horeca_positions.h"
+#include "support/scripted_ui_bridge.h"
+#include "ui/models/positions_model.h"
+#include "ui/models/tile_level_model.h"
+#include "ui/screens/tiles/card_delegate.h"
+#include "ui/screens/tiles/card_grid_view.h"
 #include "ui/screens/tiles/common_category_list.h"
 #include "ui/screens/tiles/kiosk_group_button.h"
-#include "ui/screens/tiles/most_common.h"
 #include "ui/screens/tiles/tile_drag.h"
-#include "ui/screens/tiles/tile_edit_mode.h"
 #include "ui/screens/tiles/tile_forms.h"
-#include "ui/screens/tiles/tile_grid_view.h"
+#include "ui/screens/tiles/tile_grid.h"
+#include "ui/utils/article_image_provider.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/primitives/shortcut_size_slider.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using pos_mw_testing::StandinSession;
 
@@ -67,16 +79,21 @@ void click(QWidget *widget, QPoint at)
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
 }
 
-void clickCell(TileGridView *grid, int index)
+void clickCell(CardGridView *grid, int row)
 {
-    click(grid, grid->cellRect(index).center().toPoint());
+    click(grid->viewport(), grid->cellRect(row).center());
+}
+
+const QList<CardCell> &cellsOf(CardGridView *grid)
+{
+    return static_cast<CardCellModel *>(grid->model())->cells();
 }
 
 // A press held until the long press has opened its menu.
-QMenu *longPress(QWidget *window, TileGridView *grid, int index, const QString &menuName)
+QMenu *longPress(QWidget *window, CardGridView *grid, int row, const QString &menuName)
 {
-    const QPoint at = grid->cellRect(index).center().toPoint();
-    QTest::mousePress(grid, Qt::LeftButton, {}, at);
+    const QPoint at = grid->cellRect(row).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
     QMenu *menu = nullptr;
     QElapsedTimer waited;
     waited.start();
@@ -89,7 +106,7 @@ QMenu *longPress(QWidget *window, TileGridView *grid, int index, const QString &
     };
     while (!(menu = openMenu()) && waited.elapsed() < 3000)
         QTest::qWait(20);
-    QTest::mouseRelease(grid, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     return menu;
 }
 
@@ -118,6 +135,36 @@ void drop(QWidget *target, QPoint at, const QString &payload)
 
 } // namespace
 
+// Swaps its page when the window crosses the small width class, as the sales shell does:
+// the page goes while the sheets it opened stand on the window's layer.
+class WidthClassHost : public QWidget
+{
+public:
+    explicit WidthClassHost(std::function<QWidget *()> make) : m_make(std::move(make))
+    {
+        new QVBoxLayout(this);
+    }
+    QWidget *page() const { return m_page; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool small = width() < tile_rules::kWideWidth;
+        if (m_page && small == m_small)
+            return;
+        m_small = small;
+        delete m_page;
+        m_page = m_make();
+        layout()->addWidget(m_page);
+    }
+
+private:
+    std::function<QWidget *()> m_make;
+    QPointer<QWidget> m_page;
+    bool m_small = false;
+};
+
 class TstTileGrid : public QObject
 {
     Q_OBJECT
@@ -128,6 +175,7 @@ private:
     std::unique_ptr<MemoryPreferences> m_prefs;
     QList<Sale> m_sales;
     QList<double> m_asked;
+    std::optional<double> m_answer;
     DataService *m_ds = nullptr;
 
     Json &tiles() { return m_session->standin.state().catalogue["shortcuts"]; }
@@ -140,16 +188,28 @@ private:
     }
     Json &positions() { return m_session->standin.state().operations["positions"]; }
 
-    MostCommon *showGrid(int width = 800)
+    // The grid's parts: a recorded sale (or the sales rules' own road), the quantity answered.
+    TileGrid::Parts parts(bool recordSales = true)
+    {
+        TileGrid::Parts parts;
+        if (recordSales)
+            parts.sell = [this](Article article, double quantity, QString source) -> QCoro::Task<bool> {
+                m_sales.append({article.name, quantity, source});
+                co_return true;
+            };
+        parts.askQuantity = [this](QWidget *, Article, double proposed) -> QCoro::Task<std::optional<double>> {
+            m_asked.append(proposed);
+            co_return m_answer;
+        };
+        return parts;
+    }
+
+    TileGrid *showGrid(int width = 800, bool recordSales = true)
     {
         m_window->resize(width, 700);
-        auto *grid = new MostCommon(m_window.get(), [this](Article article, double quantity, QString source)
-                                                        -> QCoro::Task<bool> {
-            m_sales.append({article.name, quantity, source});
-            co_return true;
-        });
+        auto *grid = new TileGrid(*m_ds, parts(recordSales), m_window.get());
         m_window->layout()->addWidget(grid);
-        QSignalSpy loaded(grid, &MostCommon::loaded);
+        QSignalSpy loaded(grid, &TileGrid::loaded);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("no window");
@@ -158,11 +218,25 @@ private:
         return grid;
     }
 
-    void reload(MostCommon *grid)
+    void reload(TileGrid *grid)
     {
-        QSignalSpy loaded(grid, &MostCommon::loaded);
+        QSignalSpy loaded(grid, &TileGrid::loaded);
         grid->refresh();
         QVERIFY(loaded.wait(5000));
+    }
+
+    HorecaPositions *showPositions(int width = 800)
+    {
+        auto *grid = new HorecaPositions(*m_ds, false, m_window.get());
+        m_window->layout()->addWidget(grid);
+        m_window->resize(width, 700);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qFatal("no window");
+        QSignalSpy loaded(grid, &HorecaPositions::loaded);
+        if (grid->model()->cells().isEmpty() && !loaded.wait(5000))
+            qFatal("the positions did not load");
+        return grid;
     }
 
     Item line(const QString &name, double price, double quantity)
@@ -183,6 +257,15 @@ private:
         return int(invoiceFromJson(QByteArray::fromStdString(p["invoice"].get<std::string>())).items.size());
     }
 
+    int shortcutWrites() const
+    {
+        int count = 0;
+        for (const StandinRequest &r : m_session->standin.receivedRequests())
+            if (r.method == "POST" && r.path.startsWith(QLatin1String("articles/shortcuts")))
+                ++count;
+        return count;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -192,13 +275,10 @@ private Q_SLOTS:
         m_ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
         m_ds->setPromotionApplier([](Item item, double) -> QCoro::Task<std::optional<Item>> { co_return item; });
         m_ds->setCommonNavigation({});
-        tiles::setShortcutEditMode(false);
-        MostCommon::setLineDialog([this](QWidget *, Article, double proposed) -> QCoro::Task<> {
-            m_asked.append(proposed);
-            co_return;
-        });
+        ShortcutSizeSlider::editMode = false;
         m_sales.clear();
         m_asked.clear();
+        m_answer.reset();
         m_window = std::make_unique<QWidget>();
         new QVBoxLayout(m_window.get());
         ModalLayer::setRootWindow(m_window.get());
@@ -207,7 +287,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        MostCommon::setLineDialog({});
         m_window.reset();
         m_session.reset();
     }
@@ -216,8 +295,8 @@ private Q_SLOTS:
     {
         tiles().push_back(tileJson(60, std::nullopt, 6, QStringLiteral("e355a3a1-9acd-5d9e-8155-c00ae5e523f0"),
                                    QStringLiteral("Кола"), 2.5));
-        MostCommon *grid = showGrid();
-        QCOMPARE(grid->grid()->cells().size(), 100);
+        TileGrid *grid = showGrid();
+        QCOMPARE(cellsOf(grid->grid()).size(), 100);
         clickCell(grid->grid(), 0); // bread, quantity 1
         clickCell(grid->grid(), 1); // coffee, no quantity
         clickCell(grid->grid(), 5); // cola, 2.5
@@ -236,51 +315,128 @@ private Q_SLOTS:
         QCOMPARE(m_sales.at(3).quantity, 4.0);
     }
 
-    void aVariableQuantityTileAsksWithTheScaleReading()
+    void theKeyboardMovesAndTaps()
     {
+        TileGrid *grid = showGrid();
+        CardGridView *view = grid->grid();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->hasFocus());
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(m_sales.size(), 1);
+        QCOMPARE(m_sales.first().name, QStringLiteral("Кафа еспресо"));
+        // What a screen reader says: the tile's name and price.
+        const QString spoken = view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(spoken.startsWith(QStringLiteral("Кафа еспресо, ")) && spoken.size() > 15, qPrintable(spoken));
+    }
+
+    void aVariableQuantityTileSellsTheQuantityAsked_data()
+    {
+        QTest::addColumn<std::optional<double>>("answer");
+        QTest::newRow("answered") << std::optional<double>(1.25);
+        QTest::newRow("closed without a quantity") << std::optional<double>();
+    }
+    void aVariableQuantityTileSellsTheQuantityAsked()
+    {
+        QFETCH(std::optional<double>, answer);
+        m_answer = answer;
         tiles().push_back(tileJson(61, std::nullopt, 7, QStringLiteral("4ed8cc0c-b2da-59fc-8fe4-9885108c276e"),
                                    QStringLiteral("Јабуке"), 0.0));
         m_session->standin.state().settings["scaleDeviceName"] = "CAS-PD2";
         pref::kPrefScaleEnabled.set(*m_prefs, true);
-        MostCommon *grid = showGrid();
+        TileGrid *grid = showGrid();
         clickCell(grid->grid(), 6);
         QTRY_COMPARE(m_asked.size(), 1);
-        QCOMPARE(m_asked.first(), 0.755);
-        QVERIFY(m_sales.isEmpty());
+        QCOMPARE(m_asked.first(), 0.755); // the scale's reading is proposed
+        if (answer) {
+            // The same road as every tile: the sell routine, with the quantity asked.
+            QTRY_COMPARE(m_sales.size(), 1);
+            QCOMPARE(m_sales.first().quantity, *answer);
+            QCOMPARE(m_sales.first().source, QStringLiteral("tile"));
+        } else {
+            // The answer came at once: nothing follows it.
+            QVERIFY(m_sales.isEmpty());
+        }
+    }
+
+    void aVariableQuantityTileOfAFamilyAsksForTheVariant()
+    {
+        // The ice-cream family: a sellable head with two sellable variants.
+        tiles().push_back(tileJson(64, std::nullopt, 9, QStringLiteral("3e372fda-7b14-5794-8168-7ce938986bb3"),
+                                   QStringLiteral("Сладолед"), 0.0));
+        ScriptedUiBridge ui;
+        ui.answerPick(1);
+        m_answer = 3;
+        TileGrid *grid = showGrid(800, false);
+        clickCell(grid->grid(), 8);
+        QTRY_COMPARE(m_ds->currentInvoice().items.size(), 1);
+        QCOMPARE(ui.requests(ScriptedUiBridge::Kind::Pick).size(), 1);
+        QCOMPARE(m_ds->currentInvoice().items.first().name, QStringLiteral("Сладолед куглица ванила /ком"));
+        QCOMPARE(m_ds->currentInvoice().items.first().quantity, 3.0);
+    }
+
+    void aPictureTileNamesItsArticle()
+    {
+        const QString coffee = QString::fromStdString((*storedTile(3))["articleUuid"].get<std::string>());
+        for (Json &article : m_session->standin.state().articles)
+            if (article.value("uuid", std::string()) == coffee.toStdString())
+                article["imageLastModified"] = "2024-03-01T10:00:00";
+        ArticleImageCache::instance()->clear();
+        ArticleImageCache::setFetcher([](QString) -> QCoro::Task<std::optional<QByteArray>> {
+            QImage image(40, 40, QImage::Format_ARGB32);
+            image.fill(Qt::darkGreen);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            co_return bytes;
+        });
+        TileGrid *grid = showGrid();
+        QTRY_VERIFY(cellsOf(grid->grid()).at(1).card->picture.has_value());
+        // Named on the picture, unless the cashier turned the names off.
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->nameBand, std::optional<QString>(QStringLiteral("Кафа еспресо")));
+        pref::kShowArticleNameOnImage.set(*m_prefs, false);
+        reload(grid);
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->nameBand, std::nullopt);
+        ArticleImageCache::setFetcher({});
+        ArticleImageCache::instance()->clear();
     }
 
     void aGroupOpensAndTheBreadcrumbLeadsBack()
     {
-        MostCommon *grid = showGrid();
-        QSignalSpy loaded(grid, &MostCommon::loaded);
+        TileGrid *grid = showGrid();
+        QSignalSpy loaded(grid, &TileGrid::loaded);
         clickCell(grid->grid(), 2); // the group "Доручак"
         QVERIFY(loaded.wait(5000));
-        QCOMPARE(MostCommon::navigation().size(), 1);
+        QCOMPARE(grid->navigation().size(), 1);
         QCOMPARE(grid->shortcuts().size(), 2);
         auto *root = m_window->findChild<QToolButton *>(QStringLiteral("breadcrumbRoot"));
         QVERIFY(root);
+        QVERIFY(root->isVisibleTo(m_window.get()));
         QVERIFY(m_window->findChild<QToolButton *>(QStringLiteral("breadcrumbItem0")));
         click(root, root->rect().center());
         QVERIFY(loaded.wait(5000));
-        QVERIFY(MostCommon::navigation().isEmpty());
-        QCOMPARE(grid->grid()->cells().size(), 100);
+        QVERIFY(grid->navigation().isEmpty());
+        QCOMPARE(cellsOf(grid->grid()).size(), 100);
         QTRY_VERIFY(!m_window->findChild<QToolButton *>(QStringLiteral("breadcrumbRoot")));
     }
 
     void aSubCategoryOpensInPlace()
     {
         tiles().push_back(tileJson(62, std::nullopt, 8, QString::fromLatin1(kDrinks), QStringLiteral("Пића")));
-        MostCommon *grid = showGrid();
+        TileGrid *grid = showGrid();
         clickCell(grid->grid(), 7);
         QTRY_VERIFY(grid->categoryContent() != nullptr);
         CommonCategoryList *content = grid->categoryContent();
-        QTRY_COMPARE(content->grid()->cells().size(), 3);
+        QTRY_COMPARE(cellsOf(content->grid()).size(), 3);
         QCOMPARE(content->subCategories().first().uuid, std::optional<QString>(QString::fromLatin1(kSoftDrinks)));
         clickCell(content->grid(), 0);
         QTRY_COMPARE(content->articles().size(), 4);
-        QCOMPARE(MostCommon::navigation().size(), 2);
+        QCOMPARE(grid->navigation().size(), 2);
         QCOMPARE(content->currentUuid(), QString::fromLatin1(kSoftDrinks));
-        QVERIFY(m_window->findChild<QToolButton *>(QStringLiteral("breadcrumbItem1")));
+        QTRY_VERIFY(m_window->findChild<QToolButton *>(QStringLiteral("breadcrumbItem1")));
         // The grid rebuilding does not take it back to the category it was made for.
         grid->setTileSize(110);
         QCOMPARE(grid->categoryContent(), content);
@@ -305,7 +461,7 @@ private Q_SLOTS:
             articles.push_back(copy);
         }
         tiles().push_back(tileJson(63, std::nullopt, 8, QString::fromLatin1(kFruit), QStringLiteral("Воће")));
-        MostCommon *grid = showGrid();
+        TileGrid *grid = showGrid();
         clickCell(grid->grid(), 7);
         QTRY_VERIFY(grid->categoryContent() && grid->categoryContent()->articles().size() == 150);
         auto *cut = grid->categoryContent()->findChild<QLabel *>(QStringLiteral("categoryContentCut"));
@@ -315,7 +471,7 @@ private Q_SLOTS:
 
     void theGroupFormsCancelClosesIt()
     {
-        MostCommon *grid = showGrid();
+        TileGrid *grid = showGrid();
         clickCell(grid->grid(), 10);
         auto *menu = m_window->findChild<QMenu *>(QStringLiteral("tileAddMenu"));
         QVERIFY(menu);
@@ -337,43 +493,164 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("  Pekara "));
         buttons = form->findChild<ActionButtons *>();
         click(buttons->confirmButton(), buttons->confirmButton()->rect().center());
-        QTRY_VERIFY(grid->grid()->cells().at(10).card.has_value());
-        QCOMPARE(grid->grid()->cells().at(10).card->name, QStringLiteral("Pekara"));
+        QTRY_VERIFY(cellsOf(grid->grid()).at(10).card.has_value());
+        QCOMPARE(cellsOf(grid->grid()).at(10).card->name, QStringLiteral("Pekara"));
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+    }
+
+    void aFormClosesWithItsPage_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("kiosk group form") << "group";
+        QTest::newRow("article tile form") << "tile";
+        QTest::newRow("table form") << "table";
+    }
+    void aFormClosesWithItsPage()
+    {
+        QFETCH(QString, form);
+        const bool table = form == QLatin1String("table");
+        if (table) {
+            pref::kOpenAccounts.set(*m_prefs, true);
+        } else if (form == QLatin1String("group")) {
+            pref::kKioskModeEnabled.set(*m_prefs, true);
+        }
+        m_window.reset();
+        auto *host = new WidthClassHost([this, table]() -> QWidget * {
+            if (table)
+                return new HorecaPositions(*m_ds, false);
+            return new TileGrid(*m_ds, parts());
+        });
+        m_window.reset(host);
+        ModalLayer::setRootWindow(host);
+        host->resize(1300, 700);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        if (table) {
+            auto *page = static_cast<HorecaPositions *>(host->page());
+            QTRY_VERIFY(!page->model()->cells().isEmpty() && page->model()->cells().at(1).card);
+            chooseMenu(longPress(host, page->grid(), 1, QStringLiteral("positionMenu")),
+                       QStringLiteral("positionEdit"));
+        } else {
+            auto *page = static_cast<TileGrid *>(host->page());
+            QTRY_VERIFY(!page->model()->cells().isEmpty() && page->model()->cells().at(0).card);
+            if (form == QLatin1String("group")) {
+                QTRY_VERIFY(page->isKioskActive());
+                auto *add = host->findChild<KioskGroupButton *>(QStringLiteral("kioskAddGroup"));
+                QVERIFY(add);
+                click(add, add->rect().center());
+            } else {
+                chooseMenu(longPress(host, page->grid(), 0, QStringLiteral("tileMenu")), QStringLiteral("tileEdit"));
+            }
+        }
+        QWidget *opened = nullptr;
+        QTRY_VERIFY((opened = form == QLatin1String("tile") ? static_cast<QWidget *>(host->findChild<AddItemForm *>())
+                                                            : host->findChild<GroupForm *>())
+                    != nullptr);
+        const QPointer<QWidget> guard(opened);
+        const QPointer<QAbstractButton> confirm(opened->findChild<ActionButtons *>()->confirmButton());
+        m_session->standin.clearReceived();
+        const std::size_t positionsBefore = positions().size();
+        const QString nameBefore = QString::fromStdString(positions()[1]["name"].get<std::string>());
+
+        // Across the small width class and back: the page that opened the form is gone.
+        host->resize(700, 700);
+        QTRY_VERIFY(host->page() && host->width() == 700);
+        host->resize(1300, 700);
+        // Confirming what may still be shown reaches no page that is gone.
+        if (confirm)
+            QTest::keyClick(confirm.data(), Qt::Key_Space);
+        QTRY_VERIFY(!guard);
+        QTRY_VERIFY(ModalLayer::layersOf(host).isEmpty());
+        QCOMPARE(shortcutWrites(), 0);
+        QCOMPARE(positions().size(), positionsBefore);
+        QCOMPARE(QString::fromStdString(positions()[1]["name"].get<std::string>()), nameBefore);
     }
 
     void aDropOnAnOccupiedCellSwaps()
     {
-        tiles::setShortcutEditMode(true);
-        MostCommon *grid = showGrid();
+        ShortcutSizeSlider::editMode = true;
+        TileGrid *grid = showGrid();
         QVERIFY(grid->isEditing());
-        QSignalSpy loaded(grid, &MostCommon::loaded);
-        drop(grid->grid(), grid->grid()->cellRect(1).center().toPoint(),
-             grid->grid()->cells().at(0).dragPayload);
+        QSignalSpy loaded(grid, &TileGrid::loaded);
+        drop(grid->grid()->viewport(), grid->grid()->cellRect(1).center(), cellsOf(grid->grid()).at(0).dragPayload);
         QVERIFY(loaded.wait(5000));
         QCOMPARE((*storedTile(2))["position"].get<qint64>(), 2);
         QCOMPARE((*storedTile(3))["position"].get<qint64>(), 1);
-        QCOMPARE(grid->grid()->cells().at(0).card->name, QStringLiteral("Кафа еспресо"));
-        QCOMPARE(grid->grid()->cells().at(1).card->name, QStringLiteral("Хлеб бели 500 г"));
+        QCOMPARE(cellsOf(grid->grid()).at(0).card->name, QStringLiteral("Кафа еспресо"));
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->name, QStringLiteral("Хлеб бели 500 г"));
+    }
+
+    void editModeIsOneFlagForEveryGrid()
+    {
+        TileGrid *grid = showGrid();
+        QVERIFY(!grid->isEditing());
+        auto *edit = grid->findChild<QToolButton *>(QStringLiteral("tileEditButton"));
+        QVERIFY(edit);
+        click(edit, edit->rect().center());
+        QVERIFY(grid->isEditing());
+        QVERIFY(ShortcutSizeSlider::editMode);
+        // A grid built later, as after a resize, starts editing.
+        TileGrid later(*m_ds, parts());
+        QVERIFY(later.isEditing());
+        auto *done = grid->findChild<QToolButton *>(QStringLiteral("tileSizeConfirm"));
+        click(done, done->rect().center());
+        QVERIFY(!grid->isEditing());
+        QVERIFY(!ShortcutSizeSlider::editMode);
     }
 
     void kioskDropMovesAnArticleIntoAGroup()
     {
         pref::kKioskModeEnabled.set(*m_prefs, true);
-        tiles::setShortcutEditMode(true);
-        MostCommon *grid = showGrid(1300);
+        ShortcutSizeSlider::editMode = true;
+        TileGrid *grid = showGrid(1300);
         QVERIFY(grid->isKioskActive());
         QTRY_COMPARE(grid->kioskGroups().size(), 1);
         auto *group = m_window->findChild<KioskGroupButton *>(QStringLiteral("kioskGroup0"));
         QVERIFY(group);
         // The packed grid: bread, coffee, ice cream; the group and category tiles stand aside.
-        QCOMPARE(grid->grid()->cells().at(1).card->name, QStringLiteral("Кафа еспресо"));
-        QSignalSpy loaded(grid, &MostCommon::loaded);
-        drop(group, group->rect().center(), grid->grid()->cells().at(1).dragPayload);
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->name, QStringLiteral("Кафа еспресо"));
+        QSignalSpy loaded(grid, &TileGrid::loaded);
+        drop(group, group->rect().center(), cellsOf(grid->grid()).at(1).dragPayload);
         QVERIFY(loaded.wait(5000));
         QCOMPARE((*storedTile(3))["parentId"].get<qint64>(), 1);
         QCOMPARE((*storedTile(3))["position"].get<qint64>(), 3);
-        QCOMPARE(grid->grid()->cells().at(1).card->name, QStringLiteral("Сладолед"));
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->name, QStringLiteral("Сладолед"));
+    }
+
+    void aMoveIntoAnUnreadableGroupIsRefused()
+    {
+        pref::kKioskModeEnabled.set(*m_prefs, true);
+        ShortcutSizeSlider::editMode = true;
+        TileGrid *grid = showGrid(1300);
+        QTRY_COMPARE(grid->kioskGroups().size(), 1);
+        auto *group = m_window->findChild<KioskGroupButton *>(QStringLiteral("kioskGroup0"));
+        QVERIFY(group);
+        const QString coffee = cellsOf(grid->grid()).at(1).dragPayload;
+        m_session->fault(QStringLiteral("articles/shortcuts"), "GET", 500);
+        m_session->standin.clearReceived();
+        drop(group, group->rect().center(), coffee);
+        ToastMessenger *toasts = ToastMessenger::of(m_window.get());
+        QTRY_COMPARE(toasts->currentText(), l10n::tr(QStringLiteral("tileMoveGroupUnreadable")));
+        // Nothing written: the coffee tile stays where it was, on no other tile's cell.
+        QCOMPARE(shortcutWrites(), 0);
+        QVERIFY((*storedTile(3))["parentId"].is_null());
+        QCOMPARE((*storedTile(3))["position"].get<qint64>(), 2);
+    }
+
+    void aReloadRepaintsOnlyTheCellsThatChanged()
+    {
+        TileGrid *grid = showGrid();
+        QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+        (*storedTile(3))["name"] = "Кафа дупла";
+        QSignalSpy loaded(grid, &TileGrid::loaded);
+        grid->refresh();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), 1);
+        QCOMPARE(cellsOf(grid->grid()).at(1).card->name, QStringLiteral("Кафа дупла"));
     }
 
     // ---- table positions ----
@@ -381,12 +658,7 @@ private Q_SLOTS:
     void switchingTablesKeepsBothBills()
     {
         pref::kOpenAccounts.set(*m_prefs, true);
-        auto *grid = new HorecaPositions(false, m_window.get());
-        m_window->layout()->addWidget(grid);
-        m_window->resize(800, 700);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(grid->grid()->cells().at(0).card.has_value());
+        HorecaPositions *grid = showPositions();
         QSignalSpy chosen(grid, &HorecaPositions::selected);
         clickCell(grid->grid(), 0);
         QVERIFY(chosen.wait(5000));
@@ -410,30 +682,45 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(m_ds->addToInvoice(line(QStringLiteral("Вода /ком"), 80, 1))));
         QSignalSpy selected(grid, &HorecaPositions::selected);
         clickCell(grid->grid(), 0);
-        QTRY_COMPARE(selected.count(), 1);
+        QTRY_COMPARE(selected.size(), 1);
         QCOMPARE(m_ds->currentInvoice().items.size(), 2);
         // The state stores the line once the bill has come to rest.
         QTRY_COMPARE(storedLines(0), 2);
-        // The current table is marked and its total shown after a reload.
-        QSignalSpy loaded(grid, &HorecaPositions::loaded);
+        // The current table is marked and shows the bill as rung up; the others what they
+        // stored, after a reload too.
         QCoro::waitFor(grid->getData());
-        QVERIFY(grid->grid()->cells().at(0).framed);
-        QCOMPARE(grid->grid()->cells().at(0).card->secondLine, QStringLiteral("200.00"));
-        QCOMPARE(grid->grid()->cells().at(1).card->secondLine, QStringLiteral("240.00"));
-        QCOMPARE(grid->grid()->cells().at(2).card->secondLine, QString());
+        QVERIFY(grid->model()->cells().at(0).framed);
+        QCOMPARE(grid->model()->cells().at(0).card->secondLine, QStringLiteral("200.00"));
+        QCOMPARE(grid->model()->cells().at(1).card->secondLine, QStringLiteral("240.00"));
+        QCOMPARE(grid->model()->cells().at(2).card->secondLine, QString());
+    }
+
+    void aTableShowsTheTotalOfItsBill()
+    {
+        pref::kOpenAccounts.set(*m_prefs, true);
+        Invoice open;
+        open.items.append(line(QStringLiteral("Кафа /ком"), 200, 1));
+        open.items.append(line(QStringLiteral("Сок /ком"), 50.25, 1));
+        positions()[2]["invoice"] = invoiceToJson(open).toStdString();
+        HorecaPositions *grid = showPositions();
+        QCOMPARE(grid->model()->cells().at(2).card->secondLine, QStringLiteral("250.25"));
+        QCOMPARE(grid->model()->cells().at(1).card->secondLine, QString());
+        // The current table's card follows its bill as it is rung up, before it is stored.
+        QSignalSpy chosen(grid, &HorecaPositions::selected);
+        clickCell(grid->grid(), 1);
+        QVERIFY(chosen.wait(5000));
+        QVERIFY(QCoro::waitFor(m_ds->addToInvoice(line(QStringLiteral("Чај /ком"), 90, 2))));
+        QCOMPARE(grid->model()->cells().at(1).card->secondLine, QStringLiteral("180.00"));
+        QCOMPARE(storedLines(1), 0);
     }
 
     void aBlankCellCreatesATable()
     {
         pref::kOpenAccounts.set(*m_prefs, true);
-        auto *grid = new HorecaPositions(false, m_window.get());
-        m_window->layout()->addWidget(grid);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(grid->grid()->cells().at(0).card.has_value());
-        QVERIFY(!grid->grid()->cells().at(3).card);
+        HorecaPositions *grid = showPositions();
+        QVERIFY(!grid->model()->cells().at(3).card);
         clickCell(grid->grid(), 3);
-        QTRY_VERIFY(grid->grid()->cells().at(3).card.has_value());
+        QTRY_VERIFY(grid->model()->cells().at(3).card.has_value());
         QCOMPARE(positions().back()["position"].get<qint64>(), 4);
         QCOMPARE(positions().back()["color"].get<std::string>(), std::string("ffaaaaaa"));
         QCOMPARE(m_ds->currentPosition()->position, std::optional<qint64>(4));
@@ -445,26 +732,23 @@ private Q_SLOTS:
         Invoice open;
         open.items.append(line(QStringLiteral("Кафа /ком"), 120, 1));
         positions()[2]["invoice"] = invoiceToJson(open).toStdString();
-        auto *grid = new HorecaPositions(false, m_window.get());
-        m_window->layout()->addWidget(grid);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(grid->grid()->cells().at(0).card.has_value());
+        HorecaPositions *grid = showPositions();
+        CardGridView *view = grid->grid();
         // No preference: table 1 is the default one, for the checkbox as for removal.
-        QVERIFY(grid->grid()->cells().at(0).checked);
-        QVERIFY(!grid->grid()->cells().at(1).checked);
+        QVERIFY(grid->model()->cells().at(0).checked);
+        QVERIFY(!grid->model()->cells().at(1).checked);
         ToastMessenger *toasts = ToastMessenger::of(m_window.get());
 
-        chooseMenu(longPress(m_window.get(), grid->grid(), 0, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
+        chooseMenu(longPress(m_window.get(), view, 0, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
         QTRY_COMPARE(toasts->currentText(), l10n::tr(QStringLiteral("defaultPosition")));
         QCOMPARE(positions().size(), std::size_t(4));
 
-        chooseMenu(longPress(m_window.get(), grid->grid(), 2, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
+        chooseMenu(longPress(m_window.get(), view, 2, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
         QTRY_VERIFY(toasts->pending() > 0 || toasts->currentText() == l10n::tr(QStringLiteral("notEmptyPosition")));
         QCOMPARE(positions().size(), std::size_t(4));
 
         // Editing the table with a bill keeps the bill.
-        chooseMenu(longPress(m_window.get(), grid->grid(), 2, QStringLiteral("positionMenu")), QStringLiteral("positionEdit"));
+        chooseMenu(longPress(m_window.get(), view, 2, QStringLiteral("positionMenu")), QStringLiteral("positionEdit"));
         GroupForm *form = nullptr;
         QTRY_VERIFY((form = m_window->findChild<GroupForm *>()) != nullptr);
         auto *name = form->findChild<QLineEdit *>(QStringLiteral("groupFormName"));
@@ -478,17 +762,34 @@ private Q_SLOTS:
         QCOMPARE(storedLines(2), 1);
 
         // Ticking another table makes it the default; table 2 empty can go.
-        click(grid->grid(), grid->grid()->checkboxRect(1).center().toPoint());
+        click(view->viewport(), CardDelegate::checkboxRect(QRectF(view->cellRect(1))).center().toPoint());
         QCOMPARE(pref::kDefaultHorecaPosition.get(*m_prefs), std::optional<qint64>(2));
-        QVERIFY(grid->grid()->cells().at(1).checked);
-        chooseMenu(longPress(m_window.get(), grid->grid(), 0, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
+        QVERIFY(grid->model()->cells().at(1).checked);
+        chooseMenu(longPress(m_window.get(), view, 0, QStringLiteral("positionMenu")), QStringLiteral("positionDelete"));
         QTRY_COMPARE(positions().size(), std::size_t(3));
+    }
+
+    void theCurrentTableWithLinesNotStoredIsKept()
+    {
+        pref::kOpenAccounts.set(*m_prefs, true);
+        pref::kDefaultHorecaPosition.set(*m_prefs, 1);
+        HorecaPositions *grid = showPositions();
+        QSignalSpy chosen(grid, &HorecaPositions::selected);
+        clickCell(grid->grid(), 1);
+        QVERIFY(chosen.wait(5000));
+        QVERIFY(QCoro::waitFor(m_ds->addToInvoice(line(QStringLiteral("Кафа /ком"), 120, 1))));
+        ToastMessenger *toasts = ToastMessenger::of(m_window.get());
+        chooseMenu(longPress(m_window.get(), grid->grid(), 1, QStringLiteral("positionMenu")),
+                   QStringLiteral("positionDelete"));
+        QTRY_COMPARE(toasts->currentText(), l10n::tr(QStringLiteral("notEmptyPosition")));
+        QCOMPARE(positions().size(), std::size_t(4));
+        QCOMPARE(m_ds->currentInvoice().items.size(), 1);
     }
 
     void theButtonShowsTheCurrentTable()
     {
         pref::kOpenAccounts.set(*m_prefs, true);
-        HorecaButton button(50, 160);
+        HorecaButton button(*m_ds, 50, 160);
         QCOMPARE(button.shownName(), l10n::tr(QStringLiteral("horecaUndefinedName")));
         QCoro::waitFor(m_ds->selectPosition(1));
         QCOMPARE(button.shownName(), QStringLiteral("Сто 1"));

@@ -1,5 +1,6 @@
 // The stand-in middleware as a program, for run.sh and for trying the client by hand.
 #include "mw_standin.h"
+#include "standin_grown_shop.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,7 +30,11 @@ int main(int argc, char *argv[])
         QStringLiteral("api-key"),
         QStringLiteral("Require \"Authorization: Bearer KEY\" on every REST request."),
         QStringLiteral("KEY"));
-    parser.addOptions({portOption, portFileOption, fixtureOption, apiKeyOption});
+    const QCommandLineOption growOption(
+        QStringLiteral("grow-shop"),
+        QStringLiteral("Add generated articles and first-level tiles up to ARTICLES:TILES (5000:500)."),
+        QStringLiteral("ARTICLES:TILES"));
+    parser.addOptions({portOption, portFileOption, fixtureOption, apiKeyOption, growOption});
     parser.process(app);
 
     bool portOk = false;
@@ -45,6 +50,19 @@ int main(int argc, char *argv[])
         if (!standin.loadFixture(parser.value(fixtureOption), &error)) {
             std::fprintf(stderr, "mw_standin: fixture %s: %s\n",
                          qPrintable(parser.value(fixtureOption)), qPrintable(error));
+            return 2;
+        }
+    }
+    if (parser.isSet(growOption)) {
+        int articles = 0;
+        int tiles = 0;
+        QString error;
+        if (!standin_grown_shop::readSize(parser.value(growOption), &articles, &tiles)) {
+            std::fprintf(stderr, "mw_standin: --grow-shop needs ARTICLES:TILES, e.g. 5000:500\n");
+            return 2;
+        }
+        if (!standin.growShop(articles, tiles, &error)) {
+            std::fprintf(stderr, "mw_standin: --grow-shop: %s\n", qPrintable(error));
             return 2;
         }
     }

@@ -1,4 +1,5 @@
 #include "mw_standin.h"
+#include "standin_grown_shop.h"
 #include "standin_http_server.h"
 
 #include <QFile>
@@ -114,6 +115,22 @@ bool MwStandin::loadFixture(const QString &path, QString *error)
         StandinState state = StandinState::fromFixture(*fixture);
         m_fixture = std::move(*fixture);
         m_state = std::move(state);
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool MwStandin::growShop(int articles, int tiles, QString *error)
+{
+    try {
+        Json fixture = standin_grown_shop::grown(m_fixture, articles, tiles);
+        StandinState state = StandinState::fromFixture(fixture);
+        m_fixture = std::move(fixture);
+        m_state = std::move(state);
+        reset();
         return true;
     } catch (const std::exception &e) {
         if (error)

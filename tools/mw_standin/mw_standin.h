@@ -84,6 +84,10 @@ public:
     // Replaces the fixture and the whole state; false with the reason when the file is
     // unreadable or not a fixture (the state then stays as it was).
     bool loadFixture(const QString &path, QString *error = nullptr);
+    // Grows the fixture to a shop of that many articles and first-level tiles
+    // (standin_grown_shop.h) and starts over from it, so a reset keeps the size; false with
+    // the reason when the fixture cannot be grown (the state then stays as it was).
+    bool growShop(int articles, int tiles, QString *error = nullptr);
 
     // Listens on 127.0.0.1; port 0 takes a free port.
     bool listen(quint16 port = 0);

@@ -14,11 +14,7 @@ namespace {
 Json articleOut(const StandinState &state, const Json &stored)
 {
     Json out = stored;
-    qint64 variants = 0;
-    for (const Json &other : state.articles) {
-        if (other.value("parentUuid", Json(nullptr)) == stored.value("uuid", Json(nullptr)))
-            ++variants;
-    }
+    const qint64 variants = state.variantsOf(stored.value("uuid", Json(nullptr)));
     out["variantsCount"] = variants > 0 ? Json(variants) : Json(nullptr);
     if (!out.contains("imageLastModified"))
         out["imageLastModified"] = nullptr;
@@ -80,12 +76,15 @@ StandinReply searchArticles(StandinState &state, const StandinRequest &request, 
     const std::optional<Json> body = objectBody(request);
     if (!body)
         return badRequest(QStringLiteral("The search request must be a JSON object"));
-    Json listed = Json::array();
-    for (const Json &article : state.articles)
-        listed.push_back(articleOut(state, article));
+    // The variant count and the image stamp are no search properties: only the hits get them.
     QString reason;
-    const std::optional<Json> hits = search(listed, *body, articleProperties(), &reason);
-    return hits ? StandinReply::json(*hits) : badRequest(reason);
+    const std::optional<Json> hits = search(state.articles, *body, articleProperties(), &reason);
+    if (!hits)
+        return badRequest(reason);
+    Json out = Json::array();
+    for (const Json &hit : *hits)
+        out.push_back(articleOut(state, hit));
+    return StandinReply::json(out);
 }
 
 StandinReply nextArticleId(StandinState &state, const StandinRequest &, const QStringList &)
@@ -124,6 +123,7 @@ StandinReply createArticle(StandinState &state, const StandinRequest &request, c
     }
     (*stored)["imageLastModified"] = nullptr;
     state.articles.push_back(*stored);
+    state.articlesChanged();
     return StandinReply::json(articleOut(state, *stored));
 }
 
@@ -156,6 +156,7 @@ StandinReply updateArticle(StandinState &state, const StandinRequest &request, c
         return fieldErrorReply(QStringLiteral("Invalid article"), errors);
     (*stored)["imageLastModified"] = current.value("imageLastModified", Json(nullptr));
     current = std::move(*stored);
+    state.articlesChanged();
     return StandinReply::json(articleOut(state, current));
 }
 
@@ -167,6 +168,7 @@ StandinReply deleteArticle(StandinState &state, const StandinRequest &, const QS
     if (indexOf(state.articles, "parentUuid", textJson(args[0])) >= 0)
         return badRequest(QStringLiteral("The article heads variants; delete them first"));
     state.articles.erase(state.articles.begin() + at);
+    state.articlesChanged();
     state.catalogue["images"].erase(args[0].toStdString());
     return StandinReply::noContent();
 }

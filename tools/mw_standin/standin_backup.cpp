@@ -52,6 +52,7 @@ QString restore(StandinState &state, const QByteArray &content)
     }
     for (const char *key : kBackedUp)
         *partOf(state, key) = parts->at(key);
+    state.articlesChanged();
     return {};
 }
 

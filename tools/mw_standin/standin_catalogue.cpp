@@ -426,6 +426,8 @@ StandinReply fetchAllFromServer(StandinState &state, Kind kind, const StandinReq
             ++count;
         }
     }
+    if (kind == Kind::Articles)
+        state.articlesChanged();
     return StandinReply::json(Json{{"count", count}});
 }
 
@@ -438,8 +440,10 @@ StandinReply sendAllToServer(StandinState &state, Kind kind)
 StandinReply deleteAll(StandinState &state, Kind kind)
 {
     listOf(state, kind) = Json::array();
-    if (kind == Kind::Articles)
+    if (kind == Kind::Articles) {
+        state.articlesChanged();
         state.catalogue["images"] = Json::object();
+    }
     return StandinReply::noContent();
 }
 

@@ -18,9 +18,8 @@ Json tileOut(const StandinState &state, const Json &stored)
 {
     Json out = stored;
     const Json *uuid = valueAt(stored, "articleUuid");
-    const qsizetype at = uuid ? indexOf(state.articles, "uuid", *uuid) : -1;
-    if (at >= 0)
-        out["article"] = state.articles[std::size_t(at)];
+    if (const Json *article = uuid ? state.articleWithUuid(*uuid) : nullptr)
+        out["article"] = *article;
     return out;
 }
 

@@ -179,3 +179,46 @@ qint64 StandinState::nextUserId() const
         highest = std::max(highest, user.at("id").get<qint64>());
     return highest + 1;
 }
+
+void StandinState::indexArticles() const
+{
+    if (m_articlesIndexed && m_articlesIndexedOver == articles.size())
+        return;
+    m_variants.clear();
+    m_articlePositions.clear();
+    for (std::size_t i = 0; i < articles.size(); ++i) {
+        const Json &article = articles[i];
+        const Json *head = valueAt(article, "parentUuid");
+        if (head && !head->is_null())
+            ++m_variants[head->dump()];
+        if (const Json *uuid = valueAt(article, "uuid"))
+            m_articlePositions.emplace(uuid->dump(), i);
+    }
+    m_articlesIndexed = true;
+    m_articlesIndexedOver = articles.size();
+}
+
+qint64 StandinState::variantsOf(const Json &uuid) const
+{
+    indexArticles();
+    const auto it = m_variants.find(uuid.dump());
+    return it == m_variants.end() ? 0 : it->second;
+}
+
+const Json *StandinState::articleWithUuid(const Json &uuid) const
+{
+    indexArticles();
+    const std::string key = uuid.dump();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = m_articlePositions.find(key);
+        if (it == m_articlePositions.end())
+            return nullptr;
+        // A list changed behind the index's back is indexed anew.
+        const Json *found = it->second < articles.size() ? valueAt(articles[it->second], "uuid") : nullptr;
+        if (found && *found == uuid)
+            return &articles[it->second];
+        m_articlesIndexed = false;
+        indexArticles();
+    }
+    return nullptr;
+}

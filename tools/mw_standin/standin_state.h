@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 // One tax label as the fiscal processor reports it.
 struct StandinTaxRate
@@ -77,4 +79,22 @@ struct StandinState
     // The cashier with this id, or null.
     Json *user(qint64 id);
     qint64 nextUserId() const;
+
+    // How many articles name this one as their head, and the article with this uuid (or
+    // null). Both come from an index made over all articles once after each change (and
+    // whenever their number moved), not from a scan per article asked for: a search or a
+    // tile list of thousands would otherwise scan them all for every record it returns.
+    qint64 variantsOf(const Json &uuid) const;
+    const Json *articleWithUuid(const Json &uuid) const;
+    // Every change of an article's head or of the list itself calls this.
+    void articlesChanged() { m_articlesIndexed = false; }
+
+private:
+    void indexArticles() const;
+
+    // By the uuid as JSON text.
+    mutable std::unordered_map<std::string, qint64> m_variants;
+    mutable std::unordered_map<std::string, std::size_t> m_articlePositions;
+    mutable bool m_articlesIndexed = false;
+    mutable std::size_t m_articlesIndexedOver = 0;
 };

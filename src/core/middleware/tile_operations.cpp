@@ -82,9 +82,11 @@ QCoro::Task<MoveResult> moveIntoGroup(Shortcut tile, Shortcut group)
 {
     if (!tile.id || !group.id || tile.id == group.id)
         co_return MoveResult::Skipped;
-    const QList<Shortcut> children = co_await PosMwUtils::getShortcuts(group.id);
+    const std::optional<QList<Shortcut>> children = co_await childrenOf(*group.id);
+    if (!children)
+        co_return MoveResult::GroupUnreadable;
     tile.parentId = group.id;
-    tile.position = tile_rules::maxPosition(children) + 1;
+    tile.position = tile_rules::maxPosition(*children) + 1;
     const std::optional<Shortcut> stored
         = co_await PosMwUtils::updateShortcuts(std::move(tile), parentAndPosition());
     co_return stored ? MoveResult::Moved : MoveResult::Failed;

@@ -16,6 +16,8 @@ enum class MoveResult {
     Moved,
     Swapped, // the target cell's tile took the dragged tile's old cell
     Failed,  // nothing changed at the middleware
+    GroupUnreadable, // the target group's tiles could not be read: nothing written, so the
+                     // tile never lands on a cell that another tile holds
 };
 
 // The dragged tile goes to the position; a tile of the level already there takes the
@@ -25,6 +27,7 @@ QCoro::Task<MoveResult> moveToPosition(Shortcut dragged, qint64 position, QList<
 
 // One write moves the tile into the group after the group's last tile
 // (?properties=parentId,position): it keeps its id, and a failure leaves it where it was.
+// When the group's tiles cannot be read the move is refused (GroupUnreadable).
 QCoro::Task<MoveResult> moveIntoGroup(Shortcut tile, Shortcut group);
 
 // Writes the positions reorder() deals out, one after the other. The number written.

@@ -234,7 +234,8 @@ inline constexpr TextOr kReceiptLayoutPreview{"receiptLayoutPreview", "Slip"}; /
 inline constexpr Switch kRefundCopyPaymentType{"refundCopyPaymentType"};
 inline constexpr Switch kReverseReceiptItems{"reverseReceiptItems"};
 inline constexpr Switch kShowArticleErrorDialog{"showArticleErrorDialog"};
-inline constexpr Key<bool> kShowArticleNameOnImage{"showArticleNameOnImage"}; // reader's own
+// A tile with a picture names its article unless the cashier turned the names off.
+inline constexpr KeyOr<bool> kShowArticleNameOnImage{"showArticleNameOnImage", true};
 inline constexpr Switch kShowExternalAppLauncher{"showExternalAppLauncher", Switch::Absent::On};
 inline constexpr Key<bool> kShowInputBill{"showInputBill"}; // reader's own
 inline constexpr Key<bool> kShowLists{"showLists"}; // reader's own

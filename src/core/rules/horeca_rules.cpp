@@ -12,14 +12,18 @@ std::optional<double> openTotal(const Position &position)
 {
     if (!position.invoice || position.invoice->isEmpty())
         return std::nullopt;
-    double sum = 0;
     try {
-        const Invoice invoice = invoiceFromJson(position.invoice->toUtf8());
-        for (const Item &line : invoice.items)
-            sum += line.totalAmount;
+        return openTotal(invoiceFromJson(position.invoice->toUtf8()));
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+std::optional<double> openTotal(const Invoice &bill)
+{
+    double sum = 0;
+    for (const Item &line : bill.items)
+        sum += line.totalAmount;
     // Written with two decimals and read back.
     sum = QString::number(sum, 'f', 2).toDouble();
     if (!(sum > 0))

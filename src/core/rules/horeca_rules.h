@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/models/internal/position.h"
+#include "core/models/invoice/invoice.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +18,8 @@ inline const QString kNewPositionColor = QStringLiteral("ffaaaaaa");
 // The sum of the stored bill's line totals rounded to cents; none without a bill, without
 // lines or for a total of 0 or less.
 std::optional<double> openTotal(const Position &position);
+// The same for a bill at hand (the current table's, which may be newer than its stored one).
+std::optional<double> openTotal(const Invoice &bill);
 // Position id (0 without one) -> open total, for the positions that have one.
 QHash<qint64, double> totals(const QList<Position> &positions);
 // The second line of a position's card ("1250.50"), empty without a total.

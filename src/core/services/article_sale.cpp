@@ -148,7 +148,11 @@ QCoro::Task<std::optional<Article>> showArticlePicker(QList<Article> articles, Q
     co_return articles.at(*index);
 }
 
-QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article article)
+namespace {
+
+// The family's choice: the article itself, or the variant the cashier picked. None when
+// nothing is to be sold or the context has gone. Sellability is the caller's to check.
+QCoro::Task<std::optional<Article>> chooseVariant(QObject *context, Article article)
 {
     const bool watched = context != nullptr;
     const QPointer<QObject> screen(context);
@@ -191,8 +195,19 @@ QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article
 
     if (gone(screen, watched))
         co_return std::nullopt;
+    co_return chosen;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article article)
+{
+    QCoro::Task<std::optional<Article>> choosing = chooseVariant(context, std::move(article));
+    const std::optional<Article> chosen = co_await std::move(choosing);
+    if (!chosen)
+        co_return std::nullopt;
     // The state may have been replaced while we waited: ask the one installed now.
-    if (!DataService::instance()->checkSellable(chosen.name, chosen.sellable))
+    if (!DataService::instance()->checkSellable(chosen->name, chosen->sellable))
         co_return std::nullopt;
     co_return chosen;
 }
@@ -201,10 +216,11 @@ QCoro::Task<std::optional<AddResult>> sellResolved(QObject *context, Article art
                                                    SaleEntry entry)
 {
     const QPointer<QObject> screen(context);
-    QCoro::Task<std::optional<Article>> resolving = resolveSaleArticle(context, std::move(article));
-    const std::optional<Article> chosen = co_await std::move(resolving);
+    QCoro::Task<std::optional<Article>> choosing = chooseVariant(context, std::move(article));
+    const std::optional<Article> chosen = co_await std::move(choosing);
     if (!chosen || (context && screen.isNull()))
         co_return std::nullopt;
+    // The sale checks sellability itself: once per tap.
     QCoro::Task<AddResult> selling = sellArticle(DataService::instance(), *chosen, entry);
     const AddResult result = co_await std::move(selling);
     co_return result;

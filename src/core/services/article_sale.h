@@ -83,9 +83,9 @@ QCoro::Task<AddResult> sellArticle(DataService *service, Article article, SaleEn
 // screen; nullptr: none to watch) has gone meanwhile.
 QCoro::Task<std::optional<Article>> resolveSaleArticle(QObject *context, Article article);
 
-// The whole path of a tapped tile or list row, or of a found code: resolveSaleArticle, then
-// sellArticle with the pending values as they are once the choice is made. None when
-// nothing is to be added.
+// The whole path of a tapped tile or list row, or of a found code: the variant choice of
+// resolveSaleArticle, then sellArticle (which checks sellability, once) with the pending
+// values as they are once the choice is made. None when nothing is to be added.
 QCoro::Task<std::optional<AddResult>> sellResolved(QObject *context, Article article,
                                                    SaleEntry entry = {});
 

@@ -16,6 +16,7 @@ void CurrentBill::replace(Invoice invoice)
 void CurrentBill::insertLine(qsizetype row, Item line)
 {
     Q_ASSERT(row >= 0 && row <= m_invoice.items.size());
+    Q_EMIT lineAboutToBeInserted(int(row));
     m_invoice.items.insert(row, std::move(line));
     Q_EMIT lineInserted(int(row));
 }
@@ -30,6 +31,7 @@ void CurrentBill::setLine(qsizetype row, Item line)
 Item CurrentBill::takeLine(qsizetype row)
 {
     Q_ASSERT(row >= 0 && row < m_invoice.items.size());
+    Q_EMIT lineAboutToBeRemoved(int(row));
     Item taken = m_invoice.items.takeAt(row);
     Q_EMIT lineRemoved(int(row));
     return taken;
@@ -41,6 +43,14 @@ void CurrentBill::moveLineToTop(qsizetype row)
         return;
     Item line = takeLine(row);
     insertLine(0, std::move(line));
+}
+
+void CurrentBill::setEInvoiceMode(bool on)
+{
+    if (on == m_eInvoiceMode)
+        return;
+    m_eInvoiceMode = on;
+    Q_EMIT eInvoiceModeChanged();
 }
 
 void CurrentBill::setLines(QList<Item> lines)
@@ -91,6 +101,6 @@ void CurrentBill::clearExtras()
     m_readOnly = false;
     m_finalInvoice = false;
     m_advanceRemaining.reset();
-    m_eInvoiceMode = false;
+    setEInvoiceMode(false);
     m_eInvoice.reset();
 }

@@ -1,12 +1,14 @@
 // The bill being rung up: its lines and payments, the advance it continues or closes, the
 // e-invoice being prepared and the bill's own flags.
 //
-// Every change of the lines emits exactly the matching line signals, with row indexes as
-// they are after the change, so a table view can follow in place: lineInserted(row) after
-// a line was put at row, lineChanged(row) after the line at row changed, lineRemoved(row)
-// after the line that was at row went, billReset() after the whole bill was replaced or
-// reset. paymentsChanged() follows every change of the payment list. These signals are
-// the only ones this part emits; DataService::changed() stays the coarse one.
+// Every change of the lines emits exactly the matching line signals, so a table view can
+// follow in place: lineAboutToBeInserted(row) and lineInserted(row) around a line put at
+// row, lineChanged(row) after the line at row changed, lineAboutToBeRemoved(row) and
+// lineRemoved(row) around the line at row going, billReset() after the whole bill was
+// replaced or reset; between "about to" and its pair the lines are still the old ones.
+// eInvoiceModeChanged() when the e-invoice mode turns, which changes how every line is
+// named. paymentsChanged() follows every change of the payment list. These signals are the
+// only ones this part emits; DataService::changed() stays the coarse one.
 #pragma once
 
 #include "core/models/e_invoice/e_invoice.h"
@@ -109,7 +111,7 @@ public:
     void setEmail(std::optional<QString> email) { m_invoice.email = std::move(email); }
     // The bill is being prepared as an e-invoice (lines need a tax category).
     bool eInvoiceMode() const { return m_eInvoiceMode; }
-    void setEInvoiceMode(bool on) { m_eInvoiceMode = on; }
+    void setEInvoiceMode(bool on);
     // The e-invoice being prepared.
     const std::optional<EInvoice> &eInvoice() const { return m_eInvoice; }
     void setEInvoice(std::optional<EInvoice> draft) { m_eInvoice = std::move(draft); }
@@ -125,9 +127,12 @@ public:
     void setIpsQrCodeData(std::optional<NbsIpsQrCodeData> data);
 
 Q_SIGNALS:
+    void lineAboutToBeInserted(int row);
     void lineInserted(int row);
     void lineChanged(int row);
+    void lineAboutToBeRemoved(int row);
     void lineRemoved(int row);
+    void eInvoiceModeChanged();
     void billReset();
     void paymentsChanged();
 

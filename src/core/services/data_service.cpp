@@ -69,6 +69,10 @@ DataService *DataService::instance()
 
 DataService *DataService::install(std::unique_ptr<DataService> fresh)
 {
+    // The state it replaces may outlive what it was given (a test's store): its own timed
+    // work stops here.
+    if (g_installed)
+        g_installed->m_positionStore->retire();
     g_installed = fresh.get();
     installedStates().push_back(std::move(fresh));
     std::erase_if(followers(), [](const Follower &f) { return !f.context; });

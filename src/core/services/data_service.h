@@ -366,8 +366,9 @@ public:
                             std::optional<qint64> savedId = std::nullopt,
                             std::optional<QString> savedInvoice = std::nullopt);
 
-    // Table positions (HoReCa). Selecting loads the position's bill; each change of the bill
-    // is stored back by updatePositionInvoice.
+    // Table positions (HoReCa). Selecting another table stores the current bill into its
+    // table first, then loads the position's bill; each change of the bill is stored back by
+    // updatePositionInvoice.
     QCoro::Task<> selectDefaultPosition();
     QCoro::Task<> selectPosition(std::optional<qint64> id);
     QCoro::Task<> updatePositionInvoice();

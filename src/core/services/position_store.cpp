@@ -27,9 +27,15 @@ PositionStore::PositionStore(DataService *state)
     connect(state, &DataService::changed, this, &PositionStore::billChanged);
 }
 
+void PositionStore::retire()
+{
+    m_retired = true;
+    m_quiet->stop();
+}
+
 void PositionStore::billChanged()
 {
-    if (m_state->isHorecaEnabled() && m_state->currentPosition())
+    if (!m_retired && m_state->isHorecaEnabled() && m_state->currentPosition())
         m_quiet->start();
 }
 

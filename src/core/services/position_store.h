@@ -27,10 +27,13 @@ public:
     QCoro::Task<> flush();
     // The tables as the middleware holds them, the selected table's bill stored first.
     QCoro::Task<QList<Position>> positions();
+    // Its state was replaced (DataService::install): nothing more starts from here.
+    void retire();
 
 private:
     void billChanged();
 
     DataService *m_state;
     QTimer *m_quiet;
+    bool m_retired = false;
 };

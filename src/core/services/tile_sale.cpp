@@ -1,42 +1,33 @@
-// The default way a tile's article reaches the bill.
+// A tile's article through the sales rules.
 #include "core/services/tile_sale.h"
 
-#include "core/models/invoice/item.h"
-#include "core/services/data_service.h"
+#include "core/services/article_sale.h"
+
+#include <QPointer>
 
 namespace tile_sale {
 
 namespace {
 
-SellArticle &installed()
+QCoro::Task<bool> sellTile(QPointer<QObject> context, Article article, double quantity)
 {
-    static SellArticle sell;
-    return sell;
-}
-
-QCoro::Task<bool> addThroughDataService(Article article, double quantity, QString)
-{
-    DataService *ds = DataService::instance();
-    const LegacyInputData &pending = ds->legacyInputData();
-    Item line = Item::fromArticle(article, quantity, pending.price, pending.discount);
-    co_return co_await ds->addToInvoice(std::move(line));
+    article_sale::SaleEntry entry;
+    entry.source = article_sale::SaleSource::Tile;
+    entry.quantity = quantity;
+    if (!context)
+        co_return false;
+    QCoro::Task<std::optional<article_sale::AddResult>> selling
+        = article_sale::sellResolved(context.data(), std::move(article), entry);
+    const std::optional<article_sale::AddResult> result = co_await std::move(selling);
+    co_return result && *result == article_sale::AddResult::Added;
 }
 
 } // namespace
 
-SellArticle defaultSellArticle()
+SellArticle sellThroughRules(QObject *context)
 {
-    return addThroughDataService;
-}
-
-SellArticle sellArticle()
-{
-    return installed() ? installed() : defaultSellArticle();
-}
-
-void setSellArticle(SellArticle sell)
-{
-    installed() = std::move(sell);
+    const QPointer<QObject> guard(context);
+    return [guard](Article article, double quantity, QString) { return sellTile(guard, std::move(article), quantity); };
 }
 
 } // namespace tile_sale

@@ -1,7 +1,6 @@
-// How a tap on a tile puts an article on the bill. The sales rules of adding an article
-// (rights, variants, pending keypad values) belong to one function that the grids are
-// handed; until the program installs its own, a plain adapter over DataService's line
-// operations does the work.
+// How a tap on a tile puts an article on the bill. The tile grids are handed the routine
+// when they are built; the program's is the sales rules' own road (sellThroughRules),
+// tests hand their own.
 #pragma once
 
 #include "core/models/article.h"
@@ -12,19 +11,15 @@
 
 #include <functional>
 
-class DataService;
+class QObject;
 
 namespace tile_sale {
 
 // (article, quantity, where the tap came from: "tile", "category") -> added.
 using SellArticle = std::function<QCoro::Task<bool>(Article, double, QString)>;
 
-// A line of the article at the keypad's pending price and discount (else its own price,
-// no discount) and the given quantity, through DataService::addToInvoice.
-SellArticle defaultSellArticle();
-
-// The installed function; the default adapter until one is installed.
-SellArticle sellArticle();
-void setSellArticle(SellArticle sell);
+// The variant choice, then the sale with the tile's quantity and the keypad's pending
+// values (article_sale::sellResolved); nothing is added once the context has gone.
+SellArticle sellThroughRules(QObject *context);
 
 } // namespace tile_sale

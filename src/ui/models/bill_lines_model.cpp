@@ -19,25 +19,20 @@ void BillLinesModel::follow(CurrentBill *bill)
     m_connections.clear();
     beginResetModel();
     m_bill = bill;
-    m_rows = bill ? int(bill->lines().size()) : 0;
-    m_pending = Pending::None;
     endResetModel();
     if (!bill)
         return;
-    m_connections << connect(bill, &CurrentBill::lineInserted, this, &BillLinesModel::lineInserted)
+    // The bill announces a line before and after it comes or goes, so the model's rows are
+    // the bill's own at every moment.
+    m_connections << connect(bill, &CurrentBill::lineAboutToBeInserted, this,
+                             [this](int row) { beginInsertRows({}, row, row); })
+                  << connect(bill, &CurrentBill::lineInserted, this, [this] { endInsertRows(); })
                   << connect(bill, &CurrentBill::lineChanged, this, &BillLinesModel::lineChanged)
-                  << connect(bill, &CurrentBill::lineRemoved, this, &BillLinesModel::lineRemoved)
-                  << connect(bill, &CurrentBill::billReset, this, &BillLinesModel::billReset);
-}
-
-void BillLinesModel::lineInserted(int row)
-{
-    m_pending = Pending::Insert;
-    m_pendingRow = row;
-    beginInsertRows({}, row, row);
-    m_pending = Pending::None;
-    ++m_rows;
-    endInsertRows();
+                  << connect(bill, &CurrentBill::lineAboutToBeRemoved, this,
+                             [this](int row) { beginRemoveRows({}, row, row); })
+                  << connect(bill, &CurrentBill::lineRemoved, this, [this] { endRemoveRows(); })
+                  << connect(bill, &CurrentBill::billReset, this, &BillLinesModel::billReset)
+                  << connect(bill, &CurrentBill::eInvoiceModeChanged, this, &BillLinesModel::namesChanged);
 }
 
 void BillLinesModel::lineChanged(int row)
@@ -45,41 +40,29 @@ void BillLinesModel::lineChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
-void BillLinesModel::lineRemoved(int row)
+void BillLinesModel::namesChanged()
 {
-    m_pending = Pending::Remove;
-    m_pendingRow = row;
-    beginRemoveRows({}, row, row);
-    m_pending = Pending::None;
-    --m_rows;
-    endRemoveRows();
+    // Every line's name and its missing-category mark follow the e-invoice mode.
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void BillLinesModel::billReset()
 {
     beginResetModel();
-    m_rows = m_bill ? int(m_bill->lines().size()) : 0;
     endResetModel();
 }
 
 const Item *BillLinesModel::lineAt(int row) const
 {
-    if (!m_bill || row < 0 || row >= m_rows)
+    if (!m_bill || row < 0 || row >= m_bill->lines().size())
         return nullptr;
-    int billRow = row;
-    if (m_pending == Pending::Insert && row >= m_pendingRow)
-        ++billRow;
-    else if (m_pending == Pending::Remove && row == m_pendingRow)
-        return nullptr;
-    else if (m_pending == Pending::Remove && row > m_pendingRow)
-        --billRow;
-    const QList<Item> &lines = m_bill->lines();
-    return billRow < lines.size() ? &lines.at(billRow) : nullptr;
+    return &m_bill->lines().at(row);
 }
 
 int BillLinesModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() || !m_bill ? 0 : int(m_bill->lines().size());
 }
 
 int BillLinesModel::columnCount(const QModelIndex &parent) const

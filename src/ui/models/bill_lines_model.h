@@ -37,21 +37,14 @@ public:
 
 private:
     void follow(CurrentBill *bill);
-    void lineInserted(int row);
     void lineChanged(int row);
-    void lineRemoved(int row);
+    void namesChanged();
     void billReset();
-    // The bill's line shown at a row of the model; nullptr for none (the row being removed).
+    // The bill's line at a row; nullptr for none.
     const Item *lineAt(int row) const;
 
     QPointer<CurrentBill> m_bill;
     QList<QMetaObject::Connection> m_connections;
-    // The bill signals after its change; while the model announces it (between begin and
-    // end) its rows are still the old ones, so the rows are mapped past the change.
-    int m_rows = 0;
-    enum class Pending { None, Insert, Remove };
-    Pending m_pending = Pending::None;
-    int m_pendingRow = -1;
 };
 
 Q_DECLARE_METATYPE(Item)

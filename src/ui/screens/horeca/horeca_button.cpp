@@ -4,7 +4,7 @@
 #include "core/services/data_service.h"
 #include "core/platform/async_utils.h"
 #include "core/rules/horeca_rules.h"
-#include "ui/dialogs/my_modal.h"
+#include "ui/dialogs/owned_sheet.h"
 #include "ui/screens/horeca/horeca_positions.h"
 #include "ui/screens/tiles/tile_cards.h"
 #include "ui/utils/theme.h"
@@ -28,21 +28,19 @@ void paintApps(QPainter &painter, const QRectF &square, const QColor &color)
 
 } // namespace
 
-HorecaButton::HorecaButton(int height, std::optional<int> width, bool showName, QWidget *parent)
-    : QAbstractButton(parent), m_height(height), m_width(width), m_showName(showName)
+HorecaButton::HorecaButton(DataService &state, int height, std::optional<int> width, bool showName, QWidget *parent)
+    : QAbstractButton(parent), m_state(state), m_height(height), m_width(width), m_showName(showName)
 {
     setObjectName(QStringLiteral("horecaButton"));
     setFixedSize(m_width.value_or(50), m_height);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &HorecaButton::open);
-    DataService::followInstalled(this, [this](DataService *ds) {
-        connect(ds, &DataService::changed, this, [this] { update(); });
-    });
+    connect(&m_state, &DataService::changed, this, [this] { update(); });
 }
 
 QString HorecaButton::shownName() const
 {
-    const std::optional<Position> &position = DataService::instance()->currentPosition();
+    const std::optional<Position> &position = m_state.currentPosition();
     if (position && position->name && !position->name->isEmpty())
         return *position->name;
     return l10n::tr(QStringLiteral("horecaUndefinedName"));
@@ -89,9 +87,9 @@ void HorecaButton::open()
     holder->setFixedHeight(int((top ? top->height() : 600) * 0.9));
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new HorecaPositions(true));
+    layout->addWidget(new HorecaPositions(m_state, true));
     MyModalOptions options;
     options.anchor = QStringLiteral("pozicija-računa");
     options.isScrollable = false;
-    async::startDetached(myModal(this, holder, options), QStringLiteral("positions: sheet"));
+    owned_sheet::open(this, holder, std::move(options), QStringLiteral("positions: sheet"));
 }

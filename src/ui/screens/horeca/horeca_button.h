@@ -6,11 +6,13 @@
 
 #include <optional>
 
+class DataService;
+
 class HorecaButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    HorecaButton(int height, std::optional<int> width = std::nullopt, bool showName = true,
+    HorecaButton(DataService &state, int height, std::optional<int> width = std::nullopt, bool showName = true,
                  QWidget *parent = nullptr);
 
     // The name shown (the translation of "horecaUndefinedName" without one).
@@ -24,6 +26,7 @@ protected:
 private:
     void open();
 
+    DataService &m_state;
     int m_height;
     std::optional<int> m_width;
     bool m_showName;

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 
-HorecaLabel::HorecaLabel(QWidget *parent) : QWidget(parent)
+HorecaLabel::HorecaLabel(DataService &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("horecaLabel"));
     auto *row = new QHBoxLayout(this);
@@ -21,9 +21,7 @@ HorecaLabel::HorecaLabel(QWidget *parent) : QWidget(parent)
     m_icon = new QLabel;
     row->addWidget(m_name);
     row->addWidget(m_icon);
-    DataService::followInstalled(this, [this](DataService *ds) {
-        connect(ds, &DataService::changed, this, [this] { refresh(); });
-    });
+    connect(&m_state, &DataService::changed, this, &HorecaLabel::refresh);
     refresh();
 }
 
@@ -34,14 +32,14 @@ QString HorecaLabel::text() const
 
 QColor HorecaLabel::color() const
 {
-    const std::optional<Position> &position = DataService::instance()->currentPosition();
+    const std::optional<Position> &position = m_state.currentPosition();
     return QColor::fromRgba(tile_rules::parseGroupColor(position ? position->color : std::nullopt,
                                                         theme::primary().rgba()));
 }
 
 void HorecaLabel::refresh()
 {
-    const std::optional<Position> &position = DataService::instance()->currentPosition();
+    const std::optional<Position> &position = m_state.currentPosition();
     m_name->setText(position && position->name && !position->name->isEmpty()
                         ? *position->name
                         : l10n::tr(QStringLiteral("horecaUndefinedName")));

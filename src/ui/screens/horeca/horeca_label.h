@@ -3,19 +3,21 @@
 
 #include <QWidget>
 
+class DataService;
 class QLabel;
 
 class HorecaLabel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HorecaLabel(QWidget *parent = nullptr);
+    explicit HorecaLabel(DataService &state, QWidget *parent = nullptr);
     QString text() const;
     QColor color() const;
 
 private:
     void refresh();
 
+    DataService &m_state;
     QLabel *m_icon;
     QLabel *m_name;
 };

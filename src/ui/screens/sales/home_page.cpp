@@ -72,7 +72,7 @@ HomePage::HomePage(const sales::Parts &parts, QWidget *parent)
 
     m_pages->setObjectName(QStringLiteral("homePages"));
     m_pages->addWidget(new InputBill(parts));
-    m_pages->addWidget(inset(sales::createTileGrid(nullptr), 10, 10, 10, m_pages));
+    m_pages->addWidget(inset(sales::createTileGrid(parts, nullptr), 10, 10, 10, m_pages));
     ArticlesList::Options list;
     list.forSale = true;
     DataService *state = parts.state;
@@ -87,7 +87,7 @@ HomePage::HomePage(const sales::Parts &parts, QWidget *parent)
     bottom->addStretch(1);
     if (m_horeca) {
         // 50 pixels leave no room for the table's name: the grid icon alone.
-        m_horecaButton = new HorecaButton(56, std::nullopt, false, this);
+        m_horecaButton = new HorecaButton(*parts.state, 56, std::nullopt, false, this);
         if (m_horecaButton->objectName().isEmpty())
             m_horecaButton->setObjectName(QStringLiteral("horecaButton"));
         bottom->addWidget(m_horecaButton);

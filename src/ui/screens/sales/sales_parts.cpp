@@ -2,43 +2,20 @@
 
 #include "core/platform/async_utils.h"
 #include "core/services/article_sale.h"
+#include "ui/screens/tiles/tile_grid.h"
 
 #include <QWidget>
 
 namespace sales {
-
-namespace {
-
-PartFactory &installedTiles()
-{
-    static PartFactory factory;
-    return factory;
-}
-
-} // namespace
 
 void addNewArticle(DataService *state, const Article &article)
 {
     async::startDetached(article_sale::sellArticle(state, article), QStringLiteral("New article"));
 }
 
-PartFactory tileGridFactory()
+QWidget *createTileGrid(const Parts &parts, QWidget *parent)
 {
-    return installedTiles();
-}
-
-void setTileGridFactory(PartFactory factory)
-{
-    installedTiles() = std::move(factory);
-}
-
-QWidget *createTileGrid(QWidget *parent)
-{
-    if (const PartFactory factory = tileGridFactory())
-        return factory(parent);
-    auto *empty = new QWidget(parent);
-    empty->setObjectName(QStringLiteral("tilesPlaceholder"));
-    return empty;
+    return new TileGrid(*parts.state, {}, parent);
 }
 
 } // namespace sales

@@ -55,10 +55,7 @@ struct Parts
 // An article created from the list goes on the bill with the keypad's pending values.
 void addNewArticle(DataService *state, const Article &article);
 
-// The tile grid of the tiles tab: the installed one, else an empty page ("tilesPlaceholder").
-using PartFactory = std::function<QWidget *(QWidget *parent)>;
-PartFactory tileGridFactory();
-void setTileGridFactory(PartFactory factory);
-QWidget *createTileGrid(QWidget *parent);
+// The tile grid of the tiles tab over the parts' state.
+QWidget *createTileGrid(const Parts &parts, QWidget *parent);
 
 } // namespace sales

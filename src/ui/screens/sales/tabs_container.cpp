@@ -59,14 +59,14 @@ TabsContainer::TabsContainer(const sales::Parts &parts, QWidget *parent)
     column->addWidget(line);
 
     m_pages->setObjectName(QStringLiteral("salesTabPages"));
-    m_pages->addWidget(sales::createTileGrid(m_pages));
+    m_pages->addWidget(sales::createTileGrid(parts, m_pages));
     ArticlesList::Options list;
     list.forSale = true;
     DataService *state = parts.state;
     list.onArticleSaved = [state](const Article &article) { sales::addNewArticle(state, article); };
     m_pages->addWidget(new ArticlesList(state, std::move(list), m_pages));
     if (m_positionsTab) {
-        QWidget *positions = new HorecaPositions(false, m_pages);
+        QWidget *positions = new HorecaPositions(*parts.state, false, m_pages);
         if (positions->objectName().isEmpty())
             positions->setObjectName(QStringLiteral("positionsPage"));
         m_pages->addWidget(positions);

@@ -15,49 +15,43 @@
 
 #include <optional>
 
+class CardGridView;
+class CategoryContentModel;
+class DataService;
 class QLabel;
-class QScrollArea;
-class TileGridView;
 
 class CommonCategoryList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CommonCategoryList(QString uuid, tile_sale::SellArticle sell = tile_sale::sellArticle(),
-                                QWidget *parent = nullptr);
+    CommonCategoryList(DataService &state, QString uuid, tile_sale::SellArticle sell, QWidget *parent = nullptr);
 
     // The category shown now (a sub-category after a tap).
     const QString &currentUuid() const { return m_currentUuid; }
-    const QList<Category> &subCategories() const { return m_subCategories; }
-    const QList<Article> &articles() const { return m_articles; }
+    const QList<Category> &subCategories() const;
+    const QList<Article> &articles() const;
     // The search gave the most it gives: there may be more articles than shown.
     bool isCut() const;
-    TileGridView *grid() const { return m_grid; }
+    CardGridView *grid() const { return m_grid; }
+    CategoryContentModel *model() const { return m_model; }
+    void setTileSize(double size, bool expandable);
 
     // Loads the given category, or the input's.
     QCoro::Task<> initData(std::optional<QString> uuid = std::nullopt);
 
 Q_SIGNALS:
     void loaded();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // A sub-category opened: the grid's path has one level more.
+    void pathChanged();
 
 private:
-    void rebuild();
-    void onTap(int subCategory);
-    QCoro::Task<> onTapArticle(Article article);
+    void onTap(int row);
 
+    DataService &m_state;
     QString m_input;
     tile_sale::SellArticle m_sell;
-    double m_tileSize = 90;
-    bool m_wide = false;
     QString m_currentUuid;
-    std::optional<Category> m_current;
-    QList<Category> m_subCategories;
-    QList<Article> m_articles;
-    int m_load = 0;
-    QScrollArea *m_scroll;
-    TileGridView *m_grid;
+    CategoryContentModel *m_model;
+    CardGridView *m_grid;
     QLabel *m_cut;
 };

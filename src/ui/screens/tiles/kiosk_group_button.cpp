@@ -2,7 +2,6 @@
 #include "ui/screens/tiles/kiosk_group_button.h"
 
 #include "ui/screens/tiles/tile_drag.h"
-#include "ui/screens/tiles/tile_grid_view.h"
 
 #include <QApplication>
 #include <QDrag>

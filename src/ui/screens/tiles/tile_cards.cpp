@@ -25,44 +25,24 @@ QFont sized(qreal pixels, bool bold = false)
     return font;
 }
 
-// Up to maxLines lines of centred, wrapped text in the box; the last line is cut with an
-// ellipsis when the text goes on.
+// Up to maxLines lines of centred text in the box, wrapped between words.
 void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
                  int maxLines, Qt::Alignment vertical = Qt::AlignVCenter)
 {
     if (text.isEmpty() || box.width() <= 0 || box.height() <= 0)
         return;
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> lines;
-    const qreal lineHeight = metrics.height();
+    const qreal lineHeight = QFontMetricsF(font).height();
     const int fit = std::max(1, std::min(maxLines, int(box.height() / lineHeight)));
-    while (lines.size() < fit) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        lines.append({line.textStart(), line.textLength()});
-    }
-    const bool more = layout.createLine().isValid();
-    layout.endLayout();
+    const QStringList lines = wrapLines(text, font, box.width(), fit);
     const qreal total = lines.size() * lineHeight;
     qreal y = box.top();
     if (vertical & Qt::AlignVCenter)
         y = box.top() + (box.height() - total) / 2;
     else if (vertical & Qt::AlignBottom)
         y = box.bottom() - total;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString segment = text.mid(lines.at(i).first, lines.at(i).second).trimmed();
-        if (i == lines.size() - 1 && more)
-            segment = metrics.elidedText(segment + QStringLiteral("…"), Qt::ElideRight, box.width());
-        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                         segment);
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }
@@ -180,6 +160,39 @@ void paintBox(QPainter &painter, const QRectF &rect, const CardContent &card)
 }
 
 } // namespace
+
+QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QStringList out;
+    if (text.isEmpty() || width <= 0 || maxLines < 1)
+        return out;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    // Never inside a word: "Безалкохолна" stays whole or is cut with an ellipsis.
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> spans;
+    while (spans.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        spans.append({line.textStart(), line.textLength()});
+    }
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        QString segment = text.mid(spans.at(i).first, spans.at(i).second).trimmed();
+        if (i == spans.size() - 1 && more)
+            segment = metrics.elidedText(segment + QStringLiteral("…"), Qt::ElideRight, width);
+        else if (metrics.horizontalAdvance(segment) > width)
+            segment = metrics.elidedText(segment, Qt::ElideRight, width);
+        out.append(segment);
+    }
+    return out;
+}
 
 CardContent articleCard(const Shortcut &tile, const std::optional<QImage> &picture,
                         bool showNameOnImage, QRgb fallback)

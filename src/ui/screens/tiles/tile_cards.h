@@ -10,9 +10,11 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
+class QFont;
 class QPainter;
 
 namespace tile_cards {
@@ -47,6 +49,9 @@ CardContent groupCard(const std::optional<QString> &name, const std::optional<QS
                       CardIcon extraIcon = CardIcon::None, const QString &secondLine = {});
 
 void paintCard(QPainter &painter, const QRectF &rect, const CardContent &card);
+// A card name's lines as drawn: wrapped between words only, at most maxLines; a word wider
+// than the line, and the last line when text is left over, end in an ellipsis.
+QStringList wrapLines(const QString &text, const QFont &font, qreal width, int maxLines);
 // A line icon of the cards and kiosk buttons in a square.
 void paintIcon(QPainter &painter, const QRectF &square, CardIcon icon, const QColor &color);
 

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// The drag's data type between the grids, the kiosk buttons and the chips.
+inline const QString kTileMimeType = QStringLiteral("application/x-esir-tile");
+
 struct TileDrag
 {
     Shortcut tile;      // without its article

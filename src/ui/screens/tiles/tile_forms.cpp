@@ -53,9 +53,8 @@ void TileCardWidget::paintEvent(QPaintEvent *)
 
 // ---- AddItemForm ----
 
-AddItemForm::AddItemForm(std::function<void(AddItemResult)> onSave, Article article,
-                         std::optional<Shortcut> tile, QWidget *parent)
-    : QWidget(parent), m_onSave(std::move(onSave)), m_article(std::move(article)),
+AddItemForm::AddItemForm(Article article, std::optional<Shortcut> tile, QWidget *parent)
+    : QWidget(parent), m_article(std::move(article)),
       m_tile(std::move(tile)), m_color(articleColor(m_article))
 {
     setObjectName(QStringLiteral("addItemForm"));
@@ -125,10 +124,7 @@ AddItemForm::AddItemForm(std::function<void(AddItemResult)> onSave, Article arti
     layout->addWidget(m_picker);
 
     ActionButtons::Options buttons;
-    buttons.onConfirm = [this] {
-        if (m_onSave)
-            m_onSave({m_article.uuid, m_quantity, tile_rules::colorText(m_color)});
-    };
+    buttons.onConfirm = [this] { emit saved({m_article.uuid, m_quantity, tile_rules::colorText(m_color)}); };
     buttons.onCancel = [this] { closeSheetOf(this); };
     layout->addWidget(new ActionButtons(buttons));
     layout->addStretch(1);
@@ -167,9 +163,8 @@ void AddItemForm::refresh()
 
 // ---- GroupForm ----
 
-GroupForm::GroupForm(std::function<void(GroupFormResult)> onSave, Item item, tile_cards::CardIcon icon,
-                     std::optional<QString> label, QWidget *parent)
-    : QWidget(parent), m_onSave(std::move(onSave)), m_item(std::move(item)), m_icon(icon)
+GroupForm::GroupForm(Item item, tile_cards::CardIcon icon, std::optional<QString> label, QWidget *parent)
+    : QWidget(parent), m_item(std::move(item)), m_icon(icon)
 {
     setObjectName(QStringLiteral("groupForm"));
     std::optional<QString> name;
@@ -226,8 +221,7 @@ GroupForm::GroupForm(std::function<void(GroupFormResult)> onSave, Item item, til
             result.posId = tile->id;
         else if (const Position *position = std::get_if<Position>(&m_item))
             result.posId = position->id;
-        if (m_onSave)
-            m_onSave(result);
+        emit saved(result);
     };
     // Cancel leaves the form: the sheet closes with nothing saved.
     buttons.onCancel = [this] {

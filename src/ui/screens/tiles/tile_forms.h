@@ -1,7 +1,8 @@
 // The forms that set up a tile: AddItemForm for an article tile (default quantity or a
 // variable quantity, colour) and GroupForm for a named, coloured cell (a group or category
-// tile, or a table position). Each shows a live preview card and hands its values to the
-// caller, which stores them and closes the sheet after a save.
+// tile, or a table position). Each shows a live preview card and signals its values; the
+// page that opened it connects with itself as the context, stores them and closes the
+// sheet after a save.
 #pragma once
 
 #include "core/models/article.h"
@@ -12,7 +13,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -47,13 +47,15 @@ class AddItemForm : public QWidget
 {
     Q_OBJECT
 public:
-    AddItemForm(std::function<void(AddItemResult)> onSave, Article article,
-                std::optional<Shortcut> tile = std::nullopt, QWidget *parent = nullptr);
+    explicit AddItemForm(Article article, std::optional<Shortcut> tile = std::nullopt, QWidget *parent = nullptr);
 
     // Parts: "addItemQuantity", "addItemVariable", "addItemClear", "addItemColors",
     // "addItemPreview", the buttons of ActionButtons.
     QString quantityText() const { return m_quantity; }
     bool isVariable() const { return m_variable; }
+
+Q_SIGNALS:
+    void saved(AddItemResult result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,7 +64,6 @@ private:
     void refresh();
     void replaceQuantity(const QString &text);
 
-    std::function<void(AddItemResult)> m_onSave;
     Article m_article;
     std::optional<Shortcut> m_tile;
     QString m_quantity = QStringLiteral("1,000");
@@ -87,20 +88,19 @@ class GroupForm : public QWidget
 public:
     using Item = std::variant<std::monostate, Shortcut, Position>;
 
-    GroupForm(std::function<void(GroupFormResult)> onSave, Item item = {},
-              tile_cards::CardIcon icon = tile_cards::CardIcon::Folder,
-              std::optional<QString> label = std::nullopt, QWidget *parent = nullptr);
+    explicit GroupForm(Item item = {}, tile_cards::CardIcon icon = tile_cards::CardIcon::Folder,
+                       std::optional<QString> label = std::nullopt, QWidget *parent = nullptr);
 
     // Parts: "groupFormName", "groupFormColors", "groupFormPreview", the buttons.
     bool isReadOnly() const { return m_readOnly; }
 
 Q_SIGNALS:
+    void saved(GroupFormResult result);
     void cancelled();
 
 private:
     void refresh();
 
-    std::function<void(GroupFormResult)> m_onSave;
     Item m_item;
     tile_cards::CardIcon m_icon;
     std::optional<QRgb> m_color;

@@ -45,7 +45,7 @@ Preferences *prefs()
 bool namesShown()
 {
     const Preferences *store = prefs();
-    return store && pref::kShowArticleNameOnImage.get(*store).value_or(false);
+    return store ? pref::kShowArticleNameOnImage.value(*store) : pref::kShowArticleNameOnImage.absent();
 }
 } // namespace
 

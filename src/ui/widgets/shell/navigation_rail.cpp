@@ -50,6 +50,7 @@ NavigationRail::NavigationRail(QWidget *parent)
     column->addSpacing(8);
     for (int i = 0; i < navigation::kMenuCount; ++i) {
         auto *button = new NavItemButton(NavItemButton::Shape::RailIcon, this);
+        button->setObjectName(QStringLiteral("railItem%1").arg(i));
         connect(button, &QAbstractButton::clicked, this, [this, i] {
             Q_EMIT destinationSelected(i, m_buttons[i]->item().enabled);
         });
