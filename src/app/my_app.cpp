@@ -45,9 +45,8 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
-    registerSessionScreens();
     m_sales = sales_wiring::build(DataService::instance(), this);
-    routes::install(nav, m_sales);
+    routes::install(nav, buildScreens(), m_sales);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
         nav->pushNamed(QStringLiteral("intro"));
@@ -93,6 +92,15 @@ bool MyApp::isScaledDevice(const Json &deviceData)
     if (it == deviceData.end() || !it->is_string())
         return false;
     return QString::fromStdString(it->get<std::string>()).contains(QLatin1String("Model: P8,"));
+}
+
+ScreenCatalogPtr MyApp::buildScreens()
+{
+    // Every screen of the program, added here as it is built; the rest show their plain page.
+    auto catalog = std::make_shared<ScreenCatalog>();
+    registerSessionScreens(*catalog);
+    m_screens = catalog;
+    return catalog;
 }
 
 void MyApp::rebuild()

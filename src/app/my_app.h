@@ -6,6 +6,7 @@
 
 #include "ui/layouts/main_window.h"
 #include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/screen_factories.h"
 #include "core/models/json_rules.h"
 
 #include <QObject>
@@ -57,13 +58,19 @@ public:
     static QCoro::Task<> initPrefs();
     QCoro::Task<> authData();
 
+    // The screens the routes and the shell open.
+    const ScreenCatalogPtr &screens() const { return m_screens; }
+
 Q_SIGNALS:
     void rebuilt();
 
 private:
+    ScreenCatalogPtr buildScreens();
+
     QPointer<MainWindow> m_window;
     // The sales pages' parts: the one issuing routine and work-order printer are ours.
     sales::Parts m_sales;
+    ScreenCatalogPtr m_screens;
     QString m_rootKey;
     bool m_started = false;
 };

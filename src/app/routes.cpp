@@ -10,13 +10,13 @@ namespace routes {
 
 namespace {
 
-Navigator::Builder screen(const QString &name, int ownBottomBarIndex = -1)
+Navigator::Builder screen(const ScreenCatalogPtr &catalog, const QString &name, int ownBottomBarIndex = -1)
 {
-    return [name, ownBottomBarIndex](const QVariantMap &arguments) {
+    return [catalog, name, ownBottomBarIndex](const QVariantMap &arguments) {
         ScreenArgs args;
         args.ownBottomBarIndex = ownBottomBarIndex;
         args.routeArguments = arguments;
-        return screens::create(name, args);
+        return screens::create(catalog.get(), name, args);
     };
 }
 
@@ -35,40 +35,41 @@ bool isInteger(const QVariant &value)
 
 } // namespace
 
-QList<Navigator::Route> table()
+QList<Navigator::Route> table(const ScreenCatalogPtr &catalog)
 {
     return {
-        {QStringLiteral("loading"), screen(screens::kLoader), {}},
-        {QStringLiteral("login"), screen(screens::kLogin), {}},
-        {QStringLiteral("intro"), screen(screens::kIntroPage), {}},
-        {QStringLiteral("info"), screen(screens::kInfo, 3), {}},
-        {QStringLiteral("reports"), screen(screens::kReports, 2), {}},
-        {QStringLiteral("transactions"), screen(screens::kTransactions, 1), {}},
-        {QStringLiteral("settings"), screen(screens::kSettings, 4), {}},
-        {QStringLiteral("articles"), screen(screens::kArticles), {}},
+        {QStringLiteral("loading"), screen(catalog, screens::kLoader), {}},
+        {QStringLiteral("login"), screen(catalog, screens::kLogin), {}},
+        {QStringLiteral("intro"), screen(catalog, screens::kIntroPage), {}},
+        {QStringLiteral("info"), screen(catalog, screens::kInfo, 3), {}},
+        {QStringLiteral("reports"), screen(catalog, screens::kReports, 2), {}},
+        {QStringLiteral("transactions"), screen(catalog, screens::kTransactions, 1), {}},
+        {QStringLiteral("settings"), screen(catalog, screens::kSettings, 4), {}},
+        {QStringLiteral("articles"), screen(catalog, screens::kArticles), {}},
         // In the pane the bare form, without the edit screen's own title bar.
-        {QStringLiteral("articleForm"), screen(screens::kArticleEdit), screen(screens::kArticleForm)},
+        {QStringLiteral("articleForm"), screen(catalog, screens::kArticleEdit), screen(catalog, screens::kArticleForm)},
         {QStringLiteral("help"), [](const QVariantMap &) { return new HelpPage; }, {}},
-        {QStringLiteral("clients"), screen(screens::kClients), {}},
-        {QStringLiteral("clientsForm"), screen(screens::kClientEdit),
-         [](const QVariantMap &arguments) -> QWidget * {
+        {QStringLiteral("clients"), screen(catalog, screens::kClients), {}},
+        {QStringLiteral("clientsForm"), screen(catalog, screens::kClientEdit),
+         [catalog](const QVariantMap &arguments) -> QWidget * {
              if (arguments.value(QStringLiteral("isNewClient")).typeId() != QMetaType::Bool)
                  throw std::invalid_argument("the buyer form needs the truth value \"isNewClient\"");
-             return screen(screens::kClientForm)(arguments);
+             return screen(catalog, screens::kClientForm)(arguments);
          }},
-        {QStringLiteral("cardPin"), screen(screens::kCardPin), {}},
+        {QStringLiteral("cardPin"), screen(catalog, screens::kCardPin), {}},
     };
 }
 
 QStringList names()
 {
     QStringList out;
-    for (const Navigator::Route &route : table())
+    for (const Navigator::Route &route : table({}))
         out << route.name;
     return out;
 }
 
-QWidget *buildShell(const QString &name, const QVariantMap &arguments, const sales::Parts &sales)
+QWidget *buildShell(const QString &name, const QVariantMap &arguments, const sales::Parts &sales,
+                    const ScreenCatalogPtr &catalog)
 {
     if (!name.isEmpty())
         return nullptr;
@@ -81,14 +82,14 @@ QWidget *buildShell(const QString &name, const QVariantMap &arguments, const sal
             selectedIndex = value.toInt();
         }
     }
-    return new HomeLayout(selectedIndex, sales);
+    return new HomeLayout(selectedIndex, sales, catalog);
 }
 
-void install(Navigator *navigator, sales::Parts sales)
+void install(Navigator *navigator, ScreenCatalogPtr catalog, sales::Parts sales)
 {
-    navigator->setRoutes(table());
-    navigator->setGeneratedRoute([sales = std::move(sales)](const QString &name, const QVariantMap &arguments) {
-        return buildShell(name, arguments, sales);
+    navigator->setRoutes(table(catalog));
+    navigator->setGeneratedRoute([catalog, sales = std::move(sales)](const QString &name, const QVariantMap &arguments) {
+        return buildShell(name, arguments, sales, catalog);
     });
 }
 

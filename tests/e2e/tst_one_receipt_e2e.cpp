@@ -272,7 +272,7 @@ private Q_SLOTS:
         fault(QStringLiteral("eftpos/cancel"), "GET", [](StandinFault &f) {
             f.status = 503;
             f.drop = true;
-            f.times = 10;
+            f.times = 1000; // down until the faults are cleared
         });
         ringUp(R"({"prefPrintEnabled": "enabled", "prefPtEnabled": "enabled"})");
         QCOMPARE(m_program->command(QStringLiteral("click shortcutCard")), QStringLiteral("ok"));

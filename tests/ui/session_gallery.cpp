@@ -7,6 +7,7 @@
 #include "ui/screens/session/card_pin.h"
 #include "ui/screens/session/info_screen.h"
 #include "ui/screens/session/login.h"
+#include "ui/screens/screen_factories.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
 #include "core/middleware/http_utils.h"
@@ -47,10 +48,11 @@ int main(int argc, char **argv)
     prefs.setBool(QStringLiteral("termsOfUseAccepted"), true);
     DataService::install(std::make_unique<DataService>(&prefs));
     AppUiBridge::installForApplication();
-    registerSessionScreens();
+    auto catalog = std::make_shared<ScreenCatalog>();
+    registerSessionScreens(*catalog);
     Navigator nav;
     Navigator::setRoot(&nav);
-    routes::install(&nav);
+    routes::install(&nav, catalog);
     nav.show();
     QCoro::waitFor(DataService::instance()->getAuthData());
     shoot(&nav, QStringLiteral("intro"), {900, 640}, dir + QStringLiteral("/intro.png"));

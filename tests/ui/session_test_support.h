@@ -6,6 +6,7 @@
 #include "ui/layouts/navigator.h"
 #include "mw_standin.h"
 #include "app/routes.h"
+#include "ui/screens/screen_factories.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
 #include "core/platform/env_config.h"
@@ -26,10 +27,11 @@ inline Navigator *openRoot(const MwStandin &standin, QSize size, EnvConfig::Map 
     EnvConfig::setForTests(extra);
     HttpUtils::setBaseUrl(base);
     AppUiBridge::installForApplication();
-    registerSessionScreens();
+    auto catalog = std::make_shared<ScreenCatalog>();
+    registerSessionScreens(*catalog);
     auto *navigator = new Navigator;
     Navigator::setRoot(navigator);
-    routes::install(navigator);
+    routes::install(navigator, catalog);
     navigator->resize(size);
     navigator->show();
     return QTest::qWaitForWindowExposed(navigator) ? navigator : nullptr;

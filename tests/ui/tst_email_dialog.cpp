@@ -279,7 +279,8 @@ private Q_SLOTS:
         QVERIFY(!m_dialog->findChild<KitButton *>(QStringLiteral("emailClientSearch")));
 
         // A stand-in for the buyer list that answers through the dialog's invokable hook.
-        screens::setFactory(screens::kClients, [](const ScreenArgs &args) -> QWidget * {
+        auto catalog = std::make_shared<ScreenCatalog>();
+        catalog->add(screens::kClients, [](const ScreenArgs &args) -> QWidget * {
             auto *page = new QWidget;
             page->setObjectName(QStringLiteral("clientsPicker"));
             page->setProperty("target", args.routeArguments.value(QStringLiteral("pickerTarget")));
@@ -288,6 +289,7 @@ private Q_SLOTS:
         ModalLayer::closeTopmost(m_window.get());
         QTRY_VERIFY(!m_dialog);
         EmailDialog::Options options;
+        options.screens = catalog;
         options.formats = {QStringLiteral("xlsx"), QStringLiteral("pdf")};
         open(options);
         QTest::keyClick(m_dialog->findChild<QComboBox *>(QStringLiteral("emailFormat")), Qt::Key_Down);

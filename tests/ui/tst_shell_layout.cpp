@@ -515,8 +515,8 @@ private Q_SLOTS:
 
     void placeholdersCoverEveryLaterScreen()
     {
-        QVERIFY(screens::placeholders().contains(screens::kTransactions));
-        QWidget *page = screens::create(screens::kReports, ScreenArgs{2, {}});
+        QVERIFY(ScreenCatalog().placeholders().contains(screens::kTransactions));
+        QWidget *page = ScreenCatalog().create(screens::kReports, ScreenArgs{2, {}});
         QVERIFY(page->findChild<MyNavigation *>());
         delete page;
     }

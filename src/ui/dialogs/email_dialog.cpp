@@ -99,7 +99,7 @@ EmailDialog::EmailDialog(Options options, QWidget *parent)
     row->addWidget(m_addressFrame, 1);
 
     // The buyer list is a screen of its own; until it is installed there is nothing to pick.
-    if (screens::hasFactory(screens::kClients)) {
+    if (m_options.screens && m_options.screens->has(screens::kClients)) {
         auto *search = new KitButton(QString(), this);
         search->setObjectName(QStringLiteral("emailClientSearch"));
         search->setIconName(QStringLiteral("person_search"));
@@ -253,7 +253,7 @@ void EmailDialog::openClientsPicker()
     args.routeArguments.insert(QStringLiteral("picker"), true);
     args.routeArguments.insert(QStringLiteral("pickerTarget"),
                                QVariant::fromValue<QObject *>(this));
-    QWidget *page = screens::create(screens::kClients, args);
+    QWidget *page = m_options.screens->create(screens::kClients, args);
     MyModalOptions options;
     options.asModalOnLarge = true;
     m_pickerOpen = true;

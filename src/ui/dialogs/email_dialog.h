@@ -3,6 +3,8 @@
 // closes and hands the answer to its opener, which does the sending.
 #pragma once
 
+#include "ui/screens/screen_factories.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +36,8 @@ public:
         QStringList formats;
         // Offered as check boxes, at least one ticked; empty: none offered.
         QStringList attachments;
+        // Where the buyer list comes from; no picker button without its Clients screen.
+        ScreenCatalogPtr screens;
     };
 
     explicit EmailDialog(Options options, QWidget *parent = nullptr);

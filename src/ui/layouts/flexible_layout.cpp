@@ -46,10 +46,12 @@ void FlexibleLayout::setFirstFrameObserver(std::function<void()> observer)
     firstFrameObserver() = std::move(observer);
 }
 
-FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales, QWidget *parent)
+FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales, ScreenCatalogPtr screens,
+                               QWidget *parent)
     : QWidget(parent)
     , m_selectedIndex(selectedIndex)
     , m_sales(std::move(sales))
+    , m_screens(std::move(screens))
     , m_row(new QHBoxLayout)
     , m_rail(new NavigationRail(this))
     , m_bodyHost(new QWidget(this))
@@ -152,16 +154,16 @@ QWidget *FlexibleLayout::buildBody()
         const QString page = m_class == WidthClass::Small ? screens::kHomePage : screens::kStandardLayout;
         if (m_sales.state)
             return sales::createSalesPage(page, m_sales);
-        return screens::create(page, args);
+        return screens::create(m_screens.get(), page, args);
     }
     case 1:
-        return screens::create(screens::kTransactions, args);
+        return screens::create(m_screens.get(), screens::kTransactions, args);
     case 2:
-        return screens::create(screens::kReports, args);
+        return screens::create(m_screens.get(), screens::kReports, args);
     case 3:
-        return screens::create(screens::kInfo, args);
+        return screens::create(m_screens.get(), screens::kInfo, args);
     case 4:
-        return screens::create(screens::kSettings, args);
+        return screens::create(m_screens.get(), screens::kSettings, args);
     default:
         return new QWidget;
     }

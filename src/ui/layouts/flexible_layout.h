@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/screen_factories.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,8 +28,9 @@ public:
     static WidthClass widthClassFor(double logicalWidth);
 
     // sales: what the sales menu's page is built with; without a state the menu shows its
-    // plain page.
-    explicit FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, QWidget *parent = nullptr);
+    // plain page; screens: the other menus' pages (plain pages without a catalog).
+    explicit FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, ScreenCatalogPtr screens = {},
+                            QWidget *parent = nullptr);
 
     WidthClass widthClass() const { return m_class; }
     bool railExtended() const { return m_railExtended; }
@@ -54,6 +56,7 @@ private:
 
     std::optional<int> m_selectedIndex;
     sales::Parts m_sales;
+    ScreenCatalogPtr m_screens;
     WidthClass m_class = WidthClass::Small;
     bool m_railExtended = false;
     bool m_firstShown = false;

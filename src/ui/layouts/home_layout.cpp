@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-HomeLayout::HomeLayout(std::optional<int> selectedIndex, sales::Parts sales, QWidget *parent)
+HomeLayout::HomeLayout(std::optional<int> selectedIndex, sales::Parts sales, ScreenCatalogPtr screens, QWidget *parent)
     : QWidget(parent)
-    , m_layout(new FlexibleLayout(selectedIndex, std::move(sales), this))
+    , m_layout(new FlexibleLayout(selectedIndex, std::move(sales), std::move(screens), this))
 {
     setObjectName(QStringLiteral("homeLayout"));
     auto *column = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/screen_factories.h"
 
 #include <QWidget>
 
@@ -15,7 +16,8 @@ class HomeLayout : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HomeLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, QWidget *parent = nullptr);
+    explicit HomeLayout(std::optional<int> selectedIndex, sales::Parts sales = {}, ScreenCatalogPtr screens = {},
+                        QWidget *parent = nullptr);
     // Its layout is "flexibleLayout".
 
 protected:

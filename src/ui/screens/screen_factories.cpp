@@ -41,30 +41,40 @@ const QStringList &allScreens()
 
 } // namespace
 
-void setFactory(const QString &screen, Factory factory)
+QWidget *createPlaceholder(const QString &screen, const ScreenArgs &args)
 {
-    factories().insert(screen, std::move(factory));
-}
-
-bool hasFactory(const QString &screen)
-{
-    return factories().contains(screen);
-}
-
-QWidget *create(const QString &screen, const ScreenArgs &args)
-{
-    if (const auto it = factories().constFind(screen); it != factories().cend() && *it)
-        return (*it)(args);
     return new PlaceholderPage(screen, titleKey(screen), args.ownBottomBarIndex);
 }
 
-QStringList placeholders()
+QWidget *create(const ScreenCatalog *catalog, const QString &screen, const ScreenArgs &args)
 {
-    QStringList out;
-    for (const QString &name : allScreens())
-        if (!hasFactory(name))
-            out << name;
-    return out;
+    return catalog ? catalog->create(screen, args) : createPlaceholder(screen, args);
 }
 
 } // namespace screens
+
+void ScreenCatalog::add(const QString &screen, screens::Factory factory)
+{
+    m_factories.insert(screen, std::move(factory));
+}
+
+bool ScreenCatalog::has(const QString &screen) const
+{
+    return m_factories.contains(screen);
+}
+
+QWidget *ScreenCatalog::create(const QString &screen, const ScreenArgs &args) const
+{
+    if (const auto it = m_factories.constFind(screen); it != m_factories.cend() && *it)
+        return (*it)(args);
+    return screens::createPlaceholder(screen, args);
+}
+
+QStringList ScreenCatalog::placeholders() const
+{
+    QStringList out;
+    for (const QString &name : screens::allScreens())
+        if (!has(name))
+            out << name;
+    return out;
+}

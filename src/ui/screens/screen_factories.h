@@ -1,13 +1,15 @@
-// The pages that the route table and the shell's menus build, by screen name. Screens of
-// later work register their factory here; until one does, a plain page shows the screen's
-// name, so every route and menu can be opened already.
+// The pages that the route table and the shell's menus build, by screen name. The
+// application root builds one catalog and adds every screen's factory to it; a screen with
+// no factory shows a plain page with its name, so every route and menu opens already.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -40,11 +42,30 @@ inline const QString kClients = QStringLiteral("Clients");
 inline const QString kClientEdit = QStringLiteral("ClientEdit");
 inline const QString kClientForm = QStringLiteral("ClientForm");
 
-void setFactory(const QString &screen, Factory factory);
-bool hasFactory(const QString &screen);
-// The registered page, or the plain page of the screen.
-QWidget *create(const QString &screen, const ScreenArgs &args = {});
-// The screens that still show the plain page.
-QStringList placeholders();
+// The plain page of a screen that has no factory.
+QWidget *createPlaceholder(const QString &screen, const ScreenArgs &args = {});
 
+} // namespace screens
+
+// Built by the application root (tests build their own) and handed to what opens screens:
+// the routes, the shell and the dialogs that push a screen.
+class ScreenCatalog
+{
+public:
+    void add(const QString &screen, screens::Factory factory);
+    bool has(const QString &screen) const;
+    // The screen's page, or its plain page.
+    QWidget *create(const QString &screen, const ScreenArgs &args = {}) const;
+    // The screens that still show the plain page.
+    QStringList placeholders() const;
+
+private:
+    QHash<QString, screens::Factory> m_factories;
+};
+
+using ScreenCatalogPtr = std::shared_ptr<const ScreenCatalog>;
+
+namespace screens {
+// The catalog's page, or the plain page when there is no catalog.
+QWidget *create(const ScreenCatalog *catalog, const QString &screen, const ScreenArgs &args = {});
 } // namespace screens

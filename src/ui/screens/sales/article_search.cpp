@@ -157,36 +157,18 @@ QString countText(std::optional<int> rows, int answered)
 
 Runner::Runner(Search search, QObject *parent)
     : QObject(parent)
-    , m_search(std::move(search))
+    , m_latest(
+          this,
+          search ? std::move(search)
+                 : Search([](SearchRequest request) { return PosMwUtils::searchArticles(std::move(request)); }),
+          [this](const QList<Article> &found) { Q_EMIT answered(found); },
+          [this](const QString &message) { Q_EMIT failed(message); })
 {
-    if (!m_search)
-        m_search = [](SearchRequest request) { return PosMwUtils::searchArticles(std::move(request)); };
 }
 
 void Runner::start(SearchRequest request)
 {
-    ++m_generation;
-    async::startDetached(run(std::move(request), m_generation), QStringLiteral("Article search"));
-}
-
-QCoro::Task<> Runner::run(SearchRequest request, int generation)
-{
-    QPointer<Runner> self(this);
-    QList<Article> found;
-    QString failure;
-    bool ok = true;
-    try {
-        found = co_await m_search(std::move(request));
-    } catch (const std::exception &error) {
-        ok = false;
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || generation != m_generation)
-        co_return; // a newer search was started meanwhile
-    if (ok)
-        Q_EMIT answered(found);
-    else
-        Q_EMIT failed(failure);
+    m_latest.start(std::move(request), QStringLiteral("Article search"));
 }
 
 } // namespace article_search

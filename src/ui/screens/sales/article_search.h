@@ -5,6 +5,7 @@
 
 #include "core/models/api_request/search_request.h"
 #include "core/models/article.h"
+#include "ui/utils/latest_search.h"
 
 #include <QList>
 #include <QObject>
@@ -58,8 +59,7 @@ QList<Order> sortByName(const QList<Order> &orders);
 // The header count: "..." before the first answer, "500+" at the limit, else the number.
 QString countText(std::optional<int> rows, int answered);
 
-// Runs searches and hands on only the answer of the latest one; an older answer that comes
-// later is dropped, so a slow search never replaces what the cashier typed since.
+// The article list's latest-answer-only search, as signals.
 class Runner : public QObject
 {
     Q_OBJECT
@@ -70,17 +70,14 @@ public:
     explicit Runner(Search search = {}, QObject *parent = nullptr);
 
     void start(SearchRequest request);
-    int started() const { return m_generation; }
+    int started() const { return m_latest.started(); }
 
 Q_SIGNALS:
     void answered(const QList<Article> &articles);
     void failed(const QString &message);
 
 private:
-    QCoro::Task<> run(SearchRequest request, int generation);
-
-    Search m_search;
-    int m_generation = 0;
+    LatestSearch<SearchRequest, QList<Article>> m_latest;
 };
 
 } // namespace article_search

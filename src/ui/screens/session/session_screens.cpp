@@ -8,15 +8,15 @@
 
 #include "ui/screens/screen_factories.h"
 
-void registerSessionScreens()
+void registerSessionScreens(ScreenCatalog &catalog)
 {
-    screens::setFactory(screens::kIntroPage, [](const ScreenArgs &) -> QWidget * { return new IntroPage; });
-    screens::setFactory(screens::kLogin, [](const ScreenArgs &args) -> QWidget * {
+    catalog.add(screens::kIntroPage, [](const ScreenArgs &) -> QWidget * { return new IntroPage; });
+    catalog.add(screens::kLogin, [](const ScreenArgs &args) -> QWidget * {
         return new Login(args.routeArguments.value(QStringLiteral("temporary")).toBool());
     });
-    screens::setFactory(screens::kLoader, [](const ScreenArgs &) -> QWidget * { return new Loader; });
-    screens::setFactory(screens::kCardPin, [](const ScreenArgs &) -> QWidget * { return new CardPin; });
-    screens::setFactory(screens::kInfo, [](const ScreenArgs &args) -> QWidget * {
+    catalog.add(screens::kLoader, [](const ScreenArgs &) -> QWidget * { return new Loader; });
+    catalog.add(screens::kCardPin, [](const ScreenArgs &) -> QWidget * { return new CardPin; });
+    catalog.add(screens::kInfo, [](const ScreenArgs &args) -> QWidget * {
         return new Info(args.ownBottomBarIndex >= 0);
     });
 }

@@ -1,4 +1,6 @@
 // The session's screens: intro, cashier login, loader and the security-element PIN entry.
 #pragma once
 
-void registerSessionScreens();
+class ScreenCatalog;
+
+void registerSessionScreens(ScreenCatalog &catalog);
