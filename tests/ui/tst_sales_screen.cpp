@@ -540,7 +540,7 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(data->addToInvoice(bread)));
         data->notifyListeners();
         QTRY_COMPARE(storesOf(id), before + 1);
-        QVERIFY(!data->positionStore()->pending());
+        QTRY_VERIFY(!data->positionStore()->pending()); // the answer follows the request
         marker();
         QCOMPARE(storesOf(id), before + 1);
         const std::optional<Position> stored = QCoro::waitFor(PosMwUtils::getPosition(id));
