@@ -24,6 +24,7 @@ namespace {
 constexpr int kLongPressMs = 800;
 constexpr int kClickMs = 80;
 constexpr int kWaitStepMs = 25;
+constexpr int kStillWaitMs = 2000;
 
 // Visible widgets named so, window by window, parents before children.
 QList<QWidget *> visibleNamed(const QString &name)
@@ -296,28 +297,45 @@ bool TestDriver::run(const QString &line)
             answer(QStringLiteral("disabled"));
             return true;
         }
-        // Through the window, as a finger: the press goes to whatever lies on top there, and
-        // the event loop runs while it is held.
-        QWindow *window = widget->window()->windowHandle();
-        if (!window) {
-            answer(QStringLiteral("notfound"));
-            return true;
-        }
-        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
         const int ms = command == u"click" ? kClickMs : args.size() >= 2 ? args[1].toInt() : kLongPressMs;
-        QPointer<QWindow> pressed(window);
-        // The release is set up before the press: a press that opens a menu runs the menu's
-        // own event loop until the menu closes, and the next commands come in there.
-        QTimer::singleShot(ms, this, [this, pressed, at] {
-            if (pressed)
-                QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
-            done(pressed ? QStringLiteral("ok") : QStringLiteral("gone"));
-        });
-        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        // A sheet that still slides in would move its button away under the finger: the press
+        // waits until the widget stands still.
+        pressWhenStill(widget, std::nullopt, ms, QDateTime::currentMSecsSinceEpoch() + kStillWaitMs);
         return false;
     }
     answer(QStringLiteral("error unknown command ") + command);
     return true;
+}
+
+void TestDriver::pressWhenStill(QPointer<QWidget> widget, std::optional<QPoint> last, int ms, qint64 deadline)
+{
+    if (!widget || !widget->isVisible()) {
+        done(QStringLiteral("gone"));
+        return;
+    }
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    if (centre != last && QDateTime::currentMSecsSinceEpoch() < deadline) {
+        QTimer::singleShot(kWaitStepMs, this,
+                           [this, widget, centre, ms, deadline] { pressWhenStill(widget, centre, ms, deadline); });
+        return;
+    }
+    // Through the window, as a finger: the press goes to whatever lies on top there, and
+    // the event loop runs while it is held.
+    QWindow *window = widget->window()->windowHandle();
+    if (!window) {
+        done(QStringLiteral("notfound"));
+        return;
+    }
+    const QPoint at = window->mapFromGlobal(centre);
+    QPointer<QWindow> pressed(window);
+    // The release is set up before the press: a press that opens a menu runs the menu's
+    // own event loop until the menu closes, and the next commands come in there.
+    QTimer::singleShot(ms, this, [this, pressed, at] {
+        if (pressed)
+            QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
+        done(pressed ? QStringLiteral("ok") : QStringLiteral("gone"));
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
 }
 
 void TestDriver::waitFor(const QString &name, qint64 deadline)

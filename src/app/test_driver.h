@@ -19,7 +19,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
 #include <QStringList>
+
+#include <optional>
 
 class QSocketNotifier;
 class QWidget;
@@ -43,6 +48,7 @@ private:
     void answer(const QString &text);
     void done(const QString &text);
     void waitFor(const QString &name, qint64 deadline);
+    void pressWhenStill(QPointer<QWidget> widget, std::optional<QPoint> last, int ms, qint64 deadline);
 
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_buffer;
