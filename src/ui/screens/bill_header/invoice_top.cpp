@@ -86,10 +86,13 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel's own background shows through: no grey band behind the choices.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *choices = new QWidget(scroll);
     auto *choiceRow = new QHBoxLayout(choices);
     choiceRow->setContentsMargins(0, 0, 0, 0);
-    choiceRow->setSpacing(20);
+    choiceRow->setSpacing(10);
     m_types = new QComboBox(choices);
     m_types->setObjectName(QStringLiteral("invoiceTypeChoice"));
     QFont bold = m_types->font();
@@ -101,10 +104,14 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     m_transactions = new QComboBox(choices);
     m_transactions->setObjectName(QStringLiteral("transactionTypeChoice"));
     m_transactions->setMinimumHeight(theme::kTouchTarget);
+    // Narrows (its text shortened) before the row has to be swiped, so its arrow stays in view.
+    m_transactions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_transactions->setMinimumContentsLength(6);
     choiceRow->addWidget(m_types);
     choiceRow->addWidget(m_transactions);
     choiceRow->addStretch();
     scroll->setWidget(choices);
+    choices->setAutoFillBackground(false); // setWidget turned it on
     scroll->setMinimumHeight(theme::kTouchTarget + 4);
     row->addWidget(scroll, 1);
 

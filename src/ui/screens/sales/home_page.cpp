@@ -110,16 +110,14 @@ void HomePage::setTopIndex(int index)
     for (QAbstractButton *segment : m_segments->buttons()) {
         const bool on = known && m_segments->id(segment) == index;
         segment->setChecked(on);
-        // The chosen segment in white, bold, on the primary colour: readable on every theme.
-        QPalette p = segment->palette();
-        p.setColor(QPalette::Button, on ? theme::primary() : theme::surface());
+        // The chosen segment in white, bold, on the full primary colour: readable on every
+        // theme (the style's own checked look lightens the colour below a readable contrast).
+        const QColor fill = on ? theme::primary() : theme::surface();
         const QColor ink = on ? QColor(Qt::white) : theme::onSurface();
-        p.setColor(QPalette::ButtonText, ink);
-        p.setColor(QPalette::BrightText, ink);
-        segment->setPalette(p);
-        QFont f = segment->font();
-        f.setBold(on);
-        segment->setFont(f);
+        segment->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                              " border-radius: 4px; font-weight: %4; }")
+                                   .arg(fill.name(), ink.name(), on ? fill.name() : theme::divider().name(),
+                                        on ? QStringLiteral("bold") : QStringLiteral("normal")));
     }
 }
 
