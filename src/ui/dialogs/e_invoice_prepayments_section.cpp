@@ -1,4 +1,5 @@
 #include "ui/dialogs/e_invoice_prepayments_section.h"
+#include "ui/utils/theme.h"
 
 #include "core/localization/localization.h"
 #include "core/platform/async_utils.h"
@@ -111,7 +112,7 @@ EInvoicePrepaymentsSection::EInvoicePrepaymentsSection(QList<EInvoicePrepaymentE
     auto *explanation = new QLabel(tk("eInvoicePrepaymentUsedAmounts"), this);
     explanation->setWordWrap(true);
     QFont small = explanation->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = theme::scaledFont(small, 0.85);
     explanation->setFont(small);
     column->addWidget(explanation);
 

@@ -80,7 +80,7 @@ EmailDialog::EmailDialog(Options options, QWidget *parent)
     auto *title = new QLabel(tk("emailFormTitle"), this);
     title->setObjectName(QStringLiteral("emailTitle"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = theme::scaledFont(titleFont, 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);

@@ -150,7 +150,7 @@ OrderDialog::OrderDialog(DataService *data, QWidget *parent)
     auto *title = new QLabel(l10n::tr(QStringLiteral("order")), this);
     title->setObjectName(QStringLiteral("orderTitle"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = theme::scaledFont(titleFont, 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);

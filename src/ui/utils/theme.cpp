@@ -213,4 +213,13 @@ int TouchStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWid
     }
 }
 
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 } // namespace theme

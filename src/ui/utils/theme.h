@@ -12,6 +12,7 @@
 #include "core/platform/app_themes.h"
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -27,6 +28,10 @@ namespace theme {
 void apply(QApplication &app, const ThemeSpec &themeSpec);
 // The theme in use (the configured one until apply has run).
 const ThemeSpec &current();
+
+// The font made larger or smaller by a factor, whether it is sized in pixels (as the
+// program's font is) or in points.
+QFont scaledFont(QFont font, qreal factor);
 
 // The smallest side of anything that is touched.
 inline constexpr int kTouchTarget = 44;

@@ -110,7 +110,7 @@ CardPin::CardPin(QWidget *parent) : QWidget(parent)
     sp.setColor(QPalette::WindowText, theme::secondary());
     m_prompt->setPalette(sp);
     QFont pf = m_prompt->font();
-    pf.setPointSizeF(pf.pointSizeF() * 1.3);
+    pf = theme::scaledFont(pf, 1.3);
     m_prompt->setFont(pf);
     column->addWidget(m_prompt);
     m_status = new QLabel(this);

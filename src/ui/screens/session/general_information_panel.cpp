@@ -136,7 +136,7 @@ QLabel *GeneralInfo::addTitle()
 {
     auto *title = new QLabel(this);
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font = theme::scaledFont(font, 1.4);
     font.setBold(true);
     title->setFont(font);
     title->setContentsMargins(10, 10, 10, 10);

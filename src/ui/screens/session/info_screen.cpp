@@ -76,7 +76,7 @@ Info::Info(bool showNavigation, QWidget *parent)
     appBar->setContentsMargins(16, 8, 8, 8);
     auto *title = new QLabel(txt("info"), this);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont = theme::scaledFont(titleFont, 1.4);
     title->setFont(titleFont);
     appBar->addWidget(title);
     appBar->addStretch();
@@ -104,7 +104,7 @@ Info::Info(bool showNavigation, QWidget *parent)
     m_name = new QLabel(columnHost);
     m_name->setAlignment(Qt::AlignCenter);
     QFont nameFont = m_name->font();
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
+    nameFont = theme::scaledFont(nameFont, 1.6);
     m_name->setFont(nameFont);
     column->addWidget(m_name);
 

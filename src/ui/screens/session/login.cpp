@@ -111,7 +111,7 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
         tp.setColor(QPalette::WindowText, Qt::white);
         title->setPalette(tp);
         QFont f = title->font();
-        f.setPointSizeF(f.pointSizeF() * 1.4);
+        f = theme::scaledFont(f, 1.4);
         title->setFont(f);
         column->addWidget(title);
         column->addStretch();
