@@ -65,6 +65,8 @@ constexpr int kLongBill = 1000;
 // The bill table's remove button: a tap this close to a line's left edge takes it off.
 constexpr int kRemoveEdge = 36;
 constexpr char kTileView[] = "tileGridView";
+// Not the first tile: that one sells the bread already on the bill, and adds to its line.
+constexpr int kTappedTile = 1;
 constexpr char kBillView[] = "billLinesView";
 
 // ---- the bare program ----
@@ -280,13 +282,15 @@ bool startProgram(Side &side, const QTemporaryDir &home, quint16 proxyPort)
     return true;
 }
 
-// The program's bill filled to `lines` with generated articles, scanned one by one.
+// The program's bill filled to `lines` with generated articles that no tile sells (a tile of
+// an article on the bill would add to its line, not add one), scanned one by one.
 bool fillProgramBill(Side &side, int lines)
 {
     if (!side.ask(QStringLiteral("click inputCode")))
         return false;
     for (int n = side.rows(); n < lines; ++n) {
-        if (!side.ask(QStringLiteral("type ") + standin_grown_shop::generatedCode(n)) || !side.ask(QStringLiteral("key Return")))
+        const QString code = standin_grown_shop::generatedCode(kTiles + 1 + n);
+        if (!side.ask(QStringLiteral("type ") + code) || !side.ask(QStringLiteral("key Return")))
             return false;
         if (!side.program.commandUntil(QStringLiteral("rows ") + QLatin1String(kBillView), QString::number(n + 1)))
             return side.fail(QStringLiteral("a scanned article did not reach the bill"));
@@ -338,9 +342,9 @@ double openSalesRound(Side &side)
 double tileRound(Side &side)
 {
     const int before = side.rows();
-    const std::optional<QRect> tile = side.program.row(QLatin1String(kTileView), 0);
+    const std::optional<QRect> tile = side.program.row(QLatin1String(kTileView), kTappedTile);
     if (!tile)
-        return side.broke(QStringLiteral("no first tile"));
+        return side.broke(QStringLiteral("no tile to tap"));
     const double ms = timedTap(side, *tile, [&side] { return std::optional<QRect>(side.billArea); });
     const QString grown = QString::number(before + 1);
     if (!side.program.commandUntil(QStringLiteral("rows ") + QLatin1String(kBillView), grown))
