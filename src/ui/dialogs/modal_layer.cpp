@@ -4,6 +4,7 @@
 #include "core/middleware/time_outs.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
@@ -129,6 +130,7 @@ ModalLayer::ModalLayer(QWidget *window, QWidget *content, const Options &options
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    takeBackdrop(window);
 
     content->setParent(this);
     if (auto *dialog = qobject_cast<QDialog *>(content)) {
@@ -384,11 +386,53 @@ QWidget *ModalLayer::firstFocusable() const
     return nullptr;
 }
 
-void ModalLayer::paintEvent(QPaintEvent *)
+void ModalLayer::takeBackdrop(QWidget *window)
+{
+    // Opened over a window not drawn yet, or with no scrim: nothing to keep.
+    if (m_options.scrim.alpha() == 0 || !window->isVisible())
+        return;
+    // What changed below since the last frame is drawn first, so the picture is current.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    QBackingStore *store = window->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto *drawn = static_cast<const QImage *>(device);
+    const qreal dpr = window->devicePixelRatio();
+    const QSize size = (QSizeF(window->size()) * dpr).toSize();
+    if (drawn->isNull() || drawn->width() < size.width() || drawn->height() < size.height())
+        return;
+    m_backdrop = drawn->copy(QRect(QPoint(0, 0), size));
+    m_backdrop.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&m_backdrop);
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(window->size())), m_options.scrim);
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ModalLayer::dropBackdrop()
+{
+    if (m_backdrop.isNull())
+        return;
+    m_backdrop = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void ModalLayer::paintEvent(QPaintEvent *event)
 {
     if (m_options.scrim.alpha() == 0)
         return;
     QPainter p(this);
+    if (!m_backdrop.isNull()) {
+        const QRect area = event->rect();
+        const qreal dpr = m_backdrop.devicePixelRatio();
+        p.drawImage(area, m_backdrop,
+                    QRect((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize()));
+        return;
+    }
     p.fillRect(rect(), m_options.scrim);
 }
 
@@ -423,8 +467,11 @@ void ModalLayer::keyPressEvent(QKeyEvent *event)
 bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
+            // The kept picture no longer fits: the widgets below show through again.
+            dropBackdrop();
             relayout();
+        }
     } else if (watched == m_content) {
         switch (event->type()) {
         case QEvent::LayoutRequest:

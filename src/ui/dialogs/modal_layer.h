@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void takeBackdrop(QWidget *window);
+    void dropBackdrop();
+
+protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -91,6 +98,9 @@ private:
     Options m_options;
     QPointer<QWidget> m_previousFocus;
     QPointer<QVariantAnimation> m_slide;
+    // The window as it was drawn when the layer opened, with the scrim over it: shown
+    // instead of painting every widget below through a translucent layer.
+    QImage m_backdrop;
     quint64 m_sequence = 0;
     int m_result = 0;
     bool m_closed = false;
