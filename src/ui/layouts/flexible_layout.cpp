@@ -24,12 +24,6 @@ bool &gateScheduled()
     return scheduled;
 }
 
-std::function<void()> &firstFrameObserver()
-{
-    static std::function<void()> observer;
-    return observer;
-}
-
 } // namespace
 
 WidthClass FlexibleLayout::widthClassFor(double logicalWidth)
@@ -39,11 +33,6 @@ WidthClass FlexibleLayout::widthClassFor(double logicalWidth)
     if (logicalWidth < kLargeFrom)
         return WidthClass::Medium;
     return WidthClass::Large;
-}
-
-void FlexibleLayout::setFirstFrameObserver(std::function<void()> observer)
-{
-    firstFrameObserver() = std::move(observer);
 }
 
 FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sales, ScreenCatalogPtr screens,
@@ -115,8 +104,6 @@ void FlexibleLayout::paintEvent(QPaintEvent *)
     if (m_firstPainted)
         return;
     m_firstPainted = true;
-    if (auto observer = std::exchange(firstFrameObserver(), {}))
-        QTimer::singleShot(0, this, observer);
     // The link is opened right after the first frame: making it loads the TLS library,
     // which the cashier should not wait for before seeing the shell.
     QTimer::singleShot(0, this, [this] { shell::sendFirstRequests(this, true); });

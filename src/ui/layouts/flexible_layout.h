@@ -41,9 +41,6 @@ public:
     // A choice in the rail or the bar: only an enabled destination switches the menu.
     void onDestinationSelected(int index, bool enabled);
 
-    // Called once per process, right after the first frame of the first shell was drawn.
-    static void setFirstFrameObserver(std::function<void()> observer);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
