@@ -191,6 +191,37 @@ private Q_SLOTS:
         QCOMPARE(m_navigator->depth(), 1); // the shell's bar does not push routes
     }
 
+    // The sales page is built once and found again after another menu; the settings or a
+    // change of width class build it anew.
+    void theSalesPageIsKeptWhileAnotherMenuIsShown()
+    {
+        ShellState::instance()->setFactsSource([] { return adminFacts(); });
+        HomeLayout *shell = openShell(900, 0);
+        FlexibleLayout *layout = shell_parts::layout(shell);
+        NavigationRail *rail = shell_parts::rail(layout);
+        const QPointer<QWidget> sales = layout->body();
+        QTest::mouseClick(rail->itemButton(3), Qt::LeftButton);
+        QCOMPARE(layout->body()->objectName(), QStringLiteral("placeholder-Info"));
+        QVERIFY(sales && !sales->isVisible());
+        QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
+        QCOMPARE(layout->body(), sales.data());
+        QVERIFY(sales->isVisible());
+
+        QTest::mouseClick(rail->itemButton(4), Qt::LeftButton);
+        QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sales); // the settings may have changed how it is built
+        const QPointer<QWidget> again = layout->body();
+
+        QTest::mouseClick(rail->itemButton(1), Qt::LeftButton);
+        m_navigator->window()->resize(700, 700);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(shell_parts::bottomBar(layout)->itemButton(0), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!again); // the narrow page is another page
+        QVERIFY(layout->body() && layout->body()->isVisible());
+    }
+
     void selectedMenuChangedNeedsAnInvoiceRightForSales()
     {
         HomeLayout *shell = openShell(1300, 2);

@@ -171,16 +171,31 @@ void FlexibleLayout::relayout()
     const int menu = AdaptiveLayoutRoute::selectedMenu();
 
     // The menu's page is made anew when the menu changes, and when the sales menu moves
-    // between its narrow page and its wide host.
+    // between its narrow page and its wide host. The sales page is the exception: the
+    // cashier comes back to it all day, so it is kept while another menu is shown, except
+    // the settings, whose forms change how it is built.
     const bool narrow = m_class == WidthClass::Small;
     if (!m_body || m_bodyMenu != menu || (menu == 0 && m_bodyNarrow != narrow)) {
         if (m_body) {
             m_body->hide();
             m_bodyHost->layout()->removeWidget(m_body);
-            m_body->deleteLater();
+            if (m_bodyMenu == 0 && menu != 0 && menu != kSettingsMenu) {
+                m_keptSales = m_body;
+                m_keptSalesNarrow = m_bodyNarrow;
+            } else
+                m_body->deleteLater();
         }
-        m_body = buildBody();
-        m_body->setParent(m_bodyHost);
+        if (m_keptSales && (menu == kSettingsMenu || (menu == 0 && m_keptSalesNarrow != narrow))) {
+            m_keptSales->deleteLater();
+            m_keptSales = nullptr;
+        }
+        if (menu == 0 && m_keptSales) {
+            m_body = m_keptSales;
+            m_keptSales = nullptr;
+        } else {
+            m_body = buildBody();
+            m_body->setParent(m_bodyHost);
+        }
         m_bodyHost->layout()->addWidget(m_body);
         m_body->show();
         m_bodyMenu = menu;

@@ -65,6 +65,10 @@ private:
     QPointer<QWidget> m_body;
     int m_bodyMenu = -1;
     bool m_bodyNarrow = false;
+    // The sales page while another menu is shown (hidden, still a child of the body host).
+    QPointer<QWidget> m_keptSales;
+    bool m_keptSalesNarrow = false;
+    static constexpr int kSettingsMenu = 4;
     SecondaryPane *m_pane;
     MyNavigation *m_bar;
 };
