@@ -245,10 +245,17 @@ void BillPanel::applyWidths()
 
 void BillPanel::scrollToEnd()
 {
-    QScrollBar *bar = m_table->view()->verticalScrollBar();
+    QListView *view = m_table->view();
+    QScrollBar *bar = view->verticalScrollBar();
     m_scroll->stop();
     m_scroll->disconnect(this);
     const int from = bar->value();
+    // Laid out first, so the end is known: already there or a row away, the view jumps and
+    // nothing is animated (an animation would repaint the bar on every frame for nothing).
+    view->scrollToBottom();
+    if (bar->value() - from <= bar->pageStep())
+        return;
+    bar->setValue(from);
     // The end is read at every step: the view may still be laying out the newest row.
     connect(m_scroll, &QVariantAnimation::valueChanged, this, [bar, from](const QVariant &t) {
         bar->setValue(from + qRound((bar->maximum() - from) * t.toDouble()));
