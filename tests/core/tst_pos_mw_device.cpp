@@ -3,7 +3,9 @@
 #include "core/services/data_service.h"
 #include "core/middleware/http_utils.h"
 #include "core/middleware/pos_mw_utils.h"
+#include "core/prefs/preference_keys.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pos_mw_testing;
@@ -122,6 +124,43 @@ private Q_SLOTS:
         expected["lpfrUrl"] = "http://127.0.0.1:7556/api/v3/";
         expected["pinLength"] = 6;
         QCOMPARE(std::get<Json>(valueOf(mw::getSettings())), expected);
+    }
+
+    // The state's copy follows a save only once the middleware confirmed it, and then only
+    // in the keys sent (one level down under "lpfr" and "printerSettings").
+    void stateSettingsFollowOnlyAConfirmedSave()
+    {
+        StandinSession &s = *m_session;
+        DataService state;
+        QSignalSpy changed(&state, &DataService::changed);
+        state.setDeviceSettings(Json{{"pinLength", 4},
+                                     {"posName", "Каса 1"},
+                                     {"lpfr", {{"applicationLanguage", "sr-Cyrl-RS"},
+                                               {"smartCardReaderName", "ACS"}}}});
+        const Json before = *state.deviceSettings();
+
+        s.fault(QStringLiteral("settings"), "POST", 400, R"({"message":"pinLength out of range"})");
+        const MwResult<bool> refused = valueOf(state.saveDeviceSettings(Json{{"pinLength", 6}}));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error().message, QStringLiteral("pinLength out of range"));
+        QCOMPARE(*state.deviceSettings(), before);
+        QCOMPARE(changed.count(), 0);
+
+        s.pointAtNothing();
+        const MwResult<bool> lost = valueOf(state.saveDeviceSettings(Json{{"pinLength", 6}}));
+        QVERIFY(!lost.ok());
+        QCOMPARE(*state.deviceSettings(), before);
+        s.pointAtStandin();
+
+        Json body = mw_settings::kPinLength.partial(6);
+        body.update(mw_settings::kLpfrApplicationLanguage.partial("sr-RS"));
+        QVERIFY(valueOf(state.saveDeviceSettings(body)).ok());
+        QCOMPARE(s.lastBody(), body);
+        Json expected = before;
+        expected["pinLength"] = 6;
+        expected["lpfr"]["applicationLanguage"] = "sr-RS";
+        QCOMPARE(*state.deviceSettings(), expected);
+        QCOMPARE(changed.count(), 1);
     }
 
     void settingsKeysAreMaskedInLaterLogLines()

@@ -185,8 +185,7 @@ QCoro::Task<OrError<DeviceData>> getPrintSettings()
 
 QCoro::Task<OrError<bool>> setLpfrUrl(QString lpfrUrl)
 {
-    Json body = Json::object();
-    body["lpfrUrl"] = rec::out(lpfrUrl);
+    Json body = mw_settings::kLpfrUrl.partial(rec::out(lpfrUrl));
     OrError<bool> result = co_await setSettingsFromMap(std::move(body));
     co_return result;
 }
