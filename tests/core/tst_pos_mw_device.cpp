@@ -295,7 +295,7 @@ private Q_SLOTS:
         added.name = QStringLiteral("Нови Касир");
         added.pin = QStringLiteral("9876");
         added.isAdmin = false;
-        const std::optional<Cashier> stored = valueOf(mw::addUser(added));
+        const std::optional<Cashier> stored = valueOf(mw::addUser(added)).orNone();
         QVERIFY(stored && stored->id);
         QCOMPARE(valueOf(mw::getUsers()).size(), count + 1);
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         changed.name = QStringLiteral("Преименован");
         changed.pin = QStringLiteral("1111");
         const std::optional<Cashier> renamed
-            = valueOf(mw::updateUser(changed, {QStringLiteral("name")}));
+            = valueOf(mw::updateUser(changed, {QStringLiteral("name")})).orNone();
         QCOMPARE(s.last().path, QStringLiteral("users/%1").arg(*stored->id));
         QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")),
                  QStringLiteral("name"));
@@ -312,12 +312,12 @@ private Q_SLOTS:
         QCOMPARE(renamed->name, QStringLiteral("Преименован"));
         QCOMPARE(renamed->pin, QStringLiteral("9876"));
         // No list: the whole cashier, no query.
-        QVERIFY(valueOf(mw::updateUser(changed)));
+        QVERIFY(valueOf(mw::updateUser(changed)).ok());
         QVERIFY(s.last().query.isEmpty());
         QCOMPARE(valueOf(mw::getUsers()).last().pin, QStringLiteral("1111"));
 
-        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), true);
-        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), false);
+        QVERIFY(valueOf(mw::deleteUser(*stored->id)).ok());
+        QVERIFY(!valueOf(mw::deleteUser(*stored->id)).ok());
         QCOMPARE(valueOf(mw::getUsers()).size(), count);
     }
 
@@ -326,7 +326,9 @@ private Q_SLOTS:
         Cashier bad;
         bad.name = QStringLiteral("Без ПИН-а");
         bad.pin = QStringLiteral("12ab");
-        QVERIFY(!valueOf(mw::addUser(bad)));
+        const MwResult<Cashier> refused = valueOf(mw::addUser(bad));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.outcome(), HttpOutcome::answered);
         m_session->pointAtNothing();
         QVERIFY(!valueOf(mw::getUser()));
         QVERIFY(valueOf(mw::getUsers()).isEmpty());
