@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using pos_mw_testing::StandinSession;
@@ -321,6 +322,32 @@ private Q_SLOTS:
         ds->signIn(withGeneralRight(true));
         GeneralSettings other(ds, {}, m_window.get());
         QVERIFY(!other.findChild<QComboBox *>(QStringLiteral("choice_selectPinLength")));
+    }
+
+    void aLanguageSwitchesTheInterfaceAndTellsTheMiddlewareInBothPlaces()
+    {
+        const QString before = Localization::instance()->localeKey();
+        auto restore = qScopeGuard([before] { Localization::instance()->setLocale(before); });
+        GeneralSettings rows(ds, {}, m_window.get());
+        rows.show();
+        m_ui->answerPick(1); // Serbian in Latin script
+        QSignalSpy finished(&rows, &GeneralSettings::saveFinished);
+        rows.findChild<QPushButton *>(QStringLiteral("row_language"))->click();
+        QVERIFY(finished.wait());
+        QCOMPARE(Localization::instance()->localeKey(), QStringLiteral("sr-RS"));
+        QCOMPARE(m_session->lastBody(), Json::parse(R"({"applicationLanguage":"sr-RS","lpfr":{"applicationLanguage":"sr-RS"}})"));
+        QCOMPARE(mw_settings::kLpfrApplicationLanguage.text(ds->deviceSettings()), std::optional<QString>("sr-RS"));
+        QCOMPARE(rec::text(ds->deviceData(), "applicationLanguage"), QStringLiteral("sr-RS"));
+        // A refusal is told; the interface keeps the language chosen.
+        QSignalSpy rebuilt(&rows, &RowsPage::rebuilt);
+        QVERIFY(rebuilt.wait()); // the rows show the new language
+        m_session->fault(QStringLiteral("settings"), "POST", 500, R"({"message":"busy"})");
+        m_ui->answerPick(2);
+        rows.findChild<QPushButton *>(QStringLiteral("row_language"))->click();
+        QVERIFY(finished.wait());
+        QCOMPARE(Localization::instance()->localeKey(), QStringLiteral("en-US"));
+        QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Alert), QStringList{l10n::tr(QStringLiteral("setLanguageError"))});
+        QCOMPARE(mw_settings::kApplicationLanguage.get(ds->deviceSettings()), std::optional<QString>("sr-RS"));
     }
 
     void turningLineDiscountsOffTakesThemOffTheBillAndThePaymentFollows()

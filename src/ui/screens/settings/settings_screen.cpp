@@ -51,11 +51,7 @@ void SettingsScreen::setAutologin(DataService *data, bool on)
 
 void SettingsScreen::buildEntries()
 {
-    auto *title = new QLabel(l10n::tr(QStringLiteral("settings")), m_entries);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    title->setFont(font);
+    QLabel *title = settings_rows::heading(l10n::tr(QStringLiteral("settings")), m_entries, 1.3);
     m_column->addWidget(title);
 
     DataService *data = m_data;

@@ -22,11 +22,7 @@ CashierRights::CashierRights(DataService *data, const QString &title, Cashier ca
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
-    auto *heading = new QLabel(title, this);
-    QFont font = heading->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    heading->setFont(font);
+    QLabel *heading = settings_rows::heading(title, this, 1.3);
     column->addWidget(heading);
     column->addSpacing(15);
 

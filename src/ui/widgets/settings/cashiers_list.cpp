@@ -4,7 +4,9 @@
 #include "core/middleware/pos_mw_utils.h"
 #include "core/platform/async_utils.h"
 #include "core/services/data_service.h"
+#include "ui/widgets/settings/settings_rows.h"
 #include "ui/models/cashier_list_model.h"
+#include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/settings/cashier_rights_editor.h"
 #include "ui/widgets/settings/cashier_row_delegate.h"
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QScroller>
 #include <QVBoxLayout>
 
 CashiersList::CashiersList(DataService *data, QWidget *parent)
@@ -30,11 +31,7 @@ CashiersList::CashiersList(DataService *data, QWidget *parent)
         return;
     }
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(l10n::tr(QStringLiteral("cashier")), this);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    title->setFont(font);
+    QLabel *title = settings_rows::heading(l10n::tr(QStringLiteral("cashier")), this, 1.3);
     auto *addButton = new KitButton(QString(), this);
     addButton->setObjectName(QStringLiteral("cashierAdd"));
     addButton->setIconName(QStringLiteral("plus"));
@@ -55,11 +52,7 @@ CashiersList::CashiersList(DataService *data, QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *delegate = new CashierRowDelegate(m_view);
     m_view->setItemDelegate(delegate);
-    QScroller::grabGesture(m_view->viewport(), QScroller::LeftMouseButtonGesture);
-    QScrollerProperties properties = QScroller::scroller(m_view->viewport())->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QScrollerProperties::OvershootAlwaysOff);
-    QScroller::scroller(m_view->viewport())->setScrollerProperties(properties);
+    kit::enableKineticScroll(m_view);
     column->addWidget(m_view, 1);
 
     // Queued: the form may open over the list while the click is still being delivered.

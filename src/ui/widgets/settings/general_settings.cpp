@@ -141,25 +141,10 @@ void GeneralSettings::buildRows(SettingsRows &rows)
         rows.addSwitch(QStringLiteral("pinOnlyLogin"), pref::kPinOnlyLogin.isOn(*prefs),
                        [this](bool on) { setPreference(pref::kPinOnlyLogin, on); });
     }
-    const QStringList layouts{QStringLiteral("Slip"), QStringLiteral("Invoice")};
-    rows.addChoice(QStringLiteral("selectReceiptLayoutEmail"), layouts, QStringLiteral("selectReceiptLayoutEmail_"),
-                   pref::kReceiptLayoutEmail.value(*prefs), [this](const QString &value) {
-                       if (Preferences *store = state()->prefs()) {
-                           kept(pref::kReceiptLayoutEmail.set(*store, value)
-                                && pref::kImageFormatEmail.set(*store, value == u"Invoice" ? QStringLiteral("Pdf")
-                                                                                           : QStringLiteral("Png")));
-                       }
-                       refresh();
-                   });
-    rows.addChoice(QStringLiteral("selectReceiptLayoutPreview"), layouts, QStringLiteral("selectReceiptLayoutEmail_"),
-                   pref::kReceiptLayoutPreview.value(*prefs), [this](const QString &value) {
-                       if (Preferences *store = state()->prefs()) {
-                           kept(pref::kReceiptLayoutPreview.set(*store, value)
-                                && pref::kImageFormatPreview.set(*store, value == u"Invoice" ? QStringLiteral("Pdf")
-                                                                                             : QStringLiteral("Png")));
-                       }
-                       refresh();
-                   });
+    addLayoutChoice(rows, QStringLiteral("selectReceiptLayoutEmail"), pref::kReceiptLayoutEmail,
+                    pref::kImageFormatEmail);
+    addLayoutChoice(rows, QStringLiteral("selectReceiptLayoutPreview"), pref::kReceiptLayoutPreview,
+                    pref::kImageFormatPreview);
     QComboBox *gtin = rows.addChoice(
         QStringLiteral("receiptGtinPosition"),
         {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Down"),
@@ -172,6 +157,20 @@ void GeneralSettings::buildRows(SettingsRows &rows)
         });
     gtin->setEnabled(!m_saving);
     addHomeTabs(rows);
+}
+
+void GeneralSettings::addLayoutChoice(SettingsRows &rows, const QString &key, const pref::TextOr &layout,
+                                      const pref::Key<QString> &format)
+{
+    // Both layout rows share the labels of the e-mail row; the A4 invoice comes as a PDF.
+    rows.addChoice(key, {QStringLiteral("Slip"), QStringLiteral("Invoice")}, QStringLiteral("selectReceiptLayoutEmail_"),
+                   layout.value(*state()->prefs()), [this, layout, format](const QString &value) {
+                       if (Preferences *store = state()->prefs()) {
+                           const QString image = value == u"Invoice" ? QStringLiteral("Pdf") : QStringLiteral("Png");
+                           kept(layout.set(*store, value) && format.set(*store, image));
+                       }
+                       refresh();
+                   });
 }
 
 void GeneralSettings::addHomeTabs(SettingsRows &rows)

@@ -46,6 +46,8 @@ private:
     QCoro::Task<bool> saveSetting(Json partial, QString errorKey);
     void setPreference(const pref::Switch &key, bool on);
     void addHomeTabs(SettingsRows &rows);
+    void addLayoutChoice(SettingsRows &rows, const QString &key, const pref::TextOr &layout,
+                         const pref::Key<QString> &format);
 
     std::function<void(bool)> m_autologin;
     int m_screenWidth = 0;

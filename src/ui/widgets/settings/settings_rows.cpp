@@ -100,12 +100,7 @@ void SettingsRows::addWidget(QWidget *widget)
 
 void SettingsRows::addHeading(const QString &key)
 {
-    QLabel *label = title(key, m_parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    label->setFont(font);
-    m_column->addWidget(label);
+    m_column->addWidget(settings_rows::heading(l10n::tr(key), m_parent));
 }
 
 void SettingsRows::addNote(const QString &key)
@@ -165,6 +160,17 @@ void RowsPage::build()
 }
 
 namespace settings_rows {
+
+QLabel *heading(const QString &text, QWidget *parent, qreal scale)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
 
 void closeOwnPage(QWidget *page)
 {

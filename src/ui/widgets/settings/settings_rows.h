@@ -15,6 +15,7 @@
 class DataService;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -79,6 +80,8 @@ private:
 };
 
 namespace settings_rows {
+// A page's or a section's title: the text bold and larger.
+QLabel *heading(const QString &text, QWidget *parent, qreal scale = 1.2);
 // Closes the sheet or pane page that holds page.
 void closeOwnPage(QWidget *page);
 // The alert titled "error" of a failed settings save.
