@@ -321,6 +321,25 @@ private Q_SLOTS:
         QCOMPARE(valueOf(mw::getUsers()).size(), count);
     }
 
+    // The cashier travels with its PIN, but no log line shows it, refused or not.
+    void aCashiersPinNeverReachesTheLog()
+    {
+        LogCapture log;
+        Cashier taken;
+        taken.name = QStringLiteral("Други");
+        taken.pin = QStringLiteral("2345"); // another cashier's
+        const MwResult<Cashier> refused = valueOf(mw::addUser(taken));
+        QVERIFY(!refused.ok());
+        m_session->fault(QStringLiteral("users"), "POST", 500, R"({"message":"down","pin":"8642"})");
+        taken.pin = QStringLiteral("8642");
+        QVERIFY(!valueOf(mw::addUser(taken)).ok());
+        QVERIFY(!log.lines.isEmpty());
+        for (const QString &line : std::as_const(log.lines)) {
+            QVERIFY2(!line.contains(QLatin1String("2345")), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("8642")), qPrintable(line));
+        }
+    }
+
     void refusedUsersGiveNothing()
     {
         Cashier bad;

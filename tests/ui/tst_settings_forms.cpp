@@ -350,6 +350,49 @@ private Q_SLOTS:
         QCOMPARE(mw_settings::kApplicationLanguage.get(ds->deviceSettings()), std::optional<QString>("sr-RS"));
     }
 
+    void autologinOnTurnsPostPrintLogoutOff()
+    {
+        pref::kPostPrintLogout.set(*m_prefs, true);
+        ds->setPostPrintLogout(true);
+        QList<bool> calls;
+        GeneralSettings rows(ds, [&calls](bool on) { calls.append(on); }, m_window.get());
+        QSignalSpy rebuilt(&rows, &RowsPage::rebuilt);
+        rows.findChild<QCheckBox *>(QStringLiteral("switch_autologin"))->click();
+        QVERIFY(rebuilt.wait());
+        QCOMPARE(calls, QList<bool>{true});
+        QVERIFY(!pref::kPostPrintLogout.isOn(*m_prefs));
+        QVERIFY(!ds->postPrintLogout());
+        // Building the rows stored the two switches the bill panel reads as on while absent.
+        QCOMPARE(m_prefs->getString(QStringLiteral("longPressPrint")), std::optional<QString>("enabled"));
+        QCOMPARE(m_prefs->getString(QStringLiteral("vatChangeOnInvoiceAllowed")), std::optional<QString>("enabled"));
+    }
+
+    void theInputStartTabIsOfferedOnNarrowScreensOnly_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<int>("shownChoice");
+        QTest::newRow("narrow") << 634 << QStringList{"homeTab_0", "homeTab_1", "homeTab_2"} << 0;
+        QTest::newRow("wide") << 635 << QStringList{"homeTab_1", "homeTab_2"} << 1;
+    }
+    void theInputStartTabIsOfferedOnNarrowScreensOnly()
+    {
+        QFETCH(int, width);
+        QFETCH(int, shownChoice);
+        GeneralSettings rows(ds, {}, m_window.get());
+        QSignalSpy rebuilt(&rows, &RowsPage::rebuilt);
+        rows.setScreenWidth(width);
+        QVERIFY(rebuilt.wait());
+        QStringList tabs;
+        for (QPushButton *button : rows.findChildren<QPushButton *>())
+            if (button->objectName().startsWith(QStringLiteral("homeTab_")))
+                tabs.append(button->objectName());
+        QTEST(tabs, "tabs");
+        QVERIFY(rows.findChild<QPushButton *>(QStringLiteral("homeTab_%1").arg(shownChoice))->isChecked());
+        rows.findChild<QPushButton *>(QStringLiteral("homeTab_2"))->click();
+        QCOMPARE(pref::kHomeTabIndex.get(*m_prefs), std::optional<qint64>(2));
+    }
+
     void turningLineDiscountsOffTakesThemOffTheBillAndThePaymentFollows()
     {
         pref::kDiscountOnItemAllowed.set(*m_prefs, true);

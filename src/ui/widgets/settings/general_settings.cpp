@@ -46,6 +46,19 @@ void GeneralSettings::setScreenWidth(int width)
     refresh();
 }
 
+int GeneralSettings::screenWidth() const
+{
+    return m_screenWidth > 0 ? m_screenWidth : window()->width();
+}
+
+void GeneralSettings::resizeEvent(QResizeEvent *event)
+{
+    RowsPage::resizeEvent(event);
+    // The "input" start tab exists only on narrow screens.
+    if ((screenWidth() >= pref::kHomeTilesMinWidth) != m_builtWide)
+        refresh();
+}
+
 std::optional<std::pair<QString, QString>> GeneralSettings::requiredRight() const
 {
     return std::pair{QStringLiteral("settings"), QStringLiteral("generalSettings")};
@@ -177,7 +190,8 @@ void GeneralSettings::addHomeTabs(SettingsRows &rows)
 {
     Preferences *prefs = state()->prefs();
     rows.addHeading(QStringLiteral("pocetnaSetup"));
-    const int width = m_screenWidth > 0 ? m_screenWidth : this->width();
+    const int width = screenWidth();
+    m_builtWide = width >= pref::kHomeTilesMinWidth;
     const qint64 stored = pref::homeTabIndex(*prefs, width);
     auto *tabs = new QWidget;
     auto *layout = new QHBoxLayout(tabs);

@@ -27,7 +27,7 @@ public:
     // "homeTab_<n>".
     GeneralSettings(DataService *data, std::function<void(bool)> autologin, QWidget *parent = nullptr);
 
-    // The width below which the sales screen has its "input" tab.
+    // The screen width the start tabs are chosen for (0: the window's).
     void setScreenWidth(int width);
 
 Q_SIGNALS:
@@ -37,8 +37,10 @@ Q_SIGNALS:
 protected:
     std::optional<std::pair<QString, QString>> requiredRight() const override;
     void buildRows(SettingsRows &rows) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int screenWidth() const;
     QCoro::Task<> pickLanguage();
     QCoro::Task<> changePinLength(int length);
     QCoro::Task<> changeSyncReceipts(bool on);
@@ -52,4 +54,5 @@ private:
     std::function<void(bool)> m_autologin;
     int m_screenWidth = 0;
     bool m_saving = false;
+    bool m_builtWide = false;
 };
