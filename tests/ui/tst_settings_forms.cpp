@@ -21,6 +21,7 @@
 #include "ui/widgets/settings/cashiers_form.h"
 #include "ui/widgets/settings/cashiers_list.h"
 #include "ui/widgets/settings/general_settings.h"
+#include "ui/widgets/settings/invoice_types_form.h"
 #include "ui/widgets/settings/payment_types_form.h"
 
 #include <QCheckBox>
@@ -414,6 +415,50 @@ private Q_SLOTS:
         QCOMPARE(ds->currentInvoice().payment.size(), qsizetype(1));
         QCOMPARE(ds->currentInvoice().payment.first().amount, 9.99);
         QVERIFY(!pref::kDiscountOnItemAllowed.isStored(*m_prefs));
+    }
+
+    void invoiceTypesAreStoredInTheOrderTicked()
+    {
+        InvoiceTypesForm form(ds, m_window.get());
+        QSignalSpy rebuilt(&form, &RowsPage::rebuilt);
+        for (int code = 0; code < 5; ++code)
+            QVERIFY(form.findChild<QCheckBox *>(QStringLiteral("invoiceType_%1").arg(code))->isChecked());
+        form.findChild<QCheckBox *>(QStringLiteral("invoiceType_1"))->click();
+        QCOMPARE(m_prefs->getStringList(QStringLiteral("allowedInvoiceTypes")), (std::optional<QStringList>(QStringList{"0", "2", "3", "4"})));
+        QVERIFY(rebuilt.wait());
+        form.findChild<QCheckBox *>(QStringLiteral("invoiceType_1"))->click();
+        QCOMPARE(m_prefs->getStringList(QStringLiteral("allowedInvoiceTypes")),
+                 (std::optional<QStringList>(QStringList{"0", "2", "3", "4", "1"})));
+        QCOMPARE(ds->getAllowedInvoiceTypes(false), (QList<int>{0, 1, 2, 3, 4}));
+        // The last transaction type stays.
+        QVERIFY(rebuilt.wait());
+        form.findChild<QCheckBox *>(QStringLiteral("transactionType_1"))->click();
+        QVERIFY(rebuilt.wait());
+        form.findChild<QCheckBox *>(QStringLiteral("transactionType_0"))->click();
+        QCOMPARE(m_prefs->getStringList(QStringLiteral("allowedTransactionTypes")), (std::optional<QStringList>(QStringList{"0"})));
+        QVERIFY(rebuilt.wait());
+        QVERIFY(form.findChild<QCheckBox *>(QStringLiteral("transactionType_0"))->isChecked());
+    }
+
+    void theHighestBillTotalIsReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("grouped with decimals") << "250050" << 2500.5;
+        QTest::newRow("empty keeps the amount") << "" << 1000000.0;
+    }
+    void theHighestBillTotalIsReadAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        InvoiceInputSettings rows(ds, m_window.get());
+        auto *field = rows.findChild<QLineEdit *>(QStringLiteral("maxInvoiceAmountField"));
+        QCOMPARE(field->text(), QStringLiteral("1.000.000,00"));
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, typed);
+        rows.findChild<KitButton *>(QStringLiteral("maxInvoiceAmountConfirm"))->click();
+        QCOMPARE(ds->getMaxInvoiceAmount(), stored);
     }
 
     void theDefaultPaymentTypeIsMadeActive()
