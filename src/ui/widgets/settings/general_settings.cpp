@@ -240,22 +240,29 @@ QCoro::Task<bool> GeneralSettings::saveSetting(Json partial, QString errorKey)
     co_return result.ok();
 }
 
+QCoro::Task<bool> GeneralSettings::askFirst(QString text)
+{
+    QPointer<GeneralSettings> self(this);
+    UiBridge *ui = UiBridge::instance();
+    UiBridge::Question question;
+    question.text = std::move(text);
+    bool confirmed = false;
+    if (ui)
+        confirmed = co_await ui->askYesNo(question);
+    if (!self)
+        co_return false;
+    if (!confirmed)
+        refresh(); // the row shows the stored value again
+    co_return confirmed;
+}
+
 QCoro::Task<> GeneralSettings::changeSyncReceipts(bool on)
 {
     QPointer<GeneralSettings> self(this);
     if (!on) {
-        UiBridge *ui = UiBridge::instance();
-        UiBridge::Question question;
-        question.text = l10n::tr(QStringLiteral("transactionAgreementDisable"));
-        bool confirmed = false;
-        if (ui)
-            confirmed = co_await ui->askYesNo(question);
-        if (!self)
+        const bool confirmed = co_await askFirst(l10n::tr(QStringLiteral("transactionAgreementDisable")));
+        if (!self || !confirmed)
             co_return;
-        if (!confirmed) {
-            refresh(); // the switch shows the stored value again
-            co_return;
-        }
     }
     co_await saveSetting(mw_settings::kSyncReceipts.partial(on), QStringLiteral("syncReceiptsError"));
 }
@@ -263,19 +270,11 @@ QCoro::Task<> GeneralSettings::changeSyncReceipts(bool on)
 QCoro::Task<> GeneralSettings::changePinLength(int length)
 {
     QPointer<GeneralSettings> self(this);
-    UiBridge *ui = UiBridge::instance();
-    UiBridge::Question question;
-    question.text = l10n::tr(QStringLiteral("pinLengthChangeMessage"),
-                             {{QStringLiteral("p"), settings_choices::samplePin(length)}});
-    bool confirmed = false;
-    if (ui)
-        confirmed = co_await ui->askYesNo(question);
-    if (!self)
+    QString text = l10n::tr(QStringLiteral("pinLengthChangeMessage"),
+                            {{QStringLiteral("p"), settings_choices::samplePin(length)}});
+    const bool confirmed = co_await askFirst(std::move(text));
+    if (!self || !confirmed)
         co_return;
-    if (!confirmed) {
-        refresh();
-        co_return;
-    }
     co_await saveSetting(mw_settings::kPinLength.partial(length), QStringLiteral("setPinError"));
 }
 

@@ -44,6 +44,8 @@ private:
     QCoro::Task<> pickLanguage();
     QCoro::Task<> changePinLength(int length);
     QCoro::Task<> changeSyncReceipts(bool on);
+    // Yes or no; a no shows the stored value again.
+    QCoro::Task<bool> askFirst(QString text);
     // Posts the partial map; a refusal shows errorKey titled "error".
     QCoro::Task<bool> saveSetting(Json partial, QString errorKey);
     void setPreference(const pref::Switch &key, bool on);
