@@ -3,7 +3,9 @@
 #include "core/services/data_service.h"
 #include "core/middleware/http_utils.h"
 #include "core/middleware/pos_mw_utils.h"
+#include "core/prefs/preference_keys.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pos_mw_testing;
@@ -122,6 +124,43 @@ private Q_SLOTS:
         expected["lpfrUrl"] = "http://127.0.0.1:7556/api/v3/";
         expected["pinLength"] = 6;
         QCOMPARE(std::get<Json>(valueOf(mw::getSettings())), expected);
+    }
+
+    // The state's copy follows a save only once the middleware confirmed it, and then only
+    // in the keys sent (one level down under "lpfr" and "printerSettings").
+    void stateSettingsFollowOnlyAConfirmedSave()
+    {
+        StandinSession &s = *m_session;
+        DataService state;
+        QSignalSpy changed(&state, &DataService::changed);
+        state.setDeviceSettings(Json{{"pinLength", 4},
+                                     {"posName", "Каса 1"},
+                                     {"lpfr", {{"applicationLanguage", "sr-Cyrl-RS"},
+                                               {"smartCardReaderName", "ACS"}}}});
+        const Json before = *state.deviceSettings();
+
+        s.fault(QStringLiteral("settings"), "POST", 400, R"({"message":"pinLength out of range"})");
+        const MwResult<bool> refused = valueOf(state.saveDeviceSettings(Json{{"pinLength", 6}}));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error().message, QStringLiteral("pinLength out of range"));
+        QCOMPARE(*state.deviceSettings(), before);
+        QCOMPARE(changed.count(), 0);
+
+        s.pointAtNothing();
+        const MwResult<bool> lost = valueOf(state.saveDeviceSettings(Json{{"pinLength", 6}}));
+        QVERIFY(!lost.ok());
+        QCOMPARE(*state.deviceSettings(), before);
+        s.pointAtStandin();
+
+        Json body = mw_settings::kPinLength.partial(6);
+        body.update(mw_settings::kLpfrApplicationLanguage.partial("sr-RS"));
+        QVERIFY(valueOf(state.saveDeviceSettings(body)).ok());
+        QCOMPARE(s.lastBody(), body);
+        Json expected = before;
+        expected["pinLength"] = 6;
+        expected["lpfr"]["applicationLanguage"] = "sr-RS";
+        QCOMPARE(*state.deviceSettings(), expected);
+        QCOMPARE(changed.count(), 1);
     }
 
     void settingsKeysAreMaskedInLaterLogLines()
@@ -256,7 +295,7 @@ private Q_SLOTS:
         added.name = QStringLiteral("Нови Касир");
         added.pin = QStringLiteral("9876");
         added.isAdmin = false;
-        const std::optional<Cashier> stored = valueOf(mw::addUser(added));
+        const std::optional<Cashier> stored = valueOf(mw::addUser(added)).orNone();
         QVERIFY(stored && stored->id);
         QCOMPARE(valueOf(mw::getUsers()).size(), count + 1);
 
@@ -265,7 +304,7 @@ private Q_SLOTS:
         changed.name = QStringLiteral("Преименован");
         changed.pin = QStringLiteral("1111");
         const std::optional<Cashier> renamed
-            = valueOf(mw::updateUser(changed, {QStringLiteral("name")}));
+            = valueOf(mw::updateUser(changed, {QStringLiteral("name")})).orNone();
         QCOMPARE(s.last().path, QStringLiteral("users/%1").arg(*stored->id));
         QCOMPARE(s.last().query.queryItemValue(QStringLiteral("properties")),
                  QStringLiteral("name"));
@@ -273,13 +312,32 @@ private Q_SLOTS:
         QCOMPARE(renamed->name, QStringLiteral("Преименован"));
         QCOMPARE(renamed->pin, QStringLiteral("9876"));
         // No list: the whole cashier, no query.
-        QVERIFY(valueOf(mw::updateUser(changed)));
+        QVERIFY(valueOf(mw::updateUser(changed)).ok());
         QVERIFY(s.last().query.isEmpty());
         QCOMPARE(valueOf(mw::getUsers()).last().pin, QStringLiteral("1111"));
 
-        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), true);
-        QCOMPARE(valueOf(mw::deleteUser(*stored->id)), false);
+        QVERIFY(valueOf(mw::deleteUser(*stored->id)).ok());
+        QVERIFY(!valueOf(mw::deleteUser(*stored->id)).ok());
         QCOMPARE(valueOf(mw::getUsers()).size(), count);
+    }
+
+    // The cashier travels with its PIN, but no log line shows it, refused or not.
+    void aCashiersPinNeverReachesTheLog()
+    {
+        LogCapture log;
+        Cashier taken;
+        taken.name = QStringLiteral("Други");
+        taken.pin = QStringLiteral("2345"); // another cashier's
+        const MwResult<Cashier> refused = valueOf(mw::addUser(taken));
+        QVERIFY(!refused.ok());
+        m_session->fault(QStringLiteral("users"), "POST", 500, R"({"message":"down","pin":"8642"})");
+        taken.pin = QStringLiteral("8642");
+        QVERIFY(!valueOf(mw::addUser(taken)).ok());
+        QVERIFY(!log.lines.isEmpty());
+        for (const QString &line : std::as_const(log.lines)) {
+            QVERIFY2(!line.contains(QLatin1String("2345")), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("8642")), qPrintable(line));
+        }
     }
 
     void refusedUsersGiveNothing()
@@ -287,7 +345,9 @@ private Q_SLOTS:
         Cashier bad;
         bad.name = QStringLiteral("Без ПИН-а");
         bad.pin = QStringLiteral("12ab");
-        QVERIFY(!valueOf(mw::addUser(bad)));
+        const MwResult<Cashier> refused = valueOf(mw::addUser(bad));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.outcome(), HttpOutcome::answered);
         m_session->pointAtNothing();
         QVERIFY(!valueOf(mw::getUser()));
         QVERIFY(valueOf(mw::getUsers()).isEmpty());

@@ -260,6 +260,41 @@ private Q_SLOTS:
         QVERIFY(!mw_settings::kVpfrEnabled.isOn(std::nullopt));
         QVERIFY(!mw_settings::kVpfrEnabled.isOn(Json::array({true})));
         QCOMPARE(rec::dump(mw_settings::kSyncReceipts.partial(true)), std::string(R"({"syncReceipts":true})"));
+        QCOMPARE(mw_settings::kLpfrSmartCardReaderName.text(rec::parse(QByteArray(R"({"lpfr":{"smartCardReaderName":"ACS"}})"))),
+                 std::optional<QString>("ACS"));
+        QVERIFY(!mw_settings::kLpfrSmartCardReaderName.find(rec::parse(QByteArray(R"({"lpfr":"ACS"})"))));
+    }
+
+    void settingsPatchChangesOnlyTheKeysNamed_data()
+    {
+        QTest::addColumn<QByteArray>("copy");
+        QTest::addColumn<QByteArray>("partial");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("top-level key") << QByteArray(R"({"posName":"A","pinLength":4})")
+                                       << QByteArray(R"({"pinLength":6})")
+                                       << QByteArray(R"({"posName":"A","pinLength":6})");
+        QTest::newRow("one printer slot") << QByteArray(R"({"printerSettings":{"1":{"w":58},"2":{"w":80}}})")
+                                          << QByteArray(R"({"printerSettings":{"2":{"w":58}}})")
+                                          << QByteArray(R"({"printerSettings":{"1":{"w":58},"2":{"w":58}}})");
+        QTest::newRow("one lpfr key") << QByteArray(R"({"lpfr":{"applicationLanguage":"sr-Cyrl-RS","x":1}})")
+                                      << QByteArray(R"({"lpfr":{"applicationLanguage":"en-US"}})")
+                                      << QByteArray(R"({"lpfr":{"applicationLanguage":"en-US","x":1}})");
+        QTest::newRow("other objects are replaced") << QByteArray(R"({"eftPosCredentials":{"a":1,"b":2}})")
+                                                    << QByteArray(R"({"eftPosCredentials":{"a":3}})")
+                                                    << QByteArray(R"({"eftPosCredentials":{"a":3}})");
+        QTest::newRow("no copy yet") << QByteArray("null") << QByteArray(R"({"syncReceipts":true})")
+                                     << QByteArray(R"({"syncReceipts":true})");
+        QTest::newRow("no object sent") << QByteArray(R"({"posName":"A"})") << QByteArray("[1]")
+                                        << QByteArray(R"({"posName":"A"})");
+    }
+    void settingsPatchChangesOnlyTheKeysNamed()
+    {
+        QFETCH(QByteArray, copy);
+        QFETCH(QByteArray, partial);
+        QFETCH(QByteArray, expected);
+        const Json base = rec::parse(copy);
+        const std::optional<Json> settings = base.is_null() ? std::nullopt : std::optional<Json>(base);
+        QCOMPARE(mw_settings::patched(settings, rec::parse(partial)), rec::parse(expected));
     }
 };
 

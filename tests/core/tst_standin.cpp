@@ -449,6 +449,15 @@ void TestStandin::cashiersAreAddedUpdatedAndDeleted()
     const Answer taken = post(QStringLiteral("users"), R"({"pin": "1234", "name": "Други"})");
     QCOMPARE(taken.status, 400);
     QCOMPARE(errorsOf(taken.json(), QStringLiteral("pin")), QStringList{"2805"});
+    QCOMPARE(rec::text(taken.json(), "message"), QStringLiteral("Another cashier already has this PIN"));
+    // Every PIN has the length the settings name.
+    QCOMPARE(post(QStringLiteral("users"), R"({"pin": "12345", "name": "Дуги"})").status, 400);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"pinLength": 5})").status, 200);
+    QCOMPARE(post(QStringLiteral("users/5?properties=pin"), R"({"id": 5, "pin": "12345"})").status, 200);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"pinLength": 4})").status, 200);
+    // An administrator stays.
+    QCOMPARE(send("DELETE", QStringLiteral("users/1")).status, 403);
+    QCOMPARE(get(QStringLiteral("users/1")).status, 200);
 
     // Only the listed fields change.
     const Answer renamed = post(QStringLiteral("users/5?properties=name"),
@@ -456,7 +465,7 @@ void TestStandin::cashiersAreAddedUpdatedAndDeleted()
     QCOMPARE(renamed.status, 200);
     const Json stored = get(QStringLiteral("users/5")).json();
     QCOMPARE(rec::text(stored, "name"), QStringLiteral("Милан Стевић Млађи"));
-    QCOMPARE(rec::text(stored, "pin"), QStringLiteral("9090"));
+    QCOMPARE(rec::text(stored, "pin"), QStringLiteral("12345"));
 
     QCOMPARE(send("DELETE", QStringLiteral("users/5")).status, 204);
     QCOMPARE(get(QStringLiteral("users/5")).status, 404);

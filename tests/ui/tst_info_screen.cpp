@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(!requestsTo("status").isEmpty());
         QVERIFY(!requestsTo("debug/info").isEmpty());
         QCOMPARE(shownActions(info),
-                 (QStringList{"logout", "support", "refresh", "whatsNew", "userManual"}));
+                 (QStringList{"logout", "changePin", "support", "refresh", "whatsNew", "userManual"}));
     }
 
     // A value the processor does not tell leaves its line out, or shows "—" in its place,

@@ -11,6 +11,13 @@ namespace {
 
 const QStringList kCashierFields = {"pin", "name", "isAdmin", "accessRights"};
 
+StandinReply pinTakenReply()
+{
+    StandinFieldErrors errors;
+    errors.add(QStringLiteral("pin"), QStringLiteral("2805"));
+    return fieldErrorReply(QStringLiteral("Another cashier already has this PIN"), errors);
+}
+
 StandinReply noCashier(const QString &id)
 {
     return StandinReply::error(404, QStringLiteral("No cashier with id %1").arg(id));
@@ -27,8 +34,14 @@ void checkName(const Json &body, StandinFieldErrors &errors)
         errors.add(QStringLiteral("name"), QStringLiteral("2805"));
 }
 
-void checkPin(const Json &body, const Json &users, std::optional<qint64> ownId,
-              StandinFieldErrors &errors)
+// The PIN length every cashier's PIN has; 4 while the settings name none.
+qint64 pinLength(const Json &settings)
+{
+    const Json *length = valueAt(settings, "pinLength");
+    return length && length->is_number_integer() ? length->get<qint64>() : 4;
+}
+
+void checkPin(const Json &body, qint64 length, StandinFieldErrors &errors)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const Json *pin = valueAt(body, "pin");
@@ -40,30 +53,34 @@ void checkPin(const Json &body, const Json &users, std::optional<qint64> ownId,
         errors.add(QStringLiteral("pin"), QStringLiteral("2806"));
         return;
     }
-    if (!digits.match(textOf(*pin)).hasMatch()) {
+    const QString text = textOf(*pin);
+    if (!digits.match(text).hasMatch() || text.size() != length)
         errors.add(QStringLiteral("pin"), QStringLiteral("2805"));
-        return;
-    }
-    // Cashiers sign in by PIN alone, so two of them cannot share one.
+}
+
+// Cashiers sign in by PIN alone, so two of them cannot share one.
+bool pinTaken(const Json &body, const Json &users, std::optional<qint64> ownId)
+{
+    const Json *pin = valueAt(body, "pin");
+    if (!pin || !pin->is_string())
+        return false;
     for (const Json &other : users) {
         if (ownId && other.at("id").get<qint64>() == *ownId)
             continue;
-        if (valueAt(other, "pin") && other.at("pin") == *pin) {
-            errors.add(QStringLiteral("pin"), QStringLiteral("2805"));
-            return;
-        }
+        if (valueAt(other, "pin") && other.at("pin") == *pin)
+            return true;
     }
+    return false;
 }
 
 // Checks the given fields of a cashier body against the stored cashiers; ownId is the
 // cashier being changed (none when adding).
-void checkCashier(const Json &body, const QStringList &fields, const Json &users,
-                  std::optional<qint64> ownId, StandinFieldErrors &errors)
+void checkCashier(const Json &body, const QStringList &fields, qint64 length, StandinFieldErrors &errors)
 {
     if (fields.contains(QLatin1String("name")))
         checkName(body, errors);
     if (fields.contains(QLatin1String("pin")))
-        checkPin(body, users, ownId, errors);
+        checkPin(body, length, errors);
     if (fields.contains(QLatin1String("isAdmin"))) {
         const Json *admin = valueAt(body, "isAdmin");
         if (admin && !admin->is_boolean())
@@ -99,9 +116,11 @@ StandinReply createCashier(StandinState &state, const StandinRequest &request, c
     if (!body)
         return notAnObject(QStringLiteral("A cashier"));
     StandinFieldErrors errors;
-    checkCashier(*body, kCashierFields, state.users, std::nullopt, errors);
+    checkCashier(*body, kCashierFields, pinLength(state.settings), errors);
     if (!errors.isEmpty())
         return fieldErrorReply(QStringLiteral("Invalid cashier"), errors);
+    if (pinTaken(*body, state.users, std::nullopt))
+        return pinTakenReply();
     Json cashier = Json::object();
     cashier["id"] = state.nextUserId();
     for (const QString &field : kCashierFields)
@@ -138,9 +157,11 @@ StandinReply updateCashier(StandinState &state, const StandinRequest &request, c
         }
     }
     StandinFieldErrors errors;
-    checkCashier(*body, fields, state.users, id, errors);
+    checkCashier(*body, fields, pinLength(state.settings), errors);
     if (!errors.isEmpty())
         return fieldErrorReply(QStringLiteral("Invalid cashier"), errors);
+    if (fields.contains(QLatin1String("pin")) && pinTaken(*body, state.users, id))
+        return pinTakenReply();
     for (const QString &field : fields)
         (*cashier)[field.toStdString()] = cashierValue(*body, field);
     return StandinReply::json(*cashier);
@@ -151,6 +172,9 @@ StandinReply deleteCashier(StandinState &state, const StandinRequest &, const QS
     const auto id = idFrom(args[0]);
     for (auto it = state.users.begin(); id && it != state.users.end(); ++it) {
         if (it->at("id").get<qint64>() == *id) {
+            const Json *admin = valueAt(*it, "isAdmin");
+            if (admin && admin->is_boolean() && admin->get<bool>())
+                return StandinReply::error(403, QStringLiteral("An administrator cannot be deleted"));
             state.users.erase(it);
             return StandinReply::noContent();
         }

@@ -185,8 +185,7 @@ QCoro::Task<OrError<DeviceData>> getPrintSettings()
 
 QCoro::Task<OrError<bool>> setLpfrUrl(QString lpfrUrl)
 {
-    Json body = Json::object();
-    body["lpfrUrl"] = rec::out(lpfrUrl);
+    Json body = mw_settings::kLpfrUrl.partial(rec::out(lpfrUrl));
     OrError<bool> result = co_await setSettingsFromMap(std::move(body));
     co_return result;
 }
@@ -215,30 +214,26 @@ QCoro::Task<QList<Cashier>> getUsers()
     co_return readReply(response, [&] { return cashiersFromJson(response.text().toUtf8()); });
 }
 
-QCoro::Task<std::optional<Cashier>> addUser(Cashier cashier)
+QCoro::Task<MwResult<Cashier>> addUser(Cashier cashier)
 {
     const HttpResponse response
         = co_await HttpUtils::postFromApi(url(QStringLiteral("users")), cashier.toJson());
-    if (!isSuccess(response))
-        co_return std::nullopt;
-    co_return readReply(response, [&] { return cashierFromJson(response.text().toUtf8()); });
+    co_return mwResultOf<Cashier>(response, [&] { return cashierFromJson(response.text().toUtf8()); });
 }
 
-QCoro::Task<std::optional<Cashier>> updateUser(Cashier cashier, QStringList items)
+QCoro::Task<MwResult<Cashier>> updateUser(Cashier cashier, QStringList items)
 {
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(QStringLiteral("users/") + pathSegment(idText(cashier.id)) + propertiesQuery(items)),
         cashier.toJson());
-    if (!isSuccess(response))
-        co_return std::nullopt;
-    co_return readReply(response, [&] { return cashierFromJson(response.text().toUtf8()); });
+    co_return mwResultOf<Cashier>(response, [&] { return cashierFromJson(response.text().toUtf8()); });
 }
 
-QCoro::Task<bool> deleteUser(qint64 id)
+QCoro::Task<MwResult<bool>> deleteUser(qint64 id)
 {
     const HttpResponse response = co_await HttpUtils::deleteFromApi(
         url(QStringLiteral("users/") + pathSegment(QString::number(id))));
-    co_return isSuccess(response);
+    co_return mwResultOf<bool>(response, [] { return true; });
 }
 
 } // namespace PosMwUtils

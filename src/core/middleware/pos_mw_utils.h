@@ -155,13 +155,14 @@ Json printSettingsBody(const std::optional<DeviceData> &printData,
                        std::optional<bool> cutPaperBeforeFooter);
 DeviceData printDataFromSettings(const Json &settings);
 
-// ---- users (N, delete B) ----
+// ---- users (N; adding, changing and deleting give the result, so a refusal can be shown) ----
 
 QCoro::Task<std::optional<Cashier>> getUser(); // the cashier with id 1
 QCoro::Task<QList<Cashier>> getUsers();
-QCoro::Task<std::optional<Cashier>> addUser(Cashier cashier);
-QCoro::Task<std::optional<Cashier>> updateUser(Cashier cashier, QStringList items = {});
-QCoro::Task<bool> deleteUser(qint64 id);
+QCoro::Task<MwResult<Cashier>> addUser(Cashier cashier);
+// items: the properties meant to change ("?properties=a,b"); none: the whole cashier.
+QCoro::Task<MwResult<Cashier>> updateUser(Cashier cashier, QStringList items = {});
+QCoro::Task<MwResult<bool>> deleteUser(qint64 id);
 
 // ---- invoices ----
 

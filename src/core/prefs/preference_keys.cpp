@@ -233,4 +233,48 @@ std::optional<QStringList> TextList::get(const std::optional<Json> &settings) co
     return out;
 }
 
+const Json *SubKey::find(const std::optional<Json> &settings) const
+{
+    if (!settings || !settings->is_object())
+        return nullptr;
+    const Json *parent = rec::find(*settings, m_parent);
+    if (!parent || !parent->is_object())
+        return nullptr;
+    return rec::find(*parent, m_name);
+}
+
+std::optional<QString> SubKey::text(const std::optional<Json> &settings) const
+{
+    const Json *value = find(settings);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+Json SubKey::partial(Json value) const
+{
+    Json map = Json::object();
+    map[m_parent] = Json::object();
+    map[m_parent][m_name] = std::move(value);
+    return map;
+}
+
+Json patched(const std::optional<Json> &settings, const Json &partial)
+{
+    Json out = settings && settings->is_object() ? *settings : Json::object();
+    if (!partial.is_object())
+        return out;
+    for (auto it = partial.begin(); it != partial.end(); ++it) {
+        Json &current = out[it.key()];
+        const bool nested = it.key() == kPrinterSettings.name() || it.key() == kLpfr.name();
+        if (nested && current.is_object() && it.value().is_object()) {
+            for (auto sub = it.value().begin(); sub != it.value().end(); ++sub)
+                current[sub.key()] = sub.value();
+        } else {
+            current = it.value();
+        }
+    }
+    return out;
+}
+
 } // namespace mw_settings

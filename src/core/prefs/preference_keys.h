@@ -312,22 +312,123 @@ public:
     std::optional<QStringList> get(const std::optional<Json> &settings) const; // absent unless a list
 };
 
+// A key one level down, under "lpfr" or "printerSettings": a partial map that names it
+// leaves the other keys of its parent as they are.
+class SubKey
+{
+public:
+    constexpr SubKey(const char *parent, const char *name) : m_parent(parent), m_name(name) {}
+
+    const char *parent() const { return m_parent; }
+    const char *name() const { return m_name; }
+    const Json *find(const std::optional<Json> &settings) const;
+    std::optional<QString> text(const std::optional<Json> &settings) const; // absent unless a text
+    Json partial(Json value) const; // {parent: {name: value}}
+
+private:
+    const char *m_parent;
+    const char *m_name;
+};
+
+// The copy after a confirmed partial save: the keys the body names take its values, one
+// level deeper under "printerSettings" and "lpfr"; every other key stays. A copy that is
+// absent or no object starts empty.
+Json patched(const std::optional<Json> &settings, const Json &partial);
+
+// In alphabetical order, with the forms whose rows edit them.
+
 inline constexpr TextList kAllowedPaymentTypes{"allowedPaymentTypes"}; // fiscal codes
+// The middleware's own interface language, a supported locale key ("sr-Cyrl-RS", "sr-RS",
+// ...); also under "lpfr".
+inline constexpr Text kApplicationLanguage{"applicationLanguage"};
+inline constexpr SubKey kLpfrApplicationLanguage{"lpfr", "applicationLanguage"};
+inline constexpr Flag kAutoResetTotalsAndCash{"autoResetTotalsAndCash"};
+// The device lists the middleware offers; their shape is the reading form's.
+inline constexpr Key kAvailableDisplayDevices{"availableDisplayDevices"};
+inline constexpr Key kAvailableEftPosDevices{"availableEftPosDevices"};
+inline constexpr Key kAvailableEftPosProtocols{"availableEftPosProtocols"};
 inline constexpr TextList kAvailablePrinters{"availablePrinters"};
 inline constexpr TextList kAvailablePrinterTypes{"availablePrinterTypes"};
+inline constexpr Key kAvailableScaleDevices{"availableScaleDevices"};
+inline constexpr Key kAvailableScaleProtocols{"availableScaleProtocols"};
+inline constexpr Text kBarPrinter{"barPrinter"};
+inline constexpr Text kDisplayDeviceName{"displayDeviceName"};
+inline constexpr Integer kDisplayDeviceRs232BaudRate{"displayDeviceRs232BaudRate"};
+inline constexpr Integer kDisplayDeviceRs232DataBits{"displayDeviceRs232DataBits"};
+inline constexpr Integer kDisplayDeviceRs232HardwareFlowControl{"displayDeviceRs232HardwareFlowControl"};
+inline constexpr Integer kDisplayDeviceRs232Parity{"displayDeviceRs232Parity"};
+inline constexpr Integer kDisplayDeviceRs232StopBits{"displayDeviceRs232StopBits"};
 inline constexpr Flag kDisplayEnabled{"displayEnabled"};
+inline constexpr Text kDisplayHandler{"displayHandler"};
+inline constexpr Text kDisplayProtocol{"displayProtocol"};
+inline constexpr Integer kDisplayTextCodePage{"displayTextCodePage"};
+inline constexpr Integer kDisplayTextCols{"displayTextCols"};
+inline constexpr Integer kDisplayTextRows{"displayTextRows"};
 inline constexpr Text kEFakturaApiKey{"eFakturaApiKey"};
+// The seller of the e-invoices (company data form).
+inline constexpr Text kEFakturaCompanyAddress{"eFakturaCompanyAddress"};
+inline constexpr Text kEFakturaCompanyBankAccount{"eFakturaCompanyBankAccount"};
+inline constexpr Text kEFakturaCompanyCity{"eFakturaCompanyCity"};
+inline constexpr Text kEFakturaCompanyEMail{"eFakturaCompanyEMail"};
+inline constexpr Text kEFakturaCompanyName{"eFakturaCompanyName"};
+inline constexpr Text kEFakturaCompanyPhone{"eFakturaCompanyPhone"};
+inline constexpr Text kEFakturaCompanyRegistrationId{"eFakturaCompanyRegistrationId"};
+inline constexpr Text kEFakturaCompanyTaxId{"eFakturaCompanyTaxId"};
 inline constexpr Text kEOtpremnicaApiKey{"eOtpremnicaApiKey"};
+inline constexpr Key kEftPosCredentials{"eftPosCredentials"};
 inline constexpr Text kEftPosDeviceName{"eftPosDeviceName"};
+inline constexpr Integer kEftPosDeviceRs232BaudRate{"eftPosDeviceRs232BaudRate"};
+inline constexpr Integer kEftPosDeviceRs232DataBits{"eftPosDeviceRs232DataBits"};
+inline constexpr Integer kEftPosDeviceRs232HardwareFlowControl{"eftPosDeviceRs232HardwareFlowControl"};
+inline constexpr Integer kEftPosDeviceRs232Parity{"eftPosDeviceRs232Parity"};
+inline constexpr Integer kEftPosDeviceRs232StopBits{"eftPosDeviceRs232StopBits"};
+inline constexpr Flag kEftPosInternalPrint{"eftPosInternalPrint"};
+inline constexpr Flag kEftPosKeepAlive{"eftPosKeepAlive"};
+inline constexpr Flag kEftPosPrint{"eftPosPrint"};
+inline constexpr Text kEftPosProtocol{"eftPosProtocol"};
+inline constexpr Text kInvoiceMemorandumImageBase64{"invoiceMemorandumImageBase64"};
+inline constexpr Flag kIssueCopyOnRefund{"issueCopyOnRefund"};
 inline constexpr Key kLpfr{"lpfr"};
+inline constexpr SubKey kLpfrAvailableSmartCardReaders{"lpfr", "availableSmartCardReaders"};
+inline constexpr SubKey kLpfrExternalStorageFolder{"lpfr", "externalStorageFolder"};
+inline constexpr SubKey kLpfrSmartCardReaderName{"lpfr", "smartCardReaderName"};
+inline constexpr Text kLpfrUrl{"lpfrUrl"};
+inline constexpr Text kOrdersPrinter{"ordersPrinter"};
+inline constexpr Text kPaymentPrinter{"paymentPrinter"};
+// The length of every cashier's PIN; absent: kDefaultPinLength.
 inline constexpr Integer kPinLength{"pinLength"};
+inline constexpr int kDefaultPinLength = 4;
+inline constexpr int kMinPinLength = 4;
+inline constexpr int kMaxPinLength = 10;
 inline constexpr Text kPosName{"posName"};
 // Cloud mode: the printer of the one slot at the top level; "PDF" and "USB" name no device.
 inline constexpr Text kPrinterName{"printerName"};
 inline constexpr Key kPrinterSettings{"printerSettings"}; // slots "1" to "5"
 inline constexpr Text kPrinterType{"printerType"};        // absent: "EscPos"
+inline constexpr Flag kReceiptCutPaperAfterHeader{"receiptCutPaperAfterHeader"};
+inline constexpr Flag kReceiptCutPaperBeforeFooter{"receiptCutPaperBeforeFooter"};
+inline constexpr Text kReceiptDiscountText{"receiptDiscountText"};
+inline constexpr Text kReceiptFooterImage{"receiptFooterImage"};
+inline constexpr TextList kReceiptFooterTextLines{"receiptFooterTextLines"};
+// Where the article code stands on the receipt: "Left", "Right", "Up", "Down" or "None".
+inline constexpr Text kReceiptGtinPosition{"receiptGtinPosition"};
+inline constexpr Text kReceiptHeaderImage{"receiptHeaderImage"};
+inline constexpr TextList kReceiptHeaderTextLines{"receiptHeaderTextLines"};
+inline constexpr Text kReceiptsPrinter{"receiptsPrinter"};
+inline constexpr Text kReportsPrinter{"reportsPrinter"};
+inline constexpr Flag kRunLpfr{"runLpfr"};
+inline constexpr Text kScaleDeviceName{"scaleDeviceName"};
+inline constexpr Integer kScaleDeviceRs232BaudRate{"scaleDeviceRs232BaudRate"};
+inline constexpr Integer kScaleDeviceRs232DataBits{"scaleDeviceRs232DataBits"};
+inline constexpr Integer kScaleDeviceRs232HardwareFlowControl{"scaleDeviceRs232HardwareFlowControl"};
+inline constexpr Integer kScaleDeviceRs232Parity{"scaleDeviceRs232Parity"};
+inline constexpr Integer kScaleDeviceRs232StopBits{"scaleDeviceRs232StopBits"};
+inline constexpr Text kScaleProtocol{"scaleProtocol"};
 inline constexpr Flag kSyncReceipts{"syncReceipts"};
+inline constexpr Text kVpfrClientCertificateBase64{"vpfrClientCertificateBase64"};
+inline constexpr Text kVpfrClientCertificatePassword{"vpfrClientCertificatePassword"};
 inline constexpr Flag kVpfrEnabled{"vpfrEnabled"};
+inline constexpr Text kVpfrPac{"vpfrPac"};
 // The instant-payment gateway is set up when all three are present (an empty text counts).
 inline constexpr Key kZelpUrl{"zelpUrl"};
 inline constexpr Key kZelpTerminalId{"zelpTerminalId"};

@@ -1,20 +1,13 @@
 #include "core/rules/e_invoice_request.h"
 
 #include "core/localization/localization.h"
+#include "core/prefs/preference_keys.h"
 
 #include <QDate>
 
 namespace e_invoice_request {
 
 namespace {
-
-std::optional<QString> settingText(const Json &settings, const char *key)
-{
-    const auto found = settings.find(key);
-    if (found == settings.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
 
 double cents(qint64 value)
 {
@@ -55,18 +48,18 @@ std::optional<Stakeholder> supplierFrom(const std::optional<Json> &settings)
 {
     if (!settings || !settings->is_object())
         return std::nullopt;
-    const std::optional<QString> name = settingText(*settings, "eFakturaCompanyName");
+    const std::optional<QString> name = mw_settings::kEFakturaCompanyName.get(settings);
     if (!name)
         return std::nullopt;
     Stakeholder supplier;
     supplier.name = *name;
-    supplier.city = settingText(*settings, "eFakturaCompanyCity");
-    supplier.email = settingText(*settings, "eFakturaCompanyEMail");
-    supplier.registrationId = settingText(*settings, "eFakturaCompanyRegistrationId").value_or(QString());
-    supplier.taxId = settingText(*settings, "eFakturaCompanyTaxId").value_or(QString());
-    supplier.address = settingText(*settings, "eFakturaCompanyAddress");
-    supplier.phone = settingText(*settings, "eFakturaCompanyPhone");
-    supplier.bankAccount = settingText(*settings, "eFakturaCompanyBankAccount");
+    supplier.city = mw_settings::kEFakturaCompanyCity.get(settings);
+    supplier.email = mw_settings::kEFakturaCompanyEMail.get(settings);
+    supplier.registrationId = mw_settings::kEFakturaCompanyRegistrationId.get(settings).value_or(QString());
+    supplier.taxId = mw_settings::kEFakturaCompanyTaxId.get(settings).value_or(QString());
+    supplier.address = mw_settings::kEFakturaCompanyAddress.get(settings);
+    supplier.phone = mw_settings::kEFakturaCompanyPhone.get(settings);
+    supplier.bankAccount = mw_settings::kEFakturaCompanyBankAccount.get(settings);
     return supplier;
 }
 

@@ -14,6 +14,7 @@
 #include "core/models/invoice/invoice_result.h"
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
+#include "core/middleware/mw_result.h"
 #include "core/services/cashier_session.h"
 #include "core/services/current_bill.h"
 #include "core/services/device_state.h"
@@ -165,6 +166,11 @@ public:
 
     void setDeviceData(Json device);
     void setDeviceSettings(std::optional<Json> settings);
+    // What every settings form saves with: POSTs the partial map and, only once the
+    // middleware confirmed it, changes the keys it names in deviceSettings (one level deeper
+    // under "printerSettings" and "lpfr"); then deviceChanged() and changed(). A refusal or a
+    // lost answer leaves the copy as it was and is answered.
+    QCoro::Task<MwResult<bool>> saveDeviceSettings(Json partial);
     // The device token obtained outside the device sign-in.
     void setAuthData(std::optional<AuthData> auth);
     // The status the fiscal processor just reported.

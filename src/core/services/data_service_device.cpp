@@ -171,6 +171,20 @@ QCoro::Task<> DataService::loadDeviceSettings()
         m_device->setDeviceSettings(std::move(*settings));
 }
 
+QCoro::Task<MwResult<bool>> DataService::saveDeviceSettings(Json partial)
+{
+    QPointer<DataService> self(this);
+    const Json body = partial;
+    PosMwUtils::OrError<bool> reply = co_await PosMwUtils::setSettingsFromMap(std::move(partial));
+    if (const ErrorResponse *error = std::get_if<ErrorResponse>(&reply))
+        co_return MwResult<bool>::failure(*error);
+    if (self) {
+        m_device->patchDeviceSettings(body);
+        notifyListeners();
+    }
+    co_return MwResult<bool>::success(true);
+}
+
 QCoro::Task<bool> DataService::hasCamera()
 {
     if (m_hasCamera)

@@ -34,6 +34,12 @@ void DeviceState::setDeviceSettings(std::optional<Json> settings)
     Q_EMIT deviceChanged();
 }
 
+void DeviceState::patchDeviceSettings(const Json &partial)
+{
+    m_deviceSettings = mw_settings::patched(m_deviceSettings, partial);
+    Q_EMIT deviceChanged();
+}
+
 void DeviceState::setAuthData(std::optional<AuthData> auth)
 {
     m_authData = std::move(auth);

@@ -44,6 +44,9 @@ public:
     // dropped from it.
     void mergeDeviceData(const Json &reply, std::initializer_list<const char *> keys);
     void setDeviceSettings(std::optional<Json> settings);
+    // A partial map the middleware confirmed: only the keys it names change
+    // (mw_settings::patched).
+    void patchDeviceSettings(const Json &partial);
     void setAuthData(std::optional<AuthData> auth);
     // The sign-in is under way: neither registered nor failed.
     void startRegistration();

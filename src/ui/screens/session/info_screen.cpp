@@ -1,5 +1,7 @@
 #include "ui/screens/session/info_screen.h"
 
+#include "ui/widgets/settings/cashiers_form.h"
+
 #include "ui/screens/session/device_refresh.h"
 #include "ui/screens/session/general_information_panel.h"
 #include "ui/screens/session/info_side_panel.h"
@@ -64,9 +66,10 @@ QLabel *centredText(const QString &text)
 
 } // namespace
 
-Info::Info(bool showNavigation, QWidget *parent)
+Info::Info(bool showNavigation, DataService *data, QWidget *parent)
     : QWidget(parent)
     , m_showNavigation(showNavigation)
+    , m_data(data)
 {
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -279,6 +282,11 @@ void Info::buildActions()
         m_buttons.append({QString::fromLatin1(key), button});
     };
     add("logout", [this] { logout(); });
+    // The signed-in cashier changes their own name or PIN.
+    add("changePin", [this] {
+        if (m_data && m_data->cashier())
+            openCashiersForm(this, m_data, *m_data->cashier());
+    });
     add("support", [this] { openSupportReport(); });
     add("refresh", [this] { refreshDevice(); });
     add("whatsNew", [] { release_notes::openWhatsNew(); });
@@ -295,6 +303,7 @@ void Info::refreshActions()
     const bool autologin = ds->prefs() && pref::kPrefAutologinEnabled.isOn(*ds->prefs());
     const QHash<QString, bool> shown{
         {QStringLiteral("logout"), signedIn && !autologin},
+        {QStringLiteral("changePin"), signedIn && !autologin},
         {QStringLiteral("support"), !DataService::isCloud() && signedIn},
     };
     QStringList keys;

@@ -17,6 +17,7 @@
 class GeneralInfo;
 class InfoSidePanel;
 class QGridLayout;
+class DataService;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -26,7 +27,9 @@ class Info : public QWidget
     Q_OBJECT
 
 public:
-    explicit Info(bool showNavigation, QWidget *parent = nullptr);
+    // data: the state whose signed-in cashier "changePin" edits (none: the button opens
+    // nothing).
+    explicit Info(bool showNavigation, DataService *data = nullptr, QWidget *parent = nullptr);
 
     // Starts the page's requests without awaiting them; with reload after a device refresh.
     void getInternalStatus(bool reload = false);
@@ -57,6 +60,7 @@ private:
     void refreshDevice();
 
     bool m_showNavigation = false;
+    QPointer<DataService> m_data;
     std::optional<InternalStatus> m_internalStatus;
     std::optional<Json> m_settings;
     std::optional<Json> m_device;

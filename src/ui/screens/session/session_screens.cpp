@@ -8,7 +8,7 @@
 
 #include "ui/screens/screen_factories.h"
 
-void registerSessionScreens(ScreenCatalog &catalog)
+void registerSessionScreens(ScreenCatalog &catalog, DataService *state)
 {
     catalog.add(screens::kIntroPage, [](const ScreenArgs &) -> QWidget * { return new IntroPage; });
     catalog.add(screens::kLogin, [](const ScreenArgs &args) -> QWidget * {
@@ -16,7 +16,7 @@ void registerSessionScreens(ScreenCatalog &catalog)
     });
     catalog.add(screens::kLoader, [](const ScreenArgs &) -> QWidget * { return new Loader; });
     catalog.add(screens::kCardPin, [](const ScreenArgs &) -> QWidget * { return new CardPin; });
-    catalog.add(screens::kInfo, [](const ScreenArgs &args) -> QWidget * {
-        return new Info(args.ownBottomBarIndex >= 0);
+    catalog.add(screens::kInfo, [state](const ScreenArgs &args) -> QWidget * {
+        return new Info(args.ownBottomBarIndex >= 0, state);
     });
 }

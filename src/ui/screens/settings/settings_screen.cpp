@@ -1,0 +1,87 @@
+#include "ui/screens/settings/settings_screen.h"
+
+#include "core/localization/localization.h"
+#include "core/platform/async_utils.h"
+#include "core/prefs/preference_keys.h"
+#include "core/services/data_service.h"
+#include "core/ui_bridge.h"
+#include "ui/dialogs/my_modal.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/settings/bill_input_settings.h"
+#include "ui/widgets/settings/cashiers_list.h"
+#include "ui/widgets/settings/general_settings.h"
+#include "ui/widgets/settings/settings_rows.h"
+#include "ui/widgets/shell/my_navigation.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+SettingsScreen::SettingsScreen(DataService *data, bool showNavigation, QWidget *parent)
+    : QWidget(parent), m_data(data)
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    m_entries = new QWidget(this);
+    m_column = new QVBoxLayout(m_entries);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    page->addWidget(m_entries, 1);
+    if (showNavigation)
+        page->addWidget(new MyNavigation(4, {}, this));
+    buildEntries();
+    if (data) {
+        QPointer<SettingsScreen> self(this);
+        async::startDetached(
+            [](QPointer<SettingsScreen> screen, DataService *state) -> QCoro::Task<> {
+                co_await state->loadDeviceSettings();
+                if (screen)
+                    Q_EMIT screen->settingsLoaded();
+            }(self, data),
+            QStringLiteral("settings: read the middleware's settings"));
+    }
+}
+
+void SettingsScreen::setAutologin(DataService *data, bool on)
+{
+    if (data && data->prefs() && !pref::kPrefAutologinEnabled.set(*data->prefs(), on))
+        settings_rows::toast(QStringLiteral("preferenceNotSaved"));
+    if (UiBridge *ui = UiBridge::instance())
+        async::startDetached(ui->openPage(on ? QStringLiteral("loading") : QStringLiteral("login")),
+                             QStringLiteral("settings: sign in again"));
+}
+
+void SettingsScreen::buildEntries()
+{
+    QLabel *title = settings_rows::heading(l10n::tr(QStringLiteral("settings")), m_entries, 1.3);
+    m_column->addWidget(title);
+
+    DataService *data = m_data;
+    const bool admin = data && data->cashier() && data->cashier()->isAdmin.value_or(false);
+    const bool general = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("generalSettings"));
+    auto entry = [this](const QString &key, std::function<QWidget *()> makeForm, bool scrolls = true) {
+        auto *button = new KitButton(l10n::tr(key), m_entries);
+        button->setObjectName(QStringLiteral("settingsEntry_") + key);
+        button->setKind(KitButton::Kind::Outlined);
+        button->setMinimumHeight(52);
+        m_column->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, makeForm, scrolls] {
+            MyModalOptions options;
+            options.isScrollable = scrolls; // a list scrolls by itself
+            async::startDetached(myModal(this, makeForm(), std::move(options)), QStringLiteral("settings form"));
+        }, Qt::QueuedConnection);
+    };
+    if (general) {
+        entry(QStringLiteral("generalSettings"), [data] {
+            return new GeneralSettings(data, [data](bool on) { setAutologin(data, on); });
+        });
+        entry(QStringLiteral("invoiceInput"), [data] { return new InvoiceInputSettings(data); });
+    }
+    if (admin)
+        entry(QStringLiteral("cashier"), [data] { return new CashiersList(data); }, false);
+    if (!general && !admin) {
+        auto *notice = new QLabel(l10n::tr(QStringLiteral("settingsNotAllowed")), m_entries);
+        notice->setObjectName(QStringLiteral("settingsNotAllowed"));
+        notice->setWordWrap(true);
+        m_column->addWidget(notice);
+    }
+    m_column->addStretch(1);
+}
