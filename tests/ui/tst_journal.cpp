@@ -48,6 +48,24 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
+// Closes every alert as soon as it shows, while it lives.
+class AlertCloser
+{
+public:
+    AlertCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *ok = widget->findChild<QPushButton *>(QStringLiteral("alertOk")))
+                    ok->click();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 Cashier everyRight()
 {
     Cashier cashier;
@@ -361,14 +379,7 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        // A refusal is an alert: closed as soon as it shows.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *ok = widget->findChild<QPushButton *>(QStringLiteral("alertOk")))
-                    ok->click();
-        });
-        closer.start(20);
+        AlertCloser closer; // a refusal is an alert
         run(QStringLiteral("pursLinkLabel"), receipt);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
@@ -418,13 +429,7 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         auto *form = new RemoteInvoiceSearch(parts(), m_window.get());
         form->findChild<QLineEdit *>(QStringLiteral("remoteNumber"))->setText(typed);
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *ok = widget->findChild<QPushButton *>(QStringLiteral("alertOk")))
-                    ok->click();
-        });
-        closer.start(20);
+        AlertCloser closer;
         outcome(form->find());
         QCOMPARE(requestsTo(QStringLiteral("invoices/remote")), sent ? 1 : 0);
         QVERIFY(!form->isLoading());
@@ -461,13 +466,7 @@ private Q_SLOTS:
         fill(1);
         const QString link = text(journal().last().at("invoiceResponse"), "verificationUrl");
         auto *form = new RemoteInvoiceSearch(parts(), m_window.get());
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *ok = widget->findChild<QPushButton *>(QStringLiteral("alertOk")))
-                    ok->click();
-        });
-        closer.start(20);
+        AlertCloser closer;
         outcome(form->processScannedCode(QStringLiteral("https://evil.example/?u=") + link));
         QCOMPARE(requestsTo(QStringLiteral("invoices/remote/verification")), 0);
         outcome(form->processScannedCode(QStringLiteral(" ") + link + QStringLiteral(" ")));

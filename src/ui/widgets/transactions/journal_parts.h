@@ -8,7 +8,10 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <optional>
 
 class BillIssuing;
 class DataService;
@@ -22,6 +25,10 @@ struct JournalParts
     std::function<QWidget *()> makeBillPanel;
     std::function<ScreenCatalogPtr()> screens;
 };
+
+// The journal's blocking error: titled "error", with the underlying failure below when given;
+// completes when it is closed.
+QCoro::Task<> journalAlert(QWidget *context, QString message, std::optional<QString> details = std::nullopt);
 
 // One step back from a page of the journal: the sheet it is on, else the pane's page or
 // the route.

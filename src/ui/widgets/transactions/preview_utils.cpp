@@ -59,10 +59,7 @@ void closePreview(QWidget *context)
 
 QCoro::Task<> alertError(QWidget *context, QString message)
 {
-    AlertOptions options;
-    options.context = context;
-    options.title = txt("error");
-    co_await showAlertDialog(std::move(message), std::move(options));
+    co_await journalAlert(context, std::move(message));
 }
 
 QString failureText(const std::exception &error)
@@ -71,6 +68,17 @@ QString failureText(const std::exception &error)
 }
 
 } // namespace
+
+QCoro::Task<> journalAlert(QWidget *context, QString message, std::optional<QString> details)
+{
+    if (!context)
+        co_return;
+    AlertOptions options;
+    options.context = context;
+    options.title = txt("error");
+    options.details = std::move(details);
+    co_await showAlertDialog(std::move(message), std::move(options));
+}
 
 void closeJournalPage(QWidget *page)
 {
@@ -393,11 +401,11 @@ NoteQuery query(DataService *state)
     return out;
 }
 
-QCoro::Task<> sendEmail(QPointer<QWidget> context, DataService *state, QString number, QString address)
+// Asks the middleware to print or e-mail the note; a failure is alerted, success says nothing.
+QCoro::Task<> request(QPointer<QWidget> context, DataService *state, QString number,
+                      PosMwUtils::DeliveryNoteOptions options)
 {
     const NoteQuery q = query(state);
-    PosMwUtils::DeliveryNoteOptions options;
-    options.email = address;
     QString failure;
     try {
         co_await PosMwUtils::getDeliveryNote(number, q.format, q.layout, options);
@@ -408,22 +416,20 @@ QCoro::Task<> sendEmail(QPointer<QWidget> context, DataService *state, QString n
         co_await alertError(context, failure);
 }
 
+QCoro::Task<> sendEmail(QPointer<QWidget> context, DataService *state, QString number, QString address)
+{
+    PosMwUtils::DeliveryNoteOptions options;
+    options.email = address;
+    co_await request(context, state, number, options);
+}
+
 } // namespace
 
 QCoro::Task<> print(QWidget *context, DataService *state, QString number)
 {
-    QPointer<QWidget> guard(context);
-    const NoteQuery q = query(state);
     PosMwUtils::DeliveryNoteOptions options;
     options.print = true;
-    QString failure;
-    try {
-        co_await PosMwUtils::getDeliveryNote(number, q.format, q.layout, options);
-    } catch (const std::exception &error) {
-        failure = failureText(error);
-    }
-    if (guard && !failure.isEmpty())
-        co_await alertError(guard, failure);
+    co_await request(context, state, number, options);
 }
 
 void email(QWidget *context, DataService *state, QString number)

@@ -223,10 +223,7 @@ QCoro::Task<> ReceiptPreview::changeView(QString change)
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        AlertOptions options;
-        options.context = this;
-        options.title = l10n::tr(QStringLiteral("error"));
-        co_await showAlertDialog(failure, std::move(options));
+        co_await journalAlert(this, failure);
         if (self)
             Q_EMIT self->changeFailed();
         co_return;
@@ -243,8 +240,9 @@ void ReceiptPreview::show(QWidget *context, JournalParts parts, Source source, T
 {
     const QString format = receipt.receiptImageFormat.isEmpty() ? rendering.format : receipt.receiptImageFormat;
     const bool document = isDocumentFormat(format);
-    auto *page = new ReceiptPreview(std::move(parts), std::move(source), std::move(receipt), rendering,
-                                    document ? refresh : std::function<void()>());
+    // A copy refreshes the journal it came from also where the preview shares the window
+    // with it (the pane, where no sheet closes).
+    auto *page = new ReceiptPreview(std::move(parts), std::move(source), std::move(receipt), rendering, refresh);
     if (document) {
         AdaptiveLayoutRoute::push(context, page, true);
         return;
@@ -272,10 +270,7 @@ QCoro::Task<ReceiptPreview::Opened> ReceiptPreview::open(QWidget *context, Journ
     if (!guard)
         co_return Opened::Failed;
     if (!failure.isEmpty()) {
-        AlertOptions options;
-        options.context = guard;
-        options.title = l10n::tr(QStringLiteral("error"));
-        co_await showAlertDialog(failure, std::move(options));
+        co_await journalAlert(guard, failure);
         co_return Opened::Failed;
     }
     if (!receipt)

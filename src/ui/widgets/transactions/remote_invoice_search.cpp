@@ -35,13 +35,7 @@ QString txt(const char *key)
 
 QCoro::Task<> alertOf(QWidget *context, QString message, std::optional<QString> details = std::nullopt)
 {
-    if (!context)
-        co_return;
-    AlertOptions options;
-    options.context = context;
-    options.title = txt("error");
-    options.details = std::move(details);
-    co_await showAlertDialog(std::move(message), std::move(options));
+    co_await journalAlert(context, std::move(message), std::move(details));
 }
 
 } // namespace

@@ -180,10 +180,7 @@ void TransactionList::showFailure(const QString &message)
         m_model->setLines({});
         m_body->setCurrentWidget(m_empty);
     }
-    AlertOptions options;
-    options.context = this;
-    options.title = l10n::tr(QStringLiteral("error"));
-    async::startDetached(showAlertDialog(message, std::move(options)), QStringLiteral("journal search failed"));
+    async::startDetached(journalAlert(this, message), QStringLiteral("journal search failed"));
     Q_EMIT answered();
 }
 
