@@ -235,6 +235,28 @@ private Q_SLOTS:
         QVERIFY(m_data->currentInvoice().items.isEmpty());
     }
 
+    void noActionReplacesABillBeingIssued()
+    {
+        fill(2);
+        const TransactionResponse original = entryOf("Normal");
+        Invoice bill = Invoice::newBill();
+        bill.items = {testing_support::billLine(QStringLiteral("Хлеб бели 500 г"), 1, 65, QStringLiteral("Е"))};
+        bill.payment = {Payment{65, PaymentType::Cash}};
+        m_data->bill()->replace(bill);
+        // The bill's receipt is on its way while the cashier picks copy in the journal.
+        m_session->fault(QStringLiteral("invoices"), "POST", std::nullopt, std::nullopt, 300);
+        const qsizetype before = journal().size();
+        QSignalSpy running(m_issuing.get(), &BillIssuing::runningChanged);
+        auto issuingTask = m_issuing->printInvoice();
+        QVERIFY(m_issuing->isRunning() || running.wait());
+        run(QStringLiteral("copy"), original);
+        QCOMPARE(m_data->currentInvoice().items.size(), 1);
+        QCOMPARE(m_data->currentInvoice().items.first().name, QStringLiteral("Хлеб бели 500 г"));
+        QCOMPARE(valueOf(std::move(issuingTask)), issuing::Result::Issued);
+        QCOMPARE(journal().size(), before + 1);
+        QCOMPARE(text(journal().last().at("invoiceRequest"), "invoiceType"), QStringLiteral("Normal"));
+    }
+
     void failedCopyLeavesNoCopyBillBehind()
     {
         fill(2);
@@ -356,6 +378,13 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray::fromBase64(receipt.receiptImageBase64.toLatin1()));
+
+        // A rendering of no known kind is never offered for saving.
+        TransactionResponse odd = receipt;
+        odd.receiptImageFormat = QStringLiteral("exe");
+        AlertCloser closer;
+        run(QStringLiteral("save"), odd);
+        QCOMPARE(suggested.size(), 1);
         share::setSaveFileChooser({});
     }
 
