@@ -159,7 +159,8 @@ StandinReply MwStandin::fillJournal(const StandinRequest &request)
             return reply;
         // Spread over the days, oldest first, so that the journal keeps its order.
         Json &entry = m_state.journal.last();
-        const QDateTime at = now.addSecs(-spanSecs + spanSecs * (i + 1) / (count + 1));
+        // The newest is signed now.
+        const QDateTime at = now.addSecs(-spanSecs * (count - 1 - i) / count);
         entry["invoiceResponse"]["sdcDateTime"] = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
         const QString number = entryNumber(entry);
         if (i >= count - remote) {
