@@ -13,7 +13,7 @@ mkdir -p "$run_dir/config/esir"
 port_file="$run_dir/standin.port"
 rm -f "$port_file"
 
-QT_QPA_PLATFORM=offscreen ./build/mw_standin --port 0 --port-file "$port_file" --api-key demo-api-key &
+QT_QPA_PLATFORM=offscreen ./build/mw_standin --port 0 --port-file "$port_file" --api-key demo-api-key --journal 300 &
 standin_pid=$!
 trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
 

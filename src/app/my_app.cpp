@@ -9,6 +9,7 @@
 #include "app/sales_wiring.h"
 #include "ui/screens/session/session_screens.h"
 #include "ui/screens/settings/settings_screens.h"
+#include "ui/screens/transactions/transactions_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
@@ -95,12 +96,27 @@ bool MyApp::isScaledDevice(const Json &deviceData)
     return QString::fromStdString(it->get<std::string>()).contains(QLatin1String("Model: P8,"));
 }
 
+JournalParts MyApp::journalParts(const std::shared_ptr<ScreenCatalog> &catalog) const
+{
+    // The journal's copies go through the bill panels' own issuing routine.
+    JournalParts parts;
+    parts.state = m_sales.state;
+    parts.issuing = m_sales.printing.issuing;
+    const BillPanel::Parts panel = m_sales.billPanel();
+    parts.makeBillPanel = [panel]() -> QWidget * { return new BillPanel(panel, BillPanel::Options{false}); };
+    // Weak: the catalog holds this factory.
+    std::weak_ptr<const ScreenCatalog> weak = catalog;
+    parts.screens = [weak] { return ScreenCatalogPtr(weak.lock()); };
+    return parts;
+}
+
 ScreenCatalogPtr MyApp::buildScreens()
 {
     // Every screen of the program, added here as it is built; the rest show their plain page.
     auto catalog = std::make_shared<ScreenCatalog>();
     registerSessionScreens(*catalog, DataService::instance());
     registerSettingsScreens(*catalog, DataService::instance());
+    registerTransactionsScreens(*catalog, journalParts(catalog));
     m_screens = catalog;
     return catalog;
 }

@@ -7,6 +7,7 @@
 #include "ui/layouts/main_window.h"
 #include "ui/screens/sales/sales_parts.h"
 #include "ui/screens/screen_factories.h"
+#include "ui/widgets/transactions/journal_parts.h"
 #include "core/models/json_rules.h"
 
 #include <QObject>
@@ -66,6 +67,7 @@ Q_SIGNALS:
 
 private:
     ScreenCatalogPtr buildScreens();
+    JournalParts journalParts(const std::shared_ptr<ScreenCatalog> &catalog) const;
 
     QPointer<MainWindow> m_window;
     // The sales pages' parts: the one issuing routine and work-order printer are ours.

@@ -750,7 +750,9 @@ void TestStandin::journalGivesTheLastAndNumberedReceipts()
     QCOMPARE(rec::text(entry.at("invoiceResponse"), "invoiceNumber"), first);
     // The request is kept as it was received.
     QCOMPARE(rec::dumpBytes(entry.at("invoiceRequest")), rec::dumpBytes(firstInvoice));
-    QCOMPARE(rec::text(entry, "receiptImageFormat"), QString());
+    // Rendered as asked.
+    QCOMPARE(rec::text(entry, "receiptImageFormat"), QStringLiteral("Png"));
+    QVERIFY(QByteArray::fromBase64(rec::text(entry, "receiptImageBase64").toLatin1()).startsWith("\x89PNG"));
 }
 
 void TestStandin::faultsReplaceTheAnswer_data()

@@ -34,7 +34,11 @@ int main(int argc, char *argv[])
         QStringLiteral("grow-shop"),
         QStringLiteral("Add generated articles and first-level tiles up to ARTICLES:TILES (5000:500)."),
         QStringLiteral("ARTICLES:TILES"));
-    parser.addOptions({portOption, portFileOption, fixtureOption, apiKeyOption, growOption});
+    const QCommandLineOption journalOption(
+        QStringLiteral("journal"),
+        QStringLiteral("Fiscalise RECEIPTS receipts over the last two weeks (a demo journal)."),
+        QStringLiteral("RECEIPTS"));
+    parser.addOptions({portOption, portFileOption, fixtureOption, apiKeyOption, growOption, journalOption});
     parser.process(app);
 
     bool portOk = false;
@@ -63,6 +67,13 @@ int main(int argc, char *argv[])
         }
         if (!standin.growShop(articles, tiles, &error)) {
             std::fprintf(stderr, "mw_standin: --grow-shop: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    if (parser.isSet(journalOption)) {
+        QString error;
+        if (!standin.fillDemoJournal(parser.value(journalOption).toInt(), &error)) {
+            std::fprintf(stderr, "mw_standin: --journal: %s\n", qPrintable(error));
             return 2;
         }
     }

@@ -70,6 +70,7 @@ MwStandin::MwStandin(const QString &fixturePath, QObject *parent)
     addRemoteReceiptRoutes();
     addAdvanceLookupRoutes();
     addInvoiceRoutes();
+    addJournalRoutes();
     addControlRoutes();
     addMessagingRoutes();
     addCatalogueRoutes();

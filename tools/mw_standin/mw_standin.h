@@ -87,6 +87,9 @@ public:
     // Grows the fixture to a shop of that many articles and first-level tiles
     // (standin_grown_shop.h) and starts over from it, so a reset keeps the size; false with
     // the reason when the fixture cannot be grown (the state then stays as it was).
+    // Fiscalises that many receipts over the last two weeks, a few of them as another
+    // register's; false and why when the shop cannot issue them.
+    bool fillDemoJournal(int receipts, QString *error = nullptr);
     bool growShop(int articles, int tiles, QString *error = nullptr);
 
     // Listens on 127.0.0.1; port 0 takes a free port.
@@ -177,6 +180,7 @@ private:
     void addGatewayRoutes();       // standin_gateway.cpp
     void addBackupRoutes();        // standin_backup.cpp
     void addRemoteReceiptRoutes(); // standin_remote_receipts.cpp, before the invoice routes
+    void addJournalRoutes();       // standin_journal.cpp
     void addGatewayControlRoutes();
     void addTerminalRoutes(); // standin_payment_holds.cpp
 
@@ -204,6 +208,8 @@ private:
     // standin_invoices.cpp
     StandinReply fiscalise(const StandinRequest &request);
     StandinReply fiscaliseFinal(const StandinRequest &request);
+    // {"receipts", "days", "remote", "certificateTin"}: fiscalises that many receipts.
+    StandinReply fillJournal(const StandinRequest &request);
     // standin_ws.cpp
     void acceptWebSockets();
     void handleWebSocketMessage(QWebSocket *socket, const QString &text);

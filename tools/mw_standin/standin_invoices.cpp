@@ -304,10 +304,11 @@ StandinReply lastInvoice(StandinState &state, const StandinRequest &, const QStr
     return StandinReply::json(state.journal.last());
 }
 
-StandinReply invoiceByNumber(StandinState &state, const StandinRequest &, const QStringList &args)
+StandinReply invoiceByNumber(StandinState &state, const StandinRequest &request, const QStringList &args)
 {
     if (const Json *entry = state.journalEntry(args[0]))
-        return StandinReply::json(*entry);
+        return request.query.hasQueryItem(QStringLiteral("imageFormat")) ? renderedReceipt(*entry, request)
+                                                                          : StandinReply::json(*entry);
     return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
 }
 
@@ -327,7 +328,7 @@ StandinReply deliveryNote(StandinState &state, const StandinRequest &request, co
         return StandinReply::error(404, QStringLiteral("No invoice %1").arg(args[0]));
     const QString format = request.query.queryItemValue(QStringLiteral("imageFormat"));
     const QString layout = request.query.queryItemValue(QStringLiteral("receiptLayout"));
-    if (format != u"Png" && format != u"Pdf")
+    if (format != u"Png" && format != u"Pdf" && format != u"Html")
         return StandinReply::error(400, QStringLiteral("Unsupported image format %1").arg(format));
     const QStringList lines = documentLines(*entry, QStringLiteral("DELIVERY NOTE (%1)").arg(layout));
     Json &ops = operations(state);
@@ -336,6 +337,8 @@ StandinReply deliveryNote(StandinState &state, const StandinRequest &request, co
         emailLogEntry(ops, QStringLiteral("DELIVERY_NOTE"), args[0], email, format);
     if (request.query.queryItemValue(QStringLiteral("print")) == u"true")
         keepLast(ops["printed"], Json{{"kind", "deliveryNote"}, {"number", args[0].toStdString()}});
+    if (format == u"Html")
+        return StandinReply{200, renderHtml(lines), "text/html; charset=utf-8"};
     return format == u"Pdf" ? StandinReply{200, renderPdf(lines), "application/pdf"}
                             : StandinReply{200, renderPng(lines), "image/png"};
 }
@@ -372,6 +375,13 @@ Json issueReceipt(StandinState &state, const Issue &issue, const Json &body)
     for (auto it = issue.advanceKeys.begin(); it != issue.advanceKeys.end(); ++it)
         entry[it.key()] = it.value();
     state.journal.append(std::move(entry));
+    // A bill with an address is e-mailed as well, and the e-mail log says so.
+    const QString email = textAt(issue.invoice, "email");
+    if (!email.isEmpty()) {
+        const QString format = textAt(body, "receiptImageFormat");
+        emailLogEntry(operations(state), QStringLiteral("INVOICE"), textAt(result, "invoiceNumber"), email,
+                      format.isEmpty() ? QStringLiteral("Pdf") : format);
+    }
     return result;
 }
 

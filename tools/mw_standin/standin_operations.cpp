@@ -39,6 +39,7 @@ Json &operations(StandinState &state)
     ensure("printed", Json::array());
     ensure("orders", Json::array());
     ensure("eInvoiceActions", Json::array());
+    ensure("otherRegisters", Json::array());
     if (ops["cashInRegister"].is_number_integer())
         ops["cashInRegister"] = ops["cashInRegister"].get<double>();
     return ops;
@@ -167,6 +168,53 @@ QByteArray renderPdf(const QStringList &lines)
 std::string base64(const QByteArray &bytes)
 {
     return bytes.toBase64().toStdString();
+}
+
+} // namespace standin_operations
+
+namespace standin_operations {
+
+QByteArray renderHtml(const QStringList &lines)
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>");
+    html += lines.join(u'\n').toHtmlEscaped();
+    html += QStringLiteral("</pre></body></html>");
+    return html.toUtf8();
+}
+
+StandinReply renderedReceipt(const Json &entry, const StandinRequest &request)
+{
+    const QString format = request.query.queryItemValue(QStringLiteral("imageFormat"));
+    const QString layout = request.query.queryItemValue(QStringLiteral("receiptLayout"));
+    if (format != u"Png" && format != u"Pdf" && format != u"Html")
+        return StandinReply::error(400, QStringLiteral("Unsupported image format %1").arg(format));
+    if (layout != u"Slip" && layout != u"Invoice")
+        return StandinReply::error(400, QStringLiteral("receiptLayout must be Slip or Invoice"));
+    const QString orientation = request.query.queryItemValue(QStringLiteral("orientation")).toLower();
+    const QString number = request.query.queryItemValue(QStringLiteral("layout"));
+    if (!orientation.isEmpty() && orientation != u"portrait" && orientation != u"landscape")
+        return StandinReply::error(400, QStringLiteral("orientation must be portrait or landscape"));
+    // What was asked is written on the document, so that each view option shows.
+    QString heading = layout;
+    if (layout == u"Invoice")
+        heading += QStringLiteral(" %1 %2").arg(orientation.isEmpty() ? QStringLiteral("portrait") : orientation,
+                                                number.isEmpty() ? QStringLiteral("1") : number);
+    QStringList lines{heading};
+    lines += textAt(resultOf(entry), "journal").split(u'\n');
+    if (layout == u"Invoice" && orientation == u"landscape") {
+        // A wider page: two journal lines side by side.
+        QStringList wide;
+        for (qsizetype i = 0; i < lines.size(); i += 2)
+            wide << lines[i] + (i + 1 < lines.size() ? QStringLiteral("    ") + lines[i + 1] : QString());
+        lines = wide;
+    }
+    Json out = entry;
+    out["receiptImageFormat"] = format.toStdString();
+    if (format == u"Html")
+        out["receiptImageBase64"] = QString::fromUtf8(renderHtml(lines)).toStdString();
+    else
+        out["receiptImageBase64"] = base64(format == u"Pdf" ? renderPdf(lines) : renderPng(lines));
+    return StandinReply::json(out);
 }
 
 } // namespace standin_operations

@@ -40,5 +40,11 @@ QByteArray renderPng(const QStringList &lines);
 // A one-page PDF holding the lines as text (letters outside Latin-1 become "?").
 QByteArray renderPdf(const QStringList &lines);
 std::string base64(const QByteArray &bytes);
+// A page of HTML holding the lines.
+QByteArray renderHtml(const QStringList &lines);
+// The journal entry with its rendering as asked by the query ("imageFormat" Png, Pdf or
+// Html; "receiptLayout" Slip or Invoice; "orientation" and "layout" for Invoice), or the
+// refusal of a query it cannot render.
+StandinReply renderedReceipt(const Json &entry, const StandinRequest &request);
 
 } // namespace standin_operations

@@ -15,7 +15,9 @@ StandinReply certificate(StandinState &state, const StandinRequest &, const QStr
 {
     const Json &f = state.fiscal;
     Json out = Json::object();
-    out["tin"] = textAt(f, "tin").toStdString();
+    // Some certificates carry the country before the TIN ("RS108592775").
+    const QString certificateTin = textAt(f, "certificateTin");
+    out["tin"] = (certificateTin.isEmpty() ? textAt(f, "tin") : certificateTin).toStdString();
     out["name"] = textAt(f, "businessName").toStdString();
     out["address"] = textAt(f, "address").toStdString();
     out["city"] = textAt(f, "district").toStdString();
@@ -37,9 +39,13 @@ StandinReply remoteInvoice(StandinState &state, const StandinRequest &request, c
     if (layout == u"Invoice" && !request.query.hasQueryItem(QStringLiteral("layout")))
         return StandinReply::error(400, QStringLiteral("The Invoice layout needs a layout number"));
     const Json *entry = state.journalEntry(number);
+    for (const Json &other : operations(state)["otherRegisters"]) {
+        if (!entry && entryNumber(other) == number)
+            entry = &other;
+    }
     if (!entry)
         return StandinReply::error(404, QStringLiteral("No receipt %1").arg(number));
-    return StandinReply::json(*entry);
+    return renderedReceipt(*entry, request);
 }
 
 StandinReply verification(StandinState &state, const StandinRequest &request, const QStringList &)
@@ -48,7 +54,10 @@ StandinReply verification(StandinState &state, const StandinRequest &request, co
     const QUrl url(link, QUrl::TolerantMode);
     if (link.isEmpty() || !url.isValid() || !url.scheme().startsWith(u"http"))
         return StandinReply::error(400, QStringLiteral("url must be a verification link"));
-    for (const Json &entry : state.journal) {
+    QList<Json> known = state.journal;
+    for (const Json &other : operations(state)["otherRegisters"])
+        known.append(other);
+    for (const Json &entry : known) {
         const Json &result = resultOf(entry);
         if (textAt(result, "verificationUrl") != link)
             continue;

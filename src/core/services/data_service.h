@@ -262,6 +262,8 @@ public:
 
     // Tab kinds of the transactions screen: "fiscal", "purchase", "sales", "despatch".
     QStringList transactionTabKinds() const;
+    // tabLength := the number of tab kinds now (rights or settings may have changed).
+    void setTabLength() { countTabs(); }
     bool hasEDespatchOverviewRight() const;
 
     // What an instant payment of this bill would carry.
@@ -339,6 +341,14 @@ public:
     void refundInvoice(const TransactionResponse &entry);
     void copyInvoice(const TransactionResponse &entry);
     QCoro::Task<> duplicateInvoice(TransactionResponse entry);
+    // The journal's "re-open as a new bill": duplicateInvoice, then, with a type, the bill
+    // refers to the entry, has no date of issue and no payments; Normal from an Advance is
+    // the final receipt that closes the advances (no referent, the entry's total advance
+    // paid), Advance from an Advance the next advance (the entry's remaining amounts).
+    // The bill takes the entry's note and the read-only flag. Does not notify.
+    QCoro::Task<> reopenInvoice(TransactionResponse entry, std::optional<InvoiceType> type, bool readOnly);
+    // The e-mail address the receipt of the bill goes to. Does not notify.
+    void setInvoiceEmail(std::optional<QString> email);
 
     // One discount percentage for every line (0 removes them). Notifies; lineChanged()
     // follows for every line.

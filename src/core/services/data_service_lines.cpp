@@ -387,6 +387,50 @@ QCoro::Task<> DataService::duplicateInvoice(TransactionResponse entry)
     m_bill->replace(std::move(bill));
 }
 
+QCoro::Task<> DataService::reopenInvoice(TransactionResponse entry, std::optional<InvoiceType> type,
+                                         bool readOnly)
+{
+    co_await duplicateInvoice(entry);
+    // The duplicate is complete before the fields below are set: both write the advance
+    // data, and these are the ones that hold.
+    if (refusedWhileUnconfirmed())
+        co_return;
+    if (type) {
+        const InvoiceResult &result = entry.invoiceResponse;
+        m_bill->setReferentDocument(result.invoiceNumber, result.sdcDateTime);
+        m_bill->setDateAndTimeOfIssue(std::nullopt);
+        m_bill->setPayments({});
+        const bool fromAdvance = entry.invoiceRequest.invoiceType == InvoiceType::Advance;
+        if (*type == InvoiceType::Normal && fromAdvance) {
+            m_bill->setFinalInvoice(true);
+            m_bill->setAdvanceLastInvoice(result.invoiceNumber, result.sdcDateTime);
+            CurrentBill::AdvancePaidMap paid;
+            paid.insert(QStringLiteral("advancePaid"), entry.advancePaidTotalAmount);
+            paid.insert(QStringLiteral("advanceTax"), entry.advanceTaxTotalAmount);
+            m_bill->setAdvancePaidMap(paid);
+            m_bill->setReferentDocument(std::nullopt, std::nullopt);
+        } else if (*type == InvoiceType::Advance && fromAdvance) {
+            Json remaining = Json::object();
+            remaining["advanceRemainingAmount"] = entry.advanceRemainingAmount ? Json(*entry.advanceRemainingAmount) : Json(nullptr);
+            Json byTax = Json::array();
+            for (const AdvancePayment &part : entry.advanceRemainingByTax.value_or(QList<AdvancePayment>()))
+                byTax.push_back(part.toJson());
+            remaining["advanceRemainingByTax"] = entry.advanceRemainingByTax ? byTax : Json(nullptr);
+            m_bill->setAdvanceRemaining(remaining);
+        }
+        m_bill->setInvoiceType(*type);
+    }
+    m_bill->setNote(entry.note.value_or(QString()));
+    m_bill->setReadOnly(readOnly);
+}
+
+void DataService::setInvoiceEmail(std::optional<QString> email)
+{
+    if (refusedWhileUnconfirmed())
+        return;
+    m_bill->setEmail(std::move(email));
+}
+
 // ---- whole-bill discount and tax removal ----
 
 void DataService::calculateDiscount(double percent)
