@@ -8,6 +8,7 @@
 #include "app/routes.h"
 #include "app/sales_wiring.h"
 #include "ui/screens/session/session_screens.h"
+#include "ui/screens/clients/clients_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
@@ -45,8 +46,9 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
-    m_sales = sales_wiring::build(DataService::instance(), this);
-    routes::install(nav, buildScreens(), m_sales);
+    const ScreenCatalogPtr catalog = buildScreens();
+    m_sales = sales_wiring::build(DataService::instance(), this, catalog);
+    routes::install(nav, catalog, m_sales);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
         nav->pushNamed(QStringLiteral("intro"));
@@ -99,6 +101,7 @@ ScreenCatalogPtr MyApp::buildScreens()
     // Every screen of the program, added here as it is built; the rest show their plain page.
     auto catalog = std::make_shared<ScreenCatalog>();
     registerSessionScreens(*catalog);
+    registerClientScreens(*catalog, DataService::instance());
     m_screens = catalog;
     return catalog;
 }

@@ -1,0 +1,244 @@
+#include "ui/screens/clients/catalogue_sync_dialog.h"
+
+#include "core/localization/localization.h"
+#include "core/middleware/pos_mw_catalogue.h"
+#include "core/platform/async_utils.h"
+#include "core/services/data_service.h"
+#include "ui/dialogs/alert_dialog.h"
+#include "ui/dialogs/loading_overlay.h"
+#include "ui/dialogs/modal_layer.h"
+#include "ui/dialogs/yes_no_dialog.h"
+#include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/kit_button.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = CatalogueSyncDialog::Kind;
+
+QCoro::Task<qint64> pullOf(Kind kind, bool sync)
+{
+    switch (kind) {
+    case Kind::Articles:
+        co_return co_await PosMwUtils::fetchAllArticles(sync);
+    case Kind::Categories:
+        co_return co_await PosMwUtils::fetchAllCategories(sync);
+    case Kind::Buyers:
+        break;
+    }
+    co_return co_await PosMwUtils::fetchAllClients(sync);
+}
+
+QCoro::Task<> deleteOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Articles:
+        co_await PosMwUtils::deleteAllArticles();
+        co_return;
+    case Kind::Categories:
+        co_await PosMwUtils::deleteAllCategories();
+        co_return;
+    case Kind::Buyers:
+        break;
+    }
+    co_await PosMwUtils::deleteAllClients();
+}
+
+QCoro::Task<> pushOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Articles:
+        co_await PosMwUtils::sendAllToServer();
+        co_return;
+    case Kind::Categories:
+        co_await PosMwUtils::sendAllCategoriesToServer();
+        co_return;
+    case Kind::Buyers:
+        break;
+    }
+    co_await PosMwUtils::sendAllClientsToServer();
+}
+
+bool hasSerialNumber(const DataService *state)
+{
+    if (!state)
+        return false;
+    const Json &device = state->deviceData();
+    const auto it = device.is_object() ? device.find("serialNumber") : device.end();
+    return device.is_object() && it != device.end() && it->is_string();
+}
+
+} // namespace
+
+QString CatalogueSyncDialog::pulledKey(Kind kind, qint64 count)
+{
+    if (count == 0)
+        return QStringLiteral("syncNochange");
+    switch (kind) {
+    case Kind::Articles:
+        return QStringLiteral("syncArticleNr");
+    case Kind::Categories:
+        return QStringLiteral("syncCategoryNr");
+    case Kind::Buyers:
+        break;
+    }
+    return QStringLiteral("syncClientNr");
+}
+
+QString CatalogueSyncDialog::pushedKey(Kind kind)
+{
+    switch (kind) {
+    case Kind::Articles:
+        return QStringLiteral("sendAllArticlesFinished");
+    case Kind::Categories:
+        return QStringLiteral("sendAllCategoriesFinished");
+    case Kind::Buyers:
+        break;
+    }
+    return QStringLiteral("sendAllClientsFinished");
+}
+
+CatalogueSyncDialog::CatalogueSyncDialog(DataService *state, Options options, QWidget *parent)
+    : KitDialog(parent), m_state(state), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("syncDialog"));
+    setTitle(l10n::tr(QStringLiteral("syncData")));
+
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("syncClose"));
+    close->setIcon(kit::icon(QStringLiteral("close"), kit::textMuted(this)));
+    close->setAutoRaise(true);
+    close->setMinimumSize(kit::kMinTouch, kit::kMinTouch);
+    connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
+    closeRow->addWidget(close);
+    body()->addLayout(closeRow);
+
+    const QSize size(m_options.buttonSize.width(), std::max(m_options.buttonSize.height(), kit::kMinTouch));
+    const auto button = [&](const char *name, const char *key, const char *icon, auto &&onClick) {
+        auto *b = new KitButton(l10n::tr(QLatin1String(key)), this);
+        b->setObjectName(QLatin1String(name));
+        b->setIconName(QLatin1String(icon));
+        b->setFixedSize(size);
+        connect(b, &KitButton::clicked, this, onClick);
+        body()->addWidget(b, 0, Qt::AlignHCenter);
+    };
+    body()->setSpacing(5);
+    button("syncPullChanged", "pullChanged", "check",
+           [this] { async::startDetached(pull(true), QStringLiteral("sync pull")); });
+    button("syncPullAll", "pullAll", "check",
+           [this] { async::startDetached(pull(false), QStringLiteral("sync pull")); });
+    button("syncDelete", "deleteFromDevice", "delete",
+           [this] { async::startDetached(removeAll(), QStringLiteral("sync delete")); });
+    button("syncPush", "pushToWebWeb", "chevron_right",
+           [this] { async::startDetached(push(), QStringLiteral("sync push")); });
+}
+
+CatalogueSyncDialog *CatalogueSyncDialog::open(QWidget *context, DataService *state, Options options)
+{
+    auto *dialog = new CatalogueSyncDialog(state, std::move(options));
+    kit::DialogOptions layer;
+    layer.barrierDismissible = true;
+    async::startDetached(kit::openDialog(context, dialog, layer), QStringLiteral("sync dialog"));
+    return dialog;
+}
+
+void CatalogueSyncDialog::finish(bool success, const QString &message)
+{
+    const QString title = l10n::tr(success ? QStringLiteral("success") : QStringLiteral("error"));
+    QWidget *context = parentWidget() ? parentWidget() : window();
+    done(success ? QDialog::Accepted : QDialog::Rejected);
+    AlertOptions options;
+    options.title = title;
+    options.context = context;
+    async::startDetached(showAlertDialog(message, std::move(options)), QStringLiteral("sync outcome"));
+    Q_EMIT finished(title, message);
+}
+
+QCoro::Task<> CatalogueSyncDialog::pull(bool sync)
+{
+    // Without the device's serial number the server cannot tell which shop asks.
+    if (!hasSerialNumber(m_state))
+        co_return;
+    const QPointer<CatalogueSyncDialog> self(this);
+    LoadingOverlay overlay = LoadingOverlay::of(this);
+    qint64 count = 0;
+    QString failure;
+    bool ok = true;
+    try {
+        QCoro::Task<qint64> work = overlay.during(pullOf(m_options.kind, sync));
+        count = co_await std::move(work);
+    } catch (const std::exception &error) {
+        ok = false;
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    if (!ok && m_options.onFailedPull)
+        m_options.onFailedPull();
+    if (m_state)
+        m_state->updateClients();
+    if (!ok) {
+        finish(false, failure);
+        co_return;
+    }
+    finish(true, l10n::tr(pulledKey(m_options.kind, count), {{QStringLiteral("p"), QString::number(count)}}));
+}
+
+QCoro::Task<> CatalogueSyncDialog::removeAll()
+{
+    const QPointer<CatalogueSyncDialog> self(this);
+    YesNoDialog::Options ask;
+    ask.confirmText = l10n::tr(QStringLiteral("yes"));
+    ask.cancelText = l10n::tr(QStringLiteral("no"));
+    ask.buttonWidth = 100;
+    auto *question = new YesNoDialog(std::move(ask));
+    question->setObjectName(QStringLiteral("syncDeleteQuestion"));
+    QCoro::Task<int> asking = kit::openDialog(this, question);
+    const int answer = co_await std::move(asking);
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    LoadingOverlay overlay = LoadingOverlay::of(this);
+    QString failure;
+    bool ok = true;
+    try {
+        QCoro::Task<> work = overlay.during(deleteOf(m_options.kind));
+        co_await std::move(work);
+    } catch (const std::exception &error) {
+        ok = false;
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    if (!ok) {
+        finish(false, failure);
+        co_return;
+    }
+    if (m_state)
+        m_state->updateClients();
+    done(QDialog::Accepted);
+    Q_EMIT finished(QString(), QString());
+}
+
+QCoro::Task<> CatalogueSyncDialog::push()
+{
+    const QPointer<CatalogueSyncDialog> self(this);
+    LoadingOverlay overlay = LoadingOverlay::of(this);
+    QString failure;
+    bool ok = true;
+    try {
+        QCoro::Task<> work = overlay.during(pushOf(m_options.kind));
+        co_await std::move(work);
+    } catch (const std::exception &error) {
+        ok = false;
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    // The lists keep what they show: a push changes nothing on the device.
+    finish(ok, ok ? l10n::tr(pushedKey(m_options.kind)) : failure);
+}
