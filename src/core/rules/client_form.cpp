@@ -1,6 +1,7 @@
 #include "core/rules/client_form.h"
 
 #include "core/rules/buyer_codes.h"
+#include "core/rules/invoice_details_form.h"
 #include "core/rules/validators.h"
 #include "core/text/number_texts.h"
 
@@ -10,15 +11,8 @@ namespace client_form {
 
 BuyerId readBuyerId(const std::optional<QString> &clientNumber)
 {
-    const QString text = clientNumber.value_or(QString());
-    const qsizetype colon = text.indexOf(u':');
-    if (colon > 0) {
-        bool ok = false;
-        const int type = text.first(colon).toInt(&ok);
-        if (ok)
-            return {type, text.sliced(colon + 1)};
-    }
-    return {std::nullopt, text};
+    const invoice_details_form::CodedValue picked = invoice_details_form::readPicked(clientNumber.value_or(QString()));
+    return {picked.code, picked.value};
 }
 
 std::optional<QString> writeBuyerId(std::optional<int> type, const QString &value)

@@ -19,6 +19,19 @@ QSize BuyerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return {option.rect.width() > 0 ? option.rect.width() : 300, kRowHeight};
 }
 
+void BuyerRowDelegate::setUp(QListView *view, QAbstractItemModel *model, BuyerRowDelegate *delegate)
+{
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->setUniformItemSizes(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->viewport()->setAutoFillBackground(false);
+    kit::enableKineticScroll(view);
+}
+
 void BuyerRowDelegate::connectTaps(QAbstractItemView *view, std::function<void(const QModelIndex &)> onTap)
 {
     auto last = std::make_shared<QElapsedTimer>();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QListView>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -20,6 +21,9 @@ public:
     void setShowArrow(bool show) { m_showArrow = show; }
     void setShowAdd(bool show) { m_showAdd = show; }
     bool showsAdd() const { return m_showAdd; }
+
+    // The view of such rows: this delegate, uniform rows, kinetic scrolling, no frame.
+    static void setUp(QListView *view, QAbstractItemModel *model, BuyerRowDelegate *delegate);
 
     // A row's tap (a click, a double click, Enter) reaches onTap 100 ms later, as the kit's
     // rows answer, and once: a second tap within the double-click time is the same tap.

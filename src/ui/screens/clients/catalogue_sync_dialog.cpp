@@ -19,47 +19,46 @@ namespace {
 
 using Kind = CatalogueSyncDialog::Kind;
 
-QCoro::Task<qint64> pullOf(Kind kind, bool sync)
+// The deletes of articles and categories answer a truth value that is always true: a
+// failure throws, as it does for the buyers.
+QCoro::Task<> deleteArticles()
 {
-    switch (kind) {
-    case Kind::Articles:
-        co_return co_await PosMwUtils::fetchAllArticles(sync);
-    case Kind::Categories:
-        co_return co_await PosMwUtils::fetchAllCategories(sync);
-    case Kind::Buyers:
-        break;
-    }
-    co_return co_await PosMwUtils::fetchAllClients(sync);
+    co_await PosMwUtils::deleteAllArticles();
 }
 
-QCoro::Task<> deleteOf(Kind kind)
+QCoro::Task<> deleteCategories()
 {
-    switch (kind) {
-    case Kind::Articles:
-        co_await PosMwUtils::deleteAllArticles();
-        co_return;
-    case Kind::Categories:
-        co_await PosMwUtils::deleteAllCategories();
-        co_return;
-    case Kind::Buyers:
-        break;
-    }
-    co_await PosMwUtils::deleteAllClients();
+    co_await PosMwUtils::deleteAllCategories();
 }
 
-QCoro::Task<> pushOf(Kind kind)
+// What differs between the kinds: the requests and the messages.
+struct Endpoints
 {
+    QCoro::Task<qint64> (*pull)(bool sync);
+    QCoro::Task<> (*removeAll)();
+    QCoro::Task<> (*push)();
+    const char *pulledKey;
+    const char *pushedKey;
+};
+
+const Endpoints &endpointsOf(Kind kind)
+{
+    static const Endpoints articles{&PosMwUtils::fetchAllArticles, &deleteArticles, &PosMwUtils::sendAllToServer,
+                                    "syncArticleNr", "sendAllArticlesFinished"};
+    static const Endpoints categories{&PosMwUtils::fetchAllCategories, &deleteCategories,
+                                      &PosMwUtils::sendAllCategoriesToServer, "syncCategoryNr",
+                                      "sendAllCategoriesFinished"};
+    static const Endpoints buyers{&PosMwUtils::fetchAllClients, &PosMwUtils::deleteAllClients,
+                                  &PosMwUtils::sendAllClientsToServer, "syncClientNr", "sendAllClientsFinished"};
     switch (kind) {
     case Kind::Articles:
-        co_await PosMwUtils::sendAllToServer();
-        co_return;
+        return articles;
     case Kind::Categories:
-        co_await PosMwUtils::sendAllCategoriesToServer();
-        co_return;
+        return categories;
     case Kind::Buyers:
         break;
     }
-    co_await PosMwUtils::sendAllClientsToServer();
+    return buyers;
 }
 
 bool hasSerialNumber(const DataService *state)
@@ -75,30 +74,12 @@ bool hasSerialNumber(const DataService *state)
 
 QString CatalogueSyncDialog::pulledKey(Kind kind, qint64 count)
 {
-    if (count == 0)
-        return QStringLiteral("syncNochange");
-    switch (kind) {
-    case Kind::Articles:
-        return QStringLiteral("syncArticleNr");
-    case Kind::Categories:
-        return QStringLiteral("syncCategoryNr");
-    case Kind::Buyers:
-        break;
-    }
-    return QStringLiteral("syncClientNr");
+    return count == 0 ? QStringLiteral("syncNochange") : QLatin1String(endpointsOf(kind).pulledKey);
 }
 
 QString CatalogueSyncDialog::pushedKey(Kind kind)
 {
-    switch (kind) {
-    case Kind::Articles:
-        return QStringLiteral("sendAllArticlesFinished");
-    case Kind::Categories:
-        return QStringLiteral("sendAllCategoriesFinished");
-    case Kind::Buyers:
-        break;
-    }
-    return QStringLiteral("sendAllClientsFinished");
+    return QLatin1String(endpointsOf(kind).pushedKey);
 }
 
 CatalogueSyncDialog::CatalogueSyncDialog(DataService *state, Options options, QWidget *parent)
@@ -170,7 +151,7 @@ QCoro::Task<> CatalogueSyncDialog::pull(bool sync)
     QString failure;
     bool ok = true;
     try {
-        QCoro::Task<qint64> work = overlay.during(pullOf(m_options.kind, sync));
+        QCoro::Task<qint64> work = overlay.during(endpointsOf(m_options.kind).pull(sync));
         count = co_await std::move(work);
     } catch (const std::exception &error) {
         ok = false;
@@ -206,7 +187,7 @@ QCoro::Task<> CatalogueSyncDialog::removeAll()
     QString failure;
     bool ok = true;
     try {
-        QCoro::Task<> work = overlay.during(deleteOf(m_options.kind));
+        QCoro::Task<> work = overlay.during(endpointsOf(m_options.kind).removeAll());
         co_await std::move(work);
     } catch (const std::exception &error) {
         ok = false;
@@ -231,7 +212,7 @@ QCoro::Task<> CatalogueSyncDialog::push()
     QString failure;
     bool ok = true;
     try {
-        QCoro::Task<> work = overlay.during(pushOf(m_options.kind));
+        QCoro::Task<> work = overlay.during(endpointsOf(m_options.kind).push());
         co_await std::move(work);
     } catch (const std::exception &error) {
         ok = false;

@@ -105,16 +105,8 @@ CompaniesSearch::CompaniesSearch(DataService *state, Options options, QWidget *p
     m_delegate->setShowAdd(m_options.showAdd);
     m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("companyRows"));
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(m_delegate);
-    m_view->setUniformItemSizes(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    BuyerRowDelegate::setUp(m_view, m_model, m_delegate);
     m_view->setMinimumHeight(BuyerRowDelegate::kRowHeight);
-    QScroller::grabGesture(m_view->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(m_view, 1);
     m_view->viewport()->installEventFilter(this);
     BuyerRowDelegate::connectTaps(m_view, [this](const QModelIndex &row) {
