@@ -189,11 +189,12 @@ private Q_SLOTS:
 
     void deleteIsOfferedOnlyForAStoredBuyer_data()
     {
-        QTest::addColumn<int>("kind"); // 0 none, 1 without uuid, 2 stored
+        QTest::addColumn<int>("kind"); // 0 none, 1 without uuid, 2 stored, 3 new with a uuid
         QTest::addColumn<QString>("button");
         QTest::newRow("new buyer") << 0 << "clientCancel";
         QTest::newRow("a company's buyer, no uuid") << 1 << "clientCancel";
         QTest::newRow("stored buyer") << 2 << "clientDelete";
+        QTest::newRow("a company taken over as new, fresh uuid") << 3 << "clientCancel";
     }
     void deleteIsOfferedOnlyForAStoredBuyer()
     {
@@ -205,6 +206,12 @@ private Q_SLOTS:
             company.name = QStringLiteral("Агенција Плус ДОО");
             company.taxId = QStringLiteral("104321989");
             options.client = company.client();
+        } else if (kind == 3) {
+            CompanySearch company;
+            company.name = QStringLiteral("Агенција Плус ДОО");
+            company.taxId = QStringLiteral("104321989");
+            options.client = Client::fromCompany(company);
+            options.isNewClient = true;
         } else if (kind == 2) {
             options.client = storedClient(QStringLiteral("ab4b7569-e3a6-54c6-86d6-6b8cdca8dce6"), QStringLiteral("Агенција Плус ДОО"), QStringLiteral("10:104321989"));
         }

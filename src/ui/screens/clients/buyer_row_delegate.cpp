@@ -102,7 +102,7 @@ void BuyerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QRect badgeRect(x, content.top(), badgeWidth, boldMetrics.height());
         painter->setPen(theme::primary());
         painter->setFont(badgeFont);
-        painter->drawText(badgeRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("% ") + badge);
+        painter->drawText(badgeRect, Qt::AlignLeft | Qt::AlignVCenter, badge);
     }
     int y = nameRect.bottom() + 2;
     const QFontMetrics smallMetrics(small);

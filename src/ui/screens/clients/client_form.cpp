@@ -119,8 +119,10 @@ ClientForm::ClientForm(DataService *state, Options options, QWidget *parent)
     attachInputFormatters(discount->field(), {std::make_shared<DecimalTextInputFormatter>(2)});
     clearable(discount);
 
-    // A buyer that is stored (has a uuid) can be deleted; anything else only cancelled.
-    const bool deletable = m_options.client && !m_options.client->uuid.value_or(QString()).isEmpty();
+    // Only a stored buyer can be deleted: one without uuid, or one about to be stored as
+    // new (a company taken over with a fresh uuid), is only cancelled.
+    const bool deletable = m_options.client && !m_options.isNewClient
+                           && !m_options.client->uuid.value_or(QString()).isEmpty();
     m_buttons = form.actions([this] { confirmPressed(); },
                              [this, deletable] {
                                  if (deletable)
@@ -202,6 +204,7 @@ void ClientForm::openCompanySearch()
     MyModalOptions modal;
     modal.asModalOnLarge = true;
     modal.anchor = QStringLiteral("companySearch");
+    modal.isScrollable = false; // the hits scroll in their own list
     async::startDetached(myModal(this, search, std::move(modal)), QStringLiteral("company search"));
 }
 

@@ -70,7 +70,12 @@ ClientsList::ClientsList(DataService *state, Options options, QWidget *parent)
     m_body = new QWidget(this);
     m_body->setMaximumWidth(600);
     m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(m_body, 1, Qt::AlignHCenter);
+    // At most 600 wide, centred: the stretches beside it take what is left.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(m_body, 1);
+    centred->addStretch(0);
+    outer->addLayout(centred, 1);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

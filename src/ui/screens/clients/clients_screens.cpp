@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,6 +69,7 @@ void openCompanySearch(QWidget *context, DataService *state)
     MyModalOptions modal;
     modal.asModalOnLarge = true;
     modal.anchor = QStringLiteral("companySearch");
+    modal.isScrollable = false; // the hits scroll in their own list
     async::startDetached(myModal(context, search, std::move(modal)), QStringLiteral("company search"));
 }
 
@@ -107,7 +109,12 @@ QWidget *clientEdit(DataService *state, const ScreenArgs &args)
     form->setMaximumWidth(600);
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->addWidget(form, 0, Qt::AlignHCenter);
+    // At most 600 wide, centred.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(form, 1);
+    centred->addStretch(0);
+    column->addLayout(centred);
     column->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScroller>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,8 +52,16 @@ CompaniesSearch::CompaniesSearch(DataService *state, Options options, QWidget *p
           [this](const QString &message) { showFailure(message); })
 {
     setObjectName(QStringLiteral("companiesSearch"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 8);
+    // At most 600 wide, centred.
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 8, 16, 8);
+    auto *body = new QWidget(this);
+    body->setMaximumWidth(600);
+    outer->addStretch(0);
+    outer->addWidget(body, 1);
+    outer->addStretch(0);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const struct
     {
@@ -107,7 +116,9 @@ CompaniesSearch::CompaniesSearch(DataService *state, Options options, QWidget *p
     m_view->setObjectName(QStringLiteral("companyRows"));
     BuyerRowDelegate::setUp(m_view, m_model, m_delegate);
     m_view->setMinimumHeight(BuyerRowDelegate::kRowHeight);
-    column->addWidget(m_view, 1);
+    column->addWidget(m_view, 100);
+    // Without rows the fields keep their height and the rest stays empty.
+    column->addStretch(1);
     m_view->viewport()->installEventFilter(this);
     BuyerRowDelegate::connectTaps(m_view, [this](const QModelIndex &row) {
         const bool onAdd = m_options.showAdd
