@@ -124,6 +124,25 @@ int main(int argc, char *argv[])
     }
     const bench::PairedResult answer = bench::runPaired(kRounds, ours, baseline);
 
+    // The same without reading the text: records already read into the model, names already
+    // read into the bare one (the JSON reader's share of the first figure).
+    const QList<Client> records = list->model()->clients();
+    const QStringList names = bareModel->stringList();
+    QList<Client> reversed(records.crbegin(), records.crend());
+    int swap = 0;
+    const bench::PairedResult shown = bench::runPaired(
+        kRounds,
+        [&] {
+            list->model()->setClients(swap++ % 2 ? records : reversed);
+            list->view()->doItemsLayout();
+            list->view()->viewport()->repaint();
+        },
+        [&] {
+            bareModel->setStringList(names);
+            bare->doItemsLayout();
+            bare->viewport()->repaint();
+        });
+
     // One screen of scrolling, in steps of a fifth of the viewport, each step painted.
     const auto scrollStep = [](QListView *view) {
         QScrollBar *bar = view->verticalScrollBar();
@@ -136,6 +155,8 @@ int main(int argc, char *argv[])
 
     std::printf("Buyer list with %d buyers in a 600 x 900 window:\n", kBuyers);
     bench::printPaired("answer to painted rows (records, model, delegate)", "bare QListView over the names", answer,
+                       kGoalRatio, kRounds);
+    bench::printPaired("records to painted rows (model reset, delegate)", "bare QListView over read names", shown,
                        kGoalRatio, kRounds);
     bench::printPaired("scroll step (a fifth of a screen)", "bare QListView scroll step", scroll, kGoalRatio,
                        kRounds * 5);

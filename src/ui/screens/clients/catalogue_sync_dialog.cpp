@@ -104,7 +104,10 @@ CatalogueSyncDialog::CatalogueSyncDialog(DataService *state, Options options, QW
         auto *b = new KitButton(l10n::tr(QLatin1String(key)), this);
         b->setObjectName(QLatin1String(name));
         b->setIconName(QLatin1String(icon));
-        b->setFixedSize(size);
+        // At least the size asked for, and wide enough for its text in every language.
+        b->setMinimumSize(size);
+        b->setFixedHeight(size.height());
+        b->setMinimumWidth(std::max(size.width(), b->sizeHint().width()));
         connect(b, &KitButton::clicked, this, onClick);
         body()->addWidget(b, 0, Qt::AlignHCenter);
     };
