@@ -61,6 +61,19 @@ const Endpoints &endpointsOf(Kind kind)
     return buyers;
 }
 
+// The request under the blocking overlay: the failure's text, or none when it succeeded.
+QCoro::Task<std::optional<QString>> failureOf(LoadingOverlay overlay, QCoro::Task<> (*request)())
+{
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> work = overlay.during(request());
+        co_await std::move(work);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    co_return failure;
+}
+
 bool hasSerialNumber(const DataService *state)
 {
     if (!state)
@@ -186,20 +199,12 @@ QCoro::Task<> CatalogueSyncDialog::removeAll()
     const int answer = co_await std::move(asking);
     if (!self || answer != QDialog::Accepted)
         co_return;
-    LoadingOverlay overlay = LoadingOverlay::of(this);
-    QString failure;
-    bool ok = true;
-    try {
-        QCoro::Task<> work = overlay.during(endpointsOf(m_options.kind).removeAll());
-        co_await std::move(work);
-    } catch (const std::exception &error) {
-        ok = false;
-        failure = QString::fromUtf8(error.what());
-    }
+    QCoro::Task<std::optional<QString>> deleting = failureOf(LoadingOverlay::of(this), endpointsOf(m_options.kind).removeAll);
+    const std::optional<QString> failure = co_await std::move(deleting);
     if (!self || !self->isVisible())
         co_return;
-    if (!ok) {
-        finish(false, failure);
+    if (failure) {
+        finish(false, *failure);
         co_return;
     }
     if (m_state)
@@ -211,18 +216,10 @@ QCoro::Task<> CatalogueSyncDialog::removeAll()
 QCoro::Task<> CatalogueSyncDialog::push()
 {
     const QPointer<CatalogueSyncDialog> self(this);
-    LoadingOverlay overlay = LoadingOverlay::of(this);
-    QString failure;
-    bool ok = true;
-    try {
-        QCoro::Task<> work = overlay.during(endpointsOf(m_options.kind).push());
-        co_await std::move(work);
-    } catch (const std::exception &error) {
-        ok = false;
-        failure = QString::fromUtf8(error.what());
-    }
+    QCoro::Task<std::optional<QString>> pushing = failureOf(LoadingOverlay::of(this), endpointsOf(m_options.kind).push);
+    const std::optional<QString> failure = co_await std::move(pushing);
     if (!self || !self->isVisible())
         co_return;
     // The lists keep what they show: a push changes nothing on the device.
-    finish(ok, ok ? l10n::tr(pushedKey(m_options.kind)) : failure);
+    finish(!failure, failure ? *failure : l10n::tr(pushedKey(m_options.kind)));
 }

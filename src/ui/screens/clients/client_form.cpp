@@ -200,12 +200,7 @@ void ClientForm::openCompanySearch()
         if (ModalLayer *layer = ModalLayer::enclosing(context))
             layer->dismiss();
     };
-    auto *search = new CompaniesSearch(m_state, std::move(options));
-    MyModalOptions modal;
-    modal.asModalOnLarge = true;
-    modal.anchor = QStringLiteral("companySearch");
-    modal.isScrollable = false; // the hits scroll in their own list
-    async::startDetached(myModal(this, search, std::move(modal)), QStringLiteral("company search"));
+    CompaniesSearch::open(this, m_state, std::move(options));
 }
 
 void ClientForm::confirmPressed()

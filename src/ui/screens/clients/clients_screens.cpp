@@ -65,12 +65,7 @@ void openCompanySearch(QWidget *context, DataService *state)
                                         {QStringLiteral("client"), QVariant::fromValue(Client::fromCompany(company))},
                                         {QStringLiteral("isNewClient"), true}});
     };
-    auto *search = new CompaniesSearch(state, std::move(options));
-    MyModalOptions modal;
-    modal.asModalOnLarge = true;
-    modal.anchor = QStringLiteral("companySearch");
-    modal.isScrollable = false; // the hits scroll in their own list
-    async::startDetached(myModal(context, search, std::move(modal)), QStringLiteral("company search"));
+    CompaniesSearch::open(context, state, std::move(options));
 }
 
 QWidget *clientsScreen(DataService *state, const ScreenArgs &args)

@@ -128,6 +128,17 @@ CompaniesSearch::CompaniesSearch(DataService *state, Options options, QWidget *p
     find();
 }
 
+CompaniesSearch *CompaniesSearch::open(QWidget *context, DataService *state, Options options)
+{
+    auto *search = new CompaniesSearch(state, std::move(options));
+    MyModalOptions modal;
+    modal.asModalOnLarge = true;
+    modal.anchor = QStringLiteral("companySearch");
+    modal.isScrollable = false; // the hits scroll in their own list
+    async::startDetached(myModal(context, search, std::move(modal)), QStringLiteral("company search"));
+    return search;
+}
+
 bool CompaniesSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress)

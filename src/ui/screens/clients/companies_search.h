@@ -40,6 +40,9 @@ public:
     // "companyClear"; "companySearching", "companyError", the rows "companyRows".
     CompaniesSearch(DataService *state, Options options, QWidget *parent = nullptr);
 
+    // Opens it as a sheet, also on the large layout, with its help anchor.
+    static CompaniesSearch *open(QWidget *context, DataService *state, Options options);
+
     CompanyListModel *model() const { return m_model; }
     // The query of the fields as they stand: trimmed, empty ones null.
     CompanySearch query() const;
