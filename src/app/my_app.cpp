@@ -10,6 +10,7 @@
 #include "ui/screens/session/session_screens.h"
 #include "ui/screens/settings/settings_screens.h"
 #include "ui/screens/transactions/transactions_screens.h"
+#include "ui/screens/clients/clients_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
@@ -47,8 +48,9 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
-    m_sales = sales_wiring::build(DataService::instance(), this);
-    routes::install(nav, buildScreens(), m_sales);
+    const ScreenCatalogPtr catalog = buildScreens();
+    m_sales = sales_wiring::build(DataService::instance(), this, catalog);
+    routes::install(nav, catalog, m_sales);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
         nav->pushNamed(QStringLiteral("intro"));
@@ -117,6 +119,7 @@ ScreenCatalogPtr MyApp::buildScreens()
     registerSessionScreens(*catalog, DataService::instance());
     registerSettingsScreens(*catalog, DataService::instance());
     registerTransactionsScreens(*catalog, journalParts(catalog));
+    registerClientScreens(*catalog, DataService::instance());
     m_screens = catalog;
     return catalog;
 }

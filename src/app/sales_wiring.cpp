@@ -33,7 +33,7 @@ void openScanner(QWidget *context, std::function<void(QString)> onCode)
 
 } // namespace
 
-sales::Parts build(DataService *state, QObject *owner)
+sales::Parts build(DataService *state, QObject *owner, ScreenCatalogPtr screens)
 {
     sales::Parts parts;
     parts.state = state;
@@ -41,7 +41,7 @@ sales::Parts build(DataService *state, QObject *owner)
     orders->setPdfPrinter(&printWorkOrderPdf);
     parts.printing.issuing = new BillIssuing(state, nullptr, owner);
     parts.printing.orders = orders;
-    parts.printing.dialogs = std::make_shared<WidgetPrintFlowDialogs>();
+    parts.printing.dialogs = std::make_shared<WidgetPrintFlowDialogs>(std::move(screens));
     parts.scanner = &openScanner;
     return parts;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/screens/sales/sales_parts.h"
+#include "ui/screens/screen_factories.h"
 
 class DataService;
 class QObject;
@@ -12,6 +13,7 @@ namespace sales_wiring {
 
 // The parts of the sales pages on the state; the issuing routine and the work orders are
 // children of owner, so every bill panel shares them and no two send at once.
-sales::Parts build(DataService *state, QObject *owner);
+// The screens are handed to the dialogs that open one (the e-mail question's buyer list).
+sales::Parts build(DataService *state, QObject *owner, ScreenCatalogPtr screens = {});
 
 } // namespace sales_wiring

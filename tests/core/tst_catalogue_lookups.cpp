@@ -232,6 +232,22 @@ private Q_SLOTS:
         QVERIFY(value(run(ClientLookup::getByProperty(QStringLiteral("10:000")))).isEmpty());
     }
 
+    // The middleware matches a pattern, in which "_" stands for any character.
+    void clientNumberLookUpTakesOnlyAnEqualNumber()
+    {
+        for (const char *number : {"1234", "12_4"}) {
+            Client c;
+            c.clientName = QStringLiteral("Купац ") + QLatin1String(number);
+            c.clientNumber = QLatin1String(number);
+            QVERIFY(value(run(PosMwUtils::addClient(c, false))));
+        }
+        QCOMPARE(value(run(ClientLookup::getByProperty(QStringLiteral("12_4")))).size(), 2);
+        const QList<Client> found = value(run(ClientLookup::getByClientNumber(QStringLiteral("12_4"))));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).clientNumber, std::optional<QString>(QStringLiteral("12_4")));
+        QVERIFY(value(run(ClientLookup::getByClientNumber(QStringLiteral("1_34")))).isEmpty());
+    }
+
     void failedSearchReachesTheCaller()
     {
         StandinFault fault;

@@ -379,7 +379,7 @@ private Q_SLOTS:
         CompanySearch partOfTax;
         partOfTax.taxId = QStringLiteral("1002003");
         QTest::newRow("part of a tax id finds nothing") << partOfTax << QStringList{};
-        QTest::newRow("no term: refused, null") << CompanySearch{} << QStringList{QStringLiteral("null")};
+        QTest::newRow("no term: no hits") << CompanySearch{} << QStringList{};
     }
 
     void companyRegisterSearch()

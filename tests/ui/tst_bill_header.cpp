@@ -143,13 +143,13 @@ private Q_SLOTS:
         ds->signIn(cashierWith({"invoiceCreate", "Normal", "discount", "changePrice"}));
         ds->bill()->appendLine(line(1, 150));
         DetailsMenu menu(ds);
-        // The details and the final receipt's data open their own dialogs by default.
+        // The details, the final receipt's data and the buyer picker open by default.
         QCOMPARE(menu.shownEntries(),
-                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "editInvoice"}));
+                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "selectBuyer", "editInvoice"}));
         bool opened = false;
         menu.setAction(QStringLiteral("invoiceDetails"), [&opened] { opened = true; });
         QCOMPARE(menu.shownEntries(),
-                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "editInvoice"}));
+                 (QStringList{"invoiceDetails", "finalInvoice", "discount", "selectBuyer", "editInvoice"}));
         QVERIFY(menu.choose(QStringLiteral("invoiceDetails")));
         QVERIFY(opened);
         QVERIFY(!menu.choose(QStringLiteral("order")));

@@ -9,6 +9,8 @@
 //   whose stock moves are applied).
 #include "mw_standin.h"
 #include "standin_catalogue.h"
+
+#include <QRegularExpression>
 #include "standin_numbers.h"
 
 #include <QBuffer>
@@ -180,22 +182,37 @@ const QStringList &clientProperties()
 
 bool likeMatches(const QString &text, const QString &pattern)
 {
-    const QString haystack = text.toCaseFolded();
-    const QStringList pieces = pattern.toCaseFolded().split(u'%');
-    if (pieces.size() == 1)
-        return haystack == pieces.first();
-    // The first piece anchors the start, the last the end, the others in order between.
-    if (!haystack.startsWith(pieces.first()))
-        return false;
-    qsizetype from = pieces.first().size();
-    for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
-        const qsizetype at = haystack.indexOf(pieces.at(i), from);
-        if (at < 0)
+    // As SQL's LIKE: "%" any run of characters, "_" any one character; letter case ignored.
+    if (!pattern.contains(u'_')) {
+        const QString haystack = text.toCaseFolded();
+        const QStringList pieces = pattern.toCaseFolded().split(u'%');
+        if (pieces.size() == 1)
+            return haystack == pieces.first();
+        // The first piece anchors the start, the last the end, the others in order between.
+        if (!haystack.startsWith(pieces.first()))
             return false;
-        from = at + pieces.at(i).size();
+        qsizetype from = pieces.first().size();
+        for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
+            const qsizetype at = haystack.indexOf(pieces.at(i), from);
+            if (at < 0)
+                return false;
+            from = at + pieces.at(i).size();
+        }
+        const QString &last = pieces.last();
+        return haystack.size() - from >= last.size() && haystack.endsWith(last);
     }
-    const QString &last = pieces.last();
-    return haystack.size() - from >= last.size() && haystack.endsWith(last);
+    QString expression;
+    for (const QChar c : pattern.toCaseFolded()) {
+        if (c == u'%')
+            expression += QStringLiteral(".*");
+        else if (c == u'_')
+            expression += u'.';
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression like(QRegularExpression::anchoredPattern(expression),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    return like.match(text.toCaseFolded()).hasMatch();
 }
 
 std::optional<Json> search(const Json &records, const Json &request,

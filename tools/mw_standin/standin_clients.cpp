@@ -105,9 +105,9 @@ StandinReply searchCompanies(StandinState &state, const StandinRequest &request,
     const bool anyTerm = !name.isEmpty()
                          || std::any_of(numbers.cbegin(), numbers.cend(),
                                         [](const auto &n) { return !n.first.isEmpty(); });
+    // The search form asks once with every key empty when it opens: no terms, no hits.
     if (!anyTerm)
-        return badRequest(QStringLiteral(
-            "Give a name, tax id, registration number, budget-user number or account"));
+        return StandinReply::json(Json::array());
     Json hits = Json::array();
     for (const Json &entry : state.catalogue["companies"]) {
         const std::optional<Json> company = companyRecord(entry);
@@ -124,10 +124,47 @@ StandinReply searchCompanies(StandinState &state, const StandinRequest &request,
     return StandinReply::json(hits);
 }
 
+// Buyers of a large shop for the tests and the bench: the shop's own buyers stay and
+// generated ones are added up to {"count": n} (at most 20000).
+StandinReply growClients(StandinState &state, const StandinRequest &request)
+{
+    const std::optional<Json> body = objectBody(request);
+    const Json *count = body ? valueAt(*body, "count") : nullptr;
+    if (!count || !count->is_number_integer() || count->get<qint64>() < 0 || count->get<qint64>() > 20000)
+        return badRequest(QStringLiteral("count is an integer from 0 to 20000"));
+    static const char *const kFirst[] = {"Марко", "Јелена", "Никола", "Ана", "Милош", "Ивана", "Стефан", "Милица"};
+    static const char *const kLast[] = {"Петровић", "Јовановић", "Николић", "Илић", "Ђорђевић", "Стојановић"};
+    static const char *const kCities[] = {"Београд", "Нови Сад", "Ниш", "Крагујевац", "Суботица", "Чачак"};
+    qint64 n = 0;
+    while (qint64(state.clients.size()) < count->get<qint64>()) {
+        ++n;
+        const QString name = QString::fromUtf8(kFirst[n % 8]) + u' ' + QString::fromUtf8(kLast[(n / 8) % 6])
+                             + QStringLiteral(" ПР %1").arg(n, 4, 10, QLatin1Char('0'));
+        Json client = {{"uuid", newUuid().toStdString()},
+                       {"status", 1},
+                       {"clientName", name.toStdString()},
+                       {"clientNumber", QStringLiteral("10:%1").arg(110000000 + n).toStdString()},
+                       {"street", QStringLiteral("Главна %1").arg(n % 200 + 1).toStdString()},
+                       {"city", kCities[n % 6]},
+                       {"email", QStringLiteral("kupac%1@primer.rs").arg(n).toStdString()},
+                       {"phone", QStringLiteral("+381 64 %1").arg(1000000 + n).toStdString()},
+                       {"identificationNumber", QStringLiteral("6%1").arg(n, 7, 10, QLatin1Char('0')).toStdString()},
+                       {"cir", false},
+                       {"externalId", nullptr},
+                       {"defaultDiscount", nullptr}};
+        state.clients.push_back(std::move(client));
+    }
+    return StandinReply::json(Json{{"clients", qint64(state.clients.size())}});
+}
+
 } // namespace
 
 void MwStandin::addClientRoutes()
 {
+    m_control.add("POST", QStringLiteral("__control/clients"), [this](const StandinRequest &request, const QStringList &) {
+        prepareCatalogue();
+        return growClients(m_state, request);
+    });
     addCatalogueRoute("POST", QStringLiteral("clients/search"), searchClients);
     addCatalogueRoute("POST", QStringLiteral("clients"), createClient);
     addCatalogueRoute("POST", QStringLiteral("clients/{}"), updateClient);

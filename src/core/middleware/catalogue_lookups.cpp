@@ -157,7 +157,11 @@ QCoro::Task<QList<Client>> getByProperty(QString value)
 
 QCoro::Task<QList<Client>> getByClientNumber(QString clientNumber)
 {
-    co_return co_await getByProperty(clientNumber);
+    // The search matches a pattern, where "%" and "_" stand for other characters: only an
+    // equal number is the same buyer identification.
+    QList<Client> found = co_await getByProperty(clientNumber);
+    found.removeIf([&clientNumber](const Client &c) { return c.clientNumber.value_or(QString()) != clientNumber; });
+    co_return found;
 }
 
 } // namespace ClientLookup

@@ -49,7 +49,7 @@ namespace ClientLookup {
 
 // Clients whose clientNumber matches the text (operator "~").
 QCoro::Task<QList<Client>> getByProperty(QString value);
-// The stored clients that carry this buyer identification.
+// The stored clients that carry exactly this buyer identification.
 QCoro::Task<QList<Client>> getByClientNumber(QString clientNumber);
 
 } // namespace ClientLookup

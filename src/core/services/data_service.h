@@ -411,6 +411,9 @@ public:
     // A confirmed invoice details form: the header fields and the note, and, when given, the
     // IPS data last confirmed (preference "currentIpsQrData"). Notifies.
     void setInvoiceDetails(InvoiceDetailsData details, std::optional<Json> ipsPreference);
+    // A buyer picked for the bill: its identification becomes the bill's buyer ID; the cost
+    // centre stays. Refused (false) while the bill is read-only. Notifies.
+    bool chooseBuyer(QString buyerId);
 
     // Emits changed().
     void notifyListeners();

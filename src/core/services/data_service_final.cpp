@@ -33,3 +33,12 @@ void DataService::setInvoiceDetails(InvoiceDetailsData details, std::optional<Js
     m_bill->setNote(std::move(details.note));
     notifyListeners();
 }
+
+bool DataService::chooseBuyer(QString buyerId)
+{
+    if (m_bill->readOnly() || refusedWhileUnconfirmed())
+        return false;
+    m_bill->setBuyerIds(std::move(buyerId), m_bill->invoice().buyerCostCenterId);
+    notifyListeners();
+    return true;
+}

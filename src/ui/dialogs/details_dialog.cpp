@@ -1,5 +1,7 @@
 #include "ui/dialogs/details_dialog.h"
 
+#include "ui/screens/clients/buyer_picker.h"
+
 #include "core/localization/localization.h"
 #include "core/services/article_sale.h"
 #include "core/services/current_bill.h"
@@ -114,10 +116,27 @@ DetailsDialog::DetailsDialog(DataService *data, QWidget *parent)
     })->setObjectName(QStringLiteral("refDocDatePick"));
     form.add(refDateFrame);
 
-    // 3: the buyer ID with its type code; the buyer picker's button waits for the picker.
+    // 3: the buyer ID with its type code, and the buyer picker.
     m_buyerIdTypeButton = codeButton(QStringLiteral("buyerIdType"), buyer_codes::codes(buyer_codes::Kind::BuyerId), true);
     m_buyerIdFrame = form.field(m_buyerId, QString());
     m_buyerId->setPlaceholderText(QString());
+    m_buyerIdFrame->addTrailingButton(QStringLiteral("person_search"), [this] {
+        if (readOnly())
+            return;
+        const QPointer<DetailsDialog> self(this);
+        clients::PickerAnswers answers;
+        answers.onClient = [self](const Client &client) {
+            if (self)
+                self->takePickedClient(client);
+        };
+        answers.onCompany = [self](const CompanySearch &company) {
+            if (!self || self->readOnly())
+                return;
+            self->m_selectedClient.reset();
+            self->setBuyerIdCompany(company.taxId);
+        };
+        clients::showBuyerPicker(this, m_data, std::move(answers));
+    })->setObjectName(QStringLiteral("buyerIdPicker"));
     m_buyerIdFrame->addTrailingButton(QStringLiteral("close"), [this] {
         if (readOnly())
             return;

@@ -31,7 +31,8 @@ public:
     explicit DetailsDialog(DataService *data, QWidget *parent = nullptr);
 
     // Objects: "refDocNrField" with "refDocLookUp", "refDocDateField" with "refDocDatePick",
-    // "buyerIdType" (menu items "buyerIdCode<c>"), "buyerIdField", "buyerIdClear",
+    // "buyerIdType" (menu items "buyerIdCode<c>"), "buyerIdField", "buyerIdClear", the buyer
+    // picker's button "buyerIdPicker",
     // "removeTaxButton", "costCenterType" (items "costCenterCode<c>"), "costCenterField",
     // "costCenterClear", "issueDateField" with "issueDatePick", "noteField", "noteClear",
     // the IPS section "ipsSection" with "ipsPaymentCodeField", "ipsPurposeFiscal",

@@ -1,5 +1,7 @@
 #include "ui/dialogs/e_invoice_dialog.h"
 
+#include "ui/screens/clients/buyer_picker.h"
+
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
@@ -18,6 +20,7 @@
 #include "ui/dialogs/my_modal.h"
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/utils/app_version_gate.h"
+#include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/date_time_field.h"
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -195,7 +199,28 @@ EInvoiceDialog::EInvoiceDialog(DataService *data, QWidget *parent)
     advanceColumn->addLayout(m_advanceFields);
     column->addWidget(m_advanceSection);
 
-    // Buyer.
+    // Buyer, typed or picked from the buyers and the business registry.
+    auto *pickBuyer = new QToolButton(this);
+    pickBuyer->setObjectName(QStringLiteral("eInvoiceBuyerPicker"));
+    pickBuyer->setIcon(kit::icon(QStringLiteral("person_search"), kit::primary(this)));
+    pickBuyer->setText(tk("clients"));
+    pickBuyer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pickBuyer->setAutoRaise(true);
+    pickBuyer->setMinimumHeight(kit::kMinTouch);
+    connect(pickBuyer, &QToolButton::clicked, this, [this] {
+        const QPointer<EInvoiceDialog> self(this);
+        clients::PickerAnswers answers;
+        answers.onClient = [self](const Client &client) {
+            if (self)
+                self->selectClient(client);
+        };
+        answers.onCompany = [self](const CompanySearch &company) {
+            if (self)
+                self->selectCompany(company);
+        };
+        clients::showBuyerPicker(this, m_data, std::move(answers));
+    });
+    column->addWidget(pickBuyer, 0, Qt::AlignLeft);
     addTextField(column, "clientName", true);
     auto *taxRow = new QHBoxLayout;
     auto *taxColumn = new QVBoxLayout;

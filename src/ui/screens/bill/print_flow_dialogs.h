@@ -4,6 +4,7 @@
 
 #include "core/models/internal/ips_gateway_result.h"
 #include "ui/dialogs/payment_waiting_dialogs.h"
+#include "ui/screens/screen_factories.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -76,6 +77,9 @@ public:
 class WidgetPrintFlowDialogs : public PrintFlowDialogs
 {
 public:
+    // The catalog gives the e-mail question its buyer picker; without one it has none.
+    explicit WidgetPrintFlowDialogs(ScreenCatalogPtr screens = {}) : m_screens(std::move(screens)) {}
+
     QCoro::Task<bool> passesVersionGate(QWidget *context) override;
     QCoro::Task<bool> confirmDateTimeMismatch(QWidget *context) override;
     void openAdvanceDialog(QWidget *context, std::function<void()> onContinue) override;
@@ -96,4 +100,7 @@ public:
     void showCardPin() override;
     bool isLargeLayout() const override;
     bool isNarrow(QWidget *context) const override;
+
+private:
+    ScreenCatalogPtr m_screens;
 };

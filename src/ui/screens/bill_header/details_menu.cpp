@@ -5,11 +5,13 @@
 #include "core/ui_bridge.h"
 #include "core/platform/async_utils.h"
 #include "core/rules/bill_header_rules.h"
+#include "core/services/article_sale.h"
 #include "core/services/bill_header_state.h"
 #include "ui/dialogs/details_dialog.h"
 #include "ui/dialogs/discount_dialog.h"
 #include "ui/dialogs/final_invoice_dialog.h"
 #include "ui/dialogs/order_dialog.h"
+#include "ui/screens/clients/buyer_picker.h"
 #include "ui/utils/theme.h"
 
 #include <QMenu>
@@ -20,6 +22,27 @@ QCoro::Task<> temporaryLogin()
 {
     if (UiBridge *ui = UiBridge::instance())
         co_await ui->showTemporaryLogin();
+}
+
+// The bill's buyer from the picker: a stored buyer's identification as it is (one without
+// a number changes nothing) with the offer of its default discount; a registry company by
+// its tax id (type 10), not stored and with no discount.
+void pickBuyer(QWidget *context, DataService *data)
+{
+    const QPointer<DataService> state(data);
+    clients::PickerAnswers answers;
+    answers.onClient = [state](const Client &client) {
+        const QString number = client.clientNumber.value_or(QString());
+        if (!state || number.isEmpty())
+            return;
+        if (state->chooseBuyer(number))
+            async::startDetached(article_sale::offerBuyerDefaultDiscount(client), QStringLiteral("buyer discount"));
+    };
+    answers.onCompany = [state](const CompanySearch &company) {
+        if (state)
+            state->chooseBuyer(QStringLiteral("10:") + company.taxId.value_or(QString()));
+    };
+    clients::showBuyerPicker(context, data, std::move(answers));
 }
 
 } // namespace
@@ -54,6 +77,10 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
     m_actions.insert(QStringLiteral("order"), [this] {
         if (m_data && m_data->cashierHasRights(QStringLiteral("invoice"), QStringLiteral("order")))
             openOrderDialog(this, m_data);
+    });
+    m_actions.insert(QStringLiteral("selectBuyer"), [this] {
+        if (m_data && !m_data->bill()->readOnly())
+            pickBuyer(this, m_data);
     });
     m_actions.insert(QStringLiteral("editInvoice"), [] {
         async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in"));
