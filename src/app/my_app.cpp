@@ -8,6 +8,7 @@
 #include "app/routes.h"
 #include "app/sales_wiring.h"
 #include "ui/screens/session/session_screens.h"
+#include "ui/screens/reports/reports_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
@@ -99,6 +100,7 @@ ScreenCatalogPtr MyApp::buildScreens()
     // Every screen of the program, added here as it is built; the rest show their plain page.
     auto catalog = std::make_shared<ScreenCatalog>();
     registerSessionScreens(*catalog);
+    registerReportsScreens(*catalog, DataService::instance(), catalog);
     m_screens = catalog;
     return catalog;
 }
