@@ -6,13 +6,15 @@
 #include "core/rules/report_rules.h"
 #include "core/services/data_service.h"
 #include "core/text/number_texts.h"
+#include "ui/screens/reports/report_row_delegate.h"
 #include "ui/utils/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QPushButton>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,17 +88,25 @@ CashData::CashData(DataService *state, bool fullView, ReportUtils utils, QWidget
     column->addLayout(grid);
 
     if (fullView && allowed) {
+        auto *model = new QStandardItemModel(this);
         const QStringList &keys = ReportUtils::actionKeys();
         for (int i = 0; i < keys.size(); ++i) {
-            auto *row = new QPushButton(l10n::tr(keys[i]), this);
-            row->setObjectName(QStringLiteral("cashAction_") + keys[i]);
-            row->setFlat(true);
-            row->setMinimumHeight(48);
-            row->setIcon(theme::icon(QStringLiteral("chevron_right"), theme::primary()));
-            row->setLayoutDirection(Qt::RightToLeft);
-            connect(row, &QPushButton::clicked, this, [this, i] { runAction(i); });
-            column->addWidget(row);
+            auto *item = new QStandardItem(l10n::tr(keys[i]));
+            item->setData(i, Qt::UserRole);
+            item->setEditable(false);
+            model->appendRow(item);
         }
+        auto *actions = new QListView(this);
+        actions->setObjectName(QStringLiteral("cashActionList"));
+        actions->setModel(model);
+        actions->setItemDelegate(new ReportRowDelegate(actions));
+        actions->setFrameShape(QFrame::NoFrame);
+        actions->setSelectionMode(QAbstractItemView::NoSelection);
+        actions->setMouseTracking(true);
+        actions->setFixedHeight(int(keys.size()) * 52 + 4);
+        connect(actions, &QListView::clicked, this,
+                [this](const QModelIndex &index) { runAction(index.data(Qt::UserRole).toInt()); });
+        column->addWidget(actions);
     }
     if (fullView)
         column->addStretch();

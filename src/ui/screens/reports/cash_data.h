@@ -21,7 +21,7 @@ class CashData : public QWidget
     Q_OBJECT
 public:
     // Parts: "cashPeriodStart", "cashTotal", "cashTotalCash"; the card's menu button
-    // "cashActions"; the page's rows "cashAction_<key>".
+    // "cashActions" (its actions "cashAction_<key>"); the page's list "cashActionList".
     CashData(DataService *state, bool fullView, ReportUtils utils, QWidget *parent = nullptr);
 
     const std::optional<SummaryStatus> &summary() const { return m_summary; }

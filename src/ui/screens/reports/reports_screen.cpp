@@ -14,6 +14,7 @@
 #include "ui/screens/reports/email_log.h"
 #include "ui/screens/reports/print_params.h"
 #include "ui/screens/reports/report_preview.h"
+#include "ui/screens/reports/report_row_delegate.h"
 #include "ui/screens/reports/report_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/primitives/help_icon.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int kRowHeight = 52;
+// The row that opens the cash summary's page on large windows.
+constexpr int kCashRegisterRow = -1;
 
 QFrame *divider(QWidget *parent)
 {
@@ -78,28 +81,11 @@ Reports::Reports(DataService *state, bool showBottomNavigation,
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
 
-    const ReportUtils utils(state, m_screens);
-    if (report_rules::hasCashRegisterRight(state ? state->cashier() : std::nullopt)) {
-        if (AdaptiveLayoutRoute::isLarge()) {
-            auto *cashRow = new QPushButton(l10n::tr(QStringLiteral("cashRegister")), body);
-            cashRow->setObjectName(QStringLiteral("cashRegisterRow"));
-            cashRow->setFlat(true);
-            cashRow->setMinimumHeight(kRowHeight);
-            QFont font = cashRow->font();
-            font.setPixelSize(18);
-            cashRow->setFont(font);
-            cashRow->setIcon(theme::icon(QStringLiteral("chevron_right"), theme::primary()));
-            cashRow->setLayoutDirection(Qt::RightToLeft);
-            connect(cashRow, &QPushButton::clicked, this, [this, utils] {
-                async::startDetached(myModal(this, new CashData(m_state, true, utils)),
-                                     QStringLiteral("Cash summary page"));
-            });
-            column->addWidget(cashRow);
-            column->addWidget(divider(body));
-        } else {
-            column->addWidget(new CashData(state, false, utils, body));
-            column->addWidget(divider(body));
-        }
+    // On large windows the cash summary is the list's first row, its page in the pane.
+    if (!AdaptiveLayoutRoute::isLarge()
+        && report_rules::hasCashRegisterRight(state ? state->cashier() : std::nullopt)) {
+        column->addWidget(new CashData(state, false, ReportUtils(state, m_screens), body));
+        column->addWidget(divider(body));
     }
 
     m_model = new QStandardItemModel(this);
@@ -112,11 +98,19 @@ Reports::Reports(DataService *state, bool showBottomNavigation,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setExpandsOnDoubleClick(false);
-    m_list->setIconSize(QSize(24, 24));
+    m_list->setRootIsDecorated(false);
+    m_list->setIndentation(24);
+    m_list->setMouseTracking(true);
+    m_list->setItemDelegate(new ReportRowDelegate(m_list));
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         const QVariant kind = index.data(Qt::UserRole);
         if (!kind.isValid()) {
             m_list->setExpanded(index, !m_list->isExpanded(index));
+            return;
+        }
+        if (kind.toInt() == kCashRegisterRow) {
+            async::startDetached(myModal(this, new CashData(m_state, true, ReportUtils(m_state, m_screens))),
+                                 QStringLiteral("Cash summary page"));
             return;
         }
         getReportParams(kind.toInt(), index.data(Qt::DisplayRole).toString());
@@ -131,12 +125,16 @@ Reports::Reports(DataService *state, bool showBottomNavigation,
 void Reports::buildList()
 {
     const std::optional<Cashier> cashier = m_state ? m_state->cashier() : std::nullopt;
-    const QIcon arrow = theme::icon(QStringLiteral("chevron_right"), theme::primary());
+    if (AdaptiveLayoutRoute::isLarge() && report_rules::hasCashRegisterRight(cashier)) {
+        QStandardItem *cash = row(l10n::tr(QStringLiteral("cashRegister")));
+        cash->setData(kCashRegisterRow, Qt::UserRole);
+        cash->setAccessibleText(QStringLiteral("cashRegisterRow"));
+        m_model->appendRow(cash);
+    }
     for (const report_rules::ListEntry &entry : report_rules::offeredReports(cashier)) {
-        const auto kindRow = [&arrow](int kind) {
+        const auto kindRow = [](int kind) {
             QStandardItem *item = row(l10n::tr(report_rules::kindOf(kind)->key));
             item->setData(kind, Qt::UserRole);
-            item->setData(arrow, Qt::DecorationRole);
             return item;
         };
         if (!entry.groupKey) {

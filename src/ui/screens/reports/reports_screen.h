@@ -22,8 +22,9 @@ class Reports : public QWidget
 {
     Q_OBJECT
 public:
-    // Parts: "reportList" (a tree: kinds carry their number in Qt::UserRole, groups none),
-    // "cashRegisterRow" (large windows), the card "cashDataCard" (other windows).
+    // Parts: "reportList" (a tree: kinds carry their number in Qt::UserRole, groups none; on
+    // large windows the first row, -1, opens the cash summary), the card "cashDataCard"
+    // (other windows).
     Reports(DataService *state, bool showBottomNavigation,
             std::weak_ptr<const ScreenCatalog> screens = {}, QWidget *parent = nullptr);
 
