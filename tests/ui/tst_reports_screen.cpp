@@ -18,6 +18,8 @@
 #include "ui/screens/reports/email_log.h"
 #include "ui/models/email_log_model.h"
 #include "ui/screens/reports/financial_params.h"
+#include "ui/screens/reports/print_params.h"
+#include "ui/widgets/primitives/field_frame.h"
 #include "ui/screens/reports/report_preview.h"
 #include "ui/screens/reports/reports_screen.h"
 #include "ui/widgets/primitives/kit_button.h"
@@ -114,12 +116,24 @@ private Q_SLOTS:
         QVERIFY(reports->findChild<CashData *>("cashDataCard"));
     }
 
+    void abortWhileTheProgressRunsEndsSilently_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("started at once") << kind::kOverview;
+        QTest::newRow("from its form: the form closes too") << kind::kDaily;
+    }
     void abortWhileTheProgressRunsEndsSilently()
     {
+        QFETCH(int, number);
         m_session->standin.state().operations["reportRunMs"] = 5000;
         Reports *reports = open(false);
         QSignalSpy finished(reports, &Reports::reportFinished);
-        reports->getReportParams(kind::kOverview, QStringLiteral("Пресек стања"));
+        reports->getReportParams(number, QStringLiteral("Извештај"));
+        if (number == kind::kDaily) {
+            PrintParams *form = nullptr;
+            QTRY_VERIFY((form = m_window->findChild<PrintParams *>()));
+            QTest::mouseClick(form->findChild<KitButton *>("paramsConfirm"), Qt::LeftButton);
+        }
         ReportProgressDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = m_window->findChild<ReportProgressDialog *>()));
         // Pushed while the report runs, before any answer.
@@ -129,6 +143,48 @@ private Q_SLOTS:
         QVERIFY(alerts().isEmpty());
         QVERIFY(!m_window->findChild<ReportPreview *>());
         QTRY_VERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+        QTRY_VERIFY(!m_window->findChild<PrintParams *>());
+    }
+
+    void transactionsFormHandsBackWhatWasChosen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("submitted");
+        QTest::addColumn<QString>("email"); // "-" for none
+        QTest::newRow("send: trimmed address") << " vlasnik@radnja.rs " << "paramsSendToEmail" << true << "vlasnik@radnja.rs";
+        QTest::newRow("send: malformed address refused") << "vlasnik@" << "paramsSendToEmail" << false << "-";
+        QTest::newRow("save: the address does not matter") << "vlasnik@" << "paramsSaveToFile" << true << "-";
+    }
+    void transactionsFormHandsBackWhatWasChosen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(bool, submitted);
+        QFETCH(QString, email);
+        std::optional<ReportParams> handed;
+        PrintParams::Options options;
+        options.isTransactions = true;
+        options.onSubmit = [&handed](ReportParams params) { handed = params; };
+        auto *form = new PrintParams(ds, options, m_window.get());
+        form->show();
+        auto *field = form->findChild<QLineEdit *>("paramsEmail");
+        field->setText(typed);
+        QTest::mouseClick(form->findChild<QWidget *>(button), Qt::LeftButton);
+        QCOMPARE(handed.has_value(), submitted);
+        if (submitted) {
+            QCOMPARE(handed->email.value_or(QStringLiteral("-")), email);
+            QCOMPARE(handed->fromDate, QDate::currentDate().toString(Qt::ISODate));
+            QCOMPARE(handed->toDate, handed->fromDate);
+            // Normal and Advance ticked at the start.
+            const Json body = reportBody(kind::kTransactions, *handed, {});
+            QCOMPARE(body["invoiceTypes"], Json::parse(R"(["Normal","Advance"])"));
+            // Kept as typed, blanks and all.
+            QCOMPARE(m_prefs->getString(QStringLiteral("lastSendEmailAdr")), std::optional(typed));
+        } else {
+            QVERIFY(!form->findChild<FieldFrame *>("paramsEmailFrame")->errorText().isEmpty());
+        }
+        delete form;
     }
 
     void failingReportSaysSo()
