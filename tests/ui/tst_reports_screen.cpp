@@ -326,8 +326,9 @@ private Q_SLOTS:
         auto *amount = form->findChild<QLineEdit *>("financialAmount");
         amount->setFocus();
         QTest::keyClicks(amount, QStringLiteral("100000"));
-        const double deposited = form->amount();
-        QVERIFY2(deposited >= 100, qPrintable(amount->text()));
+        QCOMPARE(amount->text(), QStringLiteral("1.000,00"));
+        QCOMPARE(form->amount(), 1000.0);
+        const double deposited = 1000;
         QTest::mouseClick(form->findChild<KitButton *>("financialConfirm"), Qt::LeftButton);
         QTRY_COMPARE(answered.size(), 1);
         QCOMPARE(answered.first().first().toBool(), true);

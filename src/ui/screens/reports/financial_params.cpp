@@ -43,10 +43,11 @@ FinancialParams::FinancialParams(QString title, bool isDeposit, ReportUtils util
     m_field->setMaxLength(16);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     attachInputFormatters(m_field, {std::make_shared<DecimalTextInputFormatter>(2)});
-    FieldFrame *frame = form.field(m_field, l10n::tr(QStringLiteral("amount")), QStringLiteral("payments"));
-    Q_UNUSED(frame);
+    form.add(form.field(m_field, l10n::tr(QStringLiteral("amount")), QStringLiteral("payments")));
+    // The field, not the signal's text: the formatter has rewritten it by the time the
+    // edit's own signal arrives.
     connect(m_field, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_amount = report_rules::typedAmount(text); });
+            [this] { m_amount = report_rules::typedAmount(m_field->text()); });
     connect(m_field, &QLineEdit::returnPressed, this,
             [this] { async::startDetached(setData(), QStringLiteral("Cash movement")); });
 

@@ -78,6 +78,7 @@ PrintParams::PrintParams(DataService *state, Options options, QWidget *parent)
             l10n::tr(m_options.isArticles ? QStringLiteral("selectArticle") : QStringLiteral("selectCategory")),
             m_options.isArticles ? QStringLiteral("grid_view") : QStringLiteral("account_tree"));
         frame->setObjectName(QStringLiteral("paramsFilterFrame"));
+        form.add(frame);
         QPointer<PrintParams> self(this);
         const auto openPicker = [self] {
             if (!self)
@@ -111,6 +112,7 @@ PrintParams::PrintParams(DataService *state, Options options, QWidget *parent)
             m_email->setText(pref::kLastSendEmailAdr.value(*state->prefs()));
         m_emailFrame = form.field(m_email, l10n::tr(QStringLiteral("emailPlaceholder")), QStringLiteral("email"));
         m_emailFrame->setObjectName(QStringLiteral("paramsEmailFrame"));
+        form.add(m_emailFrame);
         m_emailFrame->addTrailingButton(QStringLiteral("close"), [this] { m_email->clear(); });
 
         form.add(new QLabel(l10n::tr(QStringLiteral("selectInvoiceType")), this));

@@ -42,7 +42,10 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QSize logical = arrow.deviceIndependentSize().toSize();
     painter->drawPixmap(QPoint(rect.right() - 16 - logical.width(), rect.center().y() - logical.height() / 2),
                         arrow);
-    if (!index.parent().isValid() && !(group && open)) {
+    // An open group's divider follows its last entry.
+    const bool lastOfGroup = index.parent().isValid()
+                             && index.row() == index.model()->rowCount(index.parent()) - 1;
+    if ((!index.parent().isValid() && !(group && open)) || lastOfGroup) {
         QPen pen(option.palette.color(QPalette::Mid));
         pen.setWidthF(1.2);
         painter->setPen(pen);

@@ -1,6 +1,6 @@
 // Paints the rows of the report list: the title at the start in the large title style, a
 // right arrow at the end (a group's arrow turns down while it is open) and, under every
-// top-level row, the divider.
+// top-level row (an open group: under its last entry), the divider.
 #pragma once
 
 #include <QStyledItemDelegate>
