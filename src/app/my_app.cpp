@@ -15,6 +15,7 @@
 #include "core/platform/async_utils.h"
 #include "core/platform/env_config.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/save_file_chooser.h"
 #include "ui/utils/theme.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
+    save_file_chooser::install();
     m_sales = sales_wiring::build(DataService::instance(), this);
     routes::install(nav, buildScreens(), m_sales);
     rebuild();
