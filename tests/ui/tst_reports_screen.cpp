@@ -26,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -305,6 +306,41 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 5);
         QCOMPARE(log->model()->rowCount(), 0);
         QCOMPARE(alerts().size(), 1);
+        delete log;
+    }
+
+    void emailLogRowsOpenTheirDocuments_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("path");
+        // Newest first.
+        QTest::newRow("e-invoice: its sales PDF") << 0 << "efaktura/sales-invoice/7/pdf";
+        QTest::newRow("receipt: by its number") << 1 << "invoices/K7MQ2X9D-K7MQ2X9D-12";
+    }
+    void emailLogRowsOpenTheirDocuments()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, path);
+        m_prefs->setString(QStringLiteral("orientationPreview"), QStringLiteral("Landscape"));
+        AdaptiveLayoutRoute::setLarge(true);
+        AdaptiveLayoutRoute::setSelectedMenu(2);
+        auto *log = new EmailLog(ds, m_window.get());
+        log->resize(600, 700);
+        log->show();
+        log->findChild<QLineEdit *>("emailLogDates")->setText(QStringLiteral("01.03.2024-02.03.2024"));
+        log->load();
+        QTRY_COMPARE(log->model()->rowCount(), 2);
+        auto *view = log->findChild<QListView *>("emailLogList");
+        QTRY_VERIFY(view->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+        QTRY_COMPARE(requestsTo(path, "GET"), 1);
+        if (row == 1) {
+            // The preview format; no orientation outside the invoice layout.
+            const StandinRequest asked = m_session->standin.receivedRequests().last();
+            QCOMPARE(asked.query.queryItemValue(QStringLiteral("imageFormat")), QStringLiteral("Png"));
+            QVERIFY(!asked.query.hasQueryItem(QStringLiteral("orientation")));
+        }
         delete log;
     }
 
