@@ -11,12 +11,14 @@
 #include "ui/screens/settings/settings_screens.h"
 #include "ui/screens/transactions/transactions_screens.h"
 #include "ui/screens/clients/clients_screens.h"
+#include "ui/screens/reports/reports_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
 #include "core/platform/async_utils.h"
 #include "core/platform/env_config.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/save_file_chooser.h"
 #include "ui/utils/theme.h"
 
 #include <QApplication>
@@ -48,8 +50,12 @@ MyApp::MyApp(QObject *parent, const QString &initialRoute)
     Navigator *nav = m_window->navigator();
     Navigator::setRoot(nav);
     ModalLayer::setRootWindow(m_window);
-    const ScreenCatalogPtr catalog = buildScreens();
+    save_file_chooser::install();
+    // The sales parts hold the catalog for the dialogs they open; the journal's screens
+    // hold the sales parts' issuing routine: the catalog is made first and filled after.
+    const auto catalog = std::make_shared<ScreenCatalog>();
     m_sales = sales_wiring::build(DataService::instance(), this, catalog);
+    addScreens(catalog);
     routes::install(nav, catalog, m_sales);
     rebuild();
     if (!nav->pushNamed(initialRoute) && initialRoute != QLatin1String("intro"))
@@ -112,16 +118,15 @@ JournalParts MyApp::journalParts(const std::shared_ptr<ScreenCatalog> &catalog) 
     return parts;
 }
 
-ScreenCatalogPtr MyApp::buildScreens()
+void MyApp::addScreens(const std::shared_ptr<ScreenCatalog> &catalog)
 {
     // Every screen of the program, added here as it is built; the rest show their plain page.
-    auto catalog = std::make_shared<ScreenCatalog>();
     registerSessionScreens(*catalog, DataService::instance());
     registerSettingsScreens(*catalog, DataService::instance());
     registerTransactionsScreens(*catalog, journalParts(catalog));
     registerClientScreens(*catalog, DataService::instance());
+    registerReportsScreens(*catalog, DataService::instance(), catalog);
     m_screens = catalog;
-    return catalog;
 }
 
 void MyApp::rebuild()

@@ -66,7 +66,7 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
-    ScreenCatalogPtr buildScreens();
+    void addScreens(const std::shared_ptr<ScreenCatalog> &catalog);
     JournalParts journalParts(const std::shared_ptr<ScreenCatalog> &catalog) const;
 
     QPointer<MainWindow> m_window;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,7 @@ struct ShareScript
     bool fail = false;
     QString path, message;
     QByteArray contentSeen;
+    QFile::Permissions folderPermissions;
 };
 
 ShareScript *g_share = nullptr;
@@ -84,6 +86,7 @@ QCoro::Task<ShareResultStatus> scriptedShare(QString path, QString message)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         g_share->contentSeen = file.readAll();
+    g_share->folderPermissions = QFileInfo(QFileInfo(path).path()).permissions();
     co_await QCoro::sleepFor(1ms);
     if (g_share->fail)
         throw std::runtime_error("share facility failed");
@@ -254,10 +257,15 @@ void TestRetryShare::shareWritesSharesAndDeletesFile()
         shareImage("../AB12CD34-AB12CD34-1057.png", QByteArray("PNG bytes").toBase64(), "Račun")));
     QCOMPARE(error, QString());
     QCOMPARE(status, ShareResultStatus::Dismissed);
-    QCOMPARE(script.path, documents() + "/_AB12CD34-AB12CD34-1057.png");
+    const QFileInfo shared(script.path);
+    QCOMPARE(shared.fileName(), QStringLiteral("_AB12CD34-AB12CD34-1057.png"));
+    // Not the shared documents folder: a private one that goes with the file.
+    QVERIFY(!script.path.startsWith(documents()));
+    QCOMPARE(script.folderPermissions & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(script.contentSeen, QByteArray("PNG bytes"));
     QCOMPARE(script.message, QStringLiteral("Račun"));
     QVERIFY(!QFile::exists(script.path));
+    QVERIFY(!QFileInfo::exists(shared.path()));
 }
 
 void TestRetryShare::shareWithBadBase64FailsBeforeWriting()

@@ -311,6 +311,8 @@ void MwStandin::handleArrived(const StandinRequest &request, const StandinDelive
     }
     if (mayHold && holdPayment(request, delivery, key))
         return;
+    if (mayHold && runReport(request, delivery))
+        return;
     const StandinReply reply = m_routes.dispatch(request).value_or(StandinReply::error(
         404, QStringLiteral("No endpoint %1 /%2").arg(QString::fromLatin1(request.method), request.path)));
     answerHandled(key, reply, delivery);

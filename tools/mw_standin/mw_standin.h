@@ -174,6 +174,9 @@ private:
     void addOrderRoutes();
     void addPromotionRoutes();
     void addFinancialRoutes();
+    // standin_financial.cpp: a report that runs a while pushes its progress and answers at
+    // the end; true when it was taken.
+    bool runReport(const StandinRequest &request, const StandinDelivery &delivery);
     void addEInvoiceRoutes();
     void addEInvoiceSendRoutes();
     void addLpfrRoutes();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -220,16 +221,98 @@ StandinReply withdraw(StandinState &state, const StandinRequest &request, const 
     return moveCash(state, request, "withdraw");
 }
 
-QStringList reportLines(const QString &name, const Json &summary)
+// The reports the middleware renders, by endpoint name, with the title it gives them.
+QString reportTitle(const QString &name, const Json &parameters)
+{
+    if (name == u"summary")
+        return valueAt(parameters, "fromDate") ? QStringLiteral("Дневни извештај") : QStringLiteral("Пресек стања");
+    static const QList<std::pair<QString, QString>> titles = {
+        {QStringLiteral("summaryByTax"), QStringLiteral("Извештај по пореским стопама")},
+        {QStringLiteral("summaryByCashiers"), QStringLiteral("Промет по касирима")},
+        {QStringLiteral("summaryByPaymentTypes"), QStringLiteral("Промет по начинима плаћања")},
+        {QStringLiteral("summaryByArticles"), QStringLiteral("Промет по артиклима")},
+        {QStringLiteral("summaryByCategories"), QStringLiteral("Промет по категоријама")},
+        {QStringLiteral("transactions"), QStringLiteral("Трансакције")},
+        {QStringLiteral("advance-receipts"), QStringLiteral("Авансни рачуни")},
+        {QStringLiteral("inventory"), QStringLiteral("Стање залиха")},
+    };
+    for (const auto &[key, title] : titles)
+        if (key == name)
+            return title;
+    return name;
+}
+
+// The parameters the report was asked with, so that a rendering shows what it answers.
+QStringList parameterLines(const Json &parameters)
+{
+    QStringList lines;
+    for (const char *key : {"fromDate", "toDate", "cashier", "posName", "status", "articleUuid",
+                            "articleName", "categoryUuid", "onlyWithQuantity"}) {
+        const Json *value = valueAt(parameters, key);
+        if (!value || value->is_null())
+            continue;
+        lines.append(QStringLiteral("%1: %2").arg(QLatin1String(key),
+                                                  value->is_string() ? textOf(*value)
+                                                                     : QString::fromStdString(value->dump())));
+    }
+    const Json *types = valueAt(parameters, "invoiceTypes");
+    if (types && types->is_array()) {
+        QStringList names;
+        for (const Json &type : *types)
+            names.append(textOf(type));
+        lines.append(QStringLiteral("invoiceTypes: ") + names.join(u','));
+    }
+    return lines;
+}
+
+QStringList reportLines(const QString &name, const Json &parameters, const Json &summary)
 {
     QStringList lines{
-        name.toUpper(), textAt(summary, "startOfPeriod"),
+        reportTitle(name, parameters), name.toUpper(), textAt(summary, "startOfPeriod"),
         QStringLiteral("TOTAL %1").arg(standinFixed(numberAt(summary, "total"), 2)),
         QStringLiteral("CASH %1").arg(standinFixed(numberAt(summary, "totalCash"), 2))};
+    lines.append(parameterLines(parameters));
     for (const Json &row : summary["totalByPaymentType"])
         lines.append(QStringLiteral("%1 %2").arg(textAt(row, "paymentType"),
                                                  standinFixed(numberAt(row, "amount"), 2)));
     return lines;
+}
+
+// The cloud USB printers' types, in the case their reply key carries.
+const QStringList &printerTypes()
+{
+    static const QStringList types{QStringLiteral("EscPos"), QStringLiteral("Cpcl"),
+                                   QStringLiteral("StarGraphic")};
+    return types;
+}
+
+// A spreadsheet of the lines as tab-separated rows (the stand-in writes no zip).
+QByteArray renderSheet(const QStringList &lines)
+{
+    return lines.join(u'\n').toUtf8() + '\n';
+}
+
+// Text for a receipt printer: reset, the lines, a cut.
+QByteArray renderPrinterData(const QString &type, const QStringList &lines)
+{
+    const QByteArray text = lines.join(u'\n').toUtf8();
+    if (type == u"Cpcl")
+        return "! 0 200 200 " + QByteArray::number(lines.size() * 30) + " 1\r\n" + text + "\r\nPRINT\r\n";
+    return QByteArray("\x1b@", 2) + text + "\n\x1dV\x01";
+}
+
+void pushProgress(MwStandin &standin, const QString &progressId, int total, int current)
+{
+    standin.pushToAll(dumpBytes(Json{
+        {"type", "ProgressUpdate"},
+        {"data", {{"id", progressId.toStdString()}, {"total", total}, {"current", current}}}}));
+}
+
+// A report's run: "reportRunMs" in the operations, 0 answers at once.
+qint64 reportRunMs(StandinState &state)
+{
+    const Json *run = valueAt(operations(state), "reportRunMs");
+    return run && run->is_number_integer() ? std::max<qint64>(0, run->get<qint64>()) : 0;
 }
 
 StandinReply report(MwStandin &standin, const StandinRequest &request, const QStringList &args)
@@ -244,20 +327,30 @@ StandinReply report(MwStandin &standin, const StandinRequest &request, const QSt
             return notAnObject(QStringLiteral("The report parameters"));
         parameters = *body;
     }
-    const QString format = textAt(parameters, "format").isEmpty() ? QStringLiteral("Png")
-                                                                  : textAt(parameters, "format");
-    if (format != u"Png" && format != u"Pdf")
+    const Json *formatValue = valueAt(parameters, "format");
+    if (formatValue && !formatValue->is_null() && !formatValue->is_string())
+        return StandinReply::error(400, QStringLiteral("format is a text"));
+    const QString format = textAt(parameters, "format").isEmpty() ? QStringLiteral("png")
+                                                                  : textAt(parameters, "format").toLower();
+    QString printerType;
+    for (const QString &type : printerTypes())
+        if (type.toLower() == format)
+            printerType = type;
+    if (format != u"png" && format != u"pdf" && format != u"xlsx" && printerType.isEmpty())
         return StandinReply::error(400, QStringLiteral("Unsupported format %1").arg(format));
+    for (const char *key : {"fromDate", "toDate"}) {
+        const Json *date = valueAt(parameters, key);
+        if (date && !date->is_null() && !QDate::fromString(textAt(parameters, key), Qt::ISODate).isValid())
+            return StandinReply::error(400, QStringLiteral("%1 is yyyy-MM-dd").arg(QLatin1String(key)));
+    }
     StandinState &state = standin.state();
-    const QStringList lines = reportLines(args[0], summaryOf(state));
-    // Progress for the overlay of the request that named an id.
+    const QStringList lines = reportLines(args[0], parameters, summaryOf(state));
+    // Progress for the overlay of the request that named an id; a report that runs for a
+    // while pushes it as it goes (MwStandin::runReport).
     const QString progressId = textAt(parameters, "progressId");
-    if (!progressId.isEmpty()) {
-        for (int step = 1; step <= 3; ++step) {
-            standin.pushToAll(dumpBytes(Json{
-                {"type", "ProgressUpdate"},
-                {"data", {{"id", progressId.toStdString()}, {"total", 3}, {"current", step}}}}));
-        }
+    if (!progressId.isEmpty() && reportRunMs(state) == 0) {
+        for (int step = 1; step <= 3; ++step)
+            pushProgress(standin, progressId, 3, step);
     }
     Json &ops = operations(state);
     const QString email = textAt(parameters, "email");
@@ -265,11 +358,20 @@ StandinReply report(MwStandin &standin, const StandinRequest &request, const QSt
         emailLogEntry(ops, QStringLiteral("REPORT"), args[0], email, format);
     if (parameters.value("print", Json(false)) == Json(true))
         keepLast(ops["printed"], Json{{"kind", "report"}, {"name", args[0].toStdString()}});
+    const QString from = textAt(parameters, "fromDate");
+    const QString base = args[0] + (from.isEmpty() ? QString() : u'_' + from);
+    const QString extension = printerType.isEmpty() ? format : QStringLiteral("bin");
     Json reply = Json::object();
-    reply["reportName"] = args[0].toStdString();
+    reply["reportName"] = reportTitle(args[0], parameters).toStdString();
+    reply["filename"] = (base + u'.' + extension).toStdString();
     reply["reportText"] = lines.join(u'\n').toStdString();
-    reply["reportImagePngBase64"] = format == u"Png" ? Json(base64(renderPng(lines))) : Json(nullptr);
-    reply["reportPdfBase64"] = format == u"Pdf" ? Json(base64(renderPdf(lines))) : Json(nullptr);
+    reply["reportImagePngBase64"] = format == u"png" ? Json(base64(renderPng(lines))) : Json(nullptr);
+    const Json pdf = format == u"pdf" ? Json(base64(renderPdf(lines))) : Json(nullptr);
+    reply["reportPdfBase64"] = pdf;
+    reply["reportImagePdfBase64"] = pdf;
+    reply["reportXlsxBase64"] = format == u"xlsx" ? Json(base64(renderSheet(lines))) : Json(nullptr);
+    if (!printerType.isEmpty())
+        reply[("reportImage" + printerType + "Base64").toStdString()] = base64(renderPrinterData(printerType, lines));
     return StandinReply::json(reply);
 }
 
@@ -329,4 +431,45 @@ void MwStandin::addFinancialRoutes()
                      return report(*this, request, args);
                  });
     addStateRoute("GET", QStringLiteral("email-log"), emailLog);
+    // {"runMs": n}: reports run n ms, pushing their progress meanwhile; 0 answers at once.
+    m_control.add("POST", QStringLiteral("__control/reports"),
+                  [this](const StandinRequest &request, const QStringList &) {
+                      const std::optional<Json> body = objectBody(request);
+                      const Json *run = body ? valueAt(*body, "runMs") : nullptr;
+                      if (!run || !run->is_number_integer() || run->get<qint64>() < 0)
+                          return StandinReply::error(400, QStringLiteral("runMs must be 0 or more"));
+                      operations(m_state)["reportRunMs"] = run->get<qint64>();
+                      return StandinReply::json(Json{{"runMs", run->get<qint64>()}});
+                  });
+}
+
+bool MwStandin::runReport(const StandinRequest &request, const StandinDelivery &delivery)
+{
+    const qint64 runMs = reportRunMs(m_state);
+    if (request.method != "POST" || !request.path.startsWith(QLatin1String("financial/report/")) || runMs == 0)
+        return false;
+    const std::optional<Json> body = objectBody(request);
+    const QString progressId = body ? textAt(*body, "progressId") : QString();
+    constexpr int kSteps = 5;
+    const quint64 generation = m_generation;
+    for (int step = 1; step <= kSteps; ++step) {
+        QTimer::singleShot(int(runMs * step / (kSteps + 1)), this, [this, delivery, progressId, step, generation] {
+            // A client that gave up sees no more progress.
+            if (generation != m_generation || progressId.isEmpty() || !delivery.socket
+                || delivery.socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            pushProgress(*this, progressId, kSteps, step);
+        });
+    }
+    QTimer::singleShot(int(runMs), this, [this, request, delivery, generation] {
+        if (generation != m_generation) {
+            if (delivery.socket)
+                delivery.socket->disconnectFromHost();
+            return;
+        }
+        const StandinReply reply = m_routes.dispatch(request).value_or(
+            StandinReply::error(404, QStringLiteral("No endpoint")));
+        answerHandled(std::nullopt, reply, delivery);
+    });
+    return true;
 }

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -66,19 +69,21 @@ QCoro::Task<ShareResultStatus> shareImage(QString fileName, QString base64, QStr
     if (!facility)
         co_return ShareResultStatus::Unavailable;
 
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        throw FileOutputError("no documents folder");
-    const QString path = folder + u'/' + safeFileName(fileName);
+    // A folder of our own that only this user can read, gone with the file afterwards: the
+    // document is not left lying in a shared place.
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid())
+        throw FileOutputError("no private temporary folder: " + folder->errorString().toStdString());
+    const QString path = folder->filePath(safeFileName(fileName));
     writeFile(path, *decoded);
 
     ShareResultStatus status = ShareResultStatus::Unavailable;
     try {
         status = co_await facility(path, message);
     } catch (...) {
-        QFile::remove(path);
+        folder.reset();
         throw;
     }
-    QFile::remove(path);
+    folder.reset();
     co_return status;
 }

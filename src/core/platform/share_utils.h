@@ -47,8 +47,8 @@ inline constexpr char kSaveDialogTitle[] = "Please select an output file:";
 // or no chooser is installed.
 QCoro::Task<bool> saveDialog(QByteArray bytes, QString suggestedName);
 
-// Writes the Base64 data to the documents folder under the file name (made a safe base
-// name), shares it with the message, then deletes it. Base64 that does not decode throws
+// Writes the Base64 data under the file name (made a safe base name) into a private
+// temporary folder, shares it with the message, then deletes the file and the folder. Base64 that does not decode throws
 // FileOutputError before anything is written; without a share facility the answer is
 // Unavailable and nothing is written.
 QCoro::Task<ShareResultStatus> shareImage(QString fileName, QString base64, QString message);
