@@ -7,6 +7,7 @@
 #include "core/localization/localization.h"
 #include "app/routes.h"
 #include "app/sales_wiring.h"
+#include "ui/screens/articles/article_screens.h"
 #include "ui/screens/session/session_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
@@ -99,6 +100,7 @@ ScreenCatalogPtr MyApp::buildScreens()
     // Every screen of the program, added here as it is built; the rest show their plain page.
     auto catalog = std::make_shared<ScreenCatalog>();
     registerSessionScreens(*catalog);
+    registerArticleScreens(*catalog, DataService::instance());
     m_screens = catalog;
     return catalog;
 }
