@@ -66,6 +66,15 @@ QCoro::Task<QList<Category>> fetchShop()
     co_return shop();
 }
 
+CategoriesList::Options pickerOptions()
+{
+    CategoriesList::Options options;
+    options.selectOnly = true;
+    options.onSelected = [](const Category &) {};
+    options.fetch = &fetchShop;
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,11 +90,7 @@ int main(int argc, char *argv[])
 
     // Open to first paint.
     auto openOurs = [] {
-        CategoriesList::Options options;
-        options.selectOnly = true;
-        options.onSelected = [](const Category &) {};
-        options.fetch = &fetchShop;
-        CategoriesList list(nullptr, options);
+        CategoriesList list(nullptr, pickerOptions());
         list.resize(600, 800);
         list.show();
         QCoreApplication::sendPostedEvents();
@@ -108,11 +113,7 @@ int main(int argc, char *argv[])
     const bench::PairedResult open = bench::runPaired(kRounds, openOurs, openBare);
 
     // One keystroke in the search of an open list.
-    CategoriesList::Options options;
-    options.selectOnly = true;
-    options.onSelected = [](const Category &) {};
-    options.fetch = &fetchShop;
-    CategoriesList list(nullptr, options);
+    CategoriesList list(nullptr, pickerOptions());
     list.resize(600, 800);
     list.show();
     QCoreApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "ui/widgets/articles/stock_editor.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "support/scripted_file_chooser.h"
+#include "support/test_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -41,22 +42,6 @@ namespace {
 const char *kDrinks = "5f349f8d-c0d3-5137-ad78-dc27b2293c63"; // three sub-categories
 const char *kCola = "e355a3a1-9acd-5d9e-8155-c00ae5e523f0";   // number 16, stock 96
 
-Status rates()
-{
-    Status s;
-    TaxRateGroup group;
-    TaxCategory vat;
-    TaxRate r;
-    r.label = QStringLiteral("Ђ");
-    r.rate = 20;
-    vat.taxRates << r;
-    r.label = QStringLiteral("Е");
-    r.rate = 10;
-    vat.taxRates << r;
-    group.taxCategories << vat;
-    s.currentTaxRates = group;
-    return s;
-}
 
 QString picture(const QTemporaryDir &dir, QSize size)
 {
@@ -112,7 +97,7 @@ private Q_SLOTS:
         m_session = std::make_unique<StandinSession>();
         m_prefs = std::make_unique<MemoryPreferences>();
         m_ds = DataService::install(std::make_unique<DataService>(m_prefs.get()));
-        m_ds->setLpfrStatus(rates());
+        m_ds->setLpfrStatus(testing_support::twoVatRates());
         m_window = std::make_unique<QWidget>();
         new QVBoxLayout(m_window.get());
         m_window->resize(800, 1000);
