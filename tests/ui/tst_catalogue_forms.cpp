@@ -11,7 +11,10 @@
 #include "core/localization/localization.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/models/article_list_model.h"
 #include "ui/models/category_list_model.h"
+#include "ui/screens/articles/article_screens.h"
+#include "ui/screens/screen_factories.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/articles/article_form.h"
 #include "ui/widgets/articles/categories_list.h"
@@ -107,6 +110,27 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_session.reset();
+    }
+
+    void articleScreensAreInTheCatalog()
+    {
+        ScreenCatalog catalog;
+        registerArticleScreens(catalog, m_ds);
+        QVERIFY(!catalog.placeholders().contains(screens::kArticles));
+        std::unique_ptr<QWidget> list(catalog.create(screens::kArticles));
+        QVERIFY(list->findChild<QWidget *>(QStringLiteral("articleRows")));
+        QVERIFY(list->findChild<QWidget *>(QStringLiteral("articlesCategories")));
+        // Only a title: the form of a new article.
+        ScreenArgs args;
+        args.routeArguments = {{QStringLiteral("title"), QString()}};
+        std::unique_ptr<QWidget> page(catalog.create(screens::kArticleEdit, args));
+        auto *form = page->findChild<ArticleForm *>();
+        QVERIFY(form);
+        QVERIFY(!form->isVariant());
+        args.routeArguments.insert(QStringLiteral("parentArticle"), QVariant::fromValue(*stored(QString::fromLatin1(kCola))));
+        std::unique_ptr<QWidget> bare(catalog.create(screens::kArticleForm, args));
+        QVERIFY(qobject_cast<ArticleForm *>(bare.get())->isVariant());
+        QCOMPARE(bare->findChild<QLineEdit *>(QStringLiteral("articleName"))->text(), QStringLiteral("Кола 0,5 л"));
     }
 
     void pickerFiltersByOwnNameAndHandsOverTheRecord()
@@ -217,6 +241,10 @@ private Q_SLOTS:
         QSignalSpy loads(form, &ArticleForm::loadFinished);
         QTRY_COMPARE(form->findChild<QLineEdit *>(QStringLiteral("articleNumber"))->text(), QStringLiteral("40"));
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("articleVat"))->text(), QStringLiteral("Ђ (20.0%)"));
+        // Each field has its own place in the column.
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("articleName"));
+        auto *price = form->findChild<QLineEdit *>(QStringLiteral("articlePrice"));
+        QVERIFY(price->mapTo(form, QPoint(0, 0)).y() >= name->mapTo(form, QPoint(0, name->height())).y());
         type(form, "articleName", QStringLiteral("Ајвар 680 г"));
         type(form, "articlePrice", QStringLiteral("389,00"));
         type(form, "articleBarcode", QStringLiteral("8606000000017"));

@@ -7,6 +7,7 @@
 #include "ui/screens/sales/articles_list.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
 #include "ui/widgets/articles/article_form.h"
 #include "ui/widgets/articles/categories_list.h"
 #include "ui/widgets/articles/stock_editor.h"
@@ -63,11 +64,11 @@ QWidget *page(const QString &title, QWidget *body, bool scrolls, QList<QWidget *
     return page;
 }
 
-QToolButton *action(QWidget *page, const QString &name, const QString &icon, const QString &tip)
+QToolButton *action(const QString &name, const QString &icon, const QString &tip)
 {
-    auto *button = new QToolButton(page);
+    auto *button = new QToolButton;
     button->setObjectName(name);
-    button->setIcon(kit::icon(icon, kit::primary(page), 24));
+    button->setIcon(kit::icon(icon, theme::primary(), 24));
     button->setToolTip(tip);
     button->setMinimumSize(44, 44);
     button->setAutoRaise(true);
@@ -80,9 +81,9 @@ void registerArticleScreens(ScreenCatalog &catalog, DataService *state)
 {
     catalog.add(screens::kArticles, [state](const ScreenArgs &) -> QWidget * {
         auto *list = new ArticlesList(state, {});
-        QWidget *categories = action(nullptr, QStringLiteral("articlesCategories"), QStringLiteral("account_tree"),
+        QWidget *categories = action(QStringLiteral("articlesCategories"), QStringLiteral("account_tree"),
                                      l10n::tr(QStringLiteral("categories")));
-        QWidget *stock = action(nullptr, QStringLiteral("articlesStock"), QStringLiteral("grid_view"),
+        QWidget *stock = action(QStringLiteral("articlesStock"), QStringLiteral("grid_view"),
                                 l10n::tr(QStringLiteral("setQuantity")));
         QWidget *shown = page(l10n::tr(QStringLiteral("articles")), list, false, {categories, stock});
         QObject::connect(static_cast<QToolButton *>(categories), &QToolButton::clicked, shown,

@@ -46,6 +46,14 @@
 
 namespace {
 
+// The field in its frame, at the end of the form.
+FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
+{
+    FieldFrame *frame = form.field(edit, caption, icon);
+    form.add(frame);
+    return frame;
+}
+
 constexpr int kSaveDelayMs = 300;
 constexpr int kPictureBox = 120;
 const QStringList kTaxCategories{"S", "AE10", "AE20", "Z", "E", "R", "O", "OE", "SS", "N"};
@@ -117,6 +125,8 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
     m_picture->setObjectName(QStringLiteral("articlePicture"));
     m_picture->setFixedSize(kPictureBox, kPictureBox);
     m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setFrameShape(QFrame::StyledPanel);
+    m_picture->setAutoFillBackground(true);
     m_picture->setCursor(Qt::PointingHandCursor);
     form.add(m_picture);
     auto *pictureFile = new KitButton(l10n::tr(QStringLiteral("articleImageFile")));
@@ -154,7 +164,7 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
 
     m_category = new ChoiceField(QStringLiteral("articleCategory"),
                                  [this] { async::startDetached(chooseCategory(), QStringLiteral("article: category")); });
-    m_categoryFrame = clearable(form.field(m_category, l10n::tr(QStringLiteral("selectCategoryTitle")),
+    m_categoryFrame = clearable(addedField(form, m_category, l10n::tr(QStringLiteral("selectCategoryTitle")),
                                            QStringLiteral("account_tree")),
                                 [this] {
                                     m_category->clear();
@@ -163,14 +173,14 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
     m_categoryFrame->hide();
 
     m_name = lineEdit(QStringLiteral("articleName"));
-    clearable(form.field(m_name, l10n::tr(QStringLiteral("articleName")), QStringLiteral("text_fields")),
+    clearable(addedField(form, m_name, l10n::tr(QStringLiteral("articleName")), QStringLiteral("text_fields")),
               [this] { m_name->clear(); });
     m_uom = lineEdit(QStringLiteral("articleUom"), 5);
-    clearable(form.field(m_uom, l10n::tr(QStringLiteral("uom")), QStringLiteral("scale")), [this] { m_uom->clear(); });
+    clearable(addedField(form, m_uom, l10n::tr(QStringLiteral("uom")), QStringLiteral("scale")), [this] { m_uom->clear(); });
     m_price = lineEdit(QStringLiteral("articlePrice"), 14);
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     attachInputFormatters(m_price, {std::make_shared<DecimalTextInputFormatter>(2)});
-    clearable(form.field(m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments")),
+    clearable(addedField(form, m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments")),
               [this] { m_price->clear(); });
 
     m_priceLocked = new QCheckBox(l10n::tr(QStringLiteral("priceLocked")));
@@ -188,15 +198,15 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
         attachInputFormatters(m_qty, {std::make_shared<DigitsOnlyFormatter>()});
     else
         attachInputFormatters(m_qty, {std::make_shared<DecimalTextInputFormatter>(3)});
-    clearable(form.field(m_qty, l10n::tr(QStringLiteral("quantityInventory")), QStringLiteral("grid_view")),
+    clearable(addedField(form, m_qty, l10n::tr(QStringLiteral("quantityInventory")), QStringLiteral("grid_view")),
               [this] { m_qty->clear(); });
     m_number = lineEdit(QStringLiteral("articleNumber"), 7);
     attachInputFormatters(m_number, {std::make_shared<DigitsOnlyFormatter>()});
-    clearable(form.field(m_number, l10n::tr(QStringLiteral("articleId")), QStringLiteral("list")),
+    clearable(addedField(form, m_number, l10n::tr(QStringLiteral("articleId")), QStringLiteral("list")),
               [this] { m_number->clear(); });
     m_barcode = lineEdit(QStringLiteral("articleBarcode"), 14);
     FieldFrame *barcodeFrame = clearable(
-        form.field(m_barcode, l10n::tr(QStringLiteral("barcode")), QStringLiteral("qr_code_scanner")),
+        addedField(form, m_barcode, l10n::tr(QStringLiteral("barcode")), QStringLiteral("qr_code_scanner")),
         [this] { m_barcode->clear(); });
     barcodeFrame->addTrailingButton(QStringLiteral("qr_code_scanner"), [this] {
         BarcodeScannerPage::Options scan;
@@ -210,11 +220,11 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
             stop(l10n::tr(QStringLiteral("errorBarcode")));
     });
     m_externalId = lineEdit(QStringLiteral("articleExternalId"), 64);
-    clearable(form.field(m_externalId, l10n::tr(QStringLiteral("externalId")), QStringLiteral("code")),
+    clearable(addedField(form, m_externalId, l10n::tr(QStringLiteral("externalId")), QStringLiteral("code")),
               [this] { m_externalId->clear(); });
     m_vat = new ChoiceField(QStringLiteral("articleVat"),
                             [this] { async::startDetached(chooseVat(), QStringLiteral("article: VAT")); });
-    clearable(form.field(m_vat, l10n::tr(QStringLiteral("vatGroup")), QStringLiteral("percent")), [this] {
+    clearable(addedField(form, m_vat, l10n::tr(QStringLiteral("vatGroup")), QStringLiteral("percent")), [this] {
         m_vat->clear();
         m_labels.clear();
         m_selectedRates.clear();
@@ -224,7 +234,7 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
         async::startDetached(chooseTaxCategory(), QStringLiteral("article: e-invoice category"));
     });
     FieldFrame *taxFrame = clearable(
-        form.field(m_taxCategory, l10n::tr(QStringLiteral("EInvoiceTaxCategory")), QStringLiteral("percent")),
+        addedField(form, m_taxCategory, l10n::tr(QStringLiteral("EInvoiceTaxCategory")), QStringLiteral("percent")),
         [this] {
             // Without a category no exemption applies: the reason goes with it.
             m_taxCategory->clear();

@@ -24,6 +24,14 @@
 
 namespace {
 
+// The field in its frame, at the end of the form.
+FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
+{
+    FieldFrame *frame = form.field(edit, caption, icon);
+    form.add(frame);
+    return frame;
+}
+
 QLineEdit *lineEdit(const QString &name)
 {
     auto *edit = new QLineEdit;
@@ -48,7 +56,7 @@ CategoryForm::CategoryForm(std::optional<Category> category, OnSave onSave, Data
 
     m_parent = lineEdit(QStringLiteral("categoryParent"));
     m_parent->setEnabled(false);
-    m_parentFrame = form.field(m_parent, l10n::tr(QStringLiteral("parentCategory")), QStringLiteral("account_tree"));
+    m_parentFrame = addedField(form, m_parent, l10n::tr(QStringLiteral("parentCategory")), QStringLiteral("account_tree"));
     m_parentFrame->addTrailingButton(QStringLiteral("close"), [this] {
         m_parent->clear();
         updateParentField();
@@ -56,18 +64,18 @@ CategoryForm::CategoryForm(std::optional<Category> category, OnSave onSave, Data
     m_parentFrame->hide();
 
     m_name = lineEdit(QStringLiteral("categoryName"));
-    form.field(m_name, l10n::tr(QStringLiteral("categoryName")), QStringLiteral("account_tree"))
+    addedField(form, m_name, l10n::tr(QStringLiteral("categoryName")), QStringLiteral("account_tree"))
         ->addTrailingButton(QStringLiteral("close"), [this] { m_name->clear(); });
 
     m_position = lineEdit(QStringLiteral("categoryPosition"));
     m_position->setValidator(new DigitsOnlyValidator(m_position));
     m_position->setInputMethodHints(Qt::ImhDigitsOnly);
-    form.field(m_position, l10n::tr(QStringLiteral("position")), QStringLiteral("list"))
+    addedField(form, m_position, l10n::tr(QStringLiteral("position")), QStringLiteral("list"))
         ->addTrailingButton(QStringLiteral("close"), [this] { m_position->clear(); });
 
     m_externalId = lineEdit(QStringLiteral("categoryExternalId"));
     m_externalId->setEnabled(false);
-    m_externalFrame = form.field(m_externalId, l10n::tr(QStringLiteral("externalId")), QStringLiteral("code"));
+    m_externalFrame = addedField(form, m_externalId, l10n::tr(QStringLiteral("externalId")), QStringLiteral("code"));
     m_externalFrame->hide();
 
     form.add(new QLabel(l10n::tr(QStringLiteral("groupSelectColor"))));

@@ -28,6 +28,14 @@
 
 namespace {
 
+// The field in its frame, at the end of the form.
+FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
+{
+    FieldFrame *frame = form.field(edit, caption, icon);
+    form.add(frame);
+    return frame;
+}
+
 QLineEdit *lineEdit(const QString &name)
 {
     auto *edit = new QLineEdit;
@@ -57,14 +65,14 @@ StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *pa
 
     m_article = lineEdit(QStringLiteral("stockArticle"));
     attachInputFormatters(m_article, {std::make_shared<DigitsOnlyFormatter>()});
-    FieldFrame *articleFrame = form.field(m_article, l10n::tr(QStringLiteral("article")), QStringLiteral("qr_code_scanner"));
+    FieldFrame *articleFrame = addedField(form, m_article, l10n::tr(QStringLiteral("article")), QStringLiteral("qr_code_scanner"));
     articleFrame->addTrailingButton(QStringLiteral("close"), [this] {
         m_article->clear();
         m_article->setFocus();
     });
     m_price = lineEdit(QStringLiteral("stockPrice"));
     attachInputFormatters(m_price, {std::make_shared<DecimalTextInputFormatter>(2)});
-    form.field(m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments"))
+    addedField(form, m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments"))
         ->addTrailingButton(QStringLiteral("close"), [this] { m_price->clear(); });
     m_qty = lineEdit(QStringLiteral("stockQty"));
     const bool wholeQuantities = m_state && m_state->prefs() && pref::kDisableQuantityDecimals.isOn(*m_state->prefs());
@@ -72,7 +80,7 @@ StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *pa
         attachInputFormatters(m_qty, {std::make_shared<DigitsOnlyFormatter>()});
     else
         attachInputFormatters(m_qty, {std::make_shared<DecimalTextInputFormatter>(3)});
-    form.field(m_qty, l10n::tr(QStringLiteral("quantity")), QStringLiteral("grid_view"));
+    addedField(form, m_qty, l10n::tr(QStringLiteral("quantity")), QStringLiteral("grid_view"));
 
     m_currentLabel = new QLabel;
     m_currentLabel->setObjectName(QStringLiteral("stockCurrent"));
