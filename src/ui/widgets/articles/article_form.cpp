@@ -22,6 +22,7 @@
 #include "ui/utils/tile_colors.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/articles/article_variants.h"
+#include "ui/widgets/articles/form_fields.h"
 #include "ui/widgets/articles/secondary_page.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
@@ -44,28 +45,14 @@
 
 #include <exception>
 
-namespace {
+using form_fields::addedField;
+using form_fields::lineEdit;
 
-// The field in its frame, at the end of the form.
-FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
-{
-    FieldFrame *frame = form.field(edit, caption, icon);
-    form.add(frame);
-    return frame;
-}
+namespace {
 
 constexpr int kSaveDelayMs = 300;
 constexpr int kPictureBox = 120;
 const QStringList kTaxCategories{"S", "AE10", "AE20", "Z", "E", "R", "O", "OE", "SS", "N"};
-
-QLineEdit *lineEdit(const QString &name, int maxLength = 0)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    return edit;
-}
 
 // A field that only shows a choice: a tap opens the choice.
 class ChoiceField : public QLineEdit

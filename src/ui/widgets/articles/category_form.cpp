@@ -10,6 +10,7 @@
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/screens/tiles/tile_color_picker.h"
 #include "ui/utils/tile_colors.h"
+#include "ui/widgets/articles/form_fields.h"
 #include "ui/widgets/articles/secondary_page.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/digits_only_validator.h"
@@ -22,24 +23,8 @@
 
 #include <exception>
 
-namespace {
-
-// The field in its frame, at the end of the form.
-FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
-{
-    FieldFrame *frame = form.field(edit, caption, icon);
-    form.add(frame);
-    return frame;
-}
-
-QLineEdit *lineEdit(const QString &name)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    return edit;
-}
-
-} // namespace
+using form_fields::addedField;
+using form_fields::lineEdit;
 
 CategoryForm::CategoryForm(std::optional<Category> category, OnSave onSave, DataService *state, QWidget *parent)
     : QWidget(parent), m_category(std::move(category)), m_onSave(std::move(onSave)), m_state(state)

@@ -14,6 +14,7 @@
 #include "ui/dialogs/yes_no_dialog.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/toasts.h"
+#include "ui/widgets/articles/form_fields.h"
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/decimal_text_input_formatter.h"
 #include "ui/widgets/primitives/field_frame.h"
@@ -26,24 +27,10 @@
 
 #include <exception>
 
+using form_fields::addedField;
+using form_fields::lineEdit;
+
 namespace {
-
-// The field in its frame, at the end of the form.
-FieldFrame *addedField(FormBuilder &form, QLineEdit *edit, const QString &caption, const QString &icon)
-{
-    FieldFrame *frame = form.field(edit, caption, icon);
-    form.add(frame);
-    return frame;
-}
-
-QLineEdit *lineEdit(const QString &name)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    // Typing comes from a keyboard or a scanner acting as one.
-    edit->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhPreferNumbers);
-    return edit;
-}
 
 QString quantityText(double value)
 {
@@ -81,6 +68,10 @@ StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *pa
     else
         attachInputFormatters(m_qty, {std::make_shared<DecimalTextInputFormatter>(3)});
     addedField(form, m_qty, l10n::tr(QStringLiteral("quantity")), QStringLiteral("grid_view"));
+
+    // Typing comes from a keyboard or a scanner acting as one.
+    for (QLineEdit *edit : {m_article, m_price, m_qty})
+        edit->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhPreferNumbers);
 
     m_currentLabel = new QLabel;
     m_currentLabel->setObjectName(QStringLiteral("stockCurrent"));
