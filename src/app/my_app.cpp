@@ -7,6 +7,7 @@
 #include "core/localization/localization.h"
 #include "app/routes.h"
 #include "app/sales_wiring.h"
+#include "ui/screens/articles/article_screens.h"
 #include "ui/screens/session/session_screens.h"
 #include "ui/screens/settings/settings_screens.h"
 #include "ui/screens/transactions/transactions_screens.h"
@@ -126,6 +127,7 @@ void MyApp::addScreens(const std::shared_ptr<ScreenCatalog> &catalog)
     registerTransactionsScreens(*catalog, journalParts(catalog));
     registerClientScreens(*catalog, DataService::instance());
     registerReportsScreens(*catalog, DataService::instance(), catalog);
+    registerArticleScreens(*catalog, DataService::instance());
     m_screens = catalog;
 }
 

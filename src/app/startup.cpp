@@ -6,6 +6,7 @@
 #include "app/esir_application.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/app_ui_bridge.h"
+#include "ui/utils/file_dialogs.h"
 #include "core/localization/locales.h"
 #include "core/localization/localization.h"
 #include "app/my_app.h"
@@ -297,6 +298,7 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
 
     // The root, and what core code asks of the user answered on it.
     AppUiBridge::installForApplication();
+    file_dialogs::install();
     *app = std::make_unique<MyApp>(nullptr, options.initialRoute);
     if (options.beforeShow)
         options.beforeShow(**app);

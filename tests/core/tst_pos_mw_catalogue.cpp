@@ -212,6 +212,12 @@ private Q_SLOTS:
         QVERIFY(!value(run(PosMwUtils::getArticleByUuid(kRoll)))->imageLastModified);
 
         QVERIFY(errorOf(run(PosMwUtils::uploadArticleImage(kRoll, "not an image"))));
+        // Over the cap: refused before it is decoded, and nothing is stored.
+        QByteArray oversized = png(qRgb(1, 2, 3));
+        oversized.append(QByteArray(2 * 1024 * 1024, '\0'));
+        const auto tooBig = errorOf(run(PosMwUtils::uploadArticleImage(kRoll, oversized)));
+        QVERIFY(tooBig);
+        QVERIFY(!value(run(PosMwUtils::getArticleImage(kRoll))));
         QVERIFY(!value(run(PosMwUtils::getArticleImage(QStringLiteral("missing")))));
 
         fault(QStringLiteral("articles/") + kRoll + QStringLiteral("/image"), 200, QByteArray());

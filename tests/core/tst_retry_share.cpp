@@ -1,4 +1,5 @@
 #include "core/middleware/retry.h"
+#include "core/platform/file_picking.h"
 #include "core/platform/share_utils.h"
 
 #include <QDir>
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void retryWaitsBetweenRunsOnly();
 
     void saveWritesChosenPathWithSafeSuggestion();
+    void pickedFileIsReadWithinItsLimit_data();
+    void pickedFileIsReadWithinItsLimit();
     void saveCancelledWritesNothing();
     void saveWithoutChooserOrUnwritablePathFails();
 
@@ -299,6 +302,48 @@ void TestRetryShare::failingShareStillDeletesFile()
     QCOMPARE(error, QStringLiteral("share facility failed"));
     QCOMPARE(script.contentSeen, QByteArray("ABC"));
     QVERIFY(!QFile::exists(script.path));
+}
+
+namespace {
+std::optional<QString> g_pickAnswer;
+QCoro::Task<std::optional<QString>> scriptedOpenChooser(QString, QStringList)
+{
+    co_return g_pickAnswer;
+}
+} // namespace
+
+void TestRetryShare::pickedFileIsReadWithinItsLimit_data()
+{
+    QTest::addColumn<bool>("chooser");
+    QTest::addColumn<QString>("answer"); // "-": cancelled; "missing": a path that is no file
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no chooser") << false << "" << qint64(0) << int(files::PickStatus::Unavailable);
+    QTest::newRow("cancelled") << true << "-" << qint64(0) << int(files::PickStatus::Cancelled);
+    QTest::newRow("no such file") << true << "missing" << qint64(0) << int(files::PickStatus::Unreadable);
+    QTest::newRow("at the limit") << true << "file" << qint64(100) << int(files::PickStatus::Picked);
+    QTest::newRow("one byte over") << true << "file" << qint64(101) << int(files::PickStatus::TooLarge);
+}
+
+void TestRetryShare::pickedFileIsReadWithinItsLimit()
+{
+    QFETCH(bool, chooser);
+    QFETCH(QString, answer);
+    QFETCH(qint64, size);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picked.bin");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+    file.close();
+    g_pickAnswer = answer == "-" ? std::nullopt
+                                 : std::optional<QString>(answer == "missing" ? dir.filePath("gone") : path);
+    files::setOpenFileChooser(chooser ? files::OpenFileChooser(&scriptedOpenChooser) : files::OpenFileChooser());
+    const files::PickedFile picked = QCoro::waitFor(files::pickFile("title", {}, 100));
+    files::setOpenFileChooser({});
+    QCOMPARE(int(picked.status), status);
+    QCOMPARE(picked.bytes.size(), status == int(files::PickStatus::Picked) ? size : 0);
 }
 
 QTEST_GUILESS_MAIN(TestRetryShare)

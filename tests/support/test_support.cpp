@@ -40,4 +40,21 @@ Item billLine(const QString &name, double quantity, double unitPrice, const QStr
     return item;
 }
 
+Status twoVatRates()
+{
+    Status status;
+    TaxRateGroup group;
+    TaxCategory vat;
+    TaxRate rate;
+    rate.label = QStringLiteral("Ђ");
+    rate.rate = 20;
+    vat.taxRates << rate;
+    rate.label = QStringLiteral("Е");
+    rate.rate = 10;
+    vat.taxRates << rate;
+    group.taxCategories << vat;
+    status.currentTaxRates = group;
+    return status;
+}
+
 } // namespace testing_support

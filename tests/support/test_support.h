@@ -3,6 +3,7 @@
 
 #include "core/models/invoice/item.h"
 #include "core/models/json_rules.h"
+#include "core/models/lpfr/status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,5 +37,8 @@ QString roundTrip(const QString &json)
 
 // A bill line of one tax label, its total quantity × unit price.
 Item billLine(const QString &name, double quantity, double unitPrice, const QString &label);
+
+// A fiscal status whose current rates are the labels Ђ (20 %) and Е (10 %) of one category.
+Status twoVatRates();
 
 } // namespace testing_support

@@ -7,12 +7,13 @@
 #include "ui/widgets/primitives/frame_source.h"
 #include "ui/widgets/primitives/kit_button.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include "support/scripted_file_chooser.h"
 #include <QTest>
 #include <QToolButton>
 
@@ -20,14 +21,6 @@ using ZXing::BarcodeFormat;
 Q_DECLARE_METATYPE(ZXing::BarcodeFormat)
 
 namespace {
-
-// Types the path into the picker and presses Enter, as a user would.
-void choose(QFileDialog *dialog, const QString &path)
-{
-    dialog->selectFile(path);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QTest::keyClick(name ? static_cast<QWidget *>(name) : dialog, Qt::Key_Return);
-}
 
 // Frames come when the test sends them.
 class ScriptedFrameSource : public FrameSource
@@ -292,11 +285,10 @@ private Q_SLOTS:
         QSignalSpy closing(m_page.get(), &BarcodeScannerPage::closeRequested);
         auto *pick = m_page->findChild<KitButton *>(QStringLiteral("scannerPickPicture"));
         QVERIFY(pick);
+        ScriptedFileChooser chooser;
+        chooser.answerWith(path);
         QTest::mouseClick(pick, Qt::LeftButton);
-        auto *dialog = m_page->findChild<QFileDialog *>(QStringLiteral("scannerPictureDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
-        choose(dialog, path);
+        QCOMPARE(chooser.asks(), 1);
         QCOMPARE(closing.count(), 1);
         QTRY_COMPARE(m_scanned->texts, QStringList{QStringLiteral("96385074")});
     }

@@ -5,6 +5,7 @@
 // flow, the send menu, the payment-type shortcuts, the e-invoice layout and the temporary
 // cashier's logout.
 #include "support/scripted_ui_bridge.h"
+#include "support/test_support.h"
 
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
@@ -109,22 +110,6 @@ Json settingsWith(bool gateway, bool efaktura, std::optional<Json> allowed)
     return settings;
 }
 
-Status rates()
-{
-    Status s;
-    TaxRateGroup group;
-    TaxCategory vat;
-    TaxRate r;
-    r.label = QStringLiteral("Ђ");
-    r.rate = 20;
-    vat.taxRates << r;
-    r.label = QStringLiteral("Е");
-    r.rate = 10;
-    vat.taxRates << r;
-    group.taxCategories << vat;
-    s.currentTaxRates = group;
-    return s;
-}
 
 } // namespace
 
@@ -211,7 +196,7 @@ private Q_SLOTS:
         ds = DataService::install(std::make_unique<DataService>(&m_prefs));
         ds->setPromotionApplier([](Item item, double) -> QCoro::Task<std::optional<Item>> { co_return item; });
         ds->signIn(cashier(true));
-        ds->setLpfrStatus(rates());
+        ds->setLpfrStatus(testing_support::twoVatRates());
         m_ui = std::make_unique<ScriptedUiBridge>();
         m_withActions = true;
         m_window = std::make_unique<QWidget>();

@@ -10,8 +10,8 @@
 #include "ui/widgets/primitives/add_attachments.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/my_color_picker.h"
+#include "support/scripted_file_chooser.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -21,14 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Types the path into the picker and presses Enter, as a user would.
-void choose(QFileDialog *dialog, const QString &path)
-{
-    dialog->selectFile(path);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QTest::keyClick(name ? static_cast<QWidget *>(name) : dialog, Qt::Key_Return);
-}
 
 // A file that starts with head and is size bytes long; the rest is a hole that takes no
 // disk and is never written.
@@ -54,6 +46,7 @@ class TstKitAttachments : public QObject
 private:
     MemoryPreferences *m_prefs = nullptr;
     std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ScriptedFileChooser> m_chooser;
     QTemporaryDir m_dir;
 
     AddAttachments *makeAttachments()
@@ -64,20 +57,16 @@ private:
         return attachments;
     }
 
-    // Presses the add button and picks the file in the picker that opens.
-    static bool pick(AddAttachments *attachments, QWidget *window, const QString &path)
+    // Presses the add button and picks the file when the chooser asks.
+    bool pick(AddAttachments *attachments, const QString &path)
     {
         auto *add = attachments->findChild<KitButton *>(QStringLiteral("addAttachment"));
         if (!add || !add->isEnabled())
             return false;
+        m_chooser->answerWith(path);
+        const int asked = m_chooser->asks();
         QTest::mouseClick(add, Qt::LeftButton);
-        auto *picker = window->findChild<QFileDialog *>(QStringLiteral("attachmentPicker"));
-        if (!picker)
-            return false;
-        choose(picker, path);
-        // The picker goes once the file is taken; the next press opens a fresh one.
-        picker->setObjectName(QString());
-        return true;
+        return m_chooser->asks() == asked + 1;
     }
 
     QStringList rowLabels(const AddAttachments *attachments) const
@@ -95,6 +84,7 @@ private Q_SLOTS:
     void init()
     {
         m_prefs = new MemoryPreferences;
+        m_chooser = std::make_unique<ScriptedFileChooser>();
         DataService::install(std::make_unique<DataService>(m_prefs));
         m_window = std::make_unique<QWidget>();
         new QVBoxLayout(m_window.get());
@@ -106,6 +96,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_chooser.reset();
         DataService::install(std::make_unique<DataService>(nullptr));
         delete m_prefs;
     }
@@ -143,7 +134,7 @@ private Q_SLOTS:
 
         AddAttachments *attachments = makeAttachments();
         QSignalSpy changed(attachments, &AddAttachments::changed);
-        QVERIFY(pick(attachments, m_window.get(), path));
+        QVERIFY(pick(attachments, path));
 
         if (taken) {
             QTRY_COMPARE(changed.count(), 1);
@@ -170,13 +161,13 @@ private Q_SLOTS:
         AddAttachments *attachments = makeAttachments();
         QSignalSpy changed(attachments, &AddAttachments::changed);
         for (int i = 1; i <= 3; ++i) {
-            QVERIFY(pick(attachments, m_window.get(), path));
+            QVERIFY(pick(attachments, path));
             QTRY_COMPARE(changed.count(), i);
         }
         auto *add = attachments->findChild<KitButton *>(QStringLiteral("addAttachment"));
         QVERIFY(!add->isEnabled());
         // The fourth file cannot be offered at all.
-        QVERIFY(!pick(attachments, m_window.get(), path));
+        QVERIFY(!pick(attachments, path));
 
         const QString doc = l10n::tr(QStringLiteral("document"));
         QCOMPARE(rowLabels(attachments), (QStringList{doc + " 1", doc + " 2", doc + " 3"}));
@@ -210,13 +201,13 @@ private Q_SLOTS:
         const QString path = makeFile(m_dir, QStringLiteral("late.pdf"), kPdfHead, 200);
         QPointer<AddAttachments> attachments = makeAttachments();
         QSignalSpy changed(attachments.data(), &AddAttachments::changed);
+        m_chooser->hold();
         QTest::mouseClick(attachments->findChild<KitButton *>(QStringLiteral("addAttachment")),
                           Qt::LeftButton);
-        auto *picker = m_window->findChild<QFileDialog *>(QStringLiteral("attachmentPicker"));
-        QVERIFY(picker);
+        QCOMPARE(m_chooser->asks(), 1);
         delete attachments.data();
-        choose(picker, path);
-        QTRY_VERIFY(!m_window->findChild<QFileDialog *>(QStringLiteral("attachmentPicker")));
+        m_chooser->answer(path);
+        QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(toasts()->currentText(), QString());
     }

@@ -10,6 +10,8 @@ using namespace standin_json;
 
 namespace {
 
+constexpr qsizetype kMaxImageBytes = 2 * 1024 * 1024;
+
 // What a reply carries: the stored article with its variant count and image stamp.
 Json articleOut(const StandinState &state, const Json &stored)
 {
@@ -195,7 +197,12 @@ StandinReply setArticleImage(StandinState &state, const StandinRequest &request,
     const auto decoded = QByteArray::fromBase64Encoding(
         QByteArray::fromStdString(encoded->get<std::string>()),
         QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || QImage::fromData(decoded.decoded).isNull())
+    if (!decoded)
+        return badRequest(QStringLiteral("imageBase64 holds no image"));
+    // A stored picture is a small JPEG; anything this big is refused before it is decoded.
+    if (decoded.decoded.size() > kMaxImageBytes)
+        return StandinReply::error(413, QStringLiteral("The image is larger than %1 bytes").arg(kMaxImageBytes));
+    if (QImage::fromData(decoded.decoded).isNull())
         return badRequest(QStringLiteral("imageBase64 holds no image"));
     state.catalogue["images"][args[0].toStdString()] = decoded.decoded.toBase64().toStdString();
     Json &article = state.articles[std::size_t(at)];

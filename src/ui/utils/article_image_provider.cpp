@@ -106,6 +106,26 @@ QCoro::Task<QImage> ArticleImageCache::load(ArticleImageProvider key)
     co_return decoded;
 }
 
+void ArticleImageCache::forget(const QString &uuid)
+{
+    QStringList stamps;
+    for (const ArticleImageProvider &key : m_images.keys())
+        if (key.uuid == uuid) {
+            stamps << key.modified;
+            m_images.remove(key);
+        }
+    for (auto it = m_failedAt.begin(); it != m_failedAt.end();) {
+        if (it.key().uuid == uuid) {
+            stamps << it.key().modified;
+            it = m_failedAt.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QString &stamp : std::as_const(stamps))
+        Q_EMIT imageChanged(uuid, stamp);
+}
+
 void ArticleImageCache::clear()
 {
     m_images.clear();

@@ -50,6 +50,11 @@ public:
     // cannot be decoded.
     QCoro::Task<QImage> load(ArticleImageProvider key);
 
+    // The article's picture was stored anew or removed: every picture kept for it goes, so
+    // what shows it loads the new one (its stamp changes too, but a list may still hold the
+    // old one).
+    void forget(const QString &uuid);
+
     // Tests only.
     void clear();
 

@@ -3,6 +3,7 @@
 
 #include "ui/utils/barcode_decoding.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <ZXing/BitMatrix.h>
@@ -51,13 +52,32 @@ std::optional<QString> decode(const QImage &image, ZXing::BarcodeFormats formats
     return text.size() > kMaxText ? QString() : text;
 }
 
-std::optional<QString> decodeFile(const QString &path, ZXing::BarcodeFormats formats)
+namespace {
+
+std::optional<QString> decodeRead(QImageReader &reader, ZXing::BarcodeFormats formats)
 {
-    QImageReader reader(path);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMaxFilePixels)
         return std::nullopt;
     return decode(reader.read(), formats);
+}
+
+} // namespace
+
+std::optional<QString> decodeFile(const QString &path, ZXing::BarcodeFormats formats)
+{
+    QImageReader reader(path);
+    return decodeRead(reader, formats);
+}
+
+std::optional<QString> decodeBytes(const QByteArray &bytes, ZXing::BarcodeFormats formats)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return decodeRead(reader, formats);
 }
 
 QImage render(const QString &text, ZXing::BarcodeFormat format, int width, int height)

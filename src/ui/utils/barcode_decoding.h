@@ -2,6 +2,7 @@
 // files alike, so the scanner page and its picture fallback read codes the same way.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -24,6 +25,8 @@ std::optional<QString> decode(const QImage &image, ZXing::BarcodeFormats formats
                               bool thorough = true);
 // The same for a picture file; nothing when the file is no readable picture.
 std::optional<QString> decodeFile(const QString &path, ZXing::BarcodeFormats formats);
+// The same for a picture's bytes, its format told by the content.
+std::optional<QString> decodeBytes(const QByteArray &bytes, ZXing::BarcodeFormats formats);
 
 // A picture of a code holding the text, black on white with a quiet zone; a null image
 // when the text cannot be written in that format.

@@ -4,7 +4,7 @@
 #include "ui/dialogs/my_modal.h"
 #include "ui/screens/reports/report_utils.h"
 #include "ui/screens/sales/articles_list.h"
-#include "ui/screens/tiles/tile_pickers.h"
+#include "ui/widgets/articles/categories_list.h"
 
 #include <QPointer>
 
@@ -25,15 +25,17 @@ void openSheet(QWidget *context, QWidget *page)
 QWidget *openCategoryPicker(QWidget *context, DataService *state,
                             std::function<void(const Category &)> onPicked)
 {
-    Q_UNUSED(state);
-    auto *picker = new CategoryPicker;
-    QObject::connect(picker, &CategoryPicker::selected, picker,
-                     [picker, onPicked](const Category &category) {
-                         if (onPicked)
-                             onPicked(category);
-                         report_output::closeHolder(picker);
-                     });
-    async::startDetached(picker->load(), QStringLiteral("Categories of the report picker"));
+    // The program's one category picker.
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    CategoriesList::Options options;
+    options.selectOnly = true;
+    options.onSelected = [holder, onPicked](const Category &category) {
+        if (onPicked)
+            onPicked(category);
+        report_output::closeHolder(*holder);
+    };
+    auto *picker = new CategoriesList(state, std::move(options));
+    *holder = picker;
     openSheet(context, picker);
     return picker;
 }

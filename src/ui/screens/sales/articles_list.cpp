@@ -1,5 +1,8 @@
 #include "ui/screens/sales/articles_list.h"
 
+#include "ui/dialogs/owned_sheet.h"
+#include "ui/widgets/articles/categories_list.h"
+
 #include "core/localization/localization.h"
 #include "core/middleware/catalogue_lookups.h"
 #include "core/models/internal/legacy_input_data.h"
@@ -157,7 +160,7 @@ ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
         search();
     });
     connect(m_chooseCategory, &QToolButton::clicked, this,
-            [this] { async::startDetached(chooseCategory(), QStringLiteral("Category choice")); });
+            [this] { chooseCategory(); });
     connect(m_clearCategory, &QToolButton::clicked, this, [this] { selectCategory(QString()); });
     connect(m_add, &QToolButton::clicked, this, [this] {
         if (formOpener() && m_options.onArticleSaved)
@@ -334,25 +337,21 @@ QCoro::Task<> ArticlesList::loadCategories()
     refreshHeader();
 }
 
-QCoro::Task<> ArticlesList::chooseCategory()
+void ArticlesList::chooseCategory()
 {
-    QList<SelectRow> rows;
-    QStringList uuids;
-    for (const Category &c : m_categories.values) {
-        rows.append({c.path, QString()});
-        uuids.append(c.uuid.value_or(QString()));
-    }
-    QPointer<ArticlesList> self(this);
-    // Named values: GCC 12 destroys a temporary built inside a co_await argument twice.
-    std::function<void(int)> onRow = [self, uuids](int index) {
-        if (self && index >= 0 && index < uuids.size())
-            self->selectCategory(uuids.at(index));
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    CategoriesList::Options options;
+    options.selectOnly = true;
+    options.onSelected = [this, sheet](const Category &category) {
+        selectCategory(category.uuid.value_or(QString()));
+        owned_sheet::close(*sheet);
     };
-    std::optional<QString> selected;
-    if (!m_categoryPath.isEmpty())
-        selected = m_categoryPath;
-    co_await showSelectRows(this, rows, std::move(onRow), std::move(selected),
-                            l10n::tr(QStringLiteral("selectCategoryTitle")));
+    auto *picker = new CategoriesList(m_state, std::move(options));
+    picker->setMinimumHeight(std::max(200, window()->height() - 80));
+    *sheet = picker;
+    MyModalOptions modal;
+    modal.anchor = QStringLiteral("kategorije");
+    owned_sheet::open(this, picker, std::move(modal), QStringLiteral("Category choice"));
 }
 
 void ArticlesList::tapped(const QModelIndex &index)

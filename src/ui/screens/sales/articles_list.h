@@ -76,7 +76,7 @@ private:
     void refreshSortButtons();
     void tapped(const QModelIndex &index);
     QCoro::Task<> loadCategories();
-    QCoro::Task<> chooseCategory();
+    void chooseCategory();
     QCoro::Task<> addToBill(Article article);
     QCoro::Task<> loadParentNames(QList<Article> rows, int generation);
 

@@ -22,6 +22,7 @@
 #include "ui/screens/tiles/tile_drag.h"
 #include "ui/screens/tiles/tile_forms.h"
 #include "ui/screens/tiles/tile_pickers.h"
+#include "ui/widgets/articles/categories_list.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 #include "ui/utils/toasts.h"
@@ -687,17 +688,19 @@ void TileGrid::showPopupMenu(const Shortcut &tile)
 
 void TileGrid::categoryModal(int index)
 {
-    auto *picker = new CategoryPicker;
-    picker->setMinimumHeight(std::max(200, window()->height() - 80));
-    const QPointer<QWidget> sheet(picker);
-    connect(picker, &CategoryPicker::selected, this, [this, sheet, index](const Category &category) {
-        async::startDetached(addCategoryTile(sheet, category.uuid.value_or(QString()),
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    CategoriesList::Options options;
+    options.selectOnly = true;
+    options.onSelected = [this, sheet, index](const Category &category) {
+        async::startDetached(addCategoryTile(*sheet, category.uuid.value_or(QString()),
                                              category.categoryName.value_or(QString()), category.color, index),
                              QStringLiteral("tile grid: add category"));
-    });
+    };
+    auto *picker = new CategoriesList(&m_state, std::move(options));
+    picker->setMinimumHeight(std::max(200, window()->height() - 80));
+    *sheet = picker;
     owned_sheet::open(this, picker, sheetOptions(QStringLiteral("pravljenje-nove-kategorije")),
                       QStringLiteral("tile grid: category sheet"));
-    async::startDetached(picker->load(), QStringLiteral("tile grid: categories"));
 }
 
 QCoro::Task<bool> TileGrid::showSaved(bool stored, QPointer<QWidget> sheet)

@@ -1,4 +1,4 @@
-// The category and article pickers of the tile sheets.
+// The article picker of the tile sheets.
 #include "ui/screens/tiles/tile_pickers.h"
 
 #include "core/localization/localization.h"
@@ -15,44 +15,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-CategoryPicker::CategoryPicker(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("categoryPicker"));
-    auto *layout = new QVBoxLayout(this);
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("categoryPickerList"));
-    m_list->setUniformItemSizes(true);
-    kit::enableKineticScroll(m_list);
-    layout->addWidget(m_list);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int row = m_list->row(item);
-        if (row >= 0 && row < m_categories.size())
-            emit selected(m_categories.at(row));
-    });
-}
-
-QCoro::Task<> CategoryPicker::load()
-{
-    const QPointer<CategoryPicker> self(this);
-    QList<Category> categories;
-    try {
-        categories = co_await PosMwUtils::getCategories();
-    } catch (const std::exception &) {
-        // An empty list: nothing to pick.
-    }
-    if (!self)
-        co_return;
-    const CategoryMap map = Category::getMapWithPath(categories);
-    m_categories = map.values;
-    m_list->clear();
-    for (const Category &category : std::as_const(m_categories)) {
-        auto *item = new QListWidgetItem(category.path.value_or(category.categoryName.value_or(QString())));
-        item->setSizeHint(QSize(0, 48));
-        m_list->addItem(item);
-    }
-    emit loaded();
-}
 
 ArticlePicker::ArticlePicker(QWidget *parent) : QWidget(parent)
 {

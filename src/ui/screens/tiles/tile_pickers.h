@@ -1,8 +1,8 @@
-// What the tile sheets pick from: a category of the tree and an article of the catalogue.
+// What the tile sheets pick from: an article of the catalogue (categories come from
+// CategoriesList).
 #pragma once
 
 #include "core/models/article.h"
-#include "core/models/category.h"
 #include "core/models/invoice/item.h"
 
 #include <QList>
@@ -15,23 +15,6 @@
 
 class QLineEdit;
 class QListWidget;
-
-// The category tree as a list to pick from ("categoryPickerList").
-class CategoryPicker : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CategoryPicker(QWidget *parent = nullptr);
-    QCoro::Task<> load();
-
-Q_SIGNALS:
-    void selected(Category category);
-    void loaded();
-
-private:
-    QListWidget *m_list;
-    QList<Category> m_categories;
-};
 
 // Articles found by name or code ("articlePickerSearch", "articlePickerList").
 class ArticlePicker : public QWidget

@@ -4,12 +4,12 @@
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/platform/async_utils.h"
+#include "core/platform/file_picking.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,24 +23,16 @@
 
 namespace attachments {
 
-FileCheck readPdf(const QString &path, QByteArray *content)
+FileCheck checkPdf(const files::PickedFile &picked)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return FileCheck::Unreadable;
-    if (info.size() > kSizeLimitBytes)
+    switch (picked.status) {
+    case files::PickStatus::TooLarge:
         return FileCheck::TooLarge;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case files::PickStatus::Picked:
+        return picked.bytes.startsWith("%PDF-") ? FileCheck::Accepted : FileCheck::NotPdf;
+    default:
         return FileCheck::Unreadable;
-    // One byte more than allowed tells a file that grew since it was measured.
-    QByteArray bytes = file.read(kSizeLimitBytes + 1);
-    if (bytes.size() > kSizeLimitBytes)
-        return FileCheck::TooLarge;
-    if (!bytes.startsWith("%PDF-"))
-        return FileCheck::NotPdf;
-    *content = std::move(bytes);
-    return FileCheck::Accepted;
+    }
 }
 
 } // namespace attachments
@@ -75,28 +67,16 @@ QCoro::Task<> AddAttachments::addDocument()
     QPointer<AddAttachments> self(this);
     if (m_attachments.size() >= attachments::kMaxCount)
         co_return;
-    // On the window rather than on this control, so the await ends even when the form
-    // goes away while the picker is open.
-    QPointer<QFileDialog> picker = new QFileDialog(window());
-    picker->setObjectName(QStringLiteral("attachmentPicker"));
-    picker->setOption(QFileDialog::DontUseNativeDialog);
-    picker->setFileMode(QFileDialog::ExistingFile);
-    picker->setNameFilter(QStringLiteral("PDF (*.pdf)"));
-    picker->open();
-    const int result = co_await qCoro(picker.data(), &QDialog::finished);
-    QStringList chosen;
-    if (picker) {
-        chosen = picker->selectedFiles();
-        picker->deleteLater();
-    }
-    if (!self || result != QDialog::Accepted || chosen.isEmpty())
+    QStringList filters{QStringLiteral("PDF (*.pdf)")};
+    files::PickedFile picked = co_await files::pickFile(QString(), std::move(filters),
+                                                        attachments::kSizeLimitBytes);
+    if (!self || picked.status == files::PickStatus::Cancelled)
         co_return;
-    // Another add may have filled the list while this picker was open.
+    // Another add may have filled the list while the chooser was open.
     if (m_attachments.size() >= attachments::kMaxCount)
         co_return;
 
-    QByteArray content;
-    switch (attachments::readPdf(chosen.first(), &content)) {
+    switch (attachments::checkPdf(picked)) {
     case attachments::FileCheck::TooLarge:
         showToast(l10n::tr(QStringLiteral("eInvoice_fileSizeLimit"),
                            {{QStringLiteral("p"), QString::number(attachments::kSizeLimitMb)}}),
@@ -110,11 +90,11 @@ QCoro::Task<> AddAttachments::addDocument()
         // The error capture hears of it, and the cashier too.
         showToast(l10n::tr(QStringLiteral("attachmentUnreadable")),
                   {.context = this, .type = ToastType::Error});
-        throw std::runtime_error("the attachment cannot be read: " + chosen.first().toStdString());
+        throw std::runtime_error("the attachment cannot be read: " + picked.path.toStdString());
     case attachments::FileCheck::Accepted:
         break;
     }
-    m_attachments.append(QString::fromLatin1(content.toBase64()));
+    m_attachments.append(QString::fromLatin1(picked.bytes.toBase64()));
     rebuildRows();
     Q_EMIT changed(m_attachments);
 }

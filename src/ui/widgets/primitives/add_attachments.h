@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/platform/file_picking.h"
+
 #include <qcoro/qcorotask.h>
 
 class KitButton;
@@ -21,9 +23,9 @@ inline constexpr qint64 kSizeLimitBytes = qint64(kSizeLimitMb) * 1'000'000;
 
 enum class FileCheck { Accepted, TooLarge, NotPdf, Unreadable };
 
-// Reads the file as an attachment when it may be one. The size is checked before anything
-// is read, so a huge file is refused without being loaded.
-FileCheck readPdf(const QString &path, QByteArray *content);
+// Whether a picked file may be an attachment (files::pickFile refuses a huge file before
+// reading it).
+FileCheck checkPdf(const files::PickedFile &picked);
 
 } // namespace attachments
 
@@ -32,7 +34,7 @@ class AddAttachments : public QWidget
     Q_OBJECT
 public:
     // Children by name: "addAttachment" (the button), "attachmentRow" (each row) with its
-    // "attachmentLabel" and "attachmentRemove"; the file picker is "attachmentPicker".
+    // "attachmentLabel" and "attachmentRemove"; files come through files::pickFile.
     explicit AddAttachments(QWidget *parent = nullptr);
 
     QStringList attachments() const { return m_attachments; }

@@ -1,6 +1,8 @@
 #include "ui/widgets/primitives/barcode_scanner_page.h"
 
 #include "core/localization/localization.h"
+#include "core/platform/async_utils.h"
+#include "core/platform/file_picking.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/utils/barcode_decoding.h"
 #include "ui/utils/kit_style.h"
@@ -9,7 +11,6 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kActionIcon = 32;
 // The text reaches the receiver this long after the page closed.
 constexpr int kHandOverMs = 100;
+// A picture of a code needs no more; a bigger file is refused before it is read.
+constexpr qint64 kMaxPictureBytes = 20 * 1024 * 1024;
 // The marks' area reaches this far beyond the window on every side.
 constexpr int kMarkOutset = 10;
 constexpr int kMarkInset = 3;
@@ -156,7 +159,8 @@ BarcodeScannerPage::BarcodeScannerPage(Options options, QWidget *parent)
         missingColumn->addWidget(pick, 0, Qt::AlignHCenter);
         missingColumn->addStretch(2);
         column->addWidget(missing, 1);
-        connect(pick, &QPushButton::clicked, this, &BarcodeScannerPage::pickPicture);
+        connect(pick, &QPushButton::clicked, this,
+                [this] { async::startDetached(pickPicture(), QStringLiteral("scanner picture")); });
     }
 
     connect(m_torch, &QToolButton::clicked, this, [this] {
@@ -231,29 +235,26 @@ void BarcodeScannerPage::updateTorch()
     m_torch->setProperty("torchOn", on);
 }
 
-void BarcodeScannerPage::pickPicture()
+QCoro::Task<> BarcodeScannerPage::pickPicture()
 {
-    if (m_fileDialog) {
-        m_fileDialog->raise();
-        return;
+    if (m_picking)
+        co_return;
+    const QPointer<BarcodeScannerPage> self(this);
+    m_picking = true;
+    const QString title = l10n::tr(QStringLiteral("scannerPictures"));
+    QStringList filters{title + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)")};
+    const files::PickedFile picked = co_await files::pickFile(title, std::move(filters), kMaxPictureBytes);
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (m_handled || picked.status == files::PickStatus::Cancelled)
+        co_return;
+    std::optional<QString> text;
+    if (picked.status == files::PickStatus::Picked)
+        text = barcode::decodeBytes(picked.bytes, m_options.formats);
+    if (!text) {
+        showToast(l10n::tr(QStringLiteral("scannerNoCodeInPicture")), {.context = this});
+        co_return;
     }
-    auto *dialog = new QFileDialog(this);
-    dialog->setObjectName(QStringLiteral("scannerPictureDialog"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(l10n::tr(QStringLiteral("scannerPictures"))
-                          + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_fileDialog = dialog;
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (m_handled)
-            return;
-        const std::optional<QString> text = barcode::decodeFile(path, m_options.formats);
-        if (!text) {
-            showToast(l10n::tr(QStringLiteral("scannerNoCodeInPicture")), {.context = this});
-            return;
-        }
-        accept(*text);
-    });
-    dialog->open();
+    accept(*text);
 }

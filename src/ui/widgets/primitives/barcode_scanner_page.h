@@ -12,10 +12,11 @@
 
 #include <ZXing/BarcodeFormat.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class KitButton;
-class QFileDialog;
 class QLabel;
 class QToolButton;
 
@@ -76,7 +77,7 @@ private:
     void onFrame(const QImage &frame);
     void accept(const QString &text);
     void updateTorch();
-    void pickPicture();
+    QCoro::Task<> pickPicture();
 
     Options m_options;
     QPointer<FrameSource> m_source;
@@ -84,6 +85,6 @@ private:
     QToolButton *m_torch;
     QToolButton *m_close;
     ScannerViewfinder *m_view = nullptr;
-    QPointer<QFileDialog> m_fileDialog;
+    bool m_picking = false;
     bool m_handled = false;
 };
