@@ -159,8 +159,10 @@ StandinReply MwStandin::fillJournal(const StandinRequest &request)
             return reply;
         // Spread over the days, oldest first, so that the journal keeps its order.
         Json &entry = m_state.journal.last();
-        // The newest is signed now.
-        const QDateTime at = now.addSecs(-spanSecs * (count - 1 - i) / count);
+        // The newest of this register is signed now (the other register's come last, also
+        // now), so a journal opened on today shows receipts.
+        const qint64 stepsBack = std::max<qint64>(0, count - 1 - remote - i);
+        const QDateTime at = now.addSecs(-spanSecs * stepsBack / count);
         entry["invoiceResponse"]["sdcDateTime"] = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
         const QString number = entryNumber(entry);
         if (i >= count - remote) {

@@ -119,7 +119,7 @@ PrintFlowDialogs::EmailQuestion WidgetPrintFlowDialogs::askEmail(QWidget *contex
     options.onConfirm = [onConfirm = std::move(onConfirm)](QString address, std::optional<QString>) {
         onConfirm(std::move(address));
     };
-    options.screens = m_screens;
+    options.screens = m_screens.lock();
     return {true, EmailDialog::open(context, std::move(options))};
 }
 

@@ -78,7 +78,8 @@ class WidgetPrintFlowDialogs : public PrintFlowDialogs
 {
 public:
     // The catalog gives the e-mail question its buyer picker; without one it has none.
-    explicit WidgetPrintFlowDialogs(ScreenCatalogPtr screens = {}) : m_screens(std::move(screens)) {}
+    // Weak: the catalog's own screens hold these dialogs (the journal's bill panel).
+    explicit WidgetPrintFlowDialogs(std::weak_ptr<const ScreenCatalog> screens = {}) : m_screens(std::move(screens)) {}
 
     QCoro::Task<bool> passesVersionGate(QWidget *context) override;
     QCoro::Task<bool> confirmDateTimeMismatch(QWidget *context) override;
@@ -102,5 +103,5 @@ public:
     bool isNarrow(QWidget *context) const override;
 
 private:
-    ScreenCatalogPtr m_screens;
+    std::weak_ptr<const ScreenCatalog> m_screens;
 };
