@@ -478,9 +478,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("who"); // 0 nobody, 1 the right, 2 no right, 3 administrator
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("nobody signed in") << 0 << QStringList{};
-        QTest::newRow("general right") << 1 << QStringList{"generalSettings", "invoiceInput"};
+        QTest::newRow("general right") << 1 << QStringList{"generalSettings", "invoiceInput", "clients", "articles"};
         QTest::newRow("no right") << 2 << QStringList{};
-        QTest::newRow("administrator") << 3 << QStringList{"generalSettings", "invoiceInput", "cashier"};
+        QTest::newRow("administrator") << 3
+                                       << QStringList{"generalSettings", "invoiceInput", "cashier", "clients", "articles"};
     }
     void theSettingsPageListsTheFormsTheCashierMayOpen()
     {

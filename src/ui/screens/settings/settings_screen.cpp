@@ -6,6 +6,7 @@
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
 #include "ui/dialogs/my_modal.h"
+#include "ui/layouts/adaptive_layout_route.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/settings/bill_input_settings.h"
 #include "ui/widgets/settings/cashiers_list.h"
@@ -57,12 +58,16 @@ void SettingsScreen::buildEntries()
     DataService *data = m_data;
     const bool admin = data && data->cashier() && data->cashier()->isAdmin.value_or(false);
     const bool general = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("generalSettings"));
-    auto entry = [this](const QString &key, std::function<QWidget *()> makeForm, bool scrolls = true) {
+    auto addButton = [this](const QString &key, const QString &name) {
         auto *button = new KitButton(l10n::tr(key), m_entries);
-        button->setObjectName(QStringLiteral("settingsEntry_") + key);
+        button->setObjectName(QStringLiteral("settingsEntry_") + name);
         button->setKind(KitButton::Kind::Outlined);
         button->setMinimumHeight(52);
         m_column->addWidget(button);
+        return button;
+    };
+    auto entry = [this, addButton](const QString &key, std::function<QWidget *()> makeForm, bool scrolls = true) {
+        KitButton *button = addButton(key, key);
         connect(button, &QPushButton::clicked, this, [this, makeForm, scrolls] {
             MyModalOptions options;
             options.isScrollable = scrolls; // a list scrolls by itself
@@ -77,6 +82,16 @@ void SettingsScreen::buildEntries()
     }
     if (admin)
         entry(QStringLiteral("cashier"), [data] { return new CashiersList(data); }, false);
+    // The catalogue's screens are routes of their own; until the settings tree holds them,
+    // this list opens them.
+    auto screen = [this, addButton](const QString &key, const QString &route) {
+        connect(addButton(key, route), &QPushButton::clicked, this,
+                [this, route] { AdaptiveLayoutRoute::pushNamed(this, route); }, Qt::QueuedConnection);
+    };
+    if (general) {
+        screen(QStringLiteral("clientsTitle"), QStringLiteral("clients"));
+        screen(QStringLiteral("articlesTitle"), QStringLiteral("articles"));
+    }
     if (!general && !admin) {
         auto *notice = new QLabel(l10n::tr(QStringLiteral("settingsNotAllowed")), m_entries);
         notice->setObjectName(QStringLiteral("settingsNotAllowed"));
