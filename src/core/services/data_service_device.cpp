@@ -23,17 +23,6 @@ Q_LOGGING_CATEGORY(lcDevice, "esir.device")
 
 namespace {
 
-// Present and not empty (a text); any other present value counts as set.
-bool hasNonEmpty(const std::optional<Json> &settings, const mw_settings::Key &key)
-{
-    const Json *value = key.find(settings);
-    if (!value)
-        return false;
-    if (value->is_string())
-        return !value->get_ref<const std::string &>().empty();
-    return true;
-}
-
 QString errorKeyOf(int status)
 {
     if (status == 401 || status == 403)
