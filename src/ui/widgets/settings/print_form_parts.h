@@ -1,0 +1,56 @@
+// What the print forms share: a picker under its heading that shows a hint while its value
+// is not among the entries, a text field with a clear button, and the save of a partial
+// settings map followed by a fresh read of the whole map.
+#pragma once
+
+#include "core/models/json_rules.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class DataService;
+class FieldFrame;
+class QComboBox;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace print_form {
+
+struct Picker
+{
+    QWidget *row = nullptr; // heading and picker, shown or hidden together
+    QComboBox *combo = nullptr;
+};
+// A heading (translation key) above a picker named objectName, added to column.
+Picker addPicker(QWidget *parent, QVBoxLayout *column, const QString &headingKey, const QString &objectName);
+// Entries (value, label) with current selected; a current not among them selects nothing
+// and shows the translation of hintKey. Sends no signal.
+void fillPicker(QComboBox *combo, const QList<QPair<QString, QString>> &entries, const QString &current,
+                const QString &hintKey);
+// The same values as their own labels.
+QList<QPair<QString, QString>> plainEntries(const QStringList &values);
+// The five slots, each labelled "Printer n (name)".
+QList<QPair<QString, QString>> slotEntries(const DataService *data);
+
+// The field in a frame labelled by the translation of labelKey, with a clear button.
+FieldFrame *clearableField(QLineEdit *field, const QString &labelKey, const QString &objectName);
+
+enum class SaveOutcome {
+    Saved,     // confirmed, and the fresh settings read (or their read reported)
+    Refused,   // the middleware refused and said so; the settings were read again
+    NotSent,   // no readable answer; the form stays open with its edits
+    Gone,      // the form closed meanwhile
+};
+// Posts the partial map, then reads the whole map anew into the state. A refusal or a
+// failed read is a toast; the cached copy changes only on a confirmed save and a fresh read.
+QCoro::Task<SaveOutcome> saveAndReRead(DataService *data, Json body, QPointer<QWidget> form);
+
+// An error toast naming what went wrong.
+void failureToast(const QString &key, const QString &detail);
+
+} // namespace print_form
