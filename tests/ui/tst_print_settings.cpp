@@ -272,6 +272,38 @@ private Q_SLOTS:
         QVERIFY(!part<QWidget>(form, "receiptCutPaper")->isVisibleTo(form));
     }
 
+    void theCloudSlotIsTheTopLevelOfTheSettings()
+    {
+        EnvConfig::setForTests({{QStringLiteral("API_KEY"), pos_mw_testing::kApiKey},
+                                {QStringLiteral("SN"), QStringLiteral("DEMO0001")},
+                                {QStringLiteral("MW_API_URL"), m_session->standin.baseUrl().toString()},
+                                {QStringLiteral("CLOUD"), QStringLiteral("true")}});
+        QPointer<PrintSetup> form = open(new PrintSetup(ds));
+        QVERIFY(!part<QComboBox>(form, "printerSlot")->isVisibleTo(form));
+        auto *printer = part<QComboBox>(form, "printerName");
+        QCOMPARE(printer->count(), 2); // "PDF" and "USB"
+        pick(printer, QStringLiteral("PDF"));
+        QVERIFY(!part<QComboBox>(form, "printerType")->isVisibleTo(form));
+        QVERIFY(part<QWidget>(form, "paperWidth")->isVisibleTo(form));
+        confirm(form, "printSetupConfirm");
+        QTRY_VERIFY(!form);
+        const Json settings = storedSettings();
+        QVERIFY(settings["printerName"] == Json("PDF"));
+        QVERIFY(settings["receiptWidth"] == Json("")); // the shop's top level has no width
+        QVERIFY(settings["receiptsDelay"] == Json(5));
+        QVERIFY(!settings.contains("paperWidth")); // paper sizes go only with the System type
+    }
+
+    void withoutThePrintRightNothingCanBeChanged()
+    {
+        ds->signIn(withPrintRight(false));
+        QPointer<PrintSetup> form = open(new PrintSetup(ds));
+        QVERIFY(!part<QCheckBox>(form, "switch_usePrinter")->isEnabled());
+        m_session->standin.clearReceived();
+        QCOMPARE(pos_mw_testing::outcome(form->apply()).value, std::optional<bool>(false));
+        QCOMPARE(requestsTo(*m_session, QStringLiteral("settings"), "POST"), 0);
+    }
+
     // ---- roles ----
 
     void rolesAreSavedAsFiveTexts()

@@ -120,21 +120,16 @@ InvoicePrintData::InvoicePrintData(DataService *data, QWidget *parent) : Setting
     m_footer = textBlock(form, this, QStringLiteral("invoiceFootText"));
     m_discount = textBlock(form, this, QStringLiteral("invoiceDiscountText"));
     form.add(divider(this));
-    auto addSwitch = [&](const QString &key) {
-        auto *box = new QCheckBox(l10n::tr(key), this);
-        box->setObjectName(QStringLiteral("switch_") + key);
-        box->setMinimumHeight(44);
-        form.add(box);
-        return box;
-    };
-    m_cutAfterHeader = addSwitch(QStringLiteral("receiptCutPaperAfterHeader"));
-    m_cutBeforeFooter = addSwitch(QStringLiteral("receiptCutPaperBeforeFooter"));
+    m_cutAfterHeader = print_form::addSwitch(this, form.column(), QStringLiteral("receiptCutPaperAfterHeader"));
+    m_cutBeforeFooter = print_form::addSwitch(this, form.column(), QStringLiteral("receiptCutPaperBeforeFooter"));
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("receipt print data save")); },
                              [this] { cleanForm(); }, QStringLiteral("invoicePrintConfirm"),
                              QStringLiteral("invoicePrintClean"));
     connect(this, &SettingsPage::applyingChanged, this, &InvoicePrintData::setBusy);
     setBusy(true); // until the stored data are read
-    async::startDetached(load(), QStringLiteral("receipt print data load"));
+    setEnabled(allowed()); // without the right nothing can be changed
+    if (allowed())
+        async::startDetached(load(), QStringLiteral("receipt print data load"));
 }
 
 std::optional<std::pair<QString, QString>> InvoicePrintData::requiredRight() const

@@ -25,11 +25,8 @@ IpsQRSettings::IpsQRSettings(DataService *data, QWidget *parent)
     , m_code(new QLineEdit(this))
 {
     FormBuilder form(this);
-    m_switch = new QCheckBox(l10n::tr(QStringLiteral("enableIpsQr")), this);
-    m_switch->setObjectName(QStringLiteral("switch_enableIpsQr"));
-    m_switch->setMinimumHeight(44);
+    m_switch = print_form::addSwitch(this, form.column(), QStringLiteral("enableIpsQr"));
     connect(m_switch, &QCheckBox::clicked, this, &IpsQRSettings::setEnabledSwitch);
-    form.add(m_switch);
 
     form.add(print_form::clearableField(m_account, QStringLiteral("accountNumber"), QStringLiteral("accountNumber")));
     // Digits only, the dashes put in as they arrive; at most 18 digits.
@@ -56,6 +53,7 @@ IpsQRSettings::IpsQRSettings(DataService *data, QWidget *parent)
     connect(this, &SettingsPage::applyingChanged, this,
             [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
     readStored();
+    setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> IpsQRSettings::requiredRight() const
@@ -90,7 +88,7 @@ void IpsQRSettings::reset()
 
 void IpsQRSettings::setEnabledSwitch(bool on)
 {
-    if (on != m_enabled) {
+    if (on != m_enabled && allowed()) {
         Preferences *prefs = state() ? state()->prefs() : nullptr;
         if (prefs && !pref::kIpsQrEnabled.set(*prefs, on))
             settings_rows::toast(QStringLiteral("preferenceNotSaved"));

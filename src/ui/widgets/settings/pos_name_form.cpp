@@ -24,7 +24,9 @@ PosNameForm::PosNameForm(DataService *data, QWidget *parent) : SettingsPage(data
                              QStringLiteral("posNameClean"));
     connect(this, &SettingsPage::applyingChanged, this,
             [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
-    async::startDetached(load(), QStringLiteral("point-of-sale name load"));
+    setEnabled(allowed()); // without the right nothing can be changed
+    if (allowed())
+        async::startDetached(load(), QStringLiteral("point-of-sale name load"));
 }
 
 std::optional<std::pair<QString, QString>> PosNameForm::requiredRight() const

@@ -8,10 +8,36 @@
 #include "ui/widgets/primitives/field_frame.h"
 #include "ui/widgets/settings/settings_rows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+class RowTap : public QObject
+{
+public:
+    RowTap(QCheckBox *box, QObject *parent) : QObject(parent), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && m_box && m_box->isEnabled()) {
+            m_box->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QCheckBox> m_box;
+};
+
+} // namespace
 
 namespace print_form {
 
@@ -67,6 +93,28 @@ QList<QPair<QString, QString>> slotEntries(const DataService *data)
         entries.append({value, printer_settings::slotLabel(settings, value, word)});
     }
     return entries;
+}
+
+QCheckBox *addSwitch(QWidget *parent, QVBoxLayout *column, const QString &key, QWidget **row)
+{
+    auto *holder = new QWidget(parent);
+    holder->setMinimumHeight(52);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(l10n::tr(key), holder);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    auto *box = new QCheckBox(holder);
+    box->setObjectName(QStringLiteral("switch_") + key);
+    box->setAccessibleName(label->text());
+    box->setMinimumSize(44, 44);
+    layout->addWidget(box);
+    // A tap anywhere on the row toggles it, not only on the small box.
+    holder->installEventFilter(new RowTap(box, holder));
+    column->addWidget(holder);
+    if (row)
+        *row = holder;
+    return box;
 }
 
 FieldFrame *clearableField(QLineEdit *field, const QString &labelKey, const QString &objectName)

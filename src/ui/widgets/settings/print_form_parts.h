@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 class DataService;
+class QCheckBox;
 class FieldFrame;
 class QComboBox;
 class QLineEdit;
@@ -36,6 +37,10 @@ void fillPicker(QComboBox *combo, const QList<QPair<QString, QString>> &entries,
 QList<QPair<QString, QString>> plainEntries(const QStringList &values);
 // The five slots, each labelled "Printer n (name)".
 QList<QPair<QString, QString>> slotEntries(const DataService *data);
+
+// A switch row: the title (translation of key) and the box at its end, the whole row a
+// touch target; the box is named "switch_<key>". row, when given, receives the row.
+QCheckBox *addSwitch(QWidget *parent, QVBoxLayout *column, const QString &key, QWidget **row = nullptr);
 
 // The field in a frame labelled by the translation of labelKey, with a clear button.
 FieldFrame *clearableField(QLineEdit *field, const QString &labelKey, const QString &objectName);

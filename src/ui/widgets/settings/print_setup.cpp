@@ -42,33 +42,13 @@ QList<QPair<QString, QString>> translatedEntries(const QStringList &values, cons
     return entries;
 }
 
-QCheckBox *switchRow(QWidget *parent, QVBoxLayout *column, const QString &key, QWidget **row)
-{
-    auto *holder = new QWidget(parent);
-    holder->setMinimumHeight(52);
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(l10n::tr(key), holder);
-    label->setWordWrap(true);
-    layout->addWidget(label, 1);
-    auto *box = new QCheckBox(holder);
-    box->setObjectName(QStringLiteral("switch_") + key);
-    box->setAccessibleName(label->text());
-    box->setMinimumSize(44, 44);
-    layout->addWidget(box);
-    column->addWidget(holder);
-    if (row)
-        *row = holder;
-    return box;
-}
-
 } // namespace
 
 PrintSetup::PrintSetup(DataService *data, QWidget *parent) : SettingsPage(data, parent)
 {
     FormBuilder form(this);
     QVBoxLayout *column = form.column();
-    m_usePrinter = switchRow(this, column, QStringLiteral("usePrinter"), nullptr);
+    m_usePrinter = print_form::addSwitch(this, column, QStringLiteral("usePrinter"));
     connect(m_usePrinter, &QCheckBox::clicked, this, &PrintSetup::setPrinting);
 
     m_slotPicker = print_form::addPicker(this, column, QStringLiteral("printerId"), QStringLiteral("printerSlot"));
@@ -166,7 +146,7 @@ PrintSetup::PrintSetup(DataService *data, QWidget *parent) : SettingsPage(data, 
         form.add(makeField(keys.value(name)));
     for (const QString &name : kPaperFields)
         form.add(makeField(keys.value(name)));
-    m_checkStatus = switchRow(this, column, QStringLiteral("checkPrinterStatus"), &m_checkRow);
+    m_checkStatus = print_form::addSwitch(this, column, QStringLiteral("checkPrinterStatus"), &m_checkRow);
     connect(m_checkStatus, &QCheckBox::toggled, this, [this](bool on) { m_form.checkStatus = on; });
 
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("print setup save")); },
@@ -176,6 +156,7 @@ PrintSetup::PrintSetup(DataService *data, QWidget *parent) : SettingsPage(data, 
         m_actions->confirmButton()->setEnabled(!busy);
     });
     loadSlot();
+    setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> PrintSetup::requiredRight() const
@@ -284,6 +265,8 @@ void PrintSetup::showForm()
 
 void PrintSetup::setPrinting(bool on)
 {
+    if (!allowed())
+        return;
     if (Preferences *prefs = state() ? state()->prefs() : nullptr; prefs && !pref::kPrefPrintEnabled.set(*prefs, on))
         settings_rows::toast(QStringLiteral("preferenceNotSaved"));
     takeFields();

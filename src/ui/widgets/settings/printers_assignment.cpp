@@ -27,6 +27,7 @@ PrintersAssignment::PrintersAssignment(DataService *data, QWidget *parent) : Set
     connect(this, &SettingsPage::applyingChanged, this,
             [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
     reset();
+    setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> PrintersAssignment::requiredRight() const
