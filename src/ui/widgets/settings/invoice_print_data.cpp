@@ -134,7 +134,7 @@ InvoicePrintData::InvoicePrintData(DataService *data, QWidget *parent) : Setting
 
 std::optional<std::pair<QString, QString>> InvoicePrintData::requiredRight() const
 {
-    return std::pair{QStringLiteral("settings"), QStringLiteral("print")};
+    return print_form::printRight();
 }
 
 std::optional<QString> InvoicePrintData::savedNotice() const
@@ -266,16 +266,14 @@ QCoro::Task<bool> InvoicePrintData::download()
     fill(*data);
     m_record = *data;
     Json body = PosMwUtils::printSettingsBody(*data, std::nullopt, std::nullopt);
-    const MwResult<bool> stored = co_await state()->saveDeviceSettings(std::move(body));
+    const bool stored = co_await print_form::storeOrSay(state(), std::move(body), QStringLiteral("invoicePrintSaveFailed"));
     if (!self)
-        co_return stored.ok();
+        co_return stored;
     setBusy(false);
-    if (stored.ok())
+    if (stored)
         settings_rows::toast(QStringLiteral("invoicePrintDownloaded"), true);
-    else
-        print_form::failureToast(QStringLiteral("invoicePrintSaveFailed"), stored.error().message);
-    Q_EMIT downloaded(stored.ok());
-    co_return stored.ok();
+    Q_EMIT downloaded(stored);
+    co_return stored;
 }
 
 QCoro::Task<bool> InvoicePrintData::save()
@@ -291,13 +289,9 @@ QCoro::Task<bool> InvoicePrintData::save()
     record.footerImage = base64Of(m_images[Footer]);
     record.memoImage = base64Of(m_images[Memo]);
     Json body = PosMwUtils::printSettingsBody(record, m_cutAfterHeader->isChecked(), m_cutBeforeFooter->isChecked());
-    const MwResult<bool> stored = co_await state()->saveDeviceSettings(std::move(body));
-    if (!self)
-        co_return stored.ok();
-    if (!stored.ok()) {
-        print_form::failureToast(QStringLiteral("invoicePrintSaveFailed"), stored.error().message);
-        co_return false;
-    }
+    const bool stored = co_await print_form::storeOrSay(state(), std::move(body), QStringLiteral("invoicePrintSaveFailed"));
+    if (!self || !stored)
+        co_return stored;
     m_record = record;
     settings_rows::closeOwnPage(this);
     co_return true;

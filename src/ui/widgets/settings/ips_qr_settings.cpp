@@ -50,15 +50,14 @@ IpsQRSettings::IpsQRSettings(DataService *data, QWidget *parent)
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("IPS QR settings save")); },
                              [this] { settings_rows::closeOwnPage(this); }, QStringLiteral("ipsQrConfirm"),
                              QStringLiteral("ipsQrCancel"));
-    connect(this, &SettingsPage::applyingChanged, this,
-            [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
+    print_form::disableConfirmWhileApplying(this, m_actions);
     readStored();
     setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> IpsQRSettings::requiredRight() const
 {
-    return std::pair{QStringLiteral("settings"), QStringLiteral("print")};
+    return print_form::printRight();
 }
 
 QCoro::Task<> IpsQRSettings::load()

@@ -22,8 +22,7 @@ PosNameForm::PosNameForm(DataService *data, QWidget *parent) : SettingsPage(data
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("point-of-sale name save")); },
                              [this] { m_name->clear(); }, QStringLiteral("posNameConfirm"),
                              QStringLiteral("posNameClean"));
-    connect(this, &SettingsPage::applyingChanged, this,
-            [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
+    print_form::disableConfirmWhileApplying(this, m_actions);
     setEnabled(allowed()); // without the right nothing can be changed
     if (allowed())
         async::startDetached(load(), QStringLiteral("point-of-sale name load"));
@@ -31,7 +30,7 @@ PosNameForm::PosNameForm(DataService *data, QWidget *parent) : SettingsPage(data
 
 std::optional<std::pair<QString, QString>> PosNameForm::requiredRight() const
 {
-    return std::pair{QStringLiteral("settings"), QStringLiteral("print")};
+    return print_form::printRight();
 }
 
 QCoro::Task<> PosNameForm::load()
@@ -66,13 +65,9 @@ QCoro::Task<bool> PosNameForm::save()
     if (name.isEmpty())
         co_return false; // a blank name is never stored
     Json body = mw_settings::kPosName.partial(rec::out(name));
-    const MwResult<bool> stored = co_await state()->saveDeviceSettings(std::move(body));
-    if (!self)
-        co_return stored.ok();
-    if (!stored.ok()) {
-        print_form::failureToast(QStringLiteral("posNameSaveFailed"), stored.error().message);
-        co_return false;
-    }
+    const bool stored = co_await print_form::storeOrSay(state(), std::move(body), QStringLiteral("posNameSaveFailed"));
+    if (!self || !stored)
+        co_return stored;
     m_loaded = name;
     settings_rows::closeOwnPage(this);
     co_return true;

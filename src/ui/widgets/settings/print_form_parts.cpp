@@ -5,7 +5,10 @@
 #include "core/rules/printer_settings_rules.h"
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
+#include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/field_frame.h"
+#include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/settings/settings_page.h"
 #include "ui/widgets/settings/settings_rows.h"
 
 #include <QCheckBox>
@@ -130,6 +133,25 @@ FieldFrame *clearableField(QLineEdit *field, const QString &labelKey, const QStr
             guarded->clear();
     });
     return frame;
+}
+
+QCoro::Task<bool> storeOrSay(DataService *data, Json body, QString failureKey)
+{
+    const MwResult<bool> stored = co_await data->saveDeviceSettings(std::move(body));
+    if (!stored.ok())
+        failureToast(failureKey, stored.error().message);
+    co_return stored.ok();
+}
+
+std::pair<QString, QString> printRight()
+{
+    return {QStringLiteral("settings"), QStringLiteral("print")};
+}
+
+void disableConfirmWhileApplying(SettingsPage *page, ActionButtons *actions)
+{
+    QObject::connect(page, &SettingsPage::applyingChanged, actions,
+                     [actions](bool busy) { actions->confirmButton()->setEnabled(!busy); });
 }
 
 void failureToast(const QString &key, const QString &detail)

@@ -10,9 +10,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 #include <qcoro/qcorotask.h>
 
+class ActionButtons;
 class DataService;
+class SettingsPage;
 class QCheckBox;
 class FieldFrame;
 class QComboBox;
@@ -54,6 +58,15 @@ enum class SaveOutcome {
 // Posts the partial map, then reads the whole map anew into the state. A refusal or a
 // failed read is a toast; the cached copy changes only on a confirmed save and a fresh read.
 QCoro::Task<SaveOutcome> saveAndReRead(DataService *data, Json body, QPointer<QWidget> form);
+
+// Posts the partial map through the state (which changes its copy once confirmed); a
+// refusal or a lost answer is a toast of failureKey with the reason. True when confirmed.
+QCoro::Task<bool> storeOrSay(DataService *data, Json body, QString failureKey);
+
+// The right every print form needs.
+std::pair<QString, QString> printRight();
+// The page's confirm button is off while its save runs.
+void disableConfirmWhileApplying(SettingsPage *page, ActionButtons *actions);
 
 // An error toast naming what went wrong.
 void failureToast(const QString &key, const QString &detail);

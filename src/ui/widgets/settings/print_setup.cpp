@@ -13,6 +13,7 @@
 #include "ui/widgets/primitives/form_builder.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/settings/print_form_parts.h"
 #include "ui/widgets/settings/settings_rows.h"
 
 #include <QCheckBox>
@@ -152,16 +153,14 @@ PrintSetup::PrintSetup(DataService *data, QWidget *parent) : SettingsPage(data, 
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("print setup save")); },
                              [this] { settings_rows::closeOwnPage(this); },
                              QStringLiteral("printSetupConfirm"), QStringLiteral("printSetupCancel"));
-    connect(this, &SettingsPage::applyingChanged, this, [this](bool busy) {
-        m_actions->confirmButton()->setEnabled(!busy);
-    });
+    print_form::disableConfirmWhileApplying(this, m_actions);
     loadSlot();
     setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> PrintSetup::requiredRight() const
 {
-    return std::pair{QStringLiteral("settings"), QStringLiteral("print")};
+    return print_form::printRight();
 }
 
 bool PrintSetup::cloud() const

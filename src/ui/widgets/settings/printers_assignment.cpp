@@ -6,6 +6,7 @@
 #include "ui/widgets/primitives/action_buttons.h"
 #include "ui/widgets/primitives/form_builder.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/settings/print_form_parts.h"
 #include "ui/widgets/settings/settings_rows.h"
 
 #include <QComboBox>
@@ -24,15 +25,14 @@ PrintersAssignment::PrintersAssignment(DataService *data, QWidget *parent) : Set
     m_actions = form.actions([this] { async::startDetached(apply(), QStringLiteral("printer roles save")); },
                              [this] { settings_rows::closeOwnPage(this); },
                              QStringLiteral("printersAssignConfirm"), QStringLiteral("printersAssignCancel"));
-    connect(this, &SettingsPage::applyingChanged, this,
-            [this](bool busy) { m_actions->confirmButton()->setEnabled(!busy); });
+    print_form::disableConfirmWhileApplying(this, m_actions);
     reset();
     setEnabled(allowed()); // without the right nothing can be changed
 }
 
 std::optional<std::pair<QString, QString>> PrintersAssignment::requiredRight() const
 {
-    return std::pair{QStringLiteral("settings"), QStringLiteral("print")};
+    return print_form::printRight();
 }
 
 QCoro::Task<> PrintersAssignment::load()
