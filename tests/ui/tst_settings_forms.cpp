@@ -481,7 +481,7 @@ private Q_SLOTS:
         QTest::newRow("general right") << 1 << QStringList{"generalSettings", "invoiceInput", "clients", "articles"};
         QTest::newRow("no right") << 2 << QStringList{};
         QTest::newRow("administrator") << 3
-                                       << QStringList{"generalSettings", "invoiceInput", "cashier", "clients", "articles"};
+                                       << QStringList{"generalSettings", "invoiceInput", "cashier", "print", "clients", "articles"};
     }
     void theSettingsPageListsTheFormsTheCashierMayOpen()
     {

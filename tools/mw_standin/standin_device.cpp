@@ -5,6 +5,8 @@
 #include "mw_standin.h"
 #include "standin_operations.h"
 
+#include <map>
+
 using namespace standin_json;
 using namespace standin_operations;
 
@@ -45,6 +47,89 @@ StandinReply getSettings(StandinState &state, const StandinRequest &, const QStr
     return StandinReply::json(state.settings);
 }
 
+// The value kinds of a printer slot, as the middleware reads them: the width is text, sizes
+// and delays whole numbers or null, the paper sizes real numbers.
+enum class SlotKind { Text, WholeOrNull, Real, Flag };
+
+std::optional<SlotKind> slotKind(const std::string &key)
+{
+    static const std::map<std::string, SlotKind> kinds{
+        {"receiptWidth", SlotKind::Text},
+        {"receiptFontSizeNormal", SlotKind::WholeOrNull},
+        {"receiptFontSizeLarge", SlotKind::WholeOrNull},
+        {"qrCodeSize", SlotKind::WholeOrNull},
+        {"receiptFeedLinesBegin", SlotKind::WholeOrNull},
+        {"receiptFeedLinesEnd", SlotKind::WholeOrNull},
+        {"receiptSplitMaxHeight", SlotKind::WholeOrNull},
+        {"receiptsDelay", SlotKind::WholeOrNull},
+        {"usbPrinterWriteBatchSizeKb", SlotKind::WholeOrNull},
+        {"usbPrinterWriteTimeoutMs", SlotKind::WholeOrNull},
+        {"usbPrinterReadTimeoutMs", SlotKind::WholeOrNull},
+        {"paperWidth", SlotKind::Real},
+        {"paperHeight", SlotKind::Real},
+        {"paperMargin", SlotKind::Real},
+        {"printerDpi", SlotKind::WholeOrNull},
+        {"pdfOutputFolder", SlotKind::Text},
+        {"printerName", SlotKind::Text},
+        {"printerType", SlotKind::Text},
+        {"receiptLayout", SlotKind::Text},
+        {"receiptCutPaper", SlotKind::Text},
+        {"receiptOpenCashDrawer", SlotKind::Text},
+        {"escPosPrinterCheckStatus", SlotKind::Flag},
+    };
+    const auto it = kinds.find(key);
+    return it == kinds.end() ? std::nullopt : std::optional<SlotKind>(it->second);
+}
+
+bool fitsKind(SlotKind kind, const Json &value)
+{
+    switch (kind) {
+    case SlotKind::Text:
+        return value.is_string();
+    case SlotKind::WholeOrNull:
+        return value.is_null() || value.is_number_integer();
+    case SlotKind::Real:
+        return value.is_number();
+    case SlotKind::Flag:
+        return value.is_boolean();
+    }
+    return false;
+}
+
+void checkSlotKeys(const Json &map, const QString &prefix, StandinFieldErrors &errors)
+{
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (const std::optional<SlotKind> kind = slotKind(it.key()); kind && !fitsKind(*kind, it.value()))
+            errors.add(prefix + QString::fromStdString(it.key()), QStringLiteral("2806"));
+}
+
+// A settings body whose printer keys have the wrong kinds is refused whole, not stored.
+StandinFieldErrors settingsKindErrors(const Json &body)
+{
+    StandinFieldErrors errors;
+    checkSlotKeys(body, QString(), errors); // the cloud variant's one slot at the top level
+    if (const Json *slotMaps = valueAt(body, "printerSettings")) {
+        if (!slotMaps->is_object()) {
+            errors.add(QStringLiteral("printerSettings"), QStringLiteral("2806"));
+        } else {
+            for (auto it = slotMaps->begin(); it != slotMaps->end(); ++it) {
+                const QString slot = QString::fromStdString(it.key());
+                const QString prefix = QStringLiteral("printerSettings.") + slot + u'.';
+                const bool known = slot.size() == 1 && slot[0] >= u'1' && slot[0] <= u'5';
+                if (!known || !it.value().is_object())
+                    errors.add(QStringLiteral("printerSettings.") + slot, QStringLiteral("2806"));
+                else
+                    checkSlotKeys(it.value(), prefix, errors);
+            }
+        }
+    }
+    for (const char *role : {"receiptsPrinter", "paymentPrinter", "ordersPrinter", "barPrinter",
+                             "reportsPrinter", "posName"})
+        if (const Json *value = valueAt(body, role); value && !value->is_string())
+            errors.add(QString::fromLatin1(role), QStringLiteral("2806"));
+    return errors;
+}
+
 // Partial: keys the body does not name keep their values, also inside "printerSettings"
 // and "lpfr".
 StandinReply changeSettings(StandinState &state, const StandinRequest &request, const QStringList &)
@@ -52,6 +137,8 @@ StandinReply changeSettings(StandinState &state, const StandinRequest &request, 
     const std::optional<Json> body = objectBody(request);
     if (!body)
         return notAnObject(QStringLiteral("The settings"));
+    if (const StandinFieldErrors errors = settingsKindErrors(*body); !errors.isEmpty())
+        return fieldErrorReply(QStringLiteral("The printer settings have values of the wrong kind"), errors);
     for (auto it = body->begin(); it != body->end(); ++it) {
         Json &current = state.settings[it.key()];
         const bool nested = it.key() == "printerSettings" || it.key() == "lpfr";

@@ -11,6 +11,7 @@
 #include "ui/widgets/settings/bill_input_settings.h"
 #include "ui/widgets/settings/cashiers_list.h"
 #include "ui/widgets/settings/general_settings.h"
+#include "ui/widgets/settings/print_settings_section.h"
 #include "ui/widgets/settings/settings_rows.h"
 #include "ui/widgets/shell/my_navigation.h"
 
@@ -58,6 +59,7 @@ void SettingsScreen::buildEntries()
     DataService *data = m_data;
     const bool admin = data && data->cashier() && data->cashier()->isAdmin.value_or(false);
     const bool general = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("generalSettings"));
+    const bool print = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("print"));
     auto addButton = [this](const QString &key, const QString &name) {
         auto *button = new KitButton(l10n::tr(key), m_entries);
         button->setObjectName(QStringLiteral("settingsEntry_") + name);
@@ -82,6 +84,8 @@ void SettingsScreen::buildEntries()
     }
     if (admin)
         entry(QStringLiteral("cashier"), [data] { return new CashiersList(data); }, false);
+    if (print)
+        entry(QStringLiteral("print"), [data] { return new PrintSettingsSection(data); });
     // The catalogue's screens are routes of their own; until the settings tree holds them,
     // this list opens them.
     auto screen = [this, addButton](const QString &key, const QString &route) {
@@ -92,7 +96,7 @@ void SettingsScreen::buildEntries()
         screen(QStringLiteral("clientsTitle"), QStringLiteral("clients"));
         screen(QStringLiteral("articlesTitle"), QStringLiteral("articles"));
     }
-    if (!general && !admin) {
+    if (!general && !admin && !print) {
         auto *notice = new QLabel(l10n::tr(QStringLiteral("settingsNotAllowed")), m_entries);
         notice->setObjectName(QStringLiteral("settingsNotAllowed"));
         notice->setWordWrap(true);
