@@ -298,6 +298,22 @@ private Q_SLOTS:
         QCOMPARE(frame->errorText(), expected);
     }
 
+    void withoutTheRightTheSellersDataIsNotRead()
+    {
+        Cashier cashier = admin();
+        cashier.isAdmin = false; // the default rights give no settings right
+        ds->signIn(cashier);
+        const int before = m_session->standin.receivedRequests().size();
+        CompanyForm *company = openCompanyForm();
+        EInvoiceForm *eInvoice = openEInvoiceForm();
+        QCOMPARE(text(company, "companyName"), QString());
+        QVERIFY(!company->isEnabled() && !eInvoice->isEnabled());
+        QCOMPARE(m_session->standin.receivedRequests().size(), before);
+        QVERIFY(!QCoro::waitFor(company->apply()));
+        QVERIFY(!QCoro::waitFor(eInvoice->apply()));
+        QCOMPARE(m_session->standin.receivedRequests().size(), before);
+    }
+
     void anUnchangedEInvoiceFormPostsNoKeyAndNeverShowsOne()
     {
         EInvoiceForm *form = openEInvoiceForm();

@@ -73,6 +73,12 @@ std::optional<std::pair<QString, QString>> CompanyForm::requiredRight() const
 QCoro::Task<> CompanyForm::load()
 {
     QPointer<CompanyForm> self(this);
+    // Without the right the seller's data is neither read nor shown.
+    if (!allowed()) {
+        setEnabled(false);
+        QMetaObject::invokeMethod(this, &CompanyForm::loaded, Qt::QueuedConnection);
+        co_return;
+    }
     const company_data::Fields stored = company_data::stored(state() ? state()->deviceSettings() : std::nullopt);
     std::optional<Json> certificate;
     PosMwUtils::OrError<Json> reply = co_await PosMwUtils::getCertificate();

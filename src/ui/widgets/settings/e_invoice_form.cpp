@@ -74,6 +74,12 @@ std::optional<std::pair<QString, QString>> EInvoiceForm::requiredRight() const
 QCoro::Task<> EInvoiceForm::load()
 {
     QPointer<EInvoiceForm> self(this);
+    // Without the right nothing is read, shown or saved.
+    if (!allowed()) {
+        setEnabled(false);
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT loaded(false); }, Qt::QueuedConnection);
+        co_return;
+    }
     PosMwUtils::OrError<Json> reply = co_await PosMwUtils::getSettings();
     if (!self)
         co_return;
