@@ -475,13 +475,16 @@ private Q_SLOTS:
 
     void theSettingsPageListsTheFormsTheCashierMayOpen_data()
     {
-        QTest::addColumn<int>("who"); // 0 nobody, 1 the right, 2 no right, 3 administrator
+        QTest::addColumn<int>("who"); // 0 nobody, 1 the right, 2 no right, 3 administrator, 4 backup only
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("nobody signed in") << 0 << QStringList{};
         QTest::newRow("general right") << 1 << QStringList{"generalSettings", "invoiceInput", "clients", "articles"};
         QTest::newRow("no right") << 2 << QStringList{};
         QTest::newRow("administrator") << 3
-                                       << QStringList{"generalSettings", "invoiceInput", "cashier", "print", "clients", "articles"};
+                                       << QStringList{"generalSettings", "invoiceInput", "cashier", "print", "vatGroups",
+                                                      "eInvoices", "company", "eInvoiceVatGroups", "order",
+                                                      "backup", "clients", "articles"};
+        QTest::newRow("only the backup right") << 4 << QStringList{"backup"};
     }
     void theSettingsPageListsTheFormsTheCashierMayOpen()
     {
@@ -490,6 +493,13 @@ private Q_SLOTS:
             ds->signOut();
         else if (who < 3)
             ds->signIn(withGeneralRight(who == 1));
+        if (who == 4) {
+            Cashier backupOnly = withGeneralRight(false);
+            AccessRights rights = *backupOnly.accessRights;
+            rights["settings"]["backup"] = true;
+            backupOnly.accessRights = rights;
+            ds->signIn(backupOnly);
+        }
         SettingsScreen screen(ds, false, m_window.get());
         QStringList shown;
         for (KitButton *button : screen.findChildren<KitButton *>())

@@ -47,7 +47,7 @@ files::PickedFile files::readFile(const QString &path, qint64 maxBytes)
     return picked;
 }
 
-QCoro::Task<files::PickedFile> files::pickFile(QString title, QStringList nameFilters, qint64 maxBytes)
+QCoro::Task<files::PickedFile> files::pickPath(QString title, QStringList nameFilters)
 {
     // Copied: the installed chooser may be replaced while the dialog is open.
     const OpenFileChooser chooser = openFileChooser();
@@ -57,7 +57,21 @@ QCoro::Task<files::PickedFile> files::pickFile(QString title, QStringList nameFi
         co_return picked;
     }
     const std::optional<QString> path = co_await chooser(std::move(title), std::move(nameFilters));
-    if (!path || path->isEmpty())
+    if (!path)
         co_return picked;
-    co_return readFile(*path, maxBytes);
+    picked.status = PickStatus::Picked;
+    picked.path = *path;
+    co_return picked;
+}
+
+QCoro::Task<files::PickedFile> files::pickFile(QString title, QStringList nameFilters, qint64 maxBytes)
+{
+    PickedFile picked = co_await pickPath(std::move(title), std::move(nameFilters));
+    if (picked.status != PickStatus::Picked)
+        co_return picked;
+    if (picked.path.isEmpty()) {
+        picked.status = PickStatus::Cancelled;
+        co_return picked;
+    }
+    co_return readFile(picked.path, maxBytes);
 }

@@ -42,6 +42,11 @@ struct PickedFile
 // read, so a huge file is refused without being loaded.
 PickedFile readFile(const QString &path, qint64 maxBytes);
 
+// Asks for one file and gives its path without reading it, for a file another program
+// reads (a backup the middleware restores). Picked with the path as chosen (it may be
+// empty: the platform gave the file without a path), Cancelled or Unavailable.
+QCoro::Task<PickedFile> pickPath(QString title, QStringList nameFilters);
+
 // Asks for one file and reads it (see readFile).
 QCoro::Task<PickedFile> pickFile(QString title, QStringList nameFilters, qint64 maxBytes);
 

@@ -44,16 +44,24 @@ void share::setShareFacility(ShareFacility facility)
     shareFacility() = std::move(facility);
 }
 
-QCoro::Task<bool> saveDialog(QByteArray bytes, QString suggestedName)
+QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName)
 {
     // Copied: the installed chooser may be replaced while the dialog is open.
     const share::SaveFileChooser chooser = saveFileChooser();
     if (!chooser)
         throw FileOutputError("no save-file dialog on this platform");
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const std::optional<QString> path = co_await chooser(
-        QString::fromLatin1(share::kSaveDialogTitle), downloads, safeFileName(suggestedName));
-    if (!path || path->isEmpty())
+    const QString name = safeFileName(suggestedName);
+    std::optional<QString> path = co_await chooser(QString::fromLatin1(share::kSaveDialogTitle), downloads, name);
+    if (path && path->isEmpty())
+        path.reset();
+    co_return path;
+}
+
+QCoro::Task<bool> saveDialog(QByteArray bytes, QString suggestedName)
+{
+    const std::optional<QString> path = co_await chooseSavePath(std::move(suggestedName));
+    if (!path)
         co_return false;
     writeFile(*path, bytes);
     co_return true;

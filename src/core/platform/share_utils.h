@@ -41,6 +41,12 @@ inline constexpr char kSaveDialogTitle[] = "Please select an output file:";
 
 } // namespace share
 
+// Asks where a file of the suggested name (made a safe base name) should go, starting in
+// the Downloads folder, and writes nothing: for a file another program writes (a backup
+// the middleware makes). None when cancelled. Throws FileOutputError when no chooser is
+// installed.
+QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
+
 // Offers the bytes for saving under the suggested name (made a safe base name), starting
 // in the Downloads folder; a chosen path is replaced by the bytes. Answers whether a file
 // was written (false: cancelled). Throws FileOutputError when the file cannot be written

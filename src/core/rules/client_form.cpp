@@ -45,16 +45,30 @@ Fields fieldsOf(const std::optional<Client> &client)
     return f;
 }
 
+std::optional<QString> checkIdentificationNumber(const QString &value)
+{
+    const qsizetype length = value.size();
+    if (length != 0 && (length < 8 || length > 13))
+        return QStringLiteral("errorLongMbr");
+    return std::nullopt;
+}
+
+std::optional<QString> checkEmail(const QString &value)
+{
+    if (!value.isEmpty() && !isValidEmail(value))
+        return QStringLiteral("errorEmailFormat");
+    return std::nullopt;
+}
+
 QList<std::pair<QString, QString>> check(const Fields &fields)
 {
     QList<std::pair<QString, QString>> failed;
     if (!fields.buyerIdValue.isEmpty() && !buyer_codes::isValidValue(fields.buyerIdValue))
         failed.append({QStringLiteral("buyerId"), QStringLiteral("errorBuyerIdFormat")});
-    const qsizetype mbr = fields.identificationNumber.size();
-    if (mbr != 0 && (mbr < 8 || mbr > 13))
-        failed.append({QStringLiteral("identificationNumber"), QStringLiteral("errorLongMbr")});
-    if (!fields.email.isEmpty() && !isValidEmail(fields.email))
-        failed.append({QStringLiteral("email"), QStringLiteral("errorEmailFormat")});
+    if (const std::optional<QString> error = checkIdentificationNumber(fields.identificationNumber))
+        failed.append({QStringLiteral("identificationNumber"), *error});
+    if (const std::optional<QString> error = checkEmail(fields.email))
+        failed.append({QStringLiteral("email"), *error});
     if (!fields.discount.isEmpty()) {
         bool ok = false;
         const double d = backToDouble(fields.discount).toDouble(&ok);

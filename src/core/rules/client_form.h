@@ -46,6 +46,11 @@ struct Fields
 // The form's fields for a client (empty ones for none).
 Fields fieldsOf(const std::optional<Client> &client);
 
+// The registration-number and e-mail checks, also of the seller's company data: an empty
+// value passes; else the translation key of the failure.
+std::optional<QString> checkIdentificationNumber(const QString &value); // 8 to 13 characters
+std::optional<QString> checkEmail(const QString &value);
+
 // The failed checks as field -> translation key; empty fields always pass. Fields:
 // "buyerId", "identificationNumber", "email", "discount".
 QList<std::pair<QString, QString>> check(const Fields &fields);

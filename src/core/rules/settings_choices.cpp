@@ -61,4 +61,15 @@ std::optional<QString> newCashierPin(const std::optional<QString> &configured)
     return configured;
 }
 
+std::optional<qint64> wholeDays(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 4)
+        return std::nullopt;
+    for (QChar c : trimmed)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return trimmed.toLongLong();
+}
+
 } // namespace settings_choices

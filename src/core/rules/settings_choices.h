@@ -47,4 +47,10 @@ QString samplePin(int length);
 // The new cashier's PIN from the configuration: only a text of 4 digits counts.
 std::optional<QString> newCashierPin(const std::optional<QString> &configured);
 
+// ---- the e-invoice form's value days ----
+
+// The trimmed text as a whole number of days from 0 to 9999; none for anything else (an
+// empty text, a sign, a fraction, letters).
+std::optional<qint64> wholeDays(const QString &text);
+
 } // namespace settings_choices

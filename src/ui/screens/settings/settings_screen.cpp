@@ -8,10 +8,16 @@
 #include "ui/dialogs/my_modal.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/widgets/settings/backup_settings.h"
 #include "ui/widgets/settings/bill_input_settings.h"
 #include "ui/widgets/settings/cashiers_list.h"
+#include "ui/widgets/settings/company_form.h"
+#include "ui/widgets/settings/e_invoice_form.h"
+#include "ui/widgets/settings/e_invoice_tax_list.h"
 #include "ui/widgets/settings/general_settings.h"
+#include "ui/widgets/settings/order_setup.h"
 #include "ui/widgets/settings/print_settings_section.h"
+#include "ui/widgets/settings/tax_list.h"
 #include "ui/widgets/settings/settings_rows.h"
 #include "ui/widgets/shell/my_navigation.h"
 
@@ -86,6 +92,20 @@ void SettingsScreen::buildEntries()
         entry(QStringLiteral("cashier"), [data] { return new CashiersList(data); }, false);
     if (print)
         entry(QStringLiteral("print"), [data] { return new PrintSettingsSection(data); });
+    auto may = [data](const char *right) {
+        return data && data->cashierHasRights(QStringLiteral("settings"), QString::fromLatin1(right));
+    };
+    if (may("articles"))
+        entry(QStringLiteral("vatGroups"), [data] { return new TaxList(data); });
+    if (may("eInvoice")) {
+        entry(QStringLiteral("eInvoices"), [data] { return new EInvoiceForm(data); });
+        entry(QStringLiteral("company"), [data] { return new CompanyForm(data); });
+        entry(QStringLiteral("eInvoiceVatGroups"), [data] { return new EInvoiceTaxList(data); });
+    }
+    if (may("order"))
+        entry(QStringLiteral("order"), [data] { return new OrderSetup(data); });
+    if (may("backup") && !DataService::isCloud())
+        entry(QStringLiteral("backup"), [data] { return new BackupSettings(data); });
     // The catalogue's screens are routes of their own; until the settings tree holds them,
     // this list opens them.
     auto screen = [this, addButton](const QString &key, const QString &route) {
@@ -96,7 +116,7 @@ void SettingsScreen::buildEntries()
         screen(QStringLiteral("clientsTitle"), QStringLiteral("clients"));
         screen(QStringLiteral("articlesTitle"), QStringLiteral("articles"));
     }
-    if (!general && !admin && !print) {
+    if (!general && !admin && !print && !may("articles") && !may("eInvoice") && !may("order") && !may("backup")) {
         auto *notice = new QLabel(l10n::tr(QStringLiteral("settingsNotAllowed")), m_entries);
         notice->setObjectName(QStringLiteral("settingsNotAllowed"));
         notice->setWordWrap(true);

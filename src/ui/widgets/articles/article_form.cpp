@@ -1,6 +1,7 @@
 #include "ui/widgets/articles/article_form.h"
 
 #include "core/localization/localization.h"
+#include "core/rules/tax_defaults.h"
 #include "core/middleware/pos_mw_catalogue.h"
 #include "core/middleware/pos_mw_e_documents.h"
 #include "core/platform/async_utils.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kSaveDelayMs = 300;
 constexpr int kPictureBox = 120;
-const QStringList kTaxCategories{"S", "AE10", "AE20", "Z", "E", "R", "O", "OE", "SS", "N"};
 
 // A field that only shows a choice: a tap opens the choice.
 class ChoiceField : public QLineEdit
@@ -565,15 +565,15 @@ QCoro::Task<> ArticleForm::chooseVat()
 QCoro::Task<> ArticleForm::chooseTaxCategory()
 {
     QList<SelectRow> rows;
-    for (const QString &code : kTaxCategories)
-        rows.append({code + QStringLiteral(" - ") + l10n::tr(QStringLiteral("eInvoiceTax_") + code), std::nullopt});
+    for (const QString &code : tax_defaults::eInvoiceCategories())
+        rows.append({tax_defaults::eInvoiceCategoryText(code), std::nullopt});
     auto picked = std::make_shared<std::optional<QString>>();
     std::function<void(int)> onRow = [picked](int index) {
-        if (index >= 0 && index < kTaxCategories.size())
-            *picked = kTaxCategories.at(index);
+        if (index >= 0 && index < tax_defaults::eInvoiceCategories().size())
+            *picked = tax_defaults::eInvoiceCategories().at(index);
     };
     std::optional<QString> selected;
-    if (const int at = int(kTaxCategories.indexOf(m_taxCategory->text())); at >= 0)
+    if (const int at = int(tax_defaults::eInvoiceCategories().indexOf(m_taxCategory->text())); at >= 0)
         selected = rows.at(at).key;
     const QPointer<ArticleForm> self(this);
     const QString title = l10n::tr(QStringLiteral("eInvoiceCategoryTitle"));

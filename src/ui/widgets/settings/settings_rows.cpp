@@ -34,15 +34,22 @@ SettingsRows::SettingsRows(QWidget *parent, QVBoxLayout *column) : m_parent(pare
 QCheckBox *SettingsRows::addSwitch(const QString &key, bool on, std::function<void(bool)> onChange,
                                    bool enabled)
 {
+    return addSwitchText(QStringLiteral("switch_") + key, l10n::tr(key), on, std::move(onChange), enabled);
+}
+
+QCheckBox *SettingsRows::addSwitchText(const QString &objectName, const QString &text, bool on,
+                                       std::function<void(bool)> onChange, bool enabled)
+{
     auto *row = new QWidget(m_parent);
     row->setMinimumHeight(kRowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *label = title(key, row);
+    auto *label = new QLabel(text, row);
+    label->setWordWrap(true);
     label->setEnabled(enabled);
     layout->addWidget(label, 1);
     auto *box = new QCheckBox(row);
-    box->setObjectName(QStringLiteral("switch_") + key);
+    box->setObjectName(objectName);
     box->setAccessibleName(label->text());
     box->setChecked(on);
     box->setEnabled(enabled);

@@ -30,6 +30,9 @@ public:
     // after the click is over, so it may rebuild the rows.
     QCheckBox *addSwitch(const QString &key, bool on, std::function<void(bool)> onChange,
                          bool enabled = true);
+    // The same with a title that is no key (a row of data), named as given.
+    QCheckBox *addSwitchText(const QString &objectName, const QString &text, bool on,
+                             std::function<void(bool)> onChange, bool enabled = true);
     // A drop-down titled by key, named "choice_<key>"; each value is labelled by the
     // translation of labelPrefix + value (the value itself without a prefix). Picking the
     // shown value again does nothing.
