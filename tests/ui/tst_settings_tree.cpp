@@ -193,6 +193,21 @@ private Q_SLOTS:
             QVERIFY2(!sections.contains(QLatin1String(other)), other);
     }
 
+    void aWidthClassChangeBuildsTheOtherLayout()
+    {
+        // The shell keeps the settings page when the window crosses into the large class.
+        ds->signIn(cashier(Admin));
+        SettingsScreen screen(ds, false, m_window.get());
+        screen.resize(400, 700);
+        screen.show();
+        QVERIFY(!screen.findChild<QPushButton *>(QStringLiteral("settingsSection_others")));
+        QSignalSpy rebuilt(&screen, &SettingsScreen::rebuilt);
+        AdaptiveLayoutRoute::setLarge(true);
+        screen.resize(500, 700);
+        QVERIFY(rebuilt.wait());
+        QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("settingsSection_others")));
+    }
+
     void aCashierChangeShowsAtTheNextBuild()
     {
         ds->signIn(cashier(GeneralOnly));

@@ -114,6 +114,13 @@ void SettingsScreen::setAutologin(DataService *data, bool on)
                              QStringLiteral("settings: sign in again"));
 }
 
+void SettingsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (AdaptiveLayoutRoute::isLarge() != m_builtLarge)
+        refresh();
+}
+
 void SettingsScreen::refresh()
 {
     if (m_pending)

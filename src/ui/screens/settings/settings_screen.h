@@ -33,6 +33,10 @@ Q_SIGNALS:
     void settingsLoaded();
     void rebuilt();
 
+protected:
+    // The shell keeps this page when the window changes its width class.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
     settings_tree::Context context() const;
