@@ -13,6 +13,7 @@
 #include "ui/screens/transactions/transactions_screens.h"
 #include "ui/screens/clients/clients_screens.h"
 #include "ui/screens/reports/reports_screens.h"
+#include "ui/screens/sales/sales_screens.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/ui_bridge.h"
@@ -128,6 +129,12 @@ void MyApp::addScreens(const std::shared_ptr<ScreenCatalog> &catalog)
     registerClientScreens(*catalog, DataService::instance());
     registerReportsScreens(*catalog, DataService::instance(), catalog);
     registerArticleScreens(*catalog, DataService::instance());
+    // The sales menu's pages, by name like every other page (the parts hold the catalog weakly).
+    for (const QString &page : {screens::kHomePage, screens::kStandardLayout}) {
+        catalog->add(page, [page, parts = m_sales](const ScreenArgs &) { return sales::createSalesPage(page, parts); });
+    }
+    qCDebug(lcApp).noquote() << "Screens without their page:"
+                             << (catalog->placeholders().isEmpty() ? QStringLiteral("none") : catalog->placeholders().join(u','));
     m_screens = catalog;
 }
 

@@ -605,10 +605,14 @@ private Q_SLOTS:
              {"pin", "PIN", "adminPin", "pinCode", "apiKey", "x-api-key", "key", "accessToken",
               "client_secret", "SECRET", "password", "newPasswordHash", "apiKeys", "authTokens",
               "userPasswords", "APIKEYS", "mypin", "sessiontokenid",
+              // The devices' and the virtual fiscal processor's secrets.
+              "eftPosCredentials", "vpfrClientCertificateBase64", "vpfrClientCertificatePassword",
+              "vpfrPac", "pac", "PAC", "pacCode",
               // Harmless words that hold one are masked too: the lesser harm.
               "shippingAddress", "spinner", "keyboard"})
             QTest::newRow(k) << QString::fromLatin1(k) << true;
-        for (const char *k : {"name", "amount", "articleUuid", "message", "p-i-n", "tokn"})
+        for (const char *k : {"name", "amount", "articleUuid", "message", "p-i-n", "tokn", "outgoingPackages",
+                              "backspace", "opacity", "Kupac", "isCertificateValid"})
             QTest::newRow(k) << QString::fromLatin1(k) << false;
     }
     void secretKeys()

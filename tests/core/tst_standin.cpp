@@ -141,6 +141,7 @@ private Q_SLOTS:
 
     void webSocketAnswersGetAllAndPushesAmounts();
     void webSocketsAreDroppedOnRequest();
+    void theProcessorAnswersOnlyWhereItListens();
 
 private:
     Answer send(const QByteArray &method, const QString &path, const QByteArray &body = {},
@@ -947,6 +948,31 @@ void TestStandin::webSocketsAreDroppedOnRequest()
     // The client reconnects to the same place.
     QVERIFY(openWebSocket());
     QTRY_COMPARE(m_standin->webSocketCount(), 1);
+}
+
+// The address of the fiscal processor decides whether status and attention answer; the
+// virtual processor answers anywhere and its mode goes out to every link.
+void TestStandin::theProcessorAnswersOnlyWhereItListens()
+{
+    QCOMPARE(get(QStringLiteral("attention")).status, 200);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"lpfrUrl": "fiskal"})").status, 400);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"lpfrUrl": "http://10.9.9.9:7555/api/v3/"})").status, 200);
+    QCOMPARE(get(QStringLiteral("attention")).status, 503);
+    QCOMPARE(get(QStringLiteral("status")).status, 503);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"lpfrUrl": "http://127.0.0.1:7556/api/v3/"})").status, 200);
+    QCOMPARE(get(QStringLiteral("status")).status, 200);
+
+    QCOMPARE(post(QStringLiteral("settings"), R"({"lpfrUrl": "http://10.9.9.9:7555/api/v3/"})").status, 200);
+    std::unique_ptr<QWebSocket> socket = openWebSocket();
+    QVERIFY(socket);
+    QSignalSpy frames(socket.get(), &QWebSocket::textMessageReceived);
+    QCOMPARE(post(QStringLiteral("settings"), R"({"vpfrEnabled": true})").status, 200);
+    QTRY_VERIFY(!frames.isEmpty());
+    QCOMPARE(Json::parse(frames.first().first().toString().toStdString()),
+             Json::parse(R"({"type": "VpfrModeEnabled", "data": true})"));
+    const Answer status = get(QStringLiteral("status"));
+    QCOMPARE(status.status, 200);
+    QCOMPARE(Json::parse(status.body.toStdString()).at("model"), Json("VPFR"));
 }
 
 QTEST_GUILESS_MAIN(TestStandin)

@@ -23,7 +23,6 @@
 #include "ui/widgets/settings/invoice_print_data.h"
 #include "ui/widgets/settings/ips_qr_settings.h"
 #include "ui/widgets/settings/pos_name_form.h"
-#include "ui/widgets/settings/print_settings_section.h"
 #include "ui/widgets/settings/print_setup.h"
 #include "ui/widgets/settings/printers_assignment.h"
 
@@ -521,29 +520,7 @@ private Q_SLOTS:
         QFETCH(bool, right);
         ds->signIn(withPrintRight(right));
         SettingsScreen screen(ds, false, m_window.get());
-        QCOMPARE(screen.findChild<QPushButton *>(QStringLiteral("settingsEntry_print")) != nullptr, right);
-    }
-
-    void theCloudSectionHasNoPrinterRoles_data()
-    {
-        QTest::addColumn<bool>("cloud");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("desktop") << false
-                                 << QStringList{"row_printSetup", "row_printersAssign", "row_invoiceHead",
-                                                "row_posName", "row_ipsQRSettings"};
-        QTest::newRow("cloud") << true
-                               << QStringList{"row_printSetup", "row_invoiceHead", "row_posName", "row_ipsQRSettings"};
-    }
-    void theCloudSectionHasNoPrinterRoles()
-    {
-        QFETCH(bool, cloud);
-        QFETCH(QStringList, rows);
-        QStringList names;
-        for (const print_section::Entry &entry : print_section::entries(ds, cloud))
-            names.append(QStringLiteral("row_") + entry.key);
-        QCOMPARE(names, rows);
-        PrintSettingsSection section(ds);
-        QVERIFY(section.findChild<QPushButton *>(QStringLiteral("row_printSetup")));
+        QCOMPARE(screen.findChild<QPushButton *>(QStringLiteral("settingsSection_print")) != nullptr, right);
     }
 
     void theStandinRefusesSlotMapsOfTheWrongKinds_data()

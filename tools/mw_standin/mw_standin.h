@@ -132,6 +132,9 @@ public:
     StandinState &state() { return m_state; }
     // The security element's PIN state (standin_lpfr.cpp), seeded from the fixture.
     Json &lpfrState();
+    // The fiscal processor answers at the address the settings hold (or the virtual one is
+    // in use).
+    bool processorReachable();
     const StandinState &state() const { return m_state; }
 
 Q_SIGNALS:

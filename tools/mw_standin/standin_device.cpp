@@ -6,6 +6,7 @@
 #include "standin_operations.h"
 
 #include <map>
+#include <QUrl>
 
 using namespace standin_json;
 using namespace standin_operations;
@@ -130,8 +131,19 @@ StandinFieldErrors settingsKindErrors(const Json &body)
     return errors;
 }
 
+// An address the middleware can reach a fiscal processor at: http or https, ending in "/".
+bool isProcessorAddress(const Json &value)
+{
+    if (!value.is_string())
+        return false;
+    const QUrl url(QString::fromStdString(value.get<std::string>()), QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()
+           && url.path().endsWith(QLatin1Char('/'));
+}
+
 // Partial: keys the body does not name keep their values, also inside "printerSettings"
-// and "lpfr".
+// and "lpfr". An address of the fiscal processor that is no URL is refused, as the real
+// middleware does, before anything changes.
 StandinReply changeSettings(StandinState &state, const StandinRequest &request, const QStringList &)
 {
     const std::optional<Json> body = objectBody(request);
@@ -139,6 +151,11 @@ StandinReply changeSettings(StandinState &state, const StandinRequest &request, 
         return notAnObject(QStringLiteral("The settings"));
     if (const StandinFieldErrors errors = settingsKindErrors(*body); !errors.isEmpty())
         return fieldErrorReply(QStringLiteral("The printer settings have values of the wrong kind"), errors);
+    if (const Json *url = valueAt(*body, "lpfrUrl"); url && !isProcessorAddress(*url)) {
+        StandinFieldErrors errors;
+        errors.add(QStringLiteral("lpfrUrl"), QStringLiteral("2806"));
+        return fieldErrorReply(QStringLiteral("The fiscal processor's address is no URL"), errors);
+    }
     for (auto it = body->begin(); it != body->end(); ++it) {
         Json &current = state.settings[it.key()];
         const bool nested = it.key() == "printerSettings" || it.key() == "lpfr";
@@ -235,7 +252,15 @@ void MwStandin::addDeviceRoutes()
     addStateRoute("GET", QStringLiteral("device/data"), getDeviceData);
     addStateRoute("PATCH", QStringLiteral("device/data"), refreshDeviceData);
     addStateRoute("GET", QStringLiteral("settings"), getSettings);
-    addStateRoute("POST", QStringLiteral("settings"), changeSettings);
+    m_routes.add("POST", QStringLiteral("settings"), [this](const StandinRequest &request, const QStringList &args) {
+        const Json before = m_state.settings.value("vpfrEnabled", Json(false));
+        StandinReply reply = changeSettings(m_state, request, args);
+        // The mode in force goes out to every link, as the middleware tells its clients.
+        const Json after = m_state.settings.value("vpfrEnabled", Json(false));
+        if (after != before)
+            pushToAll(dumpBytes(Json{{"type", "VpfrModeEnabled"}, {"data", after == Json(true)}}));
+        return reply;
+    });
 
     addStateRoute("GET", QStringLiteral("device/drawer/open"), openDrawer);
     addStateRoute("GET", QStringLiteral("scale"), readScale);

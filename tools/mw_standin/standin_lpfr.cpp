@@ -43,6 +43,29 @@ std::string text(const Json &object, const char *key)
 
 } // namespace
 
+bool MwStandin::processorReachable()
+{
+    // The virtual processor is always there; the local one only at an address it listens
+    // on: the fixture's "lpfr"."reachableUrls", else the fixture's own address.
+    const Json *vpfr = valueAt(m_state.settings, "vpfrEnabled");
+    if (vpfr && *vpfr == Json(true))
+        return true;
+    const Json *url = valueAt(m_state.settings, "lpfrUrl");
+    if (!url || !url->is_string())
+        return true;
+    const Json &lpfr = lpfrState();
+    Json reachable = Json::array();
+    if (const Json *listed = valueAt(lpfr, "reachableUrls"); listed && listed->is_array())
+        reachable = *listed;
+    else if (const Json *settings = valueAt(m_fixture, "settings"))
+        if (const Json *own = valueAt(*settings, "lpfrUrl"))
+            reachable.push_back(*own);
+    for (const Json &address : reachable)
+        if (address == *url)
+            return true;
+    return false;
+}
+
 Json &MwStandin::lpfrState()
 {
     Json &fiscal = m_state.fiscal;
@@ -82,7 +105,8 @@ StandinReply statusReply(const StandinState &state, const Json &lpfr)
     status["softwareVersion"] = lpfr.value("softwareVersion", "");
     status["deviceSerialNumber"] = lpfr.value("serialNumber", "");
     status["make"] = lpfr.value("make", "");
-    status["model"] = lpfr.value("model", "");
+    const Json *vpfr = valueAt(state.settings, "vpfrEnabled");
+    status["model"] = vpfr && *vpfr == Json(true) ? Json("VPFR") : Json(lpfr.value("model", ""));
     status["mssc"] = Json::array();
     status["gsc"] = gscCodes(locked, pinRequired);
     status["supportedLanguages"] = Json::array({"sr-Cyrl-RS", "sr-Latn-RS", "en-US"});
@@ -183,7 +207,10 @@ StandinReply changeLpfr(Json &lpfr, const StandinRequest &request)
 void MwStandin::addLpfrRoutes()
 {
     m_routes.add("GET", QStringLiteral("status"), [this](const StandinRequest &, const QStringList &) {
-        return statusReply(m_state, lpfrState());
+        if (!processorReachable())
+            return StandinReply::error(503, QStringLiteral("The fiscal processor does not answer"));
+        StandinReply reply = statusReply(m_state, lpfrState());
+        return reply;
     });
     m_routes.add("GET", QStringLiteral("status/internal"),
                  [this](const StandinRequest &, const QStringList &) {
@@ -193,7 +220,9 @@ void MwStandin::addLpfrRoutes()
                  [this](const StandinRequest &request, const QStringList &) {
                      return enterPin(lpfrState(), request);
                  });
-    m_routes.add("GET", QStringLiteral("attention"), [](const StandinRequest &, const QStringList &) {
+    m_routes.add("GET", QStringLiteral("attention"), [this](const StandinRequest &, const QStringList &) {
+        if (!processorReachable())
+            return StandinReply::error(503, QStringLiteral("The fiscal processor does not answer"));
         return StandinReply::json(Json::object());
     });
     m_control.add("POST", QStringLiteral("__control/lpfr"),

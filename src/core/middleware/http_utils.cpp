@@ -271,10 +271,21 @@ bool HttpUtils::isSecretKey(QStringView key)
 {
     // Anywhere in the key, so plural and compound names ("apiKeys", "authTokens") count too;
     // masking a harmless word that holds one is the lesser harm.
-    static constexpr std::array<QStringView, 5> kWords{u"pin", u"key", u"token", u"secret",
-                                                       u"password"};
+    static constexpr std::array<QStringView, 7> kWords{u"pin",      u"key",        u"token",
+                                                       u"secret",   u"password",   u"credential",
+                                                       u"clientcertificate"};
     for (QStringView word : kWords) {
         if (key.contains(word, Qt::CaseInsensitive))
+            return true;
+    }
+    // The virtual fiscal processor's PAC, as a word of its own ("pac", "vpfrPac"): as a part
+    // of other words ("package", "space") it is no secret.
+    for (qsizetype at = key.indexOf(u"pac", 0, Qt::CaseInsensitive); at >= 0;
+         at = key.indexOf(u"pac", at + 1, Qt::CaseInsensitive)) {
+        const bool starts = at == 0 || key.at(at).isUpper();
+        const qsizetype end = at + 3;
+        const bool ends = end == key.size() || !key.at(end).isLower();
+        if (starts && ends)
             return true;
     }
     return false;

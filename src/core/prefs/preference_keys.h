@@ -361,7 +361,7 @@ inline constexpr Integer kDisplayDeviceRs232StopBits{"displayDeviceRs232StopBits
 inline constexpr Flag kDisplayEnabled{"displayEnabled"};
 inline constexpr Text kDisplayHandler{"displayHandler"};
 inline constexpr Text kDisplayProtocol{"displayProtocol"};
-inline constexpr Integer kDisplayTextCodePage{"displayTextCodePage"};
+inline constexpr Text kDisplayTextCodePage{"displayTextCodePage"};
 inline constexpr Integer kDisplayTextCols{"displayTextCols"};
 inline constexpr Integer kDisplayTextRows{"displayTextRows"};
 inline constexpr Text kEFakturaApiKey{"eFakturaApiKey"};
@@ -375,7 +375,7 @@ inline constexpr Text kEFakturaCompanyPhone{"eFakturaCompanyPhone"};
 inline constexpr Text kEFakturaCompanyRegistrationId{"eFakturaCompanyRegistrationId"};
 inline constexpr Text kEFakturaCompanyTaxId{"eFakturaCompanyTaxId"};
 inline constexpr Text kEOtpremnicaApiKey{"eOtpremnicaApiKey"};
-inline constexpr Key kEftPosCredentials{"eftPosCredentials"};
+inline constexpr Text kEftPosCredentials{"eftPosCredentials"}; // a secret
 inline constexpr Text kEftPosDeviceName{"eftPosDeviceName"};
 inline constexpr Integer kEftPosDeviceRs232BaudRate{"eftPosDeviceRs232BaudRate"};
 inline constexpr Integer kEftPosDeviceRs232DataBits{"eftPosDeviceRs232DataBits"};

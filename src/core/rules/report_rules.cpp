@@ -1,5 +1,7 @@
 #include "core/rules/report_rules.h"
 
+#include "core/prefs/preference_keys.h"
+
 #include "core/text/file_names.h"
 #include "core/text/number_texts.h"
 
@@ -132,12 +134,7 @@ std::optional<QString> reportCashier(const std::optional<Cashier> &cashier, bool
 
 std::optional<QString> posNameOf(const std::optional<Json> &deviceSettings)
 {
-    if (!deviceSettings || !deviceSettings->is_object())
-        return std::nullopt;
-    const auto it = deviceSettings->find("posName");
-    if (it == deviceSettings->end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return mw_settings::kPosName.get(deviceSettings);
 }
 
 Json reportBody(int number, const ReportParams &params, const ReportContext &context)

@@ -7,36 +7,88 @@
 #include "core/ui_bridge.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/layouts/adaptive_layout_route.h"
-#include "ui/widgets/primitives/kit_button.h"
-#include "ui/widgets/settings/backup_settings.h"
-#include "ui/widgets/settings/bill_input_settings.h"
-#include "ui/widgets/settings/cashiers_list.h"
-#include "ui/widgets/settings/company_form.h"
-#include "ui/widgets/settings/e_invoice_form.h"
-#include "ui/widgets/settings/e_invoice_tax_list.h"
-#include "ui/widgets/settings/general_settings.h"
-#include "ui/widgets/settings/order_setup.h"
-#include "ui/widgets/settings/print_settings_section.h"
-#include "ui/widgets/settings/tax_list.h"
+#include "ui/screens/settings/warranty_card.h"
+#include "ui/utils/help_navigation.h"
+#include "ui/utils/kit_style.h"
+#include "ui/utils/theme.h"
+#include "ui/widgets/primitives/help_icon.h"
 #include "ui/widgets/settings/settings_rows.h"
+#include "ui/widgets/shell/app_bar.h"
 #include "ui/widgets/shell/my_navigation.h"
 
-#include <QLabel>
+#include <QCommandLinkButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 52;
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    line->setFixedHeight(2);
+    return line;
+}
+
+QPushButton *plainRow(const QString &title, const QString &name, const QString &icon, QWidget *parent)
+{
+    // A command link reads from the start of the row, as a list row does.
+    auto *button = new QCommandLinkButton(title, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(kRowHeight);
+    button->setIcon(QIcon());
+    if (!icon.isEmpty())
+        button->setIcon(kit::icon(icon, theme::primary(), 24));
+    button->setText(title + QStringLiteral("  ›"));
+    return button;
+}
+
+} // namespace
 
 SettingsScreen::SettingsScreen(DataService *data, bool showNavigation, QWidget *parent)
     : QWidget(parent), m_data(data)
 {
+    setObjectName(QStringLiteral("settingsScreen"));
+    settings_tree::Deps deps;
+    deps.data = data;
+    deps.autologin = [data](bool on) { setAutologin(data, on); };
+    m_sections = settings_tree::sections(deps);
+
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    m_entries = new QWidget(this);
-    m_column = new QVBoxLayout(m_entries);
-    m_column->setContentsMargins(16, 16, 16, 16);
-    page->addWidget(m_entries, 1);
+    page->setSpacing(0);
+    auto *bar = new AppBar(l10n::tr(QStringLiteral("settings")), this);
+    bar->setLeading(nullptr);
+    bar->addAction(new HelpIcon(QStringLiteral("podešavanja"), bar));
+    page->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
+    auto *centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(8, 8, 8, 8);
+    m_body = new QWidget(holder);
+    m_body->setMaximumWidth(600);
+    centring->addWidget(m_body);
+    m_column = new QVBoxLayout(m_body);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    kit::enableKineticScroll(scroll);
+    page->addWidget(scroll, 1);
     if (showNavigation)
         page->addWidget(new MyNavigation(4, {}, this));
-    buildEntries();
+
+    build();
     if (data) {
+        connect(data->session(), &CashierSession::cashierChanged, this, &SettingsScreen::refresh);
         QPointer<SettingsScreen> self(this);
         async::startDetached(
             [](QPointer<SettingsScreen> screen, DataService *state) -> QCoro::Task<> {
@@ -46,10 +98,15 @@ SettingsScreen::SettingsScreen(DataService *data, bool showNavigation, QWidget *
             }(self, data),
             QStringLiteral("settings: read the middleware's settings"));
     }
+    connect(AdaptiveLayoutRoute::instance(), &AdaptiveLayoutRoute::changed, this, [this] {
+        if (AdaptiveLayoutRoute::isLarge() != m_builtLarge)
+            refresh();
+    });
 }
 
 void SettingsScreen::setAutologin(DataService *data, bool on)
 {
+    // Stored before the navigation: the loader and the sign-in read it.
     if (data && data->prefs() && !pref::kPrefAutologinEnabled.set(*data->prefs(), on))
         settings_rows::toast(QStringLiteral("preferenceNotSaved"));
     if (UiBridge *ui = UiBridge::instance())
@@ -57,70 +114,168 @@ void SettingsScreen::setAutologin(DataService *data, bool on)
                              QStringLiteral("settings: sign in again"));
 }
 
-void SettingsScreen::buildEntries()
+void SettingsScreen::resizeEvent(QResizeEvent *event)
 {
-    QLabel *title = settings_rows::heading(l10n::tr(QStringLiteral("settings")), m_entries, 1.3);
-    m_column->addWidget(title);
+    QWidget::resizeEvent(event);
+    if (AdaptiveLayoutRoute::isLarge() != m_builtLarge)
+        refresh();
+}
 
-    DataService *data = m_data;
-    const bool admin = data && data->cashier() && data->cashier()->isAdmin.value_or(false);
-    const bool general = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("generalSettings"));
-    const bool print = data && data->cashierHasRights(QStringLiteral("settings"), QStringLiteral("print"));
-    auto addButton = [this](const QString &key, const QString &name) {
-        auto *button = new KitButton(l10n::tr(key), m_entries);
-        button->setObjectName(QStringLiteral("settingsEntry_") + name);
-        button->setKind(KitButton::Kind::Outlined);
-        button->setMinimumHeight(52);
-        m_column->addWidget(button);
-        return button;
-    };
-    auto entry = [this, addButton](const QString &key, std::function<QWidget *()> makeForm, bool scrolls = true) {
-        KitButton *button = addButton(key, key);
-        connect(button, &QPushButton::clicked, this, [this, makeForm, scrolls] {
-            MyModalOptions options;
-            options.isScrollable = scrolls; // a list scrolls by itself
-            async::startDetached(myModal(this, makeForm(), std::move(options)), QStringLiteral("settings form"));
-        }, Qt::QueuedConnection);
-    };
-    if (general) {
-        entry(QStringLiteral("generalSettings"), [data] {
-            return new GeneralSettings(data, [data](bool on) { setAutologin(data, on); });
+void SettingsScreen::refresh()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, [this] { build(); }, Qt::QueuedConnection);
+}
+
+settings_tree::Context SettingsScreen::context() const
+{
+    settings_tree::Context context;
+    context.data = m_data;
+    context.cloud = DataService::isCloud();
+    context.model = m_data ? m_data->device()->model() : QString();
+    return context;
+}
+
+void SettingsScreen::build()
+{
+    m_pending = false;
+    delete m_content;
+    m_content = new QWidget(m_body);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_column->addWidget(m_content);
+
+    const settings_tree::Context now = context();
+    const bool large = AdaptiveLayoutRoute::isLarge();
+    m_builtLarge = large;
+    QList<settings_tree::Row> others;
+    for (const settings_tree::Section &section : std::as_const(m_sections)) {
+        if (!settings_tree::isListed(section, now))
+            continue;
+        if (section.other && large) {
+            for (settings_tree::Row row : settings_tree::listedRows(section, now)) {
+                if (!row.largeKey.isEmpty())
+                    row.key = row.largeKey;
+                others.append(row);
+            }
+            continue;
+        }
+        column->addWidget(large ? sectionRow(section, now) : sectionBlock(section, now));
+        column->addWidget(divider(m_content));
+    }
+    if (!others.isEmpty()) {
+        column->addWidget(othersRow(others));
+        column->addWidget(divider(m_content));
+    }
+    QPushButton *manual = plainRow(l10n::tr(QStringLiteral("manual")), QStringLiteral("settingsRow_manual"),
+                                   QStringLiteral("help"), m_content);
+    connect(manual, &QPushButton::clicked, this, [] {
+        async::startDetached(helpNavigation(QString()), QStringLiteral("settings: manual"));
+    });
+    column->addWidget(manual);
+    column->addWidget(divider(m_content));
+    if (settings_tree::offersWarrantyCard(now.model)) {
+        QPushButton *warranty = plainRow(l10n::tr(QStringLiteral("warrantyCard")),
+                                         QStringLiteral("settingsRow_warrantyCard"), QStringLiteral("check_circle"), m_content);
+        connect(warranty, &QPushButton::clicked, this, [this] {
+            async::startDetached(myModal(this, new WarrantyCard), QStringLiteral("settings: warranty card"));
         });
-        entry(QStringLiteral("invoiceInput"), [data] { return new InvoiceInputSettings(data); });
+        column->addWidget(warranty);
     }
-    if (admin)
-        entry(QStringLiteral("cashier"), [data] { return new CashiersList(data); }, false);
-    if (print)
-        entry(QStringLiteral("print"), [data] { return new PrintSettingsSection(data); });
-    auto may = [data](const char *right) {
-        return data && data->cashierHasRights(QStringLiteral("settings"), QString::fromLatin1(right));
-    };
-    if (may("articles"))
-        entry(QStringLiteral("vatGroups"), [data] { return new TaxList(data); });
-    if (may("eInvoice")) {
-        entry(QStringLiteral("eInvoices"), [data] { return new EInvoiceForm(data); });
-        entry(QStringLiteral("company"), [data] { return new CompanyForm(data); });
-        entry(QStringLiteral("eInvoiceVatGroups"), [data] { return new EInvoiceTaxList(data); });
-    }
-    if (may("order"))
-        entry(QStringLiteral("order"), [data] { return new OrderSetup(data); });
-    if (may("backup") && !DataService::isCloud())
-        entry(QStringLiteral("backup"), [data] { return new BackupSettings(data); });
-    // The catalogue's screens are routes of their own; until the settings tree holds them,
-    // this list opens them.
-    auto screen = [this, addButton](const QString &key, const QString &route) {
-        connect(addButton(key, route), &QPushButton::clicked, this,
-                [this, route] { AdaptiveLayoutRoute::pushNamed(this, route); }, Qt::QueuedConnection);
-    };
-    if (general) {
-        screen(QStringLiteral("clientsTitle"), QStringLiteral("clients"));
-        screen(QStringLiteral("articlesTitle"), QStringLiteral("articles"));
-    }
-    if (!general && !admin && !print && !may("articles") && !may("eInvoice") && !may("order") && !may("backup")) {
-        auto *notice = new QLabel(l10n::tr(QStringLiteral("settingsNotAllowed")), m_entries);
-        notice->setObjectName(QStringLiteral("settingsNotAllowed"));
-        notice->setWordWrap(true);
-        m_column->addWidget(notice);
-    }
-    m_column->addStretch(1);
+    column->addSpacing(10);
+    column->addStretch(1);
+    Q_EMIT rebuilt();
+}
+
+QWidget *SettingsScreen::rowButton(const settings_tree::Row &row, const QString &key, QWidget *parent)
+{
+    QPushButton *button = plainRow(l10n::tr(key), QStringLiteral("settingsRow_") + key, row.icon, parent);
+    connect(button, &QPushButton::clicked, this, [row, button] { settings_tree::open(row, button); },
+            Qt::QueuedConnection);
+    return button;
+}
+
+QWidget *SettingsScreen::sectionBlock(const settings_tree::Section &section, const settings_tree::Context &context)
+{
+    auto *block = new QWidget(m_content);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QCommandLinkButton(l10n::tr(section.key), block);
+    header->setIcon(QIcon());
+    header->setObjectName(QStringLiteral("settingsSection_") + section.key);
+    header->setCheckable(true);
+    header->setMinimumHeight(kRowHeight);
+    QFont font = header->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    header->setFont(font);
+    column->addWidget(header);
+    auto *body = new QWidget(block);
+    body->setObjectName(QStringLiteral("settingsBlock_") + section.key);
+    auto *rows = new QVBoxLayout(body);
+    rows->setContentsMargins(8, 0, 0, 0);
+    body->hide();
+    column->addWidget(body);
+    const QList<settings_tree::Row> listed = settings_tree::listedRows(section, context);
+    std::function<QWidget *()> content = section.content;
+    // The body is built when first opened: a closed block costs no form.
+    connect(header, &QPushButton::toggled, this, [this, body, rows, listed, content](bool open) {
+        if (open && rows->isEmpty()) {
+            if (content)
+                rows->addWidget(content());
+            for (const settings_tree::Row &row : listed)
+                rows->addWidget(rowButton(row, row.key, body));
+        }
+        body->setVisible(open);
+    });
+    return block;
+}
+
+QWidget *SettingsScreen::rowsPage(const QString &titleKey, const QList<settings_tree::Row> &rows, bool largeKeys)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsPage_") + titleKey);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(settings_rows::heading(l10n::tr(titleKey), page));
+    for (const settings_tree::Row &row : rows)
+        column->addWidget(rowButton(row, largeKeys && !row.largeKey.isEmpty() ? row.largeKey : row.key, page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *SettingsScreen::sectionRow(const settings_tree::Section &section, const settings_tree::Context &context)
+{
+    QPushButton *button = plainRow(l10n::tr(section.key), QStringLiteral("settingsSection_") + section.key, QString(), m_content);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    const QList<settings_tree::Row> rows = settings_tree::listedRows(section, context);
+    const QString key = section.key;
+    const std::function<QWidget *()> content = section.content;
+    const bool pane = section.largePage == settings_tree::Section::LargePage::Pane;
+    connect(button, &QPushButton::clicked, this, [this, button, rows, key, content, pane] {
+        QWidget *page = content ? content() : rowsPage(key, rows, false);
+        if (pane)
+            AdaptiveLayoutRoute::push(button, page);
+        else
+            async::startDetached(myModal(button, page), QStringLiteral("settings: ") + key);
+    }, Qt::QueuedConnection);
+    return button;
+}
+
+QWidget *SettingsScreen::othersRow(const QList<settings_tree::Row> &rows)
+{
+    QPushButton *button = plainRow(l10n::tr(QStringLiteral("others")), QStringLiteral("settingsSection_others"), QString(), m_content);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    connect(button, &QPushButton::clicked, this, [this, button, rows] {
+        async::startDetached(myModal(button, rowsPage(QStringLiteral("others"), rows, false)),
+                             QStringLiteral("settings: others"));
+    }, Qt::QueuedConnection);
+    return button;
 }
