@@ -133,6 +133,14 @@ private Q_SLOTS:
         QVERIFY(ed::despatchMenu(statusOf(status), statusOf(receiptAdvice), imported, false).isEmpty());
     }
 
+    void theDespatchAnswersHaveTheirOwnLabels()
+    {
+        QCOMPARE(ed::menuLabelKey(QStringLiteral("despatch"), QStringLiteral("accept")), QStringLiteral("eDespatch_accept_option"));
+        QCOMPARE(ed::menuLabelKey(QStringLiteral("despatch"), QStringLiteral("reject")), QStringLiteral("eDespatch_reject_option"));
+        QCOMPARE(ed::menuLabelKey(QStringLiteral("purchase"), QStringLiteral("accept")), QStringLiteral("eInvoice_accept_option"));
+        QCOMPARE(ed::menuLabelKey(QStringLiteral("despatch"), QStringLiteral("import")), QStringLiteral("eInvoice_import_option"));
+    }
+
     void theListsSendExactBodies_data()
     {
         QTest::addColumn<QString>("kind");

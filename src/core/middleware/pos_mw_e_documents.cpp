@@ -45,8 +45,13 @@ Json pageOf(const HttpResponse &response)
 
 ImportAnswer importAnswerOf(const HttpResponse &response)
 {
-    if (!isSuccess(response))
-        return ImportAnswer{std::nullopt, errorOf(response)};
+    if (!isSuccess(response)) {
+        // The dialog names the failure by its code: a record without one takes the reply's.
+        ErrorResponse error = errorOf(response);
+        if (!error.statusCode)
+            error.statusCode = response.status;
+        return ImportAnswer{std::nullopt, std::move(error)};
+    }
     return readReply(response, [&] {
         const Json rows = decode(response);
         if (!rows.is_array())

@@ -130,8 +130,12 @@ QStringList despatchMenu(const std::optional<QString> &status,
     return menu;
 }
 
-QString menuLabelKey(const QString &key)
+QString menuLabelKey(const QString &kind, const QString &key)
 {
+    if (kind == u"despatch" && key == u"accept")
+        return QStringLiteral("eDespatch_accept_option");
+    if (kind == u"despatch" && key == u"reject")
+        return QStringLiteral("eDespatch_reject_option");
     static const QHash<QString, QString> labels{
         {QStringLiteral("email"), QStringLiteral("eInvoice_email")},
         {QStringLiteral("printSystem"), QStringLiteral("printSystem")},

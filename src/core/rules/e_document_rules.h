@@ -39,8 +39,9 @@ QRgb despatchColor(const std::optional<QString> &status);
 QStringList despatchMenu(const std::optional<QString> &status,
                          const std::optional<QString> &receiptAdviceStatus, bool imported, bool hasId);
 
-// Translation key of a menu entry.
-QString menuLabelKey(const QString &key);
+// Translation key of a menu entry of a kind's viewer; the despatch advice has its own
+// accept and reject labels.
+QString menuLabelKey(const QString &kind, const QString &key);
 
 // A typed amount that reads as no number; what() is the translation key.
 class SearchInputError : public std::runtime_error

@@ -403,7 +403,7 @@ QCoro::Task<> open(Guard list, QString kind, QString id)
         menu = e_documents::despatchMenu(advice.status, advice.receiptAdviceStatus, advice.imported.value_or(false), true);
     }
     for (const QString &key : menu)
-        options.options.append({key, txt(e_documents::menuLabelKey(key))});
+        options.options.append({key, txt(e_documents::menuLabelKey(kind, key))});
     const QByteArray bytes = *pdf;
     options.onOptionSelected = [list, kind, document, bytes](const QString &key, QWidget *page) {
         onSelected(list, kind, document, key, bytes, page);
