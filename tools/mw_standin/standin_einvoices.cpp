@@ -846,4 +846,9 @@ void MwStandin::addEInvoiceRoutes()
     add("GET", QStringLiteral("eotpremnica/despatch-advice/{}/import"), importAdvice);
     add("POST", QStringLiteral("eotpremnica/despatch-advice/{}/email"), mailAdvice);
     add("POST", QStringLiteral("eotpremnica/despatch-advice/{}/{}"), changeAdvice);
+
+    // The counters start from the documents, unless the fixture names them itself.
+    const Json *messaging = valueAt(m_fixture, "messaging");
+    if (!messaging || !valueAt(*messaging, "purchaseInvoicesUnreadCount"))
+        countUnread(m_state, eDocuments(m_state, m_fixture));
 }
