@@ -64,13 +64,8 @@ EDocumentList::EDocumentList(JournalParts parts, WsUtils *ws, QString kind, std:
     , m_filter(std::move(filter))
 {
     setObjectName(QStringLiteral("eDocumentList_") + m_kind);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *columnHost = new QWidget(this);
-    columnHost->setMaximumWidth(600);
-    outer->addWidget(columnHost);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = journalColumn(this);
+    QWidget *columnHost = column->parentWidget();
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(5, 5, 5, 5);

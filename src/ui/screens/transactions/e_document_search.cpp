@@ -78,15 +78,10 @@ EDocumentSearch::Entries statusEntries(const QList<Enum> &members, const std::op
 QLineEdit *addField(QLayout *column, QWidget *parent, const char *name, const QString &label,
                     const QString &icon = {}, bool numeric = false)
 {
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
+    QLineEdit *field = addSearchField(column, parent, name, label, icon);
     field->setClearButtonEnabled(true);
     if (numeric)
         field->setInputMethodHints(Qt::ImhDigitsOnly);
-    SettingsField::Options options;
-    options.label = label;
-    options.prefixIcon = icon;
-    column->addWidget(new SettingsField(field, options, parent));
     return field;
 }
 
