@@ -21,7 +21,9 @@
 #include "ui/screens/transactions/transactions_screen.h"
 #include "ui/widgets/primitives/kit_button.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -53,6 +55,11 @@ T *shown(const QString &name)
             if (child->isVisible())
                 return child;
     return nullptr;
+}
+
+QCoro::Task<> noSearch()
+{
+    co_return;
 }
 
 } // namespace
@@ -248,6 +255,58 @@ private Q_SLOTS:
         ws.processMessage(QStringLiteral(R"({"type":"EFakturaUpdate","data":{"purchaseInvoicesUnreadCount":3}})"));
         QVERIFY(!purchase->isHidden());
         QVERIFY(despatch->isHidden());
+    }
+
+    void theSearchFormRefillsFromTheHeldFilter()
+    {
+        const Json held = Json::parse(R"({"type":"sales","fromDate":"2026-11-01","toDate":"2026-11-30",
+            "amountFrom":1234.5,"amountTo":null,"customerName":"Кафана","statuses":["Approved"],"documentTypeCodes":[386]})");
+        EDocumentSearch form(QStringLiteral("sales"), held, {});
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("eSearchDateRange"))->text(), QStringLiteral("01.11.2026 - 30.11.2026"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("eSearchAmountFrom"))->text(), QStringLiteral("1.234,50"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("eSearchAmountTo"))->text(), QString());
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("eSearchName"))->text(), QStringLiteral("Кафана"));
+        const Json map = form.searchMap();
+        QStringList keys;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"type", "dateRange", "amountFrom", "amountTo", "name", "registrationId", "taxId",
+                                    "statuses", "documentTypeCodes"}));
+        QCOMPARE(map.at("documentTypeCodes"), Json::parse("[386]"));
+        QStringList ticked;
+        for (const Json &entry : map.at("statuses"))
+            if (entry.at("isChecked") == Json(true))
+                ticked << QString::fromStdString(entry.at("value").get<std::string>());
+        QCOMPARE(ticked, QStringList{"Approved"});
+        QCOMPARE(map.at("statuses").size(), std::size_t(14));
+
+        // An untouched despatch form: no amounts, no document type, every state ticked.
+        EDocumentSearch despatch(QStringLiteral("despatch"), std::nullopt, {});
+        const Json plain = despatch.searchMap();
+        QVERIFY(!plain.contains("amountFrom") && !plain.contains("documentTypeCodes"));
+        QCOMPARE(plain.at("type"), Json("despatch"));
+        QCOMPARE(plain.at("dateRange"), Json(""));
+        QCOMPARE(plain.at("statuses").size(), std::size_t(7));
+        for (const Json &entry : plain.at("statuses"))
+            QCOMPARE(entry.at("isChecked"), Json(true));
+    }
+
+    void aSearchWithNoStateTickedIsRefused()
+    {
+        int searches = 0;
+        auto *form = new EDocumentSearch(QStringLiteral("purchase"), std::nullopt, [&searches](Json) {
+            ++searches;
+            return noSearch();
+        }, m_window.get());
+        form->show();
+        for (QCheckBox *box : form->findChildren<QCheckBox *>())
+            if (box->isChecked())
+                box->click();
+        form->confirm();
+        QTRY_VERIFY(shown<QPushButton>(QStringLiteral("alertOk")));
+        QCOMPARE(searches, 0);
+        QVERIFY(form->isVisible());
+        shown<QPushButton>(QStringLiteral("alertOk"))->click();
     }
 
     void aSlowerOlderAnswerNeverReplacesANewerOne()
