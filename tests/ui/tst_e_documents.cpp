@@ -309,6 +309,30 @@ private Q_SLOTS:
         shown<QPushButton>(QStringLiteral("alertOk"))->click();
     }
 
+    void markingAllAsReadAsksThenLoadsAgain()
+    {
+        WsUtils ws;
+        auto *list = new EDocumentList(parts(), &ws, QStringLiteral("despatch"), std::nullopt, m_window.get());
+        list->show();
+        QSignalSpy answered(list, &EDocumentList::answered);
+        QVERIFY(answered.wait());
+        auto *markRead = list->findChild<QToolButton *>(QStringLiteral("eDocumentMarkRead"));
+        auto *order = list->findChild<QToolButton *>(QStringLiteral("eDocumentOrder"));
+        // Nothing today, nothing unread yet.
+        QVERIFY(!markRead->isEnabled());
+        QVERIFY(!order->isEnabled());
+        ws.processMessage(QStringLiteral(R"({"type":"EOtpremnicaUpdate","data":{"despatchAdvicesUnreadCount":2}})"));
+        QVERIFY(markRead->isEnabled());
+        const int searches = requestsTo(QStringLiteral("eotpremnica/despatch-advice/search"));
+        markRead->click();
+        QTRY_VERIFY(shown<KitButton>(QStringLiteral("yesNoConfirm")));
+        shown<KitButton>(QStringLiteral("yesNoConfirm"))->click();
+        QVERIFY(answered.wait());
+        QCOMPARE(requestsTo(QStringLiteral("eotpremnica/despatch-advice/markAsRead")), 1);
+        QCOMPARE(requestsTo(QStringLiteral("eotpremnica/despatch-advice/search")), searches + 1);
+        QCOMPARE(stored("despatch", "DA-k1a007")->at("isRead"), Json(true));
+    }
+
     void aSlowerOlderAnswerNeverReplacesANewerOne()
     {
         EDocumentList *list = november(QStringLiteral("sales"));
