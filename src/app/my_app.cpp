@@ -5,6 +5,7 @@
 #include "ui/layouts/shell_state.h"
 #include "core/localization/locales.h"
 #include "core/localization/localization.h"
+#include "core/middleware/ws_utils.h"
 #include "app/routes.h"
 #include "app/sales_wiring.h"
 #include "ui/screens/articles/article_screens.h"
@@ -125,7 +126,7 @@ void MyApp::addScreens(const std::shared_ptr<ScreenCatalog> &catalog)
     // Every screen of the program, added here as it is built; the rest show their plain page.
     registerSessionScreens(*catalog, DataService::instance());
     registerSettingsScreens(*catalog, DataService::instance());
-    registerTransactionsScreens(*catalog, journalParts(catalog));
+    registerTransactionsScreens(*catalog, journalParts(catalog), WsUtils::instance());
     registerClientScreens(*catalog, DataService::instance());
     registerReportsScreens(*catalog, DataService::instance(), catalog);
     registerArticleScreens(*catalog, DataService::instance());

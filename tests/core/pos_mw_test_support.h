@@ -189,6 +189,14 @@ public:
         return all.isEmpty() ? StandinRequest{} : all.last();
     }
     Json lastBody() const { return rec::parse(last().body); }
+    // How many requests to the path (without query) the stand-in received.
+    int requestsTo(const QString &path) const
+    {
+        int count = 0;
+        for (const StandinRequest &request : standin.receivedRequests())
+            count += request.path == path ? 1 : 0;
+        return count;
+    }
     // The path and query as they came over the wire.
     QString lastTarget() const
     {

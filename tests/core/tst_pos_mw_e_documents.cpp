@@ -190,6 +190,35 @@ private Q_SLOTS:
         QVERIFY(s.standin.receivedRequests().isEmpty());
     }
 
+    void anEInvoiceWithoutAnIdIsNeverSent_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("zero") << qint64(0);
+        QTest::newRow("negative") << qint64(-3);
+    }
+    void anEInvoiceWithoutAnIdIsNeverSent()
+    {
+        QFETCH(qint64, id);
+        StandinSession &s = *m_session;
+        s.standin.clearReceived();
+        const QString sales = QStringLiteral("sales");
+        QCOMPARE(outcome(mw::getETransaction(id, sales, false)).errorAs<ErrorException>()->outcome(),
+                 HttpOutcome::notSent);
+        QVERIFY(!valueOf(mw::getETransactionPdf(id, sales)));
+        QVERIFY(outcome(mw::getETransactionXml(id, sales)).errorAs<ErrorException>());
+        QVERIFY(outcome(mw::getETransactionAttachmentPdf(id, sales, 0)).errorAs<ErrorException>());
+        QVERIFY(outcome(mw::emailEInvoice(id, sales, QStringLiteral("a@b.rs"), QStringLiteral("pdf")))
+                    .errorAs<ErrorException>());
+        QVERIFY(valueOf(mw::getImportFromEInvoice(id, true)).error);
+        QVERIFY(outcome(mw::changeSalesInvoiceStatus(id, QStringLiteral("storno"), QStringLiteral("x")))
+                    .errorAs<ErrorException>());
+        QVERIFY(outcome(mw::changePurchaseInvoiceStatus(id, QStringLiteral("accept"), QString()))
+                    .errorAs<ErrorException>());
+        QVERIFY(outcome(mw::changePurchaseInvoiceStatus(std::nullopt, QStringLiteral("accept"), QString()))
+                    .errorAs<ErrorException>());
+        QVERIFY(s.standin.receivedRequests().isEmpty());
+    }
+
     // ---- mailing, reading, actions ----
 
     void theMailBodyNamesTheChosenFormats_data()
@@ -269,6 +298,34 @@ private Q_SLOTS:
         const EInvoice storno = valueOf(mw::getETransaction(7, QStringLiteral("sales"), false));
         QCOMPARE(storno.status, std::optional<QString>(QStringLiteral("Storno")));
         QCOMPARE(storno.stornoComment, std::optional<QString>(QStringLiteral("Грешка")));
+    }
+
+    void theEInvoiceAnswersChangeTheStoredState()
+    {
+        StandinSession &s = *m_session;
+        // Accept and reject of purchase invoices keep their comments.
+        QVERIFY(!outcome(mw::changePurchaseInvoiceStatus(40, QStringLiteral("accept"), QString())).error);
+        QCOMPARE(s.last().path, QStringLiteral("efaktura/purchase-invoice/40/accept"));
+        QCOMPARE(valueOf(mw::getETransaction(40, QStringLiteral("purchase"), false)).status,
+                 std::optional<QString>(QStringLiteral("Approved")));
+        QVERIFY(!outcome(mw::changePurchaseInvoiceStatus(42, QStringLiteral("reject"), QStringLiteral("Роба оштећена"))).error);
+        const EInvoice rejected = valueOf(mw::getETransaction(42, QStringLiteral("purchase"), false));
+        QCOMPARE(rejected.status, std::optional<QString>(QStringLiteral("Rejected")));
+        QCOMPARE(rejected.getComment(), QStringLiteral("Роба оштећена"));
+
+        // The storno carries its number; the stand-in keeps it with the invoice.
+        QVERIFY(valueOf(mw::changeSalesInvoiceStatus(20, QStringLiteral("storno"), QStringLiteral("Грешка у цени"),
+                                                     QStringLiteral(" SN-2026-77 "))));
+        QCOMPARE(s.lastBody(), Json::parse(R"({"comment":"Грешка у цени","stornoNumber":"SN-2026-77"})"));
+        QCOMPARE(s.standin.state().operations.at("eInvoiceActions").back().at("stornoNumber"), Json("SN-2026-77"));
+        const EInvoice storno = valueOf(mw::getETransaction(20, QStringLiteral("sales"), false));
+        QCOMPARE(storno.status, std::optional<QString>(QStringLiteral("Storno")));
+        QCOMPARE(storno.getComment(), QStringLiteral("Грешка у цени"));
+        // A blank number goes as null; a second storno is refused.
+        QVERIFY(valueOf(mw::changeSalesInvoiceStatus(21, QStringLiteral("storno"), QStringLiteral("x"), QStringLiteral("  "))));
+        QCOMPARE(s.lastBody(), Json::parse(R"({"comment":"x","stornoNumber":null})"));
+        const auto again = outcome(mw::changeSalesInvoiceStatus(20, QStringLiteral("storno"), QStringLiteral("x")));
+        QCOMPARE(again.errorAs<ErrorException>()->errorResponse().statusCode, std::optional<qint64>(409));
     }
 
     // ---- stock import ----

@@ -338,16 +338,18 @@ private Q_SLOTS:
                                                       QStringLiteral("Грешка"))),
                  true);
         QCOMPARE(s.last().path, QStringLiteral("efaktura/sales-invoice/7/storno"));
-        QCOMPARE(s.lastBody(), Json::parse(R"({"comment":"Грешка"})"));
+        // A storno without its number says so.
+        QCOMPARE(s.lastBody(), Json::parse(R"({"comment":"Грешка","stornoNumber":null})"));
         QVERIFY(!outcome(mw::changePurchaseInvoiceStatus(9, QStringLiteral("accept"), QString()))
                      .error);
         QCOMPARE(s.last().path, QStringLiteral("efaktura/purchase-invoice/9/accept"));
 
-        // No id: the path carries 0, which the middleware does not know.
+        // No id: refused before anything is sent.
+        const qsizetype sent = s.standin.receivedRequests().size();
         const auto noId = outcome(
             mw::changeSalesInvoiceStatus(std::nullopt, QStringLiteral("cancel"), QString()));
-        QCOMPARE(s.last().path, QStringLiteral("efaktura/sales-invoice/0/cancel"));
-        QVERIFY(noId.errorAs<ErrorException>());
+        QCOMPARE(noId.errorAs<ErrorException>()->outcome(), HttpOutcome::notSent);
+        QCOMPARE(s.standin.receivedRequests().size(), sent);
         QVERIFY(outcome(mw::changePurchaseInvoiceStatus(9, QStringLiteral("storno"), QString()))
                     .errorAs<ErrorException>());
     }

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void apiKeyIsRequiredWhenSet();
 
     void webSocketAnswersGetAllAndPushesAmounts();
+    void webSocketPushesTheUnreadCountsWhenTheyMove();
     void webSocketsAreDroppedOnRequest();
     void theProcessorAnswersOnlyWhereItListens();
 
@@ -882,6 +883,31 @@ void TestStandin::apiKeyIsRequiredWhenSet()
     QCOMPARE(post(QStringLiteral("__control/reset"), "{}").status, 401);
     // The client opens the WebSocket without headers.
     QVERIFY(openWebSocket());
+}
+
+void TestStandin::webSocketPushesTheUnreadCountsWhenTheyMove()
+{
+    const std::unique_ptr<QWebSocket> socket = openWebSocket();
+    QVERIFY(socket);
+    QTRY_COMPARE(m_standin->webSocketCount(), 1);
+    QSignalSpy frames(socket.get(), &QWebSocket::textMessageReceived);
+    // The counters start from the tests' shop's unread documents.
+    QCOMPARE(m_standin->state().messaging.at("purchaseInvoicesUnreadCount"), Json(2));
+    QCOMPARE(m_standin->state().messaging.at("despatchAdvicesUnreadCount"), Json(2));
+    // A search moves nothing and pushes nothing.
+    QCOMPARE(post(QStringLiteral("efaktura/purchase-invoice/search"), "{}").status, 200);
+    QCOMPARE(post(QStringLiteral("efaktura/purchase-invoice/markAsRead"), QByteArray()).status, 200);
+    QTRY_COMPARE(frames.size(), 1);
+    QCOMPARE(rec::parse(frames.at(0).at(0).toString().toUtf8()),
+             Json::parse(R"({"type":"EFakturaUpdate","data":{"purchaseInvoicesUnreadCount":0}})"));
+    QCOMPARE(post(QStringLiteral("eotpremnica/despatch-advice/markAsRead"), QByteArray()).status, 200);
+    QTRY_COMPARE(frames.size(), 2);
+    QCOMPARE(rec::parse(frames.at(1).at(0).toString().toUtf8()),
+             Json::parse(R"({"type":"EOtpremnicaUpdate","data":{"despatchAdvicesUnreadCount":0}})"));
+    // Marking again moves nothing.
+    QCOMPARE(post(QStringLiteral("eotpremnica/despatch-advice/markAsRead"), QByteArray()).status, 200);
+    QCOMPARE(post(QStringLiteral("efaktura/purchase-invoice/search"), "{}").status, 200);
+    QCOMPARE(frames.size(), 2);
 }
 
 void TestStandin::webSocketAnswersGetAllAndPushesAmounts()

@@ -151,13 +151,7 @@ class TestJournal : public QObject
         }
     }
 
-    int requestsTo(const QString &path) const
-    {
-        int count = 0;
-        for (const StandinRequest &request : m_session->standin.receivedRequests())
-            count += request.path == path ? 1 : 0;
-        return count;
-    }
+    int requestsTo(const QString &path) const { return m_session->requestsTo(path); }
 
 private Q_SLOTS:
     void init()

@@ -100,17 +100,19 @@ QString nowUtc()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
+qint64 unreadIn(const Json &list)
+{
+    return qint64(std::count_if(list.begin(), list.end(), [](const Json &doc) {
+        return doc.value("isRead", Json(true)) == Json(false);
+    }));
+}
+
 void countUnread(StandinState &state, Json &docs)
 {
-    const auto unread = [](const Json &list) {
-        return qint64(std::count_if(list.begin(), list.end(), [](const Json &doc) {
-            return doc.value("isRead", Json(true)) == Json(false);
-        }));
-    };
     if (!state.messaging.is_object())
         state.messaging = Json::object();
-    state.messaging["purchaseInvoicesUnreadCount"] = unread(docs["purchase"]);
-    state.messaging["despatchAdvicesUnreadCount"] = unread(docs["despatch"]);
+    state.messaging["purchaseInvoicesUnreadCount"] = unreadIn(docs["purchase"]);
+    state.messaging["despatchAdvicesUnreadCount"] = unreadIn(docs["despatch"]);
 }
 
 // ---- code lists ----
@@ -718,7 +720,7 @@ StandinReply changeAdvice(Json &docs, StandinState &state, const StandinRequest 
 // The store follows the change when it holds the invoice; an invoice it does not hold is
 // only recorded.
 void applyInvoiceAction(Json &docs, const QString &kind, qint64 id, const QString &action,
-                        const Json &comment, QString *conflict)
+                        const Json &comment, const Json &stornoNumber, QString *conflict)
 {
     Json *invoice = invoiceIn(docs, kind, QString::number(id));
     if (!invoice)
@@ -732,6 +734,7 @@ void applyInvoiceAction(Json &docs, const QString &kind, qint64 id, const QStrin
     if (action == u"storno") {
         (*invoice)["status"] = "Storno";
         (*invoice)["stornoComment"] = comment;
+        (*invoice)["stornoNumber"] = stornoNumber;
     } else if (action == u"cancel") {
         (*invoice)["status"] = "Cancelled";
         (*invoice)["cancelComment"] = comment;
@@ -755,8 +758,18 @@ StandinReply changeStatus(Json &docs, StandinState &state, const QString &kind,
     const std::optional<Json> comment = commentOf(request, &refusal);
     if (!comment)
         return refusal;
+    // A storno names the number the national system gives it; a text or null.
+    Json stornoNumber = nullptr;
+    if (args[1] == u"storno") {
+        const std::optional<Json> body = objectBody(request);
+        if (const Json *number = body ? valueAt(*body, "stornoNumber") : nullptr) {
+            if (!number->is_string() && !number->is_null())
+                return StandinReply::error(400, QStringLiteral("stornoNumber must be a text or null"));
+            stornoNumber = *number;
+        }
+    }
     QString conflict;
-    applyInvoiceAction(docs, kind.section(u'-', 0, 0), *id, args[1], *comment, &conflict);
+    applyInvoiceAction(docs, kind.section(u'-', 0, 0), *id, args[1], *comment, stornoNumber, &conflict);
     if (!conflict.isEmpty())
         return StandinReply::error(409, conflict);
     Json change = Json::object();
@@ -764,6 +777,8 @@ StandinReply changeStatus(Json &docs, StandinState &state, const QString &kind,
     change["invoiceId"] = *id;
     change["action"] = args[1].toStdString();
     change["comment"] = *comment;
+    if (args[1] == u"storno")
+        change["stornoNumber"] = stornoNumber;
     keepLast(operations(state)["eInvoiceActions"], change);
     return StandinReply::json(change);
 }
@@ -787,7 +802,22 @@ void MwStandin::addEInvoiceRoutes()
 {
     const auto add = [this](const QByteArray &method, const QString &pattern, EHandler handler) {
         m_routes.add(method, pattern, [this, handler](const StandinRequest &request, const QStringList &args) {
-            return handler(eDocuments(m_state, m_fixture), m_state, request, args);
+            Json &docs = eDocuments(m_state, m_fixture);
+            const qint64 purchaseBefore = unreadIn(docs["purchase"]);
+            const qint64 despatchBefore = unreadIn(docs["despatch"]);
+            StandinReply reply = handler(docs, m_state, request, args);
+            // The middleware tells every link when a counter moves.
+            const bool purchaseMoved = unreadIn(docs["purchase"]) != purchaseBefore;
+            const bool despatchMoved = unreadIn(docs["despatch"]) != despatchBefore;
+            if (purchaseMoved || despatchMoved)
+                countUnread(m_state, docs);
+            if (purchaseMoved)
+                for (const Json &message : stateMessages(QStringLiteral("GetEFakturaUpdate")))
+                    pushToAll(dumpBytes(message));
+            if (despatchMoved)
+                for (const Json &message : stateMessages(QStringLiteral("GetEOtpremnicaUpdate")))
+                    pushToAll(dumpBytes(message));
+            return reply;
         });
     };
     // The fixed paths before the patterns that would take them for an id or an action.
@@ -816,4 +846,9 @@ void MwStandin::addEInvoiceRoutes()
     add("GET", QStringLiteral("eotpremnica/despatch-advice/{}/import"), importAdvice);
     add("POST", QStringLiteral("eotpremnica/despatch-advice/{}/email"), mailAdvice);
     add("POST", QStringLiteral("eotpremnica/despatch-advice/{}/{}"), changeAdvice);
+
+    // The counters start from the documents, unless the fixture names them itself.
+    const Json *messaging = valueAt(m_fixture, "messaging");
+    if (!messaging || !valueAt(*messaging, "purchaseInvoicesUnreadCount"))
+        countUnread(m_state, eDocuments(m_state, m_fixture));
 }

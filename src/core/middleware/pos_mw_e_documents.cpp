@@ -45,8 +45,13 @@ Json pageOf(const HttpResponse &response)
 
 ImportAnswer importAnswerOf(const HttpResponse &response)
 {
-    if (!isSuccess(response))
-        return ImportAnswer{std::nullopt, errorOf(response)};
+    if (!isSuccess(response)) {
+        // The dialog names the failure by its code: a record without one takes the reply's.
+        ErrorResponse error = errorOf(response);
+        if (!error.statusCode)
+            error.statusCode = response.status;
+        return ImportAnswer{std::nullopt, std::move(error)};
+    }
     return readReply(response, [&] {
         const Json rows = decode(response);
         if (!rows.is_array())
@@ -124,6 +129,8 @@ QCoro::Task<Json> getETransactions(QString kind, Json search)
 
 QCoro::Task<EInvoice> getETransaction(qint64 id, QString kind, bool refresh)
 {
+    if (const auto refused = refusedDocumentId(id))
+        throwError(*refused);
     const HttpResponse response = co_await HttpUtils::getFromApi(
         url(eInvoicePath(kind, id, QStringLiteral("?refresh=") + truth(refresh))));
     if (!isSuccess(response))
@@ -133,6 +140,8 @@ QCoro::Task<EInvoice> getETransaction(qint64 id, QString kind, bool refresh)
 
 QCoro::Task<std::optional<QByteArray>> getETransactionPdf(qint64 id, QString kind)
 {
+    if (refusedDocumentId(id))
+        co_return std::nullopt;
     const HttpResponse response = co_await getBytes(url(eInvoicePath(kind, id, QStringLiteral("/pdf"))));
     if (!isSuccess(response))
         co_return std::nullopt;
@@ -141,6 +150,8 @@ QCoro::Task<std::optional<QByteArray>> getETransactionPdf(qint64 id, QString kin
 
 QCoro::Task<QByteArray> getETransactionXml(qint64 id, QString kind)
 {
+    if (const auto refused = refusedDocumentId(id))
+        throwError(*refused);
     const HttpResponse response = co_await getBytes(url(eInvoicePath(kind, id, QStringLiteral("/xml"))));
     if (!isSuccess(response))
         throwError(response);
@@ -149,6 +160,8 @@ QCoro::Task<QByteArray> getETransactionXml(qint64 id, QString kind)
 
 QCoro::Task<QByteArray> getETransactionAttachmentPdf(qint64 id, QString kind, qint64 attachment)
 {
+    if (const auto refused = refusedDocumentId(id))
+        throwError(*refused);
     const HttpResponse response = co_await getBytes(
         url(eInvoicePath(kind, id,
                          QStringLiteral("/attachment/") + pathSegment(QString::number(attachment))
@@ -160,6 +173,8 @@ QCoro::Task<QByteArray> getETransactionAttachmentPdf(qint64 id, QString kind, qi
 
 QCoro::Task<> emailEInvoice(qint64 id, QString kind, QString email, QString formats)
 {
+    if (const auto refused = refusedDocumentId(id))
+        throwError(*refused);
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(eInvoicePath(kind, id, QStringLiteral("/email"))), eDocumentEmailBody(email, formats));
     if (!isSuccess(response))
@@ -175,6 +190,8 @@ QCoro::Task<bool> markAllETransactionsAsRead()
 
 QCoro::Task<ImportAnswer> getImportFromEInvoice(qint64 id, bool dryRun)
 {
+    if (const auto refused = refusedDocumentId(id))
+        co_return ImportAnswer{std::nullopt, errorOf(*refused)};
     const HttpResponse response = co_await HttpUtils::getFromApi(url(
         eInvoicePath(QStringLiteral("purchase"), id, QStringLiteral("/import?dryRun=") + truth(dryRun))));
     co_return importAnswerOf(response);

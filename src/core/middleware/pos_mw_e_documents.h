@@ -1,7 +1,8 @@
 // The e-invoice ("efaktura/") and e-despatch ("eotpremnica/") endpoints: code lists, the
 // last and a new sales e-invoice, searching, one document with its PDF, XML and
 // attachments, mailing, marking as read, the stock import of a received document and the
-// synchronisation with the national systems. Conventions as in pos_mw_utils.h; every path
+// synchronisation with the national systems. Conventions as in pos_mw_utils.h; an e-invoice
+// id below 1 is refused before anything is sent (as a failure of the call); every path
 // and query value is encoded. Sending an e-invoice waits 180 s, an e-despatch status
 // change 240 s, a synchronisation 300 s, everything else the default.
 #pragma once

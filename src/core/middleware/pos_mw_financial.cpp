@@ -128,12 +128,19 @@ QCoro::Task<bool> printImage(QString imagePngBase64)
 }
 
 QCoro::Task<bool> changeSalesInvoiceStatus(std::optional<qint64> invoiceId, QString action,
-                                           QString comment)
+                                           QString comment, std::optional<QString> stornoNumber)
 {
     if (const auto refused = refusedPathValues({action}))
         throwError(*refused);
+    if (const auto refused = refusedDocumentId(invoiceId))
+        throwError(*refused);
+    Json body = commentBody(comment);
+    if (action == u"storno") {
+        const QString number = stornoNumber.value_or(QString()).trimmed();
+        body["stornoNumber"] = number.isEmpty() ? Json(nullptr) : Json(number.toStdString());
+    }
     const HttpResponse response = co_await HttpUtils::postFromApi(
-        url(eInvoicePath("sales-invoice", invoiceId, action)), commentBody(comment));
+        url(eInvoicePath("sales-invoice", invoiceId, action)), std::move(body));
     if (!isSuccess(response))
         throwError(response);
     co_return true;
@@ -143,6 +150,8 @@ QCoro::Task<> changePurchaseInvoiceStatus(std::optional<qint64> invoiceId, QStri
                                           QString comment)
 {
     if (const auto refused = refusedPathValues({action}))
+        throwError(*refused);
+    if (const auto refused = refusedDocumentId(invoiceId))
         throwError(*refused);
     const HttpResponse response = co_await HttpUtils::postFromApi(
         url(eInvoicePath("purchase-invoice", invoiceId, action)), commentBody(comment));

@@ -55,6 +55,15 @@ std::optional<HttpResponse> refusedPathValues(std::initializer_list<QString> val
     return std::nullopt;
 }
 
+std::optional<HttpResponse> refusedDocumentId(std::optional<qint64> id)
+{
+    if (id && *id > 0)
+        return std::nullopt;
+    const QString text = QStringLiteral("Error: not sent: the document has no id");
+    HttpUtils::debugLog(text);
+    return HttpResponse{500, text, HttpOutcome::notSent};
+}
+
 bool isSuccess(const HttpResponse &response)
 {
     return response.status >= 200 && response.status <= 299;

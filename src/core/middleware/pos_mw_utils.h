@@ -91,6 +91,8 @@ QString propertiesQuery(const QStringList &items);
 // the request routine gives for a request it cannot send, outcome notSent. Logged.
 // Nothing when every value can be sent.
 std::optional<HttpResponse> refusedPathValues(std::initializer_list<QString> values);
+// The same for an e-document id: a missing id, or one below 1, addresses no document.
+std::optional<HttpResponse> refusedDocumentId(std::optional<qint64> id);
 
 bool isSuccess(const HttpResponse &response);
 // T: throws ErrorException.
@@ -313,10 +315,12 @@ QCoro::Task<OrError<Json>> getCertificate();
 
 // ---- e-invoice status changes (T) ----
 
-// "storno" or "cancel". An e-invoice without an id goes to id 0.
+// "storno" or "cancel"; a storno carries its number ("stornoNumber", null when blank). An
+// e-invoice without an id is refused before anything is sent.
 QCoro::Task<bool> changeSalesInvoiceStatus(std::optional<qint64> invoiceId, QString action,
-                                           QString comment);
-// "accept" or "reject".
+                                           QString comment,
+                                           std::optional<QString> stornoNumber = std::nullopt);
+// "accept" or "reject"; an e-invoice without an id is refused as above.
 QCoro::Task<> changePurchaseInvoiceStatus(std::optional<qint64> invoiceId, QString action,
                                           QString comment);
 

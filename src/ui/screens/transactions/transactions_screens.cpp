@@ -2,10 +2,14 @@
 
 #include "ui/screens/screen_factories.h"
 #include "ui/screens/transactions/transactions_screen.h"
+#include "core/middleware/ws_utils.h"
 
-void registerTransactionsScreens(ScreenCatalog &catalog, JournalParts parts)
+#include <QPointer>
+
+void registerTransactionsScreens(ScreenCatalog &catalog, JournalParts parts, WsUtils *ws)
 {
-    catalog.add(screens::kTransactions, [parts](const ScreenArgs &args) -> QWidget * {
-        return new Transactions(parts, args.ownBottomBarIndex >= 0);
+    QPointer<WsUtils> counters(ws);
+    catalog.add(screens::kTransactions, [parts, counters](const ScreenArgs &args) -> QWidget * {
+        return new Transactions(parts, args.ownBottomBarIndex >= 0, counters);
     });
 }

@@ -4,5 +4,7 @@
 #include "ui/widgets/transactions/journal_parts.h"
 
 class ScreenCatalog;
+class WsUtils;
 
-void registerTransactionsScreens(ScreenCatalog &catalog, JournalParts parts);
+// ws: the pushed unread counters the e-document tabs show.
+void registerTransactionsScreens(ScreenCatalog &catalog, JournalParts parts, WsUtils *ws = nullptr);

@@ -15,6 +15,9 @@
 
 class BillIssuing;
 class DataService;
+class QLayout;
+class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 struct JournalParts
@@ -33,6 +36,12 @@ QCoro::Task<> journalAlert(QWidget *context, QString message, std::optional<QStr
 // One step back from a page of the journal: the sheet it is on, else the pane's page or
 // the route.
 void closeJournalPage(QWidget *page);
+
+// A labelled text field of the search forms, added to the column.
+QLineEdit *addSearchField(QLayout *column, QWidget *parent, const char *name, const QString &label,
+                          const QString &icon = {});
+// The column of a journal tab's body, at most 600 wide; its host is the column's parent widget.
+QVBoxLayout *journalColumn(QWidget *owner);
 
 namespace journal_prefs {
 // The preview's rendering as the settings choose it.

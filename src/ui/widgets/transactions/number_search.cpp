@@ -111,8 +111,10 @@ QString storedAmount(const Json &filter, const char *key)
     return it != filter.end() && it->is_number() ? getDoubleInPriceFormat(it->get<double>()) : QString();
 }
 
-QLineEdit *addField(QVBoxLayout *column, QWidget *parent, const char *name, const QString &label,
-                    const QString &icon = {})
+} // namespace
+
+QLineEdit *addSearchField(QLayout *column, QWidget *parent, const char *name, const QString &label,
+                          const QString &icon)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
@@ -122,8 +124,6 @@ QLineEdit *addField(QVBoxLayout *column, QWidget *parent, const char *name, cons
     column->addWidget(new SettingsField(field, options, parent));
     return field;
 }
-
-} // namespace
 
 NumberSearch::NumberSearch(JournalParts parts, std::optional<Json> filter, OnSearch onSearch, QWidget *parent)
     : QWidget(parent)
@@ -144,7 +144,7 @@ NumberSearch::NumberSearch(JournalParts parts, std::optional<Json> filter, OnSea
     remoteRow->addWidget(remote);
     column->addLayout(remoteRow);
 
-    m_number = addField(column, this, "searchNumber", txt(QStringLiteral("pfrNumber")), QStringLiteral("receipt"));
+    m_number = addSearchField(column, this, "searchNumber", txt(QStringLiteral("pfrNumber")), QStringLiteral("receipt"));
     m_dateRange = new QLineEdit(this);
     m_dateRange->setObjectName(QStringLiteral("searchDateRange"));
     column->addWidget(new DateDropdownItem(m_dateRange, [](const QString &) {}, this));
@@ -153,8 +153,8 @@ NumberSearch::NumberSearch(JournalParts parts, std::optional<Json> filter, OnSea
     amounts->setSpacing(20);
     auto *fromColumn = new QVBoxLayout;
     auto *toColumn = new QVBoxLayout;
-    m_amountFrom = addField(fromColumn, this, "searchAmountFrom", txt(QStringLiteral("fromAmount")));
-    m_amountTo = addField(toColumn, this, "searchAmountTo", txt(QStringLiteral("toAmount")));
+    m_amountFrom = addSearchField(fromColumn, this, "searchAmountFrom", txt(QStringLiteral("fromAmount")));
+    m_amountTo = addSearchField(toColumn, this, "searchAmountTo", txt(QStringLiteral("toAmount")));
     for (QLineEdit *amount : {m_amountFrom, m_amountTo}) {
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         attachInputFormatters(amount, {std::make_shared<DecimalTextInputFormatter>(2)});
@@ -163,7 +163,7 @@ NumberSearch::NumberSearch(JournalParts parts, std::optional<Json> filter, OnSea
     amounts->addLayout(toColumn, 1);
     column->addLayout(amounts);
 
-    m_referent = addField(column, this, "searchReferent", txt(QStringLiteral("refDocNr")));
+    m_referent = addSearchField(column, this, "searchReferent", txt(QStringLiteral("refDocNr")));
     m_referent->setPlaceholderText(txt(QStringLiteral("pfrNumber")));
 
     auto *buyer = new QHBoxLayout;
@@ -181,7 +181,7 @@ NumberSearch::NumberSearch(JournalParts parts, std::optional<Json> filter, OnSea
     m_buyerCode->setMenu(codes);
     buyer->addWidget(m_buyerCode);
     auto *valueColumn = new QVBoxLayout;
-    m_buyerValue = addField(valueColumn, this, "searchBuyerValue", txt(QStringLiteral("buyerId")));
+    m_buyerValue = addSearchField(valueColumn, this, "searchBuyerValue", txt(QStringLiteral("buyerId")));
     buyer->addLayout(valueColumn, 1);
     column->addLayout(buyer);
     const bool readOnly = m_parts.state && m_parts.state->bill()->readOnly();

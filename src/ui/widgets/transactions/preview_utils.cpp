@@ -29,6 +29,7 @@
 
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -78,6 +79,18 @@ QCoro::Task<> journalAlert(QWidget *context, QString message, std::optional<QStr
     options.title = txt("error");
     options.details = std::move(details);
     co_await showAlertDialog(std::move(message), std::move(options));
+}
+
+QVBoxLayout *journalColumn(QWidget *owner)
+{
+    auto *outer = new QHBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *host = new QWidget(owner);
+    host->setMaximumWidth(600);
+    outer->addWidget(host);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
 }
 
 void closeJournalPage(QWidget *page)

@@ -43,13 +43,8 @@ TransactionList::TransactionList(JournalParts parts, QWidget *parent)
     , m_parts(std::move(parts))
 {
     setObjectName(QStringLiteral("transactionList"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *columnHost = new QWidget(this);
-    columnHost->setMaximumWidth(600);
-    outer->addWidget(columnHost);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = journalColumn(this);
+    QWidget *columnHost = column->parentWidget();
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(5, 5, 5, 5);
