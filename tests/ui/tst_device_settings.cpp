@@ -427,6 +427,12 @@ private Q_SLOTS:
         form.findChild<QLineEdit *>(QStringLiteral("lpfrUrl"))->setText(QStringLiteral("http://127.0.0.1:7556/api/v3/"));
         QVERIFY(QCoro::waitFor(form.apply()));
         QCOMPARE(m_ui->texts(ScriptedUiBridge::Kind::Page), QStringList{QStringLiteral("cardPin")});
+        // The reader and folder post runs on after the save; let it land here, not in the next test.
+        auto lpfrPosted = [this] {
+            const QList<Json> posts = settingsPosts();
+            return std::any_of(posts.begin(), posts.end(), [](const Json &body) { return body.contains("lpfr"); });
+        };
+        QTRY_VERIFY(lpfrPosted());
     }
 
     void withoutAKnownPreviousAddressNothingIsPostedBack()
