@@ -8,6 +8,7 @@
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/models/category_list_model.h"
+#include "ui/screens/clients/catalogue_sync_dialog.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/latest_search.h"
 #include "ui/widgets/articles/category_form.h"
@@ -63,6 +64,23 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
         add->setAutoRaise(true);
         header->addWidget(add);
         connect(add, &QToolButton::clicked, this, [this] { openCategoryForm(std::nullopt, false); });
+        auto *sync = new QToolButton;
+        sync->setObjectName(QStringLiteral("categoriesSync"));
+        sync->setIcon(kit::icon(QStringLiteral("sync"), kit::primary(this), 24));
+        sync->setToolTip(l10n::tr(QStringLiteral("syncData")));
+        sync->setMinimumSize(44, 44);
+        sync->setAutoRaise(true);
+        header->addWidget(sync);
+        connect(sync, &QToolButton::clicked, this, [this] {
+            CatalogueSyncDialog::Options options;
+            options.kind = CatalogueSyncDialog::Kind::Categories;
+            const QPointer<CategoriesList> self(this);
+            options.onFailedPull = [self] {
+                if (self)
+                    self->refresh();
+            };
+            CatalogueSyncDialog::open(this, m_state, std::move(options));
+        });
     }
     column->addLayout(header);
 

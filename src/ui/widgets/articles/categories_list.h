@@ -41,7 +41,7 @@ public:
         std::function<QCoro::Task<QList<Category>>()> fetch;
     };
 
-    // Children by name: "categoriesTitle", "categoriesAdd", "categoriesSearch",
+    // Children by name: "categoriesTitle", "categoriesAdd", "categoriesSync", "categoriesSearch",
     // "categoriesSearchClear", "categoriesRows".
     CategoriesList(DataService *state, Options options, QWidget *parent = nullptr);
     ~CategoriesList() override;
