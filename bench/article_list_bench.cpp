@@ -28,8 +28,7 @@ const QString kTexts[2] = {QStringLiteral("артикал 00"), QStringLiteral("
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     bench::ArticleSearchBench shop;
     if (!shop.start(QStringLiteral("5000:50")))

@@ -22,19 +22,24 @@ constexpr double kGoalRatio = 1.5;
 // Each matches a thousand of the generated articles, over the row limit.
 const QString kTexts[2] = {QStringLiteral("артикал 02"), QStringLiteral("артикал 03")};
 
-ArticlesList::Options pickerOptions()
+// The picker in a window of the program's size, shown; it searches once shown.
+ArticlesList *shownPicker(QWidget &window)
 {
+    window.resize(600, 900);
+    auto *layout = new QVBoxLayout(&window);
     ArticlesList::Options options;
     options.onSelect = [](const Article &) {};
-    return options;
+    auto *list = new ArticlesList(DataService::instance(), options);
+    layout->addWidget(list);
+    window.show();
+    return list;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     bench::ArticleSearchBench shop;
     if (!shop.start(QStringLiteral("5000:500")))
@@ -44,12 +49,7 @@ int main(int argc, char *argv[])
     const auto openOurs = [&]() -> double {
         const bench::Clock::time_point start = bench::Clock::now();
         QWidget window;
-        window.resize(600, 900);
-        auto *layout = new QVBoxLayout(&window);
-        auto *list = new ArticlesList(DataService::instance(), pickerOptions());
-        layout->addWidget(list);
-        window.show();
-        return shop.listShown(list, kRows, start);
+        return shop.listShown(shownPicker(window), kRows, start);
     };
     const auto openBare = [&]() -> double {
         const bench::Clock::time_point start = bench::Clock::now();
@@ -63,11 +63,7 @@ int main(int argc, char *argv[])
     const bench::PairedSamples open = bench::runPairedSamples(kRounds, openOurs, openBare);
 
     QWidget window;
-    window.resize(600, 900);
-    auto *layout = new QVBoxLayout(&window);
-    auto *list = new ArticlesList(DataService::instance(), pickerOptions());
-    layout->addWidget(list);
-    window.show();
+    ArticlesList *list = shownPicker(window);
     if (shop.listShown(list, kRows, bench::Clock::now()) < 0)
         return 1;
     auto *field = list->findChild<QLineEdit *>(QStringLiteral("articleSearchField"));

@@ -26,6 +26,21 @@ public:
 };
 #endif
 
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace bench {
+
+// The widget benches draw off screen unless told otherwise (QT_QPA_PLATFORM=xcb, say);
+// called before the application is made.
+inline void offscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+}
+
+} // namespace bench
+
 #ifdef QT_WIDGETS_LIB
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -66,8 +66,7 @@ QCoro::Task<QList<Client>> answerSearch(SearchRequest)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     EnvConfig::setForTests({{QStringLiteral("THEME"), QStringLiteral("orange")}});
     MemoryPreferences prefs;

@@ -13,6 +13,7 @@
 #include "ui/widgets/articles/stock_editor.h"
 #include "ui/widgets/shell/app_bar_page.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,7 +57,13 @@ void registerArticleScreens(ScreenCatalog &catalog, DataService *state)
                                      l10n::tr(QStringLiteral("categories")));
         QWidget *stock = action(QStringLiteral("articlesStock"), QStringLiteral("grid_view"),
                                 l10n::tr(QStringLiteral("setQuantity")));
-        QWidget *shown = app_bar_page::page(l10n::tr(QStringLiteral("articles")), list, {categories, stock});
+        // Centred and at most 600 wide, with a margin from the window's edges.
+        auto *body = new QWidget;
+        auto *row = new QHBoxLayout(body);
+        row->setContentsMargins(10, 6, 10, 6);
+        list->setMaximumWidth(600);
+        row->addWidget(list);
+        QWidget *shown = app_bar_page::page(l10n::tr(QStringLiteral("articles")), body, {categories, stock});
         QObject::connect(static_cast<QToolButton *>(categories), &QToolButton::clicked, shown,
                          [shown, state] { articles_menu::openCategories(shown, state); });
         auto *modes = new QMenu(shown);

@@ -143,6 +143,13 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
 
 CategoriesList::~CategoriesList() = default;
 
+QSize CategoriesList::sizeHint() const
+{
+    const QWidget *top = window();
+    const int height = top && top != this ? top->height() - 100 : 600;
+    return {kMaxWidth, qMax(240, height)};
+}
+
 CategoryForm *CategoriesList::openForm() const
 {
     return m_form;

@@ -52,6 +52,8 @@ public:
     void refresh();
     // The form a row or button opened, while it is open.
     CategoryForm *openForm() const;
+    // At most the window's height less 100: the rows scroll.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
