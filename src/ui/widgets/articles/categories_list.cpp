@@ -109,6 +109,7 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
         this, &fetchCategories, [this](const QList<Category> &fetched) { showAnswer(fetched); },
         [this](const QString &message) {
             m_fetched.clear();
+            m_keys.clear();
             m_paths = CategoryMap();
             m_hasAnswer = true;
             applyFilter();
@@ -173,6 +174,7 @@ void CategoriesList::showAnswer(const QList<Category> &fetched)
     m_fetched = fetched;
     // Built once per answer: a keystroke only filters.
     m_paths = Category::getMapWithPath(m_fetched);
+    m_keys = category_rules::searchKeys(m_fetched);
     m_hasAnswer = true;
     applyFilter();
     Q_EMIT answered();
@@ -180,7 +182,7 @@ void CategoriesList::showAnswer(const QList<Category> &fetched)
 
 void CategoriesList::applyFilter()
 {
-    const QList<Category> shown = category_rules::filter(m_fetched, m_searchText);
+    const QList<Category> shown = category_rules::filter(m_fetched, m_keys, m_searchText);
     m_model->setCategories(shown, m_paths);
     const QString count = m_hasAnswer ? category_rules::countText(shown.size()) : QStringLiteral("...");
     m_title->setText(l10n::tr(QStringLiteral("categories")) + QStringLiteral(" (") + count + u')');

@@ -80,6 +80,7 @@ private:
     QTimer m_debounce;
     std::optional<QString> m_searchText;
     QList<Category> m_fetched;
+    QStringList m_keys; // the fetched names in upper case
     CategoryMap m_paths;
     bool m_hasAnswer = false;
     QPointer<CategoryForm> m_form;
