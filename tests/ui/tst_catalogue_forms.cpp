@@ -25,6 +25,7 @@
 #include "ui/widgets/articles/stock_editor.h"
 #include "ui/widgets/articles/stock_geometry.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
+#include "ui/widgets/primitives/field_frame.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "support/scripted_file_chooser.h"
 #include "support/scripted_frame_source.h"
@@ -549,6 +550,12 @@ private Q_SLOTS:
         QTest::mouseClick(editor->findChild<QAbstractButton *>(QStringLiteral("numericKey_right")), Qt::LeftButton);
         QVERIFY(lookedUp.wait());
         QCOMPARE(lookedUp.first().first().toBool(), true);
+        // The field is named after the article found.
+        FieldFrame *frame = nullptr;
+        for (QWidget *up = article->parentWidget(); up && !frame; up = up->parentWidget())
+            frame = qobject_cast<FieldFrame *>(up);
+        QVERIFY(frame);
+        QCOMPARE(frame->label(), QStringLiteral("Кола 0,5 л"));
         // Found: the quantity is next, and the keypad now types there.
         QTRY_COMPARE(editor->active(), StockEditor::Active::Quantity);
         press(editor, QStringLiteral("5"));

@@ -300,6 +300,9 @@ bool StockEditor::loadedMatchesField() const
 void StockEditor::refreshConfirm()
 {
     const bool storing = m_loaded && !m_article->text().isEmpty() && loadedMatchesField();
+    // The field is named after the article it holds; the caption stays while it holds none,
+    // so the form does not jump.
+    m_articleFrame->setLabel(storing ? m_loaded->name : l10n::tr(QStringLiteral("article")));
     m_confirm->setText(l10n::tr(storing ? QStringLiteral("saveQuantity") : QStringLiteral("confirm")));
     m_confirm->setEnabled(!m_saving && !m_looking);
 }
