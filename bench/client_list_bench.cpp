@@ -3,6 +3,7 @@
 // same names (the answer read with QJsonDocument into a QStringListModel). Both windows are
 // the same size and painted the same way. Goals: within 1.5x of bare, and under 16 ms
 // (one frame) per scroll step.
+#include "bench_support.h"
 #include "paired_timing.h"
 
 #include "core/models/client.h"
@@ -14,9 +15,6 @@
 #include "ui/screens/clients/clients_list.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -68,8 +66,7 @@ QCoro::Task<QList<Client>> answerSearch(SearchRequest)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
     EnvConfig::setForTests({{QStringLiteral("THEME"), QStringLiteral("orange")}});
     MemoryPreferences prefs;
@@ -87,15 +84,9 @@ int main(int argc, char *argv[])
     ourWindow.show();
     auto *sort = list->findChild<QToolButton *>(QStringLiteral("clientSort"));
 
-    QWidget bareWindow;
-    bareWindow.resize(600, 900);
-    auto *bareLayout = new QVBoxLayout(&bareWindow);
-    auto *bareModel = new QStringListModel(&bareWindow);
-    auto *bare = new QListView;
-    bare->setUniformItemSizes(true);
-    bare->setModel(bareModel);
-    bareLayout->addWidget(bare);
-    bareWindow.show();
+    bench::BareList bareList;
+    QStringListModel *bareModel = bareList.model;
+    QListView *bare = bareList.view;
     QCoreApplication::processEvents();
 
     // A search of the list answers at once: the answer is read, the model reset, laid out
@@ -105,14 +96,7 @@ int main(int argc, char *argv[])
         list->view()->doItemsLayout();
         list->view()->viewport()->repaint();
     };
-    const auto baseline = [&] {
-        QStringList names;
-        for (const QJsonValue &client : QJsonDocument::fromJson(answerText()).array())
-            names << client.toObject().value(QStringLiteral("clientName")).toString();
-        bareModel->setStringList(names);
-        bare->doItemsLayout();
-        bare->viewport()->repaint();
-    };
+    const auto baseline = [&] { bareList.show(bench::BareList::namesOf(answerText(), QStringLiteral("clientName"))); };
     for (int i = 0; i < 3; ++i) {
         ours();
         baseline();
@@ -137,11 +121,7 @@ int main(int argc, char *argv[])
             list->view()->doItemsLayout();
             list->view()->viewport()->repaint();
         },
-        [&] {
-            bareModel->setStringList(names);
-            bare->doItemsLayout();
-            bare->viewport()->repaint();
-        });
+        [&] { bareList.show(names); });
 
     // One screen of scrolling, in steps of a fifth of the viewport, each step painted.
     const auto scrollStep = [](QListView *view) {

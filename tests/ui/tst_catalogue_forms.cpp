@@ -14,6 +14,8 @@
 #include "ui/models/article_list_model.h"
 #include "ui/models/category_list_model.h"
 #include "ui/screens/articles/article_screens.h"
+#include "ui/screens/clients/catalogue_sync_dialog.h"
+#include "ui/screens/sales/articles_list.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/toasts.h"
 #include "ui/widgets/articles/article_form.h"
@@ -21,10 +23,15 @@
 #include "ui/widgets/articles/category_form.h"
 #include "ui/widgets/articles/category_row_delegate.h"
 #include "ui/widgets/articles/stock_editor.h"
+#include "ui/widgets/articles/stock_geometry.h"
+#include "ui/widgets/primitives/barcode_scanner_page.h"
+#include "ui/widgets/primitives/field_frame.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "support/scripted_file_chooser.h"
+#include "support/scripted_frame_source.h"
 #include "support/test_support.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using pos_mw_testing::StandinSession;
@@ -62,6 +70,17 @@ KitButton *yesButton(QWidget *window)
         if (dialog->isVisible())
             return dialog->findChild<KitButton *>(QStringLiteral("yesNoConfirm"));
     return nullptr;
+}
+
+// Presses the keypad's keys, one character of the text each ("L" is the backspace key).
+void press(QWidget *root, const QString &keys)
+{
+    for (const QChar key : keys) {
+        const QString name = key == u'L' ? QStringLiteral("left") : QString(key);
+        auto *button = root->findChild<QAbstractButton *>(QStringLiteral("numericKey_") + name);
+        QVERIFY2(button, qPrintable(QString(key)));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 }
 
 void type(QWidget *root, const char *name, const QString &text)
@@ -277,6 +296,115 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(*jpeg).size(), QSize(300, 200));
     }
 
+    // The photo road with a camera the test drives, and without one.
+    void photoFromTheCameraIsShrunkLikeAFile_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("landscape") << true << QSize(1200, 800) << QSize(300, 200);
+        QTest::newRow("small") << true << QSize(200, 150) << QSize(200, 150);
+        QTest::newRow("no camera") << false << QSize(1200, 800) << QSize();
+    }
+    void photoFromTheCameraIsShrunkLikeAFile()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, stored);
+        QPointer<ScriptedFrameSource> source;
+        ArticleForm::Options options;
+        options.camera = [&source, camera]() -> FrameSource * {
+            source = new ScriptedFrameSource(camera);
+            return source;
+        };
+        auto *form = show(new ArticleForm(m_ds, std::move(options)));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QSignalSpy changed(form, &ArticleForm::pictureChanged);
+        form->takePhoto();
+        auto *page = m_window->findChild<BarcodeScannerPage *>();
+        QVERIFY(page);
+        if (!camera) {
+            QVERIFY(page->findChild<QLabel *>(QStringLiteral("photoNoCamera")));
+            QVERIFY(!page->findChild<QWidget *>(QStringLiteral("scannerShutter")));
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("scannerClose")), Qt::LeftButton);
+            QTRY_VERIFY(!m_window->findChild<BarcodeScannerPage *>());
+            QCOMPARE(changed.count(), 0);
+            QVERIFY(!form->imageBytes());
+            return;
+        }
+        QTRY_VERIFY(source && source->isRunning());
+        auto *shutter = page->findChild<KitButton *>(QStringLiteral("scannerShutter"));
+        // Nothing seen yet: the shutter takes nothing.
+        QTest::mouseClick(shutter, Qt::LeftButton);
+        QVERIFY(!page->isHandled());
+        QImage shot(frame, QImage::Format_RGB32);
+        shot.fill(QColor(0xe7, 0x6f, 0x51));
+        source->send(shot);
+        QTest::mouseClick(shutter, Qt::LeftButton);
+        QVERIFY(changed.wait());
+        QVERIFY(form->imageChanged());
+        QCOMPARE(QImage::fromData(*form->imageBytes(), "JPEG").size(), stored);
+    }
+
+    void cameraButtonsGoWhenTheDeviceHasNoCamera()
+    {
+        auto *form = show(new ArticleForm(m_ds, {}));
+        auto *camera = form->findChild<QWidget *>(QStringLiteral("articlePictureCamera"));
+        auto *scan = form->findChild<QWidget *>(QStringLiteral("articleBarcodeScan"));
+        QVERIFY(camera && scan);
+        QTRY_VERIFY(!form->hasCamera());
+        QVERIFY(camera->isHidden());
+        QVERIFY(scan->isHidden());
+    }
+
+    // A failed category pull fetches the list again, and says why.
+    void categoryPullThatFailsFetchesTheListAgain()
+    {
+        m_ds->setDeviceData(Json{{"serialNumber", "DEMO0001"}});
+        m_session->fault(QStringLiteral("articles/categories/fetch-all-from-server"), "POST", 500,
+                         QByteArray(R"({"message":"Сервер није доступан"})"));
+        auto *list = show(new CategoriesList(m_ds, {}));
+        QSignalSpy answered(list, &CategoriesList::answered);
+        QVERIFY(answered.wait());
+        QTest::mouseClick(list->findChild<QToolButton *>(QStringLiteral("categoriesSync")), Qt::LeftButton);
+        auto *dialog = m_window->findChild<CatalogueSyncDialog *>();
+        QVERIFY(dialog);
+        QSignalSpy finished(dialog, &CatalogueSyncDialog::finished);
+        answered.clear();
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("syncPullAll")), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Сервер није доступан"));
+        QTRY_VERIFY(answered.count() >= 1);
+        // The picker has no such button.
+        CategoriesList::Options picker;
+        picker.selectOnly = true;
+        auto *chooser = show(new CategoriesList(m_ds, std::move(picker)));
+        QVERIFY(!chooser->findChild<QToolButton *>(QStringLiteral("categoriesSync")));
+    }
+
+    // The catalogue's article list pulls articles; the sales list has no sync at all.
+    void articleListSyncIsOutsideTheSale()
+    {
+        m_ds->setDeviceData(Json{{"serialNumber", "DEMO0001"}});
+        ArticlesList::Options sale;
+        sale.forSale = true;
+        auto *sales = show(new ArticlesList(m_ds, std::move(sale)));
+        QVERIFY(!sales->findChild<QToolButton *>(QStringLiteral("articleSync")));
+        auto *catalogue = show(new ArticlesList(m_ds, {}));
+        QTest::mouseClick(catalogue->findChild<QToolButton *>(QStringLiteral("articleSync")), Qt::LeftButton);
+        auto *dialog = m_window->findChild<CatalogueSyncDialog *>();
+        QVERIFY(dialog);
+        QSignalSpy finished(dialog, &CatalogueSyncDialog::finished);
+        QTest::mouseClick(dialog->findChild<KitButton *>(QStringLiteral("syncPullChanged")), Qt::LeftButton);
+        QVERIFY(finished.wait());
+        bool pulled = false;
+        for (const StandinRequest &request : m_session->standin.receivedRequests())
+            pulled = pulled
+                     || (request.path == u"articles/fetch-all-from-server"
+                         && request.query.queryItemValue(QStringLiteral("sync")) == u"true");
+        QVERIFY(pulled);
+    }
+
     void refusedPictureIsAWarningNotALostArticle()
     {
         const QString bread = QStringLiteral("ed4612b4-a1b3-55eb-ac15-6fbd6ed82de8");
@@ -369,6 +497,113 @@ private Q_SLOTS:
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(stopped.first().first().toString(), l10n::tr(QStringLiteral("errorAmount")));
         QCOMPARE(stored(QString::fromLatin1(kCola))->qty, std::optional<double>(96));
+    }
+
+    // The keypad types into the field that last had the focus; digits come in from the right.
+    void keypadTypesIntoTheActiveField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("price in hundredths") << "stockPrice" << "500" << "5,00" << "";
+        QTest::newRow("quantity in thousandths") << "stockQty" << "1250" << "1,250" << "";
+        QTest::newRow("price refuses a 15th character")
+            << "stockPrice" << "123456789012" << "123.456.789,01" << "errorPriceLimit";
+        QTest::newRow("quantity refuses a 16th character")
+            << "stockQty" << "1234567890123" << "123.456.789,012" << "errorQuantityLimit";
+        QTest::newRow("backspace in the price") << "stockPrice" << "500L" << "0,50" << "";
+    }
+    void keypadTypesIntoTheActiveField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, toast);
+        auto *editor = show(new StockEditor(m_ds, Mode::Add));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *target = editor->findChild<QLineEdit *>(field);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        press(editor, keys);
+        QCOMPARE(target->text(), shown);
+        // The field keeps its focus: the keys never take it.
+        QCOMPARE(QApplication::focusWidget(), target);
+        ToastMessenger *toasts = ToastMessenger::of(m_window.get());
+        QCOMPARE(toasts->currentText(), toast.isEmpty() ? QString() : l10n::tr(toast));
+    }
+
+    void keypadOnTheArticleEmptiesTheOtherFieldsAndSubmits()
+    {
+        auto *editor = show(new StockEditor(m_ds, Mode::Add));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        type(editor, "stockPrice", QStringLiteral("3,00"));
+        type(editor, "stockQty", QStringLiteral("2,000"));
+        auto *article = editor->findChild<QLineEdit *>(QStringLiteral("stockArticle"));
+        article->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), article);
+        press(editor, QStringLiteral("16"));
+        QCOMPARE(article->text(), QStringLiteral("16"));
+        QVERIFY(editor->findChild<QLineEdit *>(QStringLiteral("stockPrice"))->text().isEmpty());
+        QVERIFY(editor->findChild<QLineEdit *>(QStringLiteral("stockQty"))->text().isEmpty());
+        QSignalSpy lookedUp(editor, &StockEditor::lookedUp);
+        QTest::mouseClick(editor->findChild<QAbstractButton *>(QStringLiteral("numericKey_right")), Qt::LeftButton);
+        QVERIFY(lookedUp.wait());
+        QCOMPARE(lookedUp.first().first().toBool(), true);
+        // The field is named after the article found.
+        FieldFrame *frame = nullptr;
+        for (QWidget *up = article->parentWidget(); up && !frame; up = up->parentWidget())
+            frame = qobject_cast<FieldFrame *>(up);
+        QVERIFY(frame);
+        QCOMPARE(frame->label(), QStringLiteral("Кола 0,5 л"));
+        // Found: the quantity is next, and the keypad now types there.
+        QTRY_COMPARE(editor->active(), StockEditor::Active::Quantity);
+        press(editor, QStringLiteral("5"));
+        QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("stockQty"))->text(), QStringLiteral("0,005"));
+    }
+
+    void scanButtonGoesWhenTheDeviceHasNoCamera()
+    {
+        // The test shop's device reports no camera.
+        auto *editor = show(new StockEditor(m_ds, Mode::Add));
+        auto *scan = editor->findChild<QWidget *>(QStringLiteral("stockScan"));
+        QVERIFY(scan);
+        QTRY_VERIFY(scan->isHidden());
+    }
+
+    void stockEditorSizes_data()
+    {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("screen");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("maxSize");
+        QTest::addColumn<double>("keyWidth");
+        QTest::addColumn<double>("keyHeight");
+        QTest::addColumn<double>("buttonWidth");
+        QTest::addColumn<double>("buttonHeight");
+        // W = 600: keys (600 - 40) / 3 - 3; B = (800 - 100 - 320) / 5 = 76.
+        QTest::newRow("wide, large") << 900.0 << 800.0 << true << false << 551.0 / 3 << 551.0 / 3 / 3.5 << 270.0 << 42.0;
+        QTest::newRow("wide, max size") << 900.0 << 800.0 << true << true << 551.0 / 3 << 76.0 << 270.0 << 50.0;
+        // A short window: B = (500 - 60 - 320) / 5 = 24, under the 42 floor.
+        QTest::newRow("short phone") << 360.0 << 500.0 << false << true << 311.0 / 3 << 42.0 << 150.0 << 42.0;
+    }
+    void stockEditorSizes()
+    {
+        QFETCH(double, available);
+        QFETCH(double, screen);
+        QFETCH(bool, large);
+        QFETCH(bool, maxSize);
+        QFETCH(double, keyWidth);
+        QFETCH(double, keyHeight);
+        QFETCH(double, buttonWidth);
+        QFETCH(double, buttonHeight);
+        const stock_geometry::Sizes s = stock_geometry::sizes(available, screen, large, 0, maxSize);
+        QCOMPARE(s.keyWidth, keyWidth);
+        QCOMPARE(s.keyHeight, keyHeight);
+        QCOMPARE(s.buttonWidth, buttonWidth);
+        QCOMPARE(s.buttonHeight, buttonHeight);
+        QCOMPARE(s.fieldWidth, available - 80);
+        QCOMPARE(s.quantityWidth, available - 140);
     }
 };
 

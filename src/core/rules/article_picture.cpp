@@ -28,10 +28,17 @@ std::optional<QImage> decode(const QByteArray &bytes, qint64 maxPixels)
 
 std::optional<QByteArray> process(const QByteArray &bytes)
 {
-    std::optional<QImage> image = decode(bytes);
+    const std::optional<QImage> image = decode(bytes);
     if (!image)
         return std::nullopt;
-    QImage picture = *image;
+    return process(*image);
+}
+
+std::optional<QByteArray> process(const QImage &image)
+{
+    if (image.isNull() || qint64(image.width()) * image.height() > kMaxPixels)
+        return std::nullopt;
+    QImage picture = image;
     if (picture.width() > kMaxSide || picture.height() > kMaxSide) {
         picture = picture.width() >= picture.height()
             ? picture.scaledToWidth(kMaxSide, Qt::SmoothTransformation)

@@ -22,5 +22,7 @@ std::optional<QImage> decode(const QByteArray &bytes, qint64 maxPixels = kMaxPix
 
 // The JPEG to store for the picked bytes; none when they hold no picture.
 std::optional<QByteArray> process(const QByteArray &bytes);
+// The JPEG to store for a picture already decoded (a camera's photo); none for a null one.
+std::optional<QByteArray> process(const QImage &image);
 
 } // namespace article_picture

@@ -4,12 +4,27 @@ namespace category_rules {
 
 QList<Category> filter(const QList<Category> &categories, const std::optional<QString> &search)
 {
+    return filter(categories, searchKeys(categories), search);
+}
+
+QStringList searchKeys(const QList<Category> &categories)
+{
+    QStringList keys;
+    keys.reserve(categories.size());
+    for (const Category &category : categories)
+        keys.append(category.categoryName ? category.categoryName->toUpper() : QString());
+    return keys;
+}
+
+QList<Category> filter(const QList<Category> &categories, const QStringList &keys, const std::optional<QString> &search)
+{
     if (!search)
         return categories;
     const QString wanted = search->toUpper();
     QList<Category> shown;
-    for (const Category &category : categories) {
-        if (category.categoryName && category.categoryName->toUpper().contains(wanted))
+    for (qsizetype i = 0; i < categories.size() && i < keys.size(); ++i) {
+        const Category &category = categories.at(i);
+        if (category.categoryName && keys.at(i).contains(wanted))
             shown.append(category);
     }
     return shown;

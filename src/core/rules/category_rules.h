@@ -20,6 +20,10 @@ inline constexpr int kMaxDepth = 3;
 // The categories whose own name (not the path) holds the search text, case aside, in the
 // given order. No search (none) shows every one; an empty search still hides the nameless.
 QList<Category> filter(const QList<Category> &categories, const std::optional<QString> &search);
+// The same with the names already in upper case (searchKeys of the same list, made once per
+// answer), so a keystroke converts only what was typed. An empty key is a nameless category.
+QStringList searchKeys(const QList<Category> &categories);
+QList<Category> filter(const QList<Category> &categories, const QStringList &keys, const std::optional<QString> &search);
 
 // The header's count: the number shown, or "500+" from the cap on.
 QString countText(qsizetype shown);

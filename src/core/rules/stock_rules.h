@@ -24,6 +24,9 @@ double result(Mode mode, double current, double entry);
 std::optional<double> readEntry(const QString &text);
 
 inline constexpr double kMaxStock = 10'000'000;
+// The keypad types at most this many characters into the price and the quantity.
+inline constexpr int kPriceKeypadLength = 14;
+inline constexpr int kQuantityKeypadLength = 15;
 
 enum class StoreCheck {
     Ok,

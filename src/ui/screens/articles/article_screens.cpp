@@ -11,10 +11,10 @@
 #include "ui/widgets/articles/article_form.h"
 #include "ui/widgets/articles/categories_list.h"
 #include "ui/widgets/articles/stock_editor.h"
-#include "ui/widgets/shell/app_bar.h"
+#include "ui/widgets/shell/app_bar_page.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,34 +34,6 @@ ArticleForm *bareForm(DataService *state, const ScreenArgs &args)
     options.article = articleArgument(args.routeArguments, QStringLiteral("article"));
     options.parentArticle = articleArgument(args.routeArguments, QStringLiteral("parentArticle"));
     return new ArticleForm(state, std::move(options));
-}
-
-QWidget *page(const QString &title, QWidget *body, bool scrolls, QList<QWidget *> actions = {})
-{
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new AppBar(title, page);
-    bar->setLeading(AppBar::routeBackButton(bar));
-    for (QWidget *action : actions)
-        bar->addAction(action);
-    column->addWidget(bar);
-    if (!scrolls) {
-        column->addWidget(body, 1);
-        return page;
-    }
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    body->setMaximumWidth(600);
-    row->addWidget(body);
-    scroll->setWidget(holder);
-    kit::enableKineticScroll(scroll);
-    column->addWidget(scroll, 1);
-    return page;
 }
 
 QToolButton *action(const QString &name, const QString &icon, const QString &tip)
@@ -85,7 +57,13 @@ void registerArticleScreens(ScreenCatalog &catalog, DataService *state)
                                      l10n::tr(QStringLiteral("categories")));
         QWidget *stock = action(QStringLiteral("articlesStock"), QStringLiteral("grid_view"),
                                 l10n::tr(QStringLiteral("setQuantity")));
-        QWidget *shown = page(l10n::tr(QStringLiteral("articles")), list, false, {categories, stock});
+        // Centred and at most 600 wide, with a margin from the window's edges.
+        auto *body = new QWidget;
+        auto *row = new QHBoxLayout(body);
+        row->setContentsMargins(10, 6, 10, 6);
+        list->setMaximumWidth(600);
+        row->addWidget(list);
+        QWidget *shown = app_bar_page::page(l10n::tr(QStringLiteral("articles")), body, {categories, stock});
         QObject::connect(static_cast<QToolButton *>(categories), &QToolButton::clicked, shown,
                          [shown, state] { articles_menu::openCategories(shown, state); });
         auto *modes = new QMenu(shown);
@@ -101,7 +79,8 @@ void registerArticleScreens(ScreenCatalog &catalog, DataService *state)
         return shown;
     });
     catalog.add(screens::kArticleEdit, [state](const ScreenArgs &args) -> QWidget * {
-        return page(args.routeArguments.value(QStringLiteral("title")).toString(), bareForm(state, args), true);
+        return app_bar_page::page(args.routeArguments.value(QStringLiteral("title")).toString(),
+                                  app_bar_page::scrolledCentred(bareForm(state, args)));
     });
     catalog.add(screens::kArticleForm, [state](const ScreenArgs &args) -> QWidget * {
         return bareForm(state, args);
@@ -124,7 +103,8 @@ void openStockEditor(QWidget *context, DataService *state, stock_rules::Mode mod
     auto *editor = new StockEditor(state, mode);
     MyModalOptions options;
     options.anchor = QStringLiteral("lager");
-    options.isScrollable = false;
+    // A short window scrolls to the keypad.
+    options.isScrollable = true;
     async::startDetached(myModal(context, editor, std::move(options)), QStringLiteral("stock editor"));
 }
 

@@ -12,7 +12,7 @@
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/help_icon.h"
-#include "ui/widgets/shell/app_bar.h"
+#include "ui/widgets/shell/app_bar_page.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -30,22 +30,6 @@ ClientForm::Options formOptions(const QVariantMap &arguments)
         options.client = client.value<Client>();
     options.isNewClient = arguments.value(QStringLiteral("isNewClient")).toBool();
     return options;
-}
-
-QWidget *page(const QString &name, const QString &title, QWidget *body, QList<QWidget *> actions = {})
-{
-    auto *page = new QWidget;
-    page->setObjectName(name);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new AppBar(title, page);
-    bar->setLeading(AppBar::routeBackButton(bar));
-    for (QWidget *action : actions)
-        bar->addAction(action);
-    column->addWidget(bar);
-    column->addWidget(body, 1);
-    return page;
 }
 
 // The clients screen's registry search: a picked company opens a new buyer's form.
@@ -92,8 +76,8 @@ QWidget *clientsScreen(DataService *state, const ScreenArgs &args)
     search->setToolTip(l10n::tr(QStringLiteral("companySearch")));
     search->setAutoRaise(true);
     search->setMinimumSize(kit::kMinTouch, kit::kMinTouch);
-    QWidget *screen = page(QStringLiteral("clientsScreen"), l10n::tr(QStringLiteral("clients")), body,
-                           {search, new HelpIcon(QStringLiteral("komitenti"))});
+    QWidget *screen = app_bar_page::page(l10n::tr(QStringLiteral("clients")), body,
+                                         {search, new HelpIcon(QStringLiteral("komitenti"))}, QStringLiteral("clientsScreen"));
     QObject::connect(search, &QToolButton::clicked, screen, [screen, state] { openCompanySearch(screen, state); });
     return screen;
 }
@@ -101,22 +85,8 @@ QWidget *clientsScreen(DataService *state, const ScreenArgs &args)
 QWidget *clientEdit(DataService *state, const ScreenArgs &args)
 {
     auto *form = new ClientForm(state, formOptions(args.routeArguments));
-    form->setMaximumWidth(600);
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    // At most 600 wide, centred.
-    auto *centred = new QHBoxLayout;
-    centred->addStretch(0);
-    centred->addWidget(form, 1);
-    centred->addStretch(0);
-    column->addLayout(centred);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(holder);
-    kit::enableKineticScroll(scroll);
-    return page(QStringLiteral("clientEdit"), args.routeArguments.value(QStringLiteral("title")).toString(), scroll);
+    return app_bar_page::page(args.routeArguments.value(QStringLiteral("title")).toString(),
+                              app_bar_page::scrolledCentred(form), {}, QStringLiteral("clientEdit"));
 }
 
 } // namespace

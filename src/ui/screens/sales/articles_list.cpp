@@ -10,7 +10,10 @@
 #include "core/platform/async_utils.h"
 #include "core/middleware/pos_mw_catalogue.h"
 #include "ui/dialogs/alert_dialog.h"
+#include "ui/dialogs/my_modal.h"
 #include "ui/dialogs/select_dialog.h"
+#include "ui/screens/clients/catalogue_sync_dialog.h"
+#include "ui/widgets/articles/article_form.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/models/article_list_model.h"
 #include "ui/screens/sales/article_row_delegate.h"
@@ -31,12 +34,6 @@
 
 namespace {
 
-ArticlesList::ArticleFormOpener &formOpener()
-{
-    static ArticlesList::ArticleFormOpener opener;
-    return opener;
-}
-
 QToolButton *toolButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -49,11 +46,6 @@ QToolButton *toolButton(const QString &name, const QString &text, QWidget *paren
 }
 
 } // namespace
-
-void ArticlesList::setArticleFormOpener(ArticleFormOpener opener)
-{
-    formOpener() = std::move(opener);
-}
 
 ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
     : QWidget(parent)
@@ -111,6 +103,17 @@ ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
     headerRow->addWidget(m_chooseCategory);
     headerRow->addWidget(m_clearCategory);
     headerRow->addWidget(m_add);
+    if (!m_options.forSale) {
+        m_sync = toolButton(QStringLiteral("articleSync"), QString(), this);
+        m_sync->setIcon(kit::icon(QStringLiteral("sync"), theme::primary(), 22));
+        m_sync->setToolTip(l10n::tr(QStringLiteral("syncData")));
+        headerRow->addWidget(m_sync);
+        connect(m_sync, &QToolButton::clicked, this, [this] {
+            CatalogueSyncDialog::Options sync;
+            sync.kind = CatalogueSyncDialog::Kind::Articles;
+            CatalogueSyncDialog::open(this, m_state, std::move(sync));
+        });
+    }
     column->addLayout(headerRow);
 
     auto *divider = new QFrame(this);
@@ -162,12 +165,7 @@ ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
     connect(m_chooseCategory, &QToolButton::clicked, this,
             [this] { chooseCategory(); });
     connect(m_clearCategory, &QToolButton::clicked, this, [this] { selectCategory(QString()); });
-    connect(m_add, &QToolButton::clicked, this, [this] {
-        if (formOpener() && m_options.onArticleSaved)
-            formOpener()(this, m_options.onArticleSaved);
-        else
-            AdaptiveLayoutRoute::pushNamed(this, QStringLiteral("articleForm"), {{QStringLiteral("title"), QString()}});
-    });
+    connect(m_add, &QToolButton::clicked, this, &ArticlesList::addArticle);
     // A tap beside the search field ends its typing (and gives the keypad its keys back).
     connect(m_view, &QListView::pressed, m_searchField, [this] { m_searchField->clearFocus(); });
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
@@ -192,6 +190,21 @@ ArticlesList::ArticlesList(DataService *state, Options options, QWidget *parent)
     refreshHeader();
     search();
     async::startDetached(loadCategories(), QStringLiteral("Article categories"));
+}
+
+void ArticlesList::addArticle()
+{
+    if (!m_options.onArticleSaved) {
+        AdaptiveLayoutRoute::pushNamed(this, QStringLiteral("articleForm"), {{QStringLiteral("title"), QString()}});
+        return;
+    }
+    // A sheet also on a large window: the sale goes on with the saved article.
+    ArticleForm::Options form;
+    form.onSaved = m_options.onArticleSaved;
+    auto *page = new ArticleForm(m_state, std::move(form));
+    MyModalOptions options;
+    options.asModalOnLarge = true;
+    async::startDetached(myModal(this, page, std::move(options)), QStringLiteral("New article"));
 }
 
 QSize ArticlesList::sizeHint() const

@@ -39,8 +39,8 @@ public:
     };
 
     // Parts: "articleSearchField", "sortByNumber", "sortByName", "articleCount",
-    // "categoryPath", "chooseCategory", "clearCategory", "addArticle", "articleRows",
-    // "articleNoData".
+    // "categoryPath", "chooseCategory", "clearCategory", "addArticle", "articleSync" (not
+    // in sale mode), "articleRows", "articleNoData".
     ArticlesList(DataService *state, Options options, QWidget *parent = nullptr);
 
     article_search::Mode mode() const { return m_mode; }
@@ -53,10 +53,6 @@ public:
     // Starts a search with the current text, sort and category; while the list is not
     // shown, when it is shown next.
     void search();
-
-    // Opens the article form for a new article, with the saved-article callback.
-    using ArticleFormOpener = std::function<void(QWidget *context, std::function<void(const Article &)> onSaved)>;
-    static void setArticleFormOpener(ArticleFormOpener opener);
 
     QSize sizeHint() const override;
 
@@ -77,6 +73,7 @@ private:
     void tapped(const QModelIndex &index);
     QCoro::Task<> loadCategories();
     void chooseCategory();
+    void addArticle();
     QCoro::Task<> addToBill(Article article);
     QCoro::Task<> loadParentNames(QList<Article> rows, int generation);
 
@@ -103,6 +100,7 @@ private:
     QToolButton *m_chooseCategory;
     QToolButton *m_clearCategory;
     QToolButton *m_add;
+    QToolButton *m_sync = nullptr;
     QListView *m_view;
     QLabel *m_noData;
 };

@@ -33,6 +33,8 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QToolButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,13 +117,18 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
     m_picture->setFrameShape(QFrame::StyledPanel);
     m_picture->setAutoFillBackground(true);
     m_picture->setCursor(Qt::PointingHandCursor);
+    m_picture->installEventFilter(this);
     form.add(m_picture);
+    m_pictureCamera = new KitButton(l10n::tr(QStringLiteral("articleImageCamera")));
+    m_pictureCamera->setObjectName(QStringLiteral("articlePictureCamera"));
+    m_pictureCamera->setKind(KitButton::Kind::Outlined);
+    m_pictureCamera->setIconName(QStringLiteral("photo_camera"));
+    connect(m_pictureCamera, &QPushButton::clicked, this, &ArticleForm::takePhoto);
     auto *pictureFile = new KitButton(l10n::tr(QStringLiteral("articleImageFile")));
     pictureFile->setObjectName(QStringLiteral("articlePictureFile"));
     pictureFile->setKind(KitButton::Kind::Outlined);
     pictureFile->setIconName(QStringLiteral("image_search"));
     connect(pictureFile, &QPushButton::clicked, this, &ArticleForm::pickPicture);
-    QList<QWidget *> pictureButtons{pictureFile};
     if (edited && !edited->parentUuid) {
         m_variants = new KitButton;
         m_variants->setObjectName(QStringLiteral("articleVariants"));
@@ -129,6 +136,7 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
         connect(m_variants, &QPushButton::clicked, this, &ArticleForm::openVariants);
     }
     auto *pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(m_pictureCamera);
     pictureRow->addWidget(pictureFile);
     if (m_variants)
         pictureRow->addWidget(m_variants);
@@ -195,9 +203,11 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
     FieldFrame *barcodeFrame = clearable(
         addedField(form, m_barcode, l10n::tr(QStringLiteral("barcode")), QStringLiteral("qr_code_scanner")),
         [this] { m_barcode->clear(); });
-    barcodeFrame->addTrailingButton(QStringLiteral("qr_code_scanner"), [this] {
+    m_barcodeScan = barcodeFrame->addTrailingButton(QStringLiteral("qr_code_scanner"), [this] {
         BarcodeScannerPage::Options scan;
         scan.formats = barcode::productFormats();
+        if (m_options.camera)
+            scan.source = m_options.camera();
         const QPointer<ArticleForm> self(this);
         scan.onScan = [self](const QString &code) {
             if (self)
@@ -206,6 +216,7 @@ ArticleForm::ArticleForm(DataService *state, Options options, QWidget *parent)
         if (!BarcodeScannerPage::open(this, std::move(scan)))
             stop(l10n::tr(QStringLiteral("errorBarcode")));
     });
+    m_barcodeScan->setObjectName(QStringLiteral("articleBarcodeScan"));
     m_externalId = lineEdit(QStringLiteral("articleExternalId"), 64);
     clearable(addedField(form, m_externalId, l10n::tr(QStringLiteral("externalId")), QStringLiteral("code")),
               [this] { m_externalId->clear(); });
@@ -377,6 +388,25 @@ void ArticleForm::refreshPicture()
     m_pictureDelete->setVisible(m_imageBytes || (stored && !m_imageDeleted));
 }
 
+void ArticleForm::refreshCamera()
+{
+    m_pictureCamera->setVisible(m_hasCamera);
+    m_barcodeScan->setVisible(m_hasCamera);
+}
+
+bool ArticleForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A tap on the picture takes a photo where there is a camera, else picks a file.
+    if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
+        if (m_hasCamera)
+            takePhoto();
+        else
+            pickPicture();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ArticleForm::refreshReason()
 {
     if (!m_reasonRow)
@@ -475,6 +505,10 @@ QCoro::Task<> ArticleForm::loadPrefsAndReasons()
     }
     if (!self)
         co_return;
+    if (camera) {
+        m_hasCamera = *camera;
+        refreshCamera();
+    }
     refreshReason();
     Q_EMIT loadFinished(QStringLiteral("prefs"));
 }
@@ -651,10 +685,32 @@ QCoro::Task<> ArticleForm::pick()
     std::optional<QByteArray> jpeg;
     if (picked.status == files::PickStatus::Picked)
         jpeg = article_picture::process(picked.bytes);
-    if (!jpeg) {
+    if (!jpeg)
         qDebug().noquote() << "Error picking image: " << picked.path;
+    takePicture(jpeg);
+}
+
+void ArticleForm::takePhoto()
+{
+    if (m_picking)
+        return;
+    BarcodeScannerPage::Options camera;
+    camera.title = l10n::tr(QStringLiteral("articleImageCamera"));
+    if (m_options.camera)
+        camera.source = m_options.camera();
+    const QPointer<ArticleForm> self(this);
+    camera.onPhoto = [self](const QImage &photo) {
+        if (self)
+            self->takePicture(article_picture::process(photo));
+    };
+    BarcodeScannerPage::open(this, std::move(camera));
+}
+
+void ArticleForm::takePicture(const std::optional<QByteArray> &jpeg)
+{
+    if (!jpeg) {
         showToast(l10n::tr(QStringLiteral("articleImageUploadError")), {.context = this});
-        co_return;
+        return;
     }
     m_imageBytes = jpeg;
     m_imageChanged = true;

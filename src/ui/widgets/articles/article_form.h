@@ -9,6 +9,7 @@
 #include "core/models/e_invoice/vat_exemption_reason.h"
 #include "core/models/lpfr/status.h"
 #include "core/rules/article_form_rules.h"
+#include "ui/widgets/primitives/frame_source.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -27,6 +28,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class TileColorPicker;
 
 class ArticleForm : public QWidget
@@ -39,9 +41,12 @@ public:
         std::optional<Article> parentArticle; // the parent of a new variant
         // Given: called with the stored article after a save, then the form closes.
         std::function<void(const Article &)> onSaved;
+        // The camera of the photo and the barcode scan; empty: the default one.
+        FrameSourceFactory camera;
     };
 
-    // Children by name: "articleVariantOf", "articlePicture", "articlePictureFile",
+    // Children by name: "articleVariantOf", "articlePicture", "articlePictureCamera",
+    // "articlePictureFile", "articleBarcodeScan",
     // "articlePictureDelete", "articleVariants", the line edits "articleCategory",
     // "articleName", "articleUom", "articlePrice", "articleQty", "articleNumber",
     // "articleBarcode", "articleExternalId", "articleVat", "articleTaxCategory", the
@@ -60,7 +65,10 @@ public:
     // Starts what confirm starts (after its pause) and delete; for the keyboard and tests.
     void confirm();
     void pickPicture();
+    // Opens the camera page; its photo is processed as a picked file is.
+    void takePhoto();
     void removePicture();
+    bool hasCamera() const { return m_hasCamera; }
 
 Q_SIGNALS:
     // One of the opening's loads ended.
@@ -71,8 +79,13 @@ Q_SIGNALS:
     void deleted();
     void pictureChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const Article *source() const;
+    void takePicture(const std::optional<QByteArray> &jpeg);
+    void refreshCamera();
     article_form::Input input() const;
     QCoro::Task<> loadParentAndVariants();
     QCoro::Task<> loadCategories();
@@ -104,6 +117,8 @@ private:
     QLabel *m_variantOf = nullptr;
     QLabel *m_picture;
     KitButton *m_pictureDelete;
+    KitButton *m_pictureCamera;
+    QToolButton *m_barcodeScan;
     KitButton *m_variants = nullptr;
     QLineEdit *m_category;
     FieldFrame *m_categoryFrame;
@@ -140,6 +155,8 @@ private:
     bool m_imageDeleted = false;
     bool m_imageLoading = false;
     bool m_picking = false;
+    // Until the device status says otherwise.
+    bool m_hasCamera = true;
     bool m_saving = false;
     bool m_deleting = false;
 };

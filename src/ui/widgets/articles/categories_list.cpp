@@ -8,6 +8,7 @@
 #include "ui/dialogs/alert_dialog.h"
 #include "ui/dialogs/my_modal.h"
 #include "ui/models/category_list_model.h"
+#include "ui/screens/clients/catalogue_sync_dialog.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/latest_search.h"
 #include "ui/widgets/articles/category_form.h"
@@ -63,6 +64,23 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
         add->setAutoRaise(true);
         header->addWidget(add);
         connect(add, &QToolButton::clicked, this, [this] { openCategoryForm(std::nullopt, false); });
+        auto *sync = new QToolButton;
+        sync->setObjectName(QStringLiteral("categoriesSync"));
+        sync->setIcon(kit::icon(QStringLiteral("sync"), kit::primary(this), 24));
+        sync->setToolTip(l10n::tr(QStringLiteral("syncData")));
+        sync->setMinimumSize(44, 44);
+        sync->setAutoRaise(true);
+        header->addWidget(sync);
+        connect(sync, &QToolButton::clicked, this, [this] {
+            CatalogueSyncDialog::Options options;
+            options.kind = CatalogueSyncDialog::Kind::Categories;
+            const QPointer<CategoriesList> self(this);
+            options.onFailedPull = [self] {
+                if (self)
+                    self->refresh();
+            };
+            CatalogueSyncDialog::open(this, m_state, std::move(options));
+        });
     }
     column->addLayout(header);
 
@@ -91,6 +109,7 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
         this, &fetchCategories, [this](const QList<Category> &fetched) { showAnswer(fetched); },
         [this](const QString &message) {
             m_fetched.clear();
+            m_keys.clear();
             m_paths = CategoryMap();
             m_hasAnswer = true;
             applyFilter();
@@ -125,6 +144,13 @@ CategoriesList::CategoriesList(DataService *state, Options options, QWidget *par
 
 CategoriesList::~CategoriesList() = default;
 
+QSize CategoriesList::sizeHint() const
+{
+    const QWidget *top = window();
+    const int height = top && top != this ? top->height() - 100 : 600;
+    return {kMaxWidth, qMax(240, height)};
+}
+
 CategoryForm *CategoriesList::openForm() const
 {
     return m_form;
@@ -148,6 +174,7 @@ void CategoriesList::showAnswer(const QList<Category> &fetched)
     m_fetched = fetched;
     // Built once per answer: a keystroke only filters.
     m_paths = Category::getMapWithPath(m_fetched);
+    m_keys = category_rules::searchKeys(m_fetched);
     m_hasAnswer = true;
     applyFilter();
     Q_EMIT answered();
@@ -155,7 +182,7 @@ void CategoriesList::showAnswer(const QList<Category> &fetched)
 
 void CategoriesList::applyFilter()
 {
-    const QList<Category> shown = category_rules::filter(m_fetched, m_searchText);
+    const QList<Category> shown = category_rules::filter(m_fetched, m_keys, m_searchText);
     m_model->setCategories(shown, m_paths);
     const QString count = m_hasAnswer ? category_rules::countText(shown.size()) : QStringLiteral("...");
     m_title->setText(l10n::tr(QStringLiteral("categories")) + QStringLiteral(" (") + count + u')');

@@ -41,7 +41,7 @@ public:
         std::function<QCoro::Task<QList<Category>>()> fetch;
     };
 
-    // Children by name: "categoriesTitle", "categoriesAdd", "categoriesSearch",
+    // Children by name: "categoriesTitle", "categoriesAdd", "categoriesSync", "categoriesSearch",
     // "categoriesSearchClear", "categoriesRows".
     CategoriesList(DataService *state, Options options, QWidget *parent = nullptr);
     ~CategoriesList() override;
@@ -52,6 +52,8 @@ public:
     void refresh();
     // The form a row or button opened, while it is open.
     CategoryForm *openForm() const;
+    // At most the window's height less 100: the rows scroll.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +80,7 @@ private:
     QTimer m_debounce;
     std::optional<QString> m_searchText;
     QList<Category> m_fetched;
+    QStringList m_keys; // the fetched names in upper case
     CategoryMap m_paths;
     bool m_hasAnswer = false;
     QPointer<CategoryForm> m_form;

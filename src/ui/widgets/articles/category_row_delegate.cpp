@@ -53,6 +53,10 @@ void CategoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QColor color = index.data(CategoryListModel::ColorRole).value<QColor>();
     if (!color.isValid())
         color = theme::onSurface();
+    // A pale tile colour (white, a light yellow) would vanish on the white row: the title
+    // takes a darker shade of it.
+    while (color.lightnessF() > 0.75)
+        color = color.darker(140);
     QFont title = option.font;
     title.setPixelSize(18);
     painter->setFont(title);

@@ -6,6 +6,7 @@
 #include "core/models/invoice/item.h"
 #include "core/platform/async_utils.h"
 #include "core/prefs/preference_keys.h"
+#include "core/prefs/preferences.h"
 #include "core/rules/sale_rules.h"
 #include "core/services/data_service.h"
 #include "core/text/number_texts.h"
@@ -20,10 +21,23 @@
 #include "ui/widgets/primitives/field_frame.h"
 #include "ui/widgets/primitives/form_builder.h"
 #include "ui/widgets/primitives/kit_button.h"
+#include "ui/layouts/adaptive_layout_route.h"
+#include "ui/utils/barcode_decoding.h"
+#include "ui/widgets/articles/stock_geometry.h"
+#include "ui/widgets/primitives/barcode_scanner_page.h"
+#include "ui/widgets/primitives/numeric_keyboard.h"
+#include "ui/widgets/primitives/main_input.h"
+#include "ui/widgets/primitives/quantity_item.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include <exception>
 
@@ -39,37 +53,46 @@ QString quantityText(double value)
 
 } // namespace
 
-StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *parent)
-    : QWidget(parent), m_state(state), m_mode(mode)
+StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, Options options, QWidget *parent)
+    : QWidget(parent), m_state(state), m_mode(mode), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("stockEditor"));
     setMaximumWidth(600);
+    Preferences *prefs = m_state ? m_state->prefs() : nullptr;
     FormBuilder form(this);
     auto *title = new QLabel(l10n::tr(stock_rules::titleKey(mode)));
     title->setObjectName(QStringLiteral("stockTitle"));
     title->setFont(kit::font(this, 20, QFont::DemiBold));
     form.add(title);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setForegroundRole(QPalette::Mid);
+    form.add(divider);
 
     m_article = lineEdit(QStringLiteral("stockArticle"));
     attachInputFormatters(m_article, {std::make_shared<DigitsOnlyFormatter>()});
-    FieldFrame *articleFrame = addedField(form, m_article, l10n::tr(QStringLiteral("article")), QStringLiteral("qr_code_scanner"));
-    articleFrame->addTrailingButton(QStringLiteral("close"), [this] {
+    m_articleFrame = addedField(form, m_article, l10n::tr(QStringLiteral("article")), QStringLiteral("qr_code_scanner"));
+    m_articleFrame->addTrailingButton(QStringLiteral("close"), [this] {
         m_article->clear();
         m_article->setFocus();
     });
+    // Shown until the device says it has no camera.
+    m_scan = m_articleFrame->addTrailingButton(QStringLiteral("qr_code_scanner"), [this] { openScanner(); });
+    m_scan->setObjectName(QStringLiteral("stockScan"));
     m_price = lineEdit(QStringLiteral("stockPrice"));
     attachInputFormatters(m_price, {std::make_shared<DecimalTextInputFormatter>(2)});
-    addedField(form, m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments"))
-        ->addTrailingButton(QStringLiteral("close"), [this] { m_price->clear(); });
+    m_priceFrame = addedField(form, m_price, l10n::tr(QStringLiteral("price")), QStringLiteral("payments"));
+    m_priceFrame->addTrailingButton(QStringLiteral("close"), [this] { m_price->clear(); });
     m_qty = lineEdit(QStringLiteral("stockQty"));
-    const bool wholeQuantities = m_state && m_state->prefs() && pref::kDisableQuantityDecimals.isOn(*m_state->prefs());
-    if (wholeQuantities)
-        attachInputFormatters(m_qty, {std::make_shared<DigitsOnlyFormatter>()});
-    else
-        attachInputFormatters(m_qty, {std::make_shared<DecimalTextInputFormatter>(3)});
-    addedField(form, m_qty, l10n::tr(QStringLiteral("quantity")), QStringLiteral("grid_view"));
+    QuantityItem::Options quantity;
+    quantity.digitsOnly = prefs && pref::kDisableQuantityDecimals.isOn(*prefs);
+    quantity.previousFocus = m_price;
+    quantity.nextFocus = m_article;
+    quantity.onSubmit = [this] { findOrAdd(); };
+    m_quantityItem = new QuantityItem(m_qty, std::move(quantity));
+    form.add(m_quantityItem);
 
-    // Typing comes from a keyboard or a scanner acting as one.
+    // Typing comes from a keyboard, a scanner acting as one, or the keypad below.
     for (QLineEdit *edit : {m_article, m_price, m_qty})
         edit->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhPreferNumbers);
 
@@ -79,11 +102,20 @@ StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *pa
     m_resultLabel->setObjectName(QStringLiteral("stockResult"));
     form.add(m_currentLabel);
     form.add(m_resultLabel);
+    form.column()->addStretch(1);
 
-    ActionButtons *buttons = form.actions([this] { findOrAdd(); }, [this] { clearForm(); },
-                                          QStringLiteral("stockConfirm"), QStringLiteral("stockCancel"));
-    m_confirm = buttons->confirmButton();
-    buttons->cancelButton()->setText(l10n::tr(QStringLiteral("cancel")));
+    m_buttons = form.actions([this] { findOrAdd(); }, [this] { clearForm(); },
+                             QStringLiteral("stockConfirm"), QStringLiteral("stockCancel"));
+    m_confirm = m_buttons->confirmButton();
+    m_buttons->cancelButton()->setText(l10n::tr(QStringLiteral("cancel")));
+    for (QWidget *button : {static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(m_buttons->cancelButton())})
+        button->setFocusPolicy(Qt::NoFocus);
+
+    m_keypadText = new QLineEdit(this);
+    m_keypadText->hide();
+    m_keypadRow = new QVBoxLayout;
+    m_keypadRow->setContentsMargins(0, 0, 0, 0);
+    form.add(m_keypadRow);
 
     connect(m_article, &QLineEdit::returnPressed, this, [this] {
         if (m_loaded && !m_article->text().isEmpty() && loadedMatchesField())
@@ -93,11 +125,164 @@ StockEditor::StockEditor(DataService *state, stock_rules::Mode mode, QWidget *pa
     });
     connect(m_article, &QLineEdit::textChanged, this, [this] { refreshConfirm(); });
     connect(m_price, &QLineEdit::returnPressed, m_qty, qOverload<>(&QWidget::setFocus));
-    connect(m_qty, &QLineEdit::returnPressed, this, &StockEditor::findOrAdd);
     connect(m_qty, &QLineEdit::textChanged, this, &StockEditor::recompute);
+    for (QLineEdit *edit : {m_article, m_price, m_qty})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (QLineEdit *target = activeField())
+                m_keypadText->setText(target->text());
+        });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
     recompute();
     refreshConfirm();
+    applySizes();
     m_article->setFocus();
+    async::startDetached(loadCamera(), QStringLiteral("stock: camera"));
+}
+
+QLineEdit *StockEditor::activeField() const
+{
+    switch (m_active) {
+    case Active::Price:
+        return m_price;
+    case Active::Quantity:
+        return m_qty;
+    case Active::Article:
+        break;
+    }
+    return m_article;
+}
+
+void StockEditor::focusMoved(QWidget *now)
+{
+    // Focus elsewhere (a key, a button) keeps the field the keypad types into.
+    if (now == m_article)
+        m_active = Active::Article;
+    else if (now == m_price)
+        m_active = Active::Price;
+    else if (now == m_qty)
+        m_active = Active::Quantity;
+    else
+        return;
+    m_keypadText->setText(activeField()->text());
+}
+
+void StockEditor::keypadTyped(const QString &text)
+{
+    QLineEdit *target = activeField();
+    const auto refuse = [this, target](const char *key) {
+        showToast(l10n::tr(QString::fromLatin1(key)), {.context = this});
+        m_keypadText->setText(target->text());
+    };
+    switch (m_active) {
+    case Active::Price:
+        if (text.size() > stock_rules::kPriceKeypadLength) {
+            refuse("errorPriceLimit");
+            return;
+        }
+        // Digits shift in from the right as hundredths.
+        target->setText(getPriceInFormat(text).value_or(QString()));
+        break;
+    case Active::Quantity: {
+        if (text.size() > stock_rules::kQuantityKeypadLength) {
+            refuse("errorQuantityLimit");
+            return;
+        }
+        const bool whole = m_state && m_state->prefs() && pref::kDisableQuantityDecimals.isOn(*m_state->prefs());
+        target->setText(whole ? text : getQuantityInFormat(text).value_or(QString()));
+        break;
+    }
+    case Active::Article:
+        target->setText(text);
+        m_price->clear();
+        m_qty->clear();
+        break;
+    }
+    target->end(false);
+    m_keypadText->setText(target->text());
+}
+
+void StockEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applySizes();
+}
+
+void StockEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Now in its sheet: the window's height is known.
+    applySizes();
+}
+
+void StockEditor::applySizes()
+{
+    const double available = width() > 0 ? width() : 600;
+    QWidget *top = window();
+    const double screenHeight = top && top != this ? top->height() : 800;
+    const bool maxSize = m_state && m_state->prefs() && pref::kMaxSizeKeyboard.isOn(*m_state->prefs());
+    const stock_geometry::Sizes sizes
+        = stock_geometry::sizes(available, screenHeight, AdaptiveLayoutRoute::isLarge(), 0, maxSize);
+    m_articleFrame->setMaximumWidth(int(std::max(120.0, sizes.fieldWidth)));
+    m_priceFrame->setMaximumWidth(int(std::max(120.0, sizes.fieldWidth)));
+    m_quantityItem->input()->setFixedWidth(int(std::max(120.0, sizes.quantityWidth - 2 * kit::kMinTouch)));
+    m_buttons->setFixedHeight(int(sizes.buttonHeight));
+    m_buttons->setMaximumWidth(int(std::max(200.0, 2 * sizes.buttonWidth + 10)));
+    setMinimumHeight(int(std::max(0.0, std::min(sizes.height, 900.0))));
+    // The keys are made for one width; a new width makes new keys.
+    if (m_keypad && std::abs(m_sizedFor.width() - sizes.keyWidth) < 1
+        && std::abs(m_sizedFor.height() - sizes.keyHeight) < 1)
+        return;
+    m_sizedFor = QSizeF(sizes.keyWidth, sizes.keyHeight);
+    delete m_keypad;
+    NumericKeyboard::Options keypad;
+    keypad.keyWidth = std::max(60.0, sizes.keyWidth);
+    keypad.keyHeight = sizes.keyHeight;
+    keypad.controller = m_keypadText;
+    keypad.onChange = [this](const QString &text) { keypadTyped(text); };
+    keypad.onSubmit = [this](const QString &) { findOrAdd(); };
+    keypad.showLetters = m_state && m_state->prefs() && pref::kLettersOnKeyboard.isOn(*m_state->prefs());
+    m_keypad = new NumericKeyboard(std::move(keypad));
+    m_keypad->setObjectName(QStringLiteral("stockKeypad"));
+    // Four rows of whole keys: a short window scrolls the editor rather than squeeze them.
+    m_keypad->setMinimumHeight(int(4 * (sizes.keyHeight + 5)));
+    // The keys never take the focus: the field they type into keeps it.
+    for (QWidget *key : m_keypad->findChildren<QWidget *>()) {
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setFixedHeight(int(sizes.keyHeight));
+    }
+    m_keypadRow->addWidget(m_keypad, 0, Qt::AlignHCenter);
+}
+
+QCoro::Task<> StockEditor::loadCamera()
+{
+    const QPointer<StockEditor> self(this);
+    std::optional<bool> camera;
+    try {
+        camera = co_await PosMwUtils::hasCamera();
+    } catch (const std::exception &) {
+        // Unknown: the button stays.
+    }
+    if (!self || !camera)
+        co_return;
+    m_scan->setVisible(*camera);
+}
+
+void StockEditor::openScanner()
+{
+    BarcodeScannerPage::Options scan;
+    scan.formats = barcode::productFormats();
+    scan.title = l10n::tr(stock_rules::titleKey(m_mode));
+    if (m_options.camera)
+        scan.source = m_options.camera();
+    const QPointer<StockEditor> self(this);
+    scan.onScan = [self](const QString &code) {
+        if (!self)
+            return;
+        self->m_article->setText(code);
+        self->findOrAdd();
+    };
+    if (!BarcodeScannerPage::open(this, std::move(scan)))
+        stop(l10n::tr(QStringLiteral("errorBarcode")));
 }
 
 bool StockEditor::loadedMatchesField() const
@@ -115,6 +300,9 @@ bool StockEditor::loadedMatchesField() const
 void StockEditor::refreshConfirm()
 {
     const bool storing = m_loaded && !m_article->text().isEmpty() && loadedMatchesField();
+    // The field is named after the article it holds; the caption stays while it holds none,
+    // so the form does not jump.
+    m_articleFrame->setLabel(storing ? m_loaded->name : l10n::tr(QStringLiteral("article")));
     m_confirm->setText(l10n::tr(storing ? QStringLiteral("saveQuantity") : QStringLiteral("confirm")));
     m_confirm->setEnabled(!m_saving && !m_looking);
 }

@@ -46,6 +46,12 @@ void ScannerViewfinder::setFrame(const QImage &frame)
     update();
 }
 
+void ScannerViewfinder::setMarked(bool marked)
+{
+    m_marked = marked;
+    update();
+}
+
 QRect ScannerViewfinder::windowRect() const
 {
     QRect window(QPoint(0, 0), kWindow);
@@ -64,6 +70,8 @@ void ScannerViewfinder::paintEvent(QPaintEvent *)
         target.moveCenter(rect().center());
         p.drawImage(target, m_frame);
     }
+    if (!m_marked)
+        return;
     const QRect window = windowRect();
     const QRect marks = window.adjusted(-kMarkOutset, -kMarkOutset, kMarkOutset, kMarkOutset);
 
@@ -133,18 +141,31 @@ BarcodeScannerPage::BarcodeScannerPage(Options options, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(bar);
 
+    const bool photo = bool(m_options.onPhoto);
     if (m_source->isAvailable()) {
         m_view = new ScannerViewfinder(this);
         m_view->setObjectName(QStringLiteral("scannerView"));
+        m_view->setMarked(!photo);
         column->addWidget(m_view, 1);
         connect(m_source, &FrameSource::frameArrived, this, &BarcodeScannerPage::onFrame);
         connect(m_source, &FrameSource::torchChanged, this, &BarcodeScannerPage::updateTorch);
+        if (photo) {
+            auto *shutter = new KitButton(QString(), this);
+            shutter->setObjectName(QStringLiteral("scannerShutter"));
+            shutter->setIconName(QStringLiteral("photo_camera"));
+            shutter->setFixedSize(72, 72);
+            column->addSpacing(12);
+            column->addWidget(shutter, 0, Qt::AlignHCenter);
+            column->addSpacing(12);
+            connect(shutter, &QPushButton::clicked, this, &BarcodeScannerPage::takePhoto);
+        }
     } else {
         auto *missing = new QWidget(this);
         auto *missingColumn = new QVBoxLayout(missing);
         missingColumn->addStretch(1);
-        auto *message = new QLabel(l10n::tr(QStringLiteral("scannerNoCamera")), missing);
-        message->setObjectName(QStringLiteral("scannerNoCamera"));
+        const QString name = photo ? QStringLiteral("photoNoCamera") : QStringLiteral("scannerNoCamera");
+        auto *message = new QLabel(l10n::tr(name), missing);
+        message->setObjectName(name);
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
         QPalette messagePalette = message->palette();
@@ -152,15 +173,17 @@ BarcodeScannerPage::BarcodeScannerPage(Options options, QWidget *parent)
         message->setPalette(messagePalette);
         message->setFont(kit::font(this, 18));
         missingColumn->addWidget(message);
-        missingColumn->addSpacing(24);
-        auto *pick = new KitButton(l10n::tr(QStringLiteral("scannerPickPicture")), missing);
-        pick->setObjectName(QStringLiteral("scannerPickPicture"));
-        pick->setIconName(QStringLiteral("image_search"));
-        missingColumn->addWidget(pick, 0, Qt::AlignHCenter);
+        if (!photo) {
+            missingColumn->addSpacing(24);
+            auto *pick = new KitButton(l10n::tr(QStringLiteral("scannerPickPicture")), missing);
+            pick->setObjectName(QStringLiteral("scannerPickPicture"));
+            pick->setIconName(QStringLiteral("image_search"));
+            missingColumn->addWidget(pick, 0, Qt::AlignHCenter);
+            connect(pick, &QPushButton::clicked, this,
+                    [this] { async::startDetached(pickPicture(), QStringLiteral("scanner picture")); });
+        }
         missingColumn->addStretch(2);
         column->addWidget(missing, 1);
-        connect(pick, &QPushButton::clicked, this,
-                [this] { async::startDetached(pickPicture(), QStringLiteral("scanner picture")); });
     }
 
     connect(m_torch, &QToolButton::clicked, this, [this] {
@@ -208,6 +231,10 @@ void BarcodeScannerPage::onFrame(const QImage &frame)
         return;
     if (m_view)
         m_view->setFrame(frame);
+    if (m_options.onPhoto) {
+        m_latest = frame;
+        return;
+    }
     const std::optional<QString> text = barcode::decode(frame, m_options.formats, false);
     if (text)
         accept(*text);
@@ -224,6 +251,17 @@ void BarcodeScannerPage::accept(const QString &text)
         // The application carries the hand-over: the page is gone by then.
         QTimer::singleShot(kHandOverMs, qApp, [onScan = m_options.onScan, text] { onScan(text); });
     }
+    Q_EMIT closeRequested();
+}
+
+void BarcodeScannerPage::takePhoto()
+{
+    // Nothing shown yet: nothing to take.
+    if (m_handled || m_latest.isNull())
+        return;
+    m_handled = true;
+    m_source->stop();
+    QTimer::singleShot(kHandOverMs, qApp, [onPhoto = m_options.onPhoto, photo = m_latest] { onPhoto(photo); });
     Q_EMIT closeRequested();
 }
 

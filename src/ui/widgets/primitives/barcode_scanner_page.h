@@ -2,6 +2,9 @@
 // to whoever opened it. The first code read stops the camera and closes the page; the text
 // follows 100 ms later, so a dialog the receiver opens stands over the screen below. Without
 // a camera the page says so and reads a picture file instead.
+//
+// As a photo page (onPhoto given) it decodes nothing: its shutter hands on the picture shown,
+// the same way; without a camera it only says so.
 #pragma once
 
 #include "ui/widgets/primitives/frame_source.h"
@@ -31,6 +34,8 @@ public:
     explicit ScannerViewfinder(QWidget *parent = nullptr);
 
     void setFrame(const QImage &frame);
+    // A photo needs no scan window: the whole picture, undarkened.
+    void setMarked(bool marked);
     // The clear window, in the viewfinder's coordinates.
     QRect windowRect() const;
 
@@ -39,6 +44,7 @@ protected:
 
 private:
     QImage m_frame;
+    bool m_marked = true;
 };
 
 class BarcodeScannerPage : public QWidget
@@ -53,10 +59,13 @@ public:
         ZXing::BarcodeFormats formats;
         // The page takes it over; none: the default camera.
         FrameSource *source = nullptr;
+        // Given: a photo page; the shutter hands on the frame shown.
+        std::function<void(QImage)> onPhoto;
     };
 
     // Children by name: "scannerTitle", "scannerTorch", "scannerClose", "scannerView",
-    // "scannerNoCamera", "scannerPickPicture".
+    // "scannerNoCamera", "scannerPickPicture"; a photo page has "scannerShutter" and,
+    // without a camera, "photoNoCamera".
     explicit BarcodeScannerPage(Options options, QWidget *parent = nullptr);
     ~BarcodeScannerPage() override;
 
@@ -76,6 +85,7 @@ protected:
 private:
     void onFrame(const QImage &frame);
     void accept(const QString &text);
+    void takePhoto();
     void updateTorch();
     QCoro::Task<> pickPicture();
 
@@ -85,6 +95,7 @@ private:
     QToolButton *m_torch;
     QToolButton *m_close;
     ScannerViewfinder *m_view = nullptr;
+    QImage m_latest;
     bool m_picking = false;
     bool m_handled = false;
 };

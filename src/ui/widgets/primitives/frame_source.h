@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QObject>
 
+#include <functional>
+
 class FrameSource : public QObject
 {
     Q_OBJECT
@@ -27,3 +29,7 @@ Q_SIGNALS:
     void frameArrived(const QImage &frame);
     void torchChanged();
 };
+
+// Makes the source a camera page uses (the page takes it over). The screens that open a
+// camera page are given one; empty: the default camera.
+using FrameSourceFactory = std::function<FrameSource *()>;
