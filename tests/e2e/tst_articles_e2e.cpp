@@ -45,12 +45,15 @@ private Q_SLOTS:
         QCOMPARE(program.command(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
         QCOMPARE(program.command(QStringLiteral("wait railItem4 20000")), QStringLiteral("ok"));
         QCOMPARE(program.command(QStringLiteral("click railItem4")), QStringLiteral("ok"));
-        QCOMPARE(program.command(QStringLiteral("wait settingsEntry_articles 20000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait settingsSection_articles 20000")), QStringLiteral("ok"));
         // The pages at a small terminal's width: the offscreen screen is 800 x 600, and a
         // press beyond it does not reach a field inside a kinetic scroll area.
         QCOMPARE(program.command(QStringLiteral("resize 700 600")), QStringLiteral("ok"));
-        QCOMPARE(program.command(QStringLiteral("wait settingsEntry_articles 20000")), QStringLiteral("ok"));
-        QCOMPARE(program.command(QStringLiteral("click settingsEntry_articles")), QStringLiteral("ok"));
+        // A small window shows the sections as blocks: open the articles block, then its list.
+        QCOMPARE(program.command(QStringLiteral("wait settingsSection_articles 20000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("click settingsSection_articles")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("wait settingsRow_edit 20000")), QStringLiteral("ok"));
+        QCOMPARE(program.command(QStringLiteral("click settingsRow_edit")), QStringLiteral("ok"));
         QCOMPARE(program.command(QStringLiteral("wait articleRows 20000")), QStringLiteral("ok"));
         QVERIFY(program.command(QStringLiteral("rows articleRows")).toInt() >= 0);
 
