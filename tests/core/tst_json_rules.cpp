@@ -499,6 +499,10 @@ void TestJsonRules::decoderReadsAndRefusesAsNlohmann_data()
     // A later duplicate replaces the value in the first one's place.
     row("duplicate keys", R"({"a":1,"b":2,"a":{"c":3},"b":[4],"d":5})", true);
     row("nested duplicates", R"([{"a":{"x":1,"x":2}},{"a":1,"a":null}])", true);
+    // Large objects find their duplicates through an index rather than a search.
+    QByteArray large = objectOfKeys(40);
+    large.chop(1);
+    row("duplicates in a large object", large + R"(,"k3":"again","k39":[1],"new":2,"k0":{}})", true);
 }
 
 void TestJsonRules::decoderReadsAndRefusesAsNlohmann()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,47 @@ private:
         ++m_depth;
     }
 
+    // Past the byte when it comes next, blanks before it skipped.
+    bool take(char c)
+    {
+        skipBlanks();
+        if (m_pos == m_end || *m_pos != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    // After a member or an element: true when another follows, false past the closing bracket.
+    bool another(char close)
+    {
+        if (take(','))
+            return true;
+        if (take(close))
+            return false;
+        fail(close == '}' ? "expected ',' or '}'" : "expected ',' or ']'");
+    }
+
+    // Where the key already stands among the object's members from mark on, or the end of
+    // the members for a new key (then taken into byKey). Small objects are searched; large
+    // ones are indexed, so a text of many keys costs no quadratic time on the way to its
+    // key limit.
+    std::size_t memberAt(std::size_t mark, std::unordered_map<std::string, std::size_t> &byKey,
+                         const std::string &key) const
+    {
+        constexpr std::size_t kSearchedMembers = 32;
+        const std::size_t end = m_members.size();
+        if (end - mark < kSearchedMembers) {
+            std::size_t at = mark;
+            while (at < end && m_members[at].first != key)
+                ++at;
+            return at;
+        }
+        if (byKey.empty())
+            for (std::size_t at = mark; at < end; ++at)
+                byKey.emplace(m_members[at].first, at);
+        return byKey.try_emplace(key, end).first->second;
+    }
+
     // Members and elements wait on one stack per kind until their container is complete,
     // so that each container is allocated once at its final size.
     Json readObject()
@@ -98,11 +140,9 @@ private:
         ++m_pos;
         const std::size_t mark = m_members.size();
         std::size_t keys = 0;
-        skipBlanks();
-        if (m_pos != m_end && *m_pos == '}') {
-            ++m_pos;
-        } else {
-            for (;;) {
+        std::unordered_map<std::string, std::size_t> byKey;
+        if (!take('}')) {
+            do {
                 skipBlanks();
                 if (m_pos == m_end || *m_pos != '"')
                     fail("expected a key");
@@ -113,29 +153,15 @@ private:
                 if (m_keyWork > kMaxKeyWork)
                     throw JsonLimitError("JSON text with too many object keys");
                 std::string key = readString();
-                skipBlanks();
-                if (m_pos == m_end || *m_pos != ':')
+                if (!take(':'))
                     fail("expected ':'");
-                ++m_pos;
                 Json value = readValue();
-                std::size_t same = mark;
-                while (same < m_members.size() && m_members[same].first != key)
-                    ++same;
+                const std::size_t same = memberAt(mark, byKey, key);
                 if (same < m_members.size())
                     m_members[same].second = std::move(value);
                 else
                     m_members.emplace_back(std::move(key), std::move(value));
-                skipBlanks();
-                if (m_pos != m_end && *m_pos == ',') {
-                    ++m_pos;
-                    continue;
-                }
-                if (m_pos != m_end && *m_pos == '}') {
-                    ++m_pos;
-                    break;
-                }
-                fail("expected ',' or '}'");
-            }
+            } while (another('}'));
         }
         Json result(Json::value_t::object);
         auto &members = result.get_ref<Json::object_t &>();
@@ -152,23 +178,10 @@ private:
         enter();
         ++m_pos;
         const std::size_t mark = m_elements.size();
-        skipBlanks();
-        if (m_pos != m_end && *m_pos == ']') {
-            ++m_pos;
-        } else {
-            for (;;) {
+        if (!take(']')) {
+            do
                 m_elements.push_back(readValue());
-                skipBlanks();
-                if (m_pos != m_end && *m_pos == ',') {
-                    ++m_pos;
-                    continue;
-                }
-                if (m_pos != m_end && *m_pos == ']') {
-                    ++m_pos;
-                    break;
-                }
-                fail("expected ',' or ']'");
-            }
+            while (another(']'));
         }
         Json result(Json::value_t::array);
         auto &elements = result.get_ref<Json::array_t &>();
