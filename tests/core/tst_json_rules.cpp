@@ -1,6 +1,7 @@
 #include "core/models/invoice/fiscal_enums.h"
 #include "core/models/json_rules.h"
 #include "core/text/money.h"
+#include "support/same_json.h"
 
 #include <QTest>
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void textReadersRequireTheirTopLevel();
     void hostileTextIsRefusedBeforeDecoding_data();
     void hostileTextIsRefusedBeforeDecoding();
+    void decoderReadsAndRefusesAsNlohmann_data();
+    void decoderReadsAndRefusesAsNlohmann();
     void extremeTimesNeverWrap();
 };
 
@@ -407,6 +410,11 @@ void TestJsonRules::hostileTextIsRefusedBeforeDecoding_data()
     QTest::newRow("long list of small objects")
         << "[" + QByteArray(R"({"uuid":"a","price":1.5,"name":"x"},)").repeated(30000) + "{}]"
         << false;
+    // The decoder stops at the first fault; a limit beyond it still counts as the limit.
+    QTest::newRow("malformed before deep nesting") << "[1,,]" + nested(60000) << true;
+    QTest::newRow("malformed inside deep nesting") << nested(60000, "1,") << true;
+    QTest::newRow("malformed before too many keys")
+        << "{" + objectOfKeys(int(rec::kMaxKeysPerObject) + 1) << true;
     QTest::newRow("text beyond the size limit")
         << "[" + QByteArray(qsizetype(rec::kMaxTextBytes), ' ') + "]" << true;
 }
@@ -425,6 +433,95 @@ void TestJsonRules::hostileTextIsRefusedBeforeDecoding()
         QVERIFY(value.is_structured());
         QCOMPARE(rec::dumpBytes(rec::parse(rec::dumpBytes(value))), rec::dumpBytes(value));
     }
+}
+
+void TestJsonRules::decoderReadsAndRefusesAsNlohmann_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    const auto row = [](const char *name, const QByteArray &text, bool valid) {
+        QTest::newRow(name) << text << valid;
+    };
+    row("record", R"({"uuid":"u-1","status":1,"clientName":"Купац ДОО","cir":false,"x":null})", true);
+    row("blanks everywhere", " \t\r\n{ \"a\" : [ 1 , { } , [ ] ] }\n ", true);
+    row("top-level scalars", "[\"x\",true,false,null]", true);
+    row("top-level number", " 12 ", true);
+    row("top-level text", "\"x\"", true);
+    row("empty text", "", false);
+    row("only blanks", " \n", false);
+    row("two values", "1 2", false);
+    row("trailing comma in an object", R"({"a":1,})", false);
+    row("trailing comma in a list", "[1,]", false);
+    row("key not a text", "{1:2}", false);
+    row("missing colon", R"({"a" 1})", false);
+    row("unterminated list", "[1", false);
+    row("unterminated text", "[\"abc", false);
+    row("comment", "[1]//", false);
+    row("single quotes", "['a']", false);
+    row("broken literal", "[tru]", false);
+    row("literal with a tail", "[truex]", false);
+    // Integers stay integers (unsigned when not negative) while they fit; -0 is the integer 0.
+    row("number kinds", "[0,-0,0.0,-0.0,1e2,1E+2,1e-2,2.50,-7]", true);
+    row("64-bit edges", "[18446744073709551615,-9223372036854775808,9223372036854775808]", true);
+    row("integers beyond 64 bits read as doubles", "[18446744073709551616,-9223372036854775809]", true);
+    row("smallest doubles and underflow to zero", "[4.9e-324,2.2250738585072014e-308,1e-400,-1e-400]", true);
+    row("largest double", "[1.7976931348623157e308]", true);
+    row("double overflow", "[1e309]", false);
+    row("many digits", "[" + QByteArray(300, '9') + "," + "0." + QByteArray(400, '0') + "1]", true);
+    row("leading zero", "[01]", false);
+    row("point without digits", "[1.]", false);
+    row("exponent without digits", "[1e+]", false);
+    row("plus sign", "[+1]", false);
+    row("bare minus", "[-]", false);
+    row("fraction without integer", "[.5]", false);
+    row("escapes", R"(["\"\\\/\b\f\n\r\t","\u00e9\u20AC","\u0000"])", true);
+    row("surrogate pair", R"(["\uD83D\uDE00"])", true);
+    row("lone high surrogate", R"(["\uD83Dx"])", false);
+    row("high surrogate with no low one after", R"(["\uD83D\u0041"])", false);
+    row("lone low surrogate", R"(["\uDE00"])", false);
+    row("short \\u escape", R"(["\u12"])", false);
+    row("unknown escape", R"(["\x"])", false);
+    row("control character in a text", "[\"a\tb\"]", false);
+    row("delete character in a text", "[\"a\x7F\"]", true);
+    row("UTF-8 of every length", "[\"é€😀\"]", true);
+    row("overlong UTF-8", "[\"\xC0\x80\"]", false);
+    row("UTF-8 surrogate", "[\"\xED\xA0\x80\"]", false);
+    row("UTF-8 above U+10FFFF", "[\"\xF4\x90\x80\x80\"]", false);
+    row("cut UTF-8", "[\"\xE2\x82\"]", false);
+    row("stray continuation byte", "[\"\x80\"]", false);
+    row("byte order mark", "\xEF\xBB\xBF[1]", true);
+    row("broken byte order mark", "\xEF\xBB[1]", false);
+    row("byte order mark after a blank", " \xEF\xBB\xBF[1]", false);
+    row("NUL after the value ends the text", QByteArray("[1] \0 [", 7), true);
+    row("NUL inside a list", QByteArray("[1,\0]", 5), false);
+    row("NUL inside a text", QByteArray("[\"a\0\"]", 6), false);
+    row("NUL ends a number", QByteArray("12\0x", 4), true);
+    // A later duplicate replaces the value in the first one's place.
+    row("duplicate keys", R"({"a":1,"b":2,"a":{"c":3},"b":[4],"d":5})", true);
+    row("nested duplicates", R"([{"a":{"x":1,"x":2}},{"a":1,"a":null}])", true);
+    // Large objects find their duplicates through an index rather than a search.
+    QByteArray large = objectOfKeys(40);
+    large.chop(1);
+    row("duplicates in a large object", large + R"(,"k3":"again","k39":[1],"new":2,"k0":{}})", true);
+}
+
+void TestJsonRules::decoderReadsAndRefusesAsNlohmann()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    const std::string_view view(text.constData(), std::size_t(text.size()));
+    std::optional<Json> reference;
+    try {
+        reference = Json::parse(view.begin(), view.end());
+    } catch (const Json::exception &) {
+    }
+    QCOMPARE(reference.has_value(), valid); // the row says what the reference does
+    if (!valid) {
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, rec::parse(text));
+        return;
+    }
+    const Json ours = rec::parse(text);
+    QVERIFY2(test_json::sameJson(ours, *reference), rec::dump(ours).c_str());
 }
 
 void TestJsonRules::extremeTimesNeverWrap()

@@ -1,5 +1,7 @@
 #include "core/models/json_rules.h"
 
+#include "core/models/json_decoder.h"
+
 #include <array>
 #include <charconv>
 #include <limits>
@@ -157,8 +159,8 @@ void dumpInto(std::string &out, const Json &value)
     }
 }
 
-// Refuses text beyond the limits in one pass over its brackets, keys and strings, before
-// the decoder builds anything. Malformed text is left for the decoder to report.
+// Refuses text beyond the limits in one pass over its brackets, keys and strings; for
+// malformed text, which the decoder left before it reached the whole text.
 void checkLimits(std::string_view text)
 {
     if (text.size() > kMaxTextBytes)
@@ -217,10 +219,14 @@ void checkLimits(std::string_view text)
 
 Json parse(std::string_view text)
 {
-    checkLimits(text);
+    if (text.size() > kMaxTextBytes)
+        throw JsonLimitError("JSON text larger than " + std::to_string(kMaxTextBytes) + " bytes");
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception &e) {
+        return detail::decodeJson(text);
+    } catch (const detail::JsonSyntaxError &e) {
+        // Text beyond a limit is refused as such even where it is also malformed before
+        // the decoder got there (the log leaves out bodies beyond the limits).
+        checkLimits(text);
         throw JsonReadError(std::string("not JSON: ") + e.what());
     }
 }

@@ -20,7 +20,7 @@ many_keys() { # many_keys <count>: {"k0":0,"k1":1,...}
 }
 
 json_targets=(fuzz_invoice fuzz_invoice_result fuzz_articles fuzz_cashier fuzz_device_data
-              fuzz_e_invoice fuzz_file_preferences fuzz_ws_frame)
+              fuzz_e_invoice fuzz_file_preferences fuzz_ws_frame fuzz_json_text)
 for t in "${json_targets[@]}"; do
     d="$out/$t"
     mkdir -p "$d"
