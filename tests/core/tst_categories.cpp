@@ -173,6 +173,16 @@ void TestCategories::cycleStopsAtCategoryAlreadyVisited()
     QCOMPARE(pathOf(map, "s"), QStringLiteral("S"));
     // A loop above the category, not through it.
     QCOMPARE(pathOf(map, "t"), QStringLiteral("V / U / T"));
+    // Paths are built on their parent's: a three-step loop, and children listed both
+    // before and after the loop they hang under, each give the walk's own path.
+    const CategoryMap ring = Category::getMapWithPath(
+        {make("k1", "c", "K1"), make("a", "b", "A"), make("b", "c", "B"), make("c", "a", "C"),
+         make("k2", "k1", "K2")});
+    QCOMPARE(pathOf(ring, "a"), QStringLiteral("C / B / A"));
+    QCOMPARE(pathOf(ring, "b"), QStringLiteral("A / C / B"));
+    QCOMPARE(pathOf(ring, "c"), QStringLiteral("B / A / C"));
+    QCOMPARE(pathOf(ring, "k1"), QStringLiteral("B / A / C / K1"));
+    QCOMPARE(pathOf(ring, "k2"), QStringLiteral("B / A / C / K1 / K2"));
 }
 
 void TestCategories::emptyParentIsTopEvenBesideCategoryWithoutUuid()

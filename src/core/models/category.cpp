@@ -81,13 +81,22 @@ CategoryMap Category::getMapWithPath(const QList<Category> &categories)
         map.insert(category.uuid.value_or(QString()), copy);
     }
 
-    for (Category &copy : map.values) {
-        QString path = copy.categoryName.value_or(QString());
-        // The links should form a tree; a loop must not make the walk endless, so it
-        // stops at a category already on the path.
-        QSet<QString> visited{copy.uuid.value_or(QString())};
-        std::optional<QString> parent = copy.parentUuid;
+    // Each path is its parent's path and its own name, so every path is built once from
+    // the one above it. A category on a loop has no path above it to build on: it walks
+    // up by itself and stops at a category already on its path.
+    const qsizetype count = map.values.size();
+    QList<qsizetype> parentOf(count, -1);
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QString> &parent = map.values.at(i).parentUuid;
         // An empty parent marks the top of the tree, like an absent one.
+        if (parent && !parent->isEmpty())
+            parentOf[i] = map.indexOf.value(*parent, -1);
+    }
+    auto walkUp = [&map](qsizetype start) {
+        const Category &from = map.values.at(start);
+        QString path = from.categoryName.value_or(QString());
+        QSet<QString> visited{from.uuid.value_or(QString())};
+        std::optional<QString> parent = from.parentUuid;
         while (parent && !parent->isEmpty() && !visited.contains(*parent)) {
             const Category *found = map.find(*parent);
             if (!found)
@@ -96,7 +105,34 @@ CategoryMap Category::getMapWithPath(const QList<Category> &categories)
             path = found->categoryName.value_or(QString()) + QStringLiteral(" / ") + path;
             parent = found->parentUuid;
         }
-        copy.path = path;
+        return path;
+    };
+    enum : char { Unknown, OnThisWalk, Known };
+    QList<char> state(count, Unknown);
+    QList<qsizetype> chain;
+    for (qsizetype i = 0; i < count; ++i) {
+        chain.clear();
+        qsizetype at = i;
+        while (at != -1 && state.at(at) == Unknown) {
+            state[at] = OnThisWalk;
+            chain.append(at);
+            at = parentOf.at(at);
+        }
+        qsizetype above = chain.size();
+        if (at != -1 && state.at(at) == OnThisWalk) {
+            above = chain.indexOf(at);
+            for (qsizetype k = above; k < chain.size(); ++k) {
+                map.values[chain.at(k)].path = walkUp(chain.at(k));
+                state[chain.at(k)] = Known;
+            }
+        }
+        for (qsizetype k = above - 1; k >= 0; --k) {
+            const qsizetype node = chain.at(k);
+            const qsizetype parent = parentOf.at(node);
+            const QString name = map.values.at(node).categoryName.value_or(QString());
+            map.values[node].path = parent == -1 ? name : *map.values.at(parent).path + QStringLiteral(" / ") + name;
+            state[node] = Known;
+        }
     }
     return map;
 }
