@@ -137,16 +137,16 @@ Json printSettingsBody(const std::optional<DeviceData> &printData,
 {
     const DeviceData data = printData.value_or(DeviceData{});
     Json body = Json::object();
-    body["receiptHeaderImage"] = rec::out(data.headerImage.value_or(QString()));
-    body["receiptHeaderTextLines"] = rec::out(splitLines(data.headerText));
-    body["receiptFooterImage"] = rec::out(data.footerImage.value_or(QString()));
-    body["receiptFooterTextLines"] = rec::out(splitLines(data.footerText));
-    body["receiptDiscountText"] = rec::out(data.receiptDiscountText.value_or(QString()));
-    body["invoiceMemorandumImageBase64"] = rec::out(data.memoImage);
+    body[mw_settings::kReceiptHeaderImage.name()] = rec::out(data.headerImage.value_or(QString()));
+    body[mw_settings::kReceiptHeaderTextLines.name()] = rec::out(splitLines(data.headerText));
+    body[mw_settings::kReceiptFooterImage.name()] = rec::out(data.footerImage.value_or(QString()));
+    body[mw_settings::kReceiptFooterTextLines.name()] = rec::out(splitLines(data.footerText));
+    body[mw_settings::kReceiptDiscountText.name()] = rec::out(data.receiptDiscountText.value_or(QString()));
+    body[mw_settings::kInvoiceMemorandumImageBase64.name()] = rec::out(data.memoImage);
     if (cutPaperAfterHeader)
-        body["receiptCutPaperAfterHeader"] = *cutPaperAfterHeader;
+        body[mw_settings::kReceiptCutPaperAfterHeader.name()] = *cutPaperAfterHeader;
     if (cutPaperBeforeFooter)
-        body["receiptCutPaperBeforeFooter"] = *cutPaperBeforeFooter;
+        body[mw_settings::kReceiptCutPaperBeforeFooter.name()] = *cutPaperBeforeFooter;
     return body;
 }
 
@@ -156,13 +156,14 @@ DeviceData printDataFromSettings(const Json &settings)
         const Json *value = rec::find(settings, key);
         return value ? *value : Json(nullptr);
     };
+    // The device-data record, from the settings keys that hold its values.
     Json map = Json::object();
-    map["receiptHeaderImage"] = valueOf("receiptHeaderImage");
-    map["receiptHeaderTextLines"] = joinedLines(settings, "receiptHeaderTextLines");
-    map["receiptFooterImage"] = valueOf("receiptFooterImage");
-    map["receiptFooterTextLines"] = joinedLines(settings, "receiptFooterTextLines");
-    map["receiptDiscountText"] = valueOf("receiptDiscountText");
-    map["memoImage"] = valueOf("invoiceMemorandumImageBase64");
+    map["receiptHeaderImage"] = valueOf(mw_settings::kReceiptHeaderImage.name());
+    map["receiptHeaderTextLines"] = joinedLines(settings, mw_settings::kReceiptHeaderTextLines.name());
+    map["receiptFooterImage"] = valueOf(mw_settings::kReceiptFooterImage.name());
+    map["receiptFooterTextLines"] = joinedLines(settings, mw_settings::kReceiptFooterTextLines.name());
+    map["receiptDiscountText"] = valueOf(mw_settings::kReceiptDiscountText.name());
+    map["memoImage"] = valueOf(mw_settings::kInvoiceMemorandumImageBase64.name());
     return DeviceData::fromJson(map);
 }
 
