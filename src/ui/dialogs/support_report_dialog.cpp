@@ -52,10 +52,8 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
 
     m_description = new QPlainTextEdit(content);
     m_description->setObjectName(QStringLiteral("supportDescription"));
-    // An outlined field; the sheet is this widget's own (the application has none).
-    m_description->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { border: 1px solid palette(mid); border-radius: 8px; padding: 14px 44px 14px 14px; }"
-        "QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
+    // Drawn as an outlined field by the application style sheet.
+    m_description->setProperty("field", QStringLiteral("outlined"));
     m_description->setPlaceholderText(l10n::tr(QStringLiteral("supportDescriptionHint")));
     m_description->setTabChangesFocus(true);
     const int lineHeight = m_description->fontMetrics().lineSpacing();

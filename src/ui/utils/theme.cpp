@@ -26,6 +26,15 @@ QPointer<TouchStyle> &installedStyle()
     return style;
 }
 
+// The rules that neither the palette nor the style can express.
+const char kStyleSheet[] = R"(
+QToolButton[variant="nav"] { background: transparent; border: none; }
+QPlainTextEdit[field="outlined"] {
+    border: 1px solid palette(mid); border-radius: 8px; padding: 14px 44px 14px 14px;
+}
+QPlainTextEdit[field="outlined"]:focus { border: 2px solid palette(highlight); }
+)";
+
 QPalette paletteFor(const ThemeSpec &themeSpec, QPalette p)
 {
     const QColor primaryColor = QColor::fromRgba(themeSpec.primary);
@@ -58,13 +67,12 @@ void apply(QApplication &app, const ThemeSpec &themeSpec)
     state() = themeSpec;
     QPointer<TouchStyle> &style = installedStyle();
     if (!style) {
-        // No application style sheet: with one, every widget runs through a style-sheet style,
-        // and each reparenting polishes its whole subtree again (opening a dialog, a page).
         style = new TouchStyle;
         app.setStyle(style);
         QFont font = app.font();
         font.setPixelSize(15);
         app.setFont(font);
+        app.setStyleSheet(QString::fromLatin1(kStyleSheet));
     }
     app.setPalette(paletteFor(themeSpec, style->standardPalette()));
 }

@@ -1,11 +1,12 @@
 // The application's look, built once at start-up from the configured palette: a QPalette
-// for the colours and a touch style (Fusion underneath) for sizes. There is no application
-// style sheet: one would put every widget of the program under a style-sheet style, whose
-// polishing and reparenting cost shows in every dialog and page opened. Widgets read the
-// colours from here; the few that need a rule neither can say (a rarely opened form's
-// outlined text box) carry a small sheet of their own.
+// for the colours, a touch style (Fusion underneath) for sizes, and one application-wide
+// style sheet for what neither can say. Widgets read the colours from here; they never set
+// style sheets of their own.
 //
-// Push buttons are KitButtons, which paint themselves from the palette.
+// Push buttons are KitButtons, which paint themselves from the palette. Properties the style
+// sheet styles (set with setProperty before showing):
+//   variant="nav"       a flat navigation tool button (the shell's rail and bar)
+//   field="outlined"    a multi-line text field with a rounded outline
 #pragma once
 
 #include "core/platform/app_themes.h"
@@ -22,7 +23,7 @@ class QWidget;
 
 namespace theme {
 
-// Sets palette, style and font on the application. The style and the font are
+// Sets palette, style, font and style sheet on the application. The style and the font are
 // set on the first call for an application; a later call only replaces the colours.
 void apply(QApplication &app, const ThemeSpec &themeSpec);
 // The theme in use (the configured one until apply has run).
