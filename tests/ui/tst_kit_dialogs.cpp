@@ -70,6 +70,17 @@ static KitButton *buttonFor(const QWidget *dialog, Press press)
     return nullptr;
 }
 
+// Counts its paint events.
+class PaintCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
 class TstKitDialogs : public QObject
 {
     Q_OBJECT
@@ -162,6 +173,35 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QCOMPARE(result, int(QDialog::Accepted));
         QTRY_COMPARE(QApplication::focusWidget(), m_under);
+    }
+
+    // What lies below a dialog is painted once when the dialog closes, and not again when
+    // its closed layer is deleted afterwards (that painted the whole window a second time).
+    void aClosedDialogHasWhatLiesBelowPaintedOnce()
+    {
+        freshWindow();
+        auto *below = new PaintCounter(m_window.get());
+        below->setGeometry(m_window->rect());
+        below->show();
+        below->lower();
+        QTRY_VERIFY(below->paints > 0);
+        auto *dialog = new YesNoDialog({});
+        int result = -1;
+        bool done = false;
+        openYesNo(m_window.get(), dialog, &result, &done);
+        QTRY_VERIFY(dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        QPointer<ModalLayer> layer = ModalLayer::enclosing(dialog);
+        QVERIFY(layer);
+        below->paints = 0;
+        QTest::mouseClick(dialog_parts::confirmButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QTRY_VERIFY(!layer);
+        QTRY_COMPARE(below->paints, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(below->paints, 1);
     }
 
     void windowTornDownUnderOpenLayersEndsEveryWait()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <functional>
 #include <QTest>
@@ -46,6 +47,22 @@ using FactsSetup = std::function<void(ShellFacts &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(FactsSetup)
+
+// Notes the width of every resize of the widget it watches.
+class ResizeWatch : public QObject
+{
+public:
+    explicit ResizeWatch(QList<int> *widths) : m_widths(widths) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_widths->append(static_cast<QResizeEvent *>(event)->size().width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int> *m_widths;
+};
 
 class TstShellLayout : public QObject
 {
@@ -220,6 +237,31 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!again); // the narrow page is another page
         QVERIFY(layout->body() && layout->body()->isVisible());
+    }
+
+    // At the wide width another menu shows the side pane, which narrows the body. The kept
+    // sales page leaves and comes back at its own width, never laid out in the narrowed
+    // body on the way (the real page then built its keypad twice).
+    void theKeptSalesPageIsNeverLaidOutInThePanesWidth()
+    {
+        ShellState::instance()->setFactsSource([] { return adminFacts(); });
+        HomeLayout *shell = openShell(1300, 0);
+        FlexibleLayout *layout = shell_parts::layout(shell);
+        NavigationRail *rail = shell_parts::rail(layout);
+        QWidget *sales = layout->body();
+        const int width = sales->width();
+        QList<int> widths;
+        ResizeWatch watch(&widths);
+        sales->installEventFilter(&watch);
+        QTest::mouseClick(rail->itemButton(3), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!sales->isVisible());
+        QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(layout->body(), sales);
+        QCOMPARE(sales->width(), width);
+        for (int seen : std::as_const(widths))
+            QCOMPARE(seen, width);
     }
 
     void selectedMenuChangedNeedsAnInvoiceRightForSales()

@@ -76,7 +76,16 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     m_quantity->setText(line_edit::quantityText(item.quantity, noDecimals));
     m_selectedLabels = line_edit::knownLabels(item.labels, m_knownRates);
 
+    // The scroll area stands in the card before anything is put in it: under the
+    // application's style sheet every widget moved to another parent is styled again with
+    // all it holds, so the fields are placed once, where they stay.
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body()->addWidget(scroll, 1);
     auto *content = new QWidget;
+    scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -160,13 +169,6 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
         showVat();
     }
     column->addStretch(1);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    body()->addWidget(scroll, 1);
 
     ActionButtons::Options buttons;
     buttons.onConfirm = [this] { confirm(); };

@@ -304,7 +304,18 @@ void ModalLayer::dismiss(int result)
     QPointer<ModalLayer> self(this);
     Q_EMIT closed(result);
     if (self && !m_awaited)
-        deleteLater();
+        discard();
+}
+
+void ModalLayer::discard()
+{
+    // A closed layer deleted at the window's size has the whole window painted once more
+    // (measured: a second full frame after every dialog); with no size left (it is hidden,
+    // nothing shows the change) its deletion paints nothing. Taking it out of the window
+    // instead breaks the window's focus chain.
+    if (m_closed)
+        setGeometry(0, 0, 0, 0);
+    deleteLater();
 }
 
 QRect ModalLayer::contentRect() const
@@ -360,6 +371,9 @@ QRect ModalLayer::contentRect() const
 
 void ModalLayer::relayout()
 {
+    // A closed layer keeps the empty size discard() gave it.
+    if (m_closed)
+        return;
     if (QWidget *window = parentWidget())
         setGeometry(window->rect());
     if (!m_content)
@@ -515,7 +529,7 @@ QCoro::Task<int> waitClosed(ModalLayer *layer)
         co_return 0;
     if (guard->isClosed()) {
         const int r = guard->result();
-        guard->deleteLater();
+        guard->discard();
         co_return r;
     }
     guard->setAwaited(true);
@@ -524,7 +538,7 @@ QCoro::Task<int> waitClosed(ModalLayer *layer)
     QObject::connect(layer, &QObject::destroyed, &box, [b = &box] { b->fire(0); });
     const int result = co_await qCoro(&box, &ClosedBox::fired);
     if (guard)
-        guard->deleteLater();
+        guard->discard();
     co_return result;
 }
 

@@ -70,6 +70,8 @@ public:
 
     // Whoever awaits the layer deletes it after resuming; an unawaited layer deletes itself.
     void setAwaited(bool awaited) { m_awaited = awaited; }
+    // Deletes the layer once the event loop is next reached.
+    void discard();
 
 Q_SIGNALS:
     void closed(int result);

@@ -175,16 +175,30 @@ void FlexibleLayout::relayout()
     // cashier comes back to it all day, so it is kept while another menu is shown, except
     // the settings, whose forms change how it is built.
     const bool narrow = m_class == WidthClass::Small;
-    if (!m_body || m_bodyMenu != menu || (menu == 0 && m_bodyNarrow != narrow)) {
-        if (m_body) {
-            m_body->hide();
-            m_bodyHost->layout()->removeWidget(m_body);
-            if (m_bodyMenu == 0 && menu != 0 && menu != kSettingsMenu) {
-                m_keptSales = m_body;
-                m_keptSalesNarrow = m_bodyNarrow;
-            } else
-                m_body->deleteLater();
-        }
+    const bool swap = !m_body || m_bodyMenu != menu || (menu == 0 && m_bodyNarrow != narrow);
+    if (swap && m_body) {
+        m_body->hide();
+        m_bodyHost->layout()->removeWidget(m_body);
+        if (m_bodyMenu == 0 && menu != 0 && menu != kSettingsMenu) {
+            m_keptSales = m_body;
+            m_keptSalesNarrow = m_bodyNarrow;
+        } else
+            m_body->deleteLater();
+        m_body = nullptr;
+    }
+
+    // The frame changes while no page stands in the body: showing a widget lays out its
+    // parents at once, so a page still (or already) there would be laid out once in the
+    // other width (the sales page then builds its keypad twice).
+    m_rail->setVisible(m_class != WidthClass::Small);
+    m_rail->setExtendable(m_class == WidthClass::Large);
+    m_rail->setExtended(m_class == WidthClass::Large && m_railExtended);
+    m_bar->setVisible(m_class == WidthClass::Small);
+    const bool showPane = m_class == WidthClass::Large && menu != 0;
+    m_pane->setVisible(showPane);
+    m_row->setStretchFactor(m_bodyHost, showPane ? 2 : 1);
+
+    if (swap) {
         if (m_keptSales && (menu == kSettingsMenu || (menu == 0 && m_keptSalesNarrow != narrow))) {
             m_keptSales->deleteLater();
             m_keptSales = nullptr;
@@ -202,14 +216,6 @@ void FlexibleLayout::relayout()
         m_bodyNarrow = narrow;
     }
 
-    m_rail->setVisible(m_class != WidthClass::Small);
-    m_rail->setExtendable(m_class == WidthClass::Large);
-    m_rail->setExtended(m_class == WidthClass::Large && m_railExtended);
-    m_bar->setVisible(m_class == WidthClass::Small);
-
-    const bool showPane = m_class == WidthClass::Large && menu != 0;
-    m_pane->setVisible(showPane);
-    m_row->setStretchFactor(m_bodyHost, showPane ? 2 : 1);
     if (showPane)
         m_pane->sync();
     refreshItems();

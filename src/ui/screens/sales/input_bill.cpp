@@ -504,13 +504,21 @@ QCoro::Task<> InputBill::openDrawer()
 void InputBill::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_rebuildScheduled || (qAbs(width() - m_builtFor.width()) < 8 && qAbs(height() - m_builtFor.height()) < 8))
+    if (m_rebuildScheduled || !needsRebuild())
         return;
     m_rebuildScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildScheduled = false;
-        build();
+        // A size that came back within the same turn (a layout passing through another
+        // width) leaves the built content as it is.
+        if (needsRebuild())
+            build();
     });
+}
+
+bool InputBill::needsRebuild() const
+{
+    return qAbs(width() - m_builtFor.width()) >= 8 || qAbs(height() - m_builtFor.height()) >= 8;
 }
 
 void InputBill::showEvent(QShowEvent *event)

@@ -49,6 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widget's size is far enough from the one its content was built for.
+    bool needsRebuild() const;
     enum class Target { Code = 1, Price = 2, Quantity = 3 };
 
     void build();

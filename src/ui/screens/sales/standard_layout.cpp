@@ -10,11 +10,42 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kLargeFrom = 1020;
+
+constexpr int kBoxRadius = 10;
+// A corner of the box's outline covers this many pixels each way.
+constexpr int kBoxCorner = kBoxRadius + 1;
+
+void paintRoundedBox(QPainter &p, const QRectF &box, const QColor &border, const QColor &fill)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(border);
+    p.setBrush(fill);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
+}
+
+// The four corners of a box outline, drawn once (anti-aliased) at the size of two corners
+// each way, and kept.
+QPixmap boxCorners(const QColor &border, const QColor &fill)
+{
+    const QString key = QStringLiteral("sales-box-corners:%1:%2").arg(border.rgba()).arg(fill.rgba());
+    QPixmap corners;
+    if (QPixmapCache::find(key, &corners))
+        return corners;
+    corners = QPixmap(2 * kBoxCorner, 2 * kBoxCorner);
+    corners.fill(Qt::transparent);
+    {
+        QPainter p(&corners);
+        paintRoundedBox(p, QRectF(corners.rect()), border, fill);
+    }
+    QPixmapCache::insert(key, corners);
+    return corners;
+}
 
 // A panel of the sales screen: a thin rounded border around its content.
 class SalesBox : public QFrame
@@ -26,10 +57,32 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(0xd6, 0xd6, 0xd6));
-        p.setBrush(palette().color(QPalette::Base));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        const QColor border(0xd6, 0xd6, 0xd6);
+        const QColor fill = palette().color(QPalette::Base);
+        const QRect area = rect();
+        if (!qFuzzyCompare(devicePixelRatioF(), 1.0) || area.width() < 2 * kBoxCorner
+            || area.height() < 2 * kBoxCorner || border.alpha() != 255) {
+            paintRoundedBox(p, QRectF(area), border, fill);
+            return;
+        }
+        // The boxes fill the screen's height and the window is painted whole after every
+        // dialog: the outline as a path would be rasterised edge to edge each time. The same
+        // pixels from plain fills and the kept corners.
+        const int w = area.width();
+        const int h = area.height();
+        const int c = kBoxCorner;
+        p.fillRect(QRect(c, 1, w - 2 * c, h - 2), fill);
+        p.fillRect(QRect(1, c, c - 1, h - 2 * c), fill);
+        p.fillRect(QRect(w - c, c, c - 1, h - 2 * c), fill);
+        p.fillRect(QRect(c, 0, w - 2 * c, 1), border);
+        p.fillRect(QRect(c, h - 1, w - 2 * c, 1), border);
+        p.fillRect(QRect(0, c, 1, h - 2 * c), border);
+        p.fillRect(QRect(w - 1, c, 1, h - 2 * c), border);
+        const QPixmap corners = boxCorners(border, fill);
+        p.drawPixmap(0, 0, corners, 0, 0, c, c);
+        p.drawPixmap(w - c, 0, corners, c, 0, c, c);
+        p.drawPixmap(0, h - c, corners, 0, c, c, c);
+        p.drawPixmap(w - c, h - c, corners, c, c, c, c);
     }
 };
 
