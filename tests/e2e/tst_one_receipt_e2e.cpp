@@ -242,6 +242,8 @@ private Q_SLOTS:
     {
         useTheGateway();
         ringUp(R"({"prefPrintEnabled": "enabled"})");
+        // The IPS tile comes with the payment types the program reads after the bill opened.
+        QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
         QCOMPARE(m_program->command(QStringLiteral("wait ipsWaitingDialog 20000")), QStringLiteral("ok"));
@@ -298,6 +300,8 @@ private Q_SLOTS:
         useTheGateway();
         fault(QStringLiteral("zelp/payment"), "POST", [](StandinFault &f) { f.cut = true; });
         ringUp();
+        // The IPS tile comes with the payment types the program reads after the bill opened.
+        QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
         QCOMPARE(m_program->command(QStringLiteral("wait ipsWaitingDialog 20000")), QStringLiteral("ok"));
