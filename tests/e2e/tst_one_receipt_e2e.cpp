@@ -242,7 +242,7 @@ private Q_SLOTS:
     {
         useTheGateway();
         ringUp(R"({"prefPrintEnabled": "enabled"})");
-        // The IPS tile comes with the payment types the program reads after the bill opened.
+        // The instant-payment button shows only once the bill panel has its state.
         QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
@@ -300,7 +300,7 @@ private Q_SLOTS:
         useTheGateway();
         fault(QStringLiteral("zelp/payment"), "POST", [](StandinFault &f) { f.cut = true; });
         ringUp();
-        // The IPS tile comes with the payment types the program reads after the bill opened.
+        // The instant-payment button shows only once the bill panel has its state.
         QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
