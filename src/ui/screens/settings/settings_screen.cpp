@@ -16,9 +16,9 @@
 #include "ui/widgets/shell/app_bar.h"
 #include "ui/widgets/shell/my_navigation.h"
 
-#include <QCommandLinkButton>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -37,16 +37,63 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// A list row: its icon and title centred on the row's height, the chevron at its end (turned
+// down while an expandable block is open).
+class RowButton : public QPushButton
+{
+public:
+    RowButton(const QString &title, const QString &icon, QWidget *parent) : QPushButton(title, parent), m_icon(icon)
+    {
+        setMinimumHeight(kRowHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()) + 96, kRowHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = rect();
+        if (isDown() || underMouse() || hasFocus()) {
+            QColor shade = theme::primary();
+            shade.setAlphaF(isDown() ? 0.14 : 0.06);
+            painter.fillRect(area, shade);
+        }
+        int left = 12;
+        constexpr int kIcon = 24;
+        const qreal dpr = devicePixelRatioF();
+        if (!m_icon.isEmpty()) {
+            painter.drawPixmap(QRect(left, (area.height() - kIcon) / 2, kIcon, kIcon),
+                               kit::iconPixmap(m_icon, theme::primary(), kIcon, dpr));
+            left += kIcon + 12;
+        }
+        const bool open = isCheckable() && isChecked();
+        const QPixmap chevron = kit::iconPixmap(QStringLiteral("chevron_right"), theme::iconColor(), 20, dpr);
+        const QRect chevronRect(area.width() - 12 - 20, (area.height() - 20) / 2, 20, 20);
+        painter.save();
+        painter.translate(chevronRect.center());
+        painter.rotate(open ? 90 : 0);
+        painter.drawPixmap(QRect(-10, -10, 20, 20), chevron);
+        painter.restore();
+        painter.setFont(font());
+        painter.setPen(isEnabled() ? theme::onSurface() : theme::disabledColor());
+        const QRect textRect(left, 0, chevronRect.left() - 8 - left, area.height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+    }
+
+private:
+    QString m_icon;
+};
+
 QPushButton *plainRow(const QString &title, const QString &name, const QString &icon, QWidget *parent)
 {
-    // A command link reads from the start of the row, as a list row does.
-    auto *button = new QCommandLinkButton(title, parent);
+    auto *button = new RowButton(title, icon, parent);
     button->setObjectName(name);
-    button->setMinimumHeight(kRowHeight);
-    button->setIcon(QIcon());
-    if (!icon.isEmpty())
-        button->setIcon(kit::icon(icon, theme::primary(), 24));
-    button->setText(title + QStringLiteral("  ›"));
     return button;
 }
 
@@ -203,11 +250,8 @@ QWidget *SettingsScreen::sectionBlock(const settings_tree::Section &section, con
     auto *block = new QWidget(m_content);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QCommandLinkButton(l10n::tr(section.key), block);
-    header->setIcon(QIcon());
-    header->setObjectName(QStringLiteral("settingsSection_") + section.key);
+    QPushButton *header = plainRow(l10n::tr(section.key), QStringLiteral("settingsSection_") + section.key, QString(), block);
     header->setCheckable(true);
-    header->setMinimumHeight(kRowHeight);
     QFont font = header->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
