@@ -96,15 +96,7 @@ QCoro::Task<> BackupSettings::exportToFile()
     if (!self || !path)
         co_return;
     // The middleware writes the file (it may replace one); the toast names the chosen path.
-    LoadingOverlay overlay = LoadingOverlay::of(this);
-    QCoro::Task<std::optional<QString>> backup = PosMwUtils::backupData(false, *path);
-    const std::optional<QString> made = co_await overlay.during(std::move(backup));
-    if (!self)
-        co_return;
-    if (!made)
-        toast(QStringLiteral("genericError"), false);
-    else
-        toast(QStringLiteral("backupSuccess"), true, *path);
+    co_await backUp(false, path);
 }
 
 QCoro::Task<> BackupSettings::exportToCloud()
@@ -113,15 +105,21 @@ QCoro::Task<> BackupSettings::exportToCloud()
     const bool confirmed = co_await confirm(QStringLiteral("exportCloudConfirm"));
     if (!self || !confirmed)
         co_return;
+    co_await backUp(true, std::nullopt);
+}
+
+QCoro::Task<> BackupSettings::backUp(bool cloud, std::optional<QString> path)
+{
+    QPointer<BackupSettings> self(this);
     LoadingOverlay overlay = LoadingOverlay::of(this);
-    QCoro::Task<std::optional<QString>> backup = PosMwUtils::backupData(true, std::nullopt);
+    QCoro::Task<std::optional<QString>> backup = PosMwUtils::backupData(cloud, path);
     const std::optional<QString> made = co_await overlay.during(std::move(backup));
     if (!self)
         co_return;
     if (!made)
         toast(QStringLiteral("genericError"), false);
     else
-        toast(QStringLiteral("backupSuccess"), true, *made);
+        toast(QStringLiteral("backupSuccess"), true, cloud ? *made : path.value_or(QString()));
 }
 
 QCoro::Task<> BackupSettings::importFromFile()

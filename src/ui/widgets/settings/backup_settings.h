@@ -36,6 +36,8 @@ protected:
 
 private:
     QCoro::Task<bool> confirm(QString messageKey);
+    // Backs up to the cloud, or to the path, under the overlay, and says how it ended.
+    QCoro::Task<> backUp(bool cloud, std::optional<QString> path);
     QCoro::Task<> restoreFromCloud(QString name);
     void startAction(QCoro::Task<> task, const char *what);
     void toast(const QString &key, bool success, const QString &p = {});
