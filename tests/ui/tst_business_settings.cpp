@@ -12,6 +12,7 @@
 #include "core/prefs/preference_keys.h"
 #include "core/services/device_state.h"
 #include "support/scripted_file_chooser.h"
+#include "support/test_cashiers.h"
 #include "ui/models/cloud_backup_list_model.h"
 #include "ui/widgets/primitives/field_frame.h"
 #include "ui/widgets/primitives/kit_button.h"
@@ -37,15 +38,7 @@
 
 namespace {
 
-Cashier admin()
-{
-    Cashier c;
-    c.id = 1;
-    c.name = QStringLiteral("Марко Петровић");
-    c.isAdmin = true;
-    c.accessRights = Cashier::getDefaultAccessRights();
-    return c;
-}
+using test_cashiers::admin;
 
 QStringList g_log;
 QtMessageHandler g_previousHandler = nullptr;

@@ -10,6 +10,7 @@
 #include "core/prefs/preference_keys.h"
 #include "support/scripted_file_chooser.h"
 #include "support/test_support.h"
+#include "support/test_cashiers.h"
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/settings/customer_display_setup.h"
 #include "ui/widgets/settings/lpfr_url_form.h"
@@ -25,15 +26,7 @@
 
 namespace {
 
-Cashier admin()
-{
-    Cashier c;
-    c.id = 1;
-    c.name = QStringLiteral("Марко Петровић");
-    c.isAdmin = true;
-    c.accessRights = Cashier::getDefaultAccessRights();
-    return c;
-}
+using test_cashiers::admin;
 
 } // namespace
 

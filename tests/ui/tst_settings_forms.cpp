@@ -11,6 +11,7 @@
 #include "core/platform/env_config.h"
 #include "core/prefs/preference_keys.h"
 #include "support/test_support.h"
+#include "support/test_cashiers.h"
 #include "ui/models/cashier_list_model.h"
 #include "ui/screens/session/info_screen.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -36,15 +37,7 @@ using pos_mw_testing::StandinSession;
 
 namespace {
 
-Cashier admin()
-{
-    Cashier c;
-    c.id = 1;
-    c.name = QStringLiteral("Марко Петровић");
-    c.isAdmin = true;
-    c.accessRights = Cashier::getDefaultAccessRights();
-    return c;
-}
+using test_cashiers::admin;
 
 Cashier withGeneralRight(bool right)
 {
