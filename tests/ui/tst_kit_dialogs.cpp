@@ -81,6 +81,21 @@ protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
+// Counts the style changes of the widgets it watches.
+class StyleChangeCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 class TstKitDialogs : public QObject
 {
     Q_OBJECT
@@ -202,6 +217,56 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
         QCOMPARE(below->paints, 1);
+    }
+
+    // A dialog built right on its layer is shown, answers and closes as one moved there, and
+    // is not styled again on the way (that restyled every field of the line editor).
+    void aDialogBuiltOnItsLayerIsStyledOnce()
+    {
+        // Under an application style sheet, as in the program, a moved widget is restyled.
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const QString sheet = app->styleSheet();
+        const auto restore = qScopeGuard([app, sheet] { app->setStyleSheet(sheet); });
+        app->setStyleSheet(QStringLiteral("QPushButton { padding: 4px; }"));
+        freshWindow();
+        m_under->setFocus();
+        StyleChangeCounter styleChanges;
+        QWidget *parentSeen = nullptr;
+        int layersWhileBuilding = -1;
+        KitButton *accept = nullptr;
+        std::function<QDialog *(QWidget *)> build = [&](QWidget *parent) {
+            parentSeen = parent;
+            layersWhileBuilding = int(ModalLayer::layersOf(m_window.get()).size());
+            auto *dialog = new KitDialog(parent);
+            accept = new KitButton(QStringLiteral("OK"));
+            dialog->body()->addWidget(accept);
+            QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+            dialog->ensurePolished();
+            accept->ensurePolished();
+            dialog->installEventFilter(&styleChanges);
+            accept->installEventFilter(&styleChanges);
+            return dialog;
+        };
+        int result = -1;
+        bool done = false;
+        [](QWidget *context, std::function<QDialog *(QWidget *)> b, int *r, bool *f) -> QCoro::Task<> {
+            *r = co_await kit::openDialog(context, std::move(b));
+            *f = true;
+        }(m_window.get(), build, &result, &done);
+        QVERIFY(accept);
+        ModalLayer *layer = ModalLayer::enclosing(accept);
+        QVERIFY(layer);
+        QCOMPARE(parentSeen, layer);
+        // Not yet a layer while it is being built: nothing is kept from input meanwhile.
+        QCOMPARE(layersWhileBuilding, 0);
+        QVERIFY(accept->isVisible());
+        QCOMPARE(accept->window(), m_window.get());
+        QTRY_COMPARE(QApplication::focusWidget(), accept);
+        QCOMPARE(styleChanges.count, 0);
+        QTest::keyClick(accept, Qt::Key_Return);
+        QTRY_VERIFY(done);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QTRY_COMPARE(QApplication::focusWidget(), m_under);
     }
 
     void windowTornDownUnderOpenLayersEndsEveryWait()

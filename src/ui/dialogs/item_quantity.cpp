@@ -40,8 +40,11 @@ bool switchOn(const pref::Switch &key)
 
 QCoro::Task<> openEditor(QPointer<QWidget> context, ItemQuantity::Options options)
 {
-    auto *dialog = new ItemQuantity(std::move(options));
-    co_await kit::openDialog(context, dialog);
+    // Built on its layer: moved there afterwards, all of its fields would be styled again.
+    std::function<QDialog *(QWidget *)> build = [options = std::move(options)](QWidget *parent) {
+        return new ItemQuantity(options, parent);
+    };
+    co_await kit::openDialog(context, std::move(build));
 }
 
 void toastError(QWidget *context, const QString &key)

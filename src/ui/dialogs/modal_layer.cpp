@@ -120,9 +120,8 @@ private:
 
 } // namespace
 
-ModalLayer::ModalLayer(QWidget *window, QWidget *content, const Options &options)
+ModalLayer::ModalLayer(QWidget *window, const Options &options)
     : QWidget(window)
-    , m_content(content)
     , m_options(options)
     , m_sequence(g_nextSequence++)
 {
@@ -131,7 +130,11 @@ ModalLayer::ModalLayer(QWidget *window, QWidget *content, const Options &options
     setGeometry(window->rect());
     window->installEventFilter(this);
     takeBackdrop(window);
+}
 
+void ModalLayer::adopt(QWidget *content)
+{
+    m_content = content;
     content->setParent(this);
     if (auto *dialog = qobject_cast<QDialog *>(content)) {
         // A dialog on a layer is a child widget, not a window of its own.
@@ -160,11 +163,18 @@ ModalLayer::~ModalLayer()
 
 ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, const Options &options)
 {
+    ModalLayer *layer = prepare(context, options);
+    layer->present(content);
+    return layer;
+}
+
+ModalLayer *ModalLayer::prepare(QWidget *context, const Options &options)
+{
     installGuard();
     QWidget *window = windowFor(context);
     if (!window) {
         // Nowhere to show it: the caller sees a closed layer.
-        auto *layer = new ModalLayer(new QWidget, content, options);
+        auto *layer = new ModalLayer(new QWidget, options);
         layer->parentWidget()->deleteLater();
         layer->m_closed = true;
         return layer;
@@ -172,36 +182,45 @@ ModalLayer *ModalLayer::open(QWidget *context, QWidget *content, const Options &
     // The window's own focus child, also while the window is not active (no window manager,
     // another program in front): keys must land there again after the layer.
     QWidget *focus = window->focusWidget();
-    auto *layer = new ModalLayer(window, content, options);
+    auto *layer = new ModalLayer(window, options);
     if (focus)
         layer->m_previousFocus = focus;
+    return layer;
+}
+
+void ModalLayer::present(QWidget *content)
+{
+    if (m_content)
+        return;
+    adopt(content);
+    if (m_closed)
+        return;
     ++g_openLayers;
-    layer->m_counted = true;
+    m_counted = true;
 
-    layer->relayout();
+    relayout();
     content->show();
-    layer->show();
-    layer->raise();
-    layer->relayout();
+    show();
+    raise();
+    relayout();
 
-    if (options.placement == Placement::Fill) {
-        auto *slide = new QVariantAnimation(layer);
-        slide->setStartValue(layer->height());
+    if (m_options.placement == Placement::Fill) {
+        auto *slide = new QVariantAnimation(this);
+        slide->setStartValue(height());
         slide->setEndValue(0);
         slide->setDuration(int(timeouts::scaled(timeouts::kSheetSlide).count()));
         slide->setEasingCurve(QEasingCurve::OutCubic);
         QPointer<QWidget> c = content;
-        connect(slide, &QVariantAnimation::valueChanged, layer, [c](const QVariant &v) {
+        connect(slide, &QVariantAnimation::valueChanged, this, [c](const QVariant &v) {
             if (c)
                 c->move(0, v.toInt());
         });
-        layer->m_slide = slide;
-        content->move(0, layer->height());
+        m_slide = slide;
+        content->move(0, height());
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
-    layer->takeFocus();
-    return layer;
+    takeFocus();
 }
 
 void ModalLayer::takeFocus()
@@ -244,8 +263,9 @@ QList<ModalLayer *> ModalLayer::layersOf(const QWidget *window)
     if (!window)
         return out;
     const auto children = window->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
+    // A prepared layer counts once its content is on it.
     for (ModalLayer *layer : children)
-        if (!layer->m_closed)
+        if (!layer->m_closed && layer->m_content)
             out.append(layer);
     std::sort(out.begin(), out.end(),
               [](const ModalLayer *a, const ModalLayer *b) { return a->m_sequence < b->m_sequence; });
@@ -544,13 +564,30 @@ QCoro::Task<int> waitClosed(ModalLayer *layer)
 
 namespace kit {
 
-QCoro::Task<int> openDialog(QWidget *context, QDialog *dialog, DialogOptions options)
+namespace {
+
+ModalLayer::Options layerOptionsFor(const DialogOptions &options)
 {
     ModalLayer::Options layerOptions;
     layerOptions.placement = ModalLayer::Placement::Center;
     layerOptions.barrierDismissible = options.barrierDismissible;
     layerOptions.margin = options.margin;
-    ModalLayer *layer = ModalLayer::open(context, dialog, layerOptions);
+    return layerOptions;
+}
+
+} // namespace
+
+QCoro::Task<int> openDialog(QWidget *context, QDialog *dialog, DialogOptions options)
+{
+    ModalLayer *layer = ModalLayer::open(context, dialog, layerOptionsFor(options));
+    co_return co_await waitClosed(layer);
+}
+
+QCoro::Task<int> openDialog(QWidget *context, std::function<QDialog *(QWidget *parent)> build,
+                            DialogOptions options)
+{
+    ModalLayer *layer = ModalLayer::prepare(context, layerOptionsFor(options));
+    layer->present(build(layer));
     co_return co_await waitClosed(layer);
 }
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class QDialog;
@@ -41,6 +43,10 @@ public:
     // Opens a layer holding the content on the window of the context (the root window when
     // the context is absent or gone) and shows it. The layer owns the content.
     static ModalLayer *open(QWidget *context, QWidget *content, const Options &options);
+    // The same in two steps, for content built with the layer as its parent: a widget moved
+    // into the window after it was built is styled again with all its children.
+    static ModalLayer *prepare(QWidget *context, const Options &options);
+    void present(QWidget *content);
     ~ModalLayer() override;
 
     // The window that layers of this context go on: its top-level window, else the root.
@@ -90,7 +96,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    ModalLayer(QWidget *window, QWidget *content, const Options &options);
+    ModalLayer(QWidget *window, const Options &options);
+    void adopt(QWidget *content);
     void relayout();
     QRect contentRect() const;
     QWidget *firstFocusable() const;
@@ -127,5 +134,8 @@ struct DialogOptions
 // it finishes; gives its result code. The dialog stays alive until the caller next returns
 // to the event loop, so its values can be read after the await.
 QCoro::Task<int> openDialog(QWidget *context, QDialog *dialog, DialogOptions options = {});
+// The same for a dialog built by build(parent) right on its layer, so it is styled once.
+QCoro::Task<int> openDialog(QWidget *context, std::function<QDialog *(QWidget *parent)> build,
+                            DialogOptions options = {});
 
 } // namespace kit
