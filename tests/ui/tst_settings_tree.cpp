@@ -13,6 +13,8 @@
 #include "ui/widgets/settings/vpfr_form.h"
 
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 namespace {
@@ -190,6 +192,25 @@ private Q_SLOTS:
         QVERIFY(vpfr && screen.findChild<QPushButton *>(QStringLiteral("settingsRow_lpfr")));
         vpfr->click();
         QTRY_VERIFY(m_window->findChild<VpfrForm *>());
+    }
+
+    // A block opened below the fold scrolls its rows into sight.
+    void aBlockOpenedBelowTheFoldIsScrolledIntoView()
+    {
+        ds->signIn(cashier(Admin));
+        SettingsScreen screen(ds, false);
+        screen.resize(500, 400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *scroll = screen.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        screen.findChild<QPushButton *>(QStringLiteral("settingsSection_backup"))->click();
+        auto *body = screen.findChild<QWidget *>(QStringLiteral("settingsBlock_backup"));
+        QVERIFY(body && body->isVisible());
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect shown(body->mapTo(scroll->viewport(), QPoint(0, 0)), body->size());
+        QVERIFY(scroll->viewport()->rect().intersects(shown));
     }
 
     void largeWindowsGatherTheOthersUnderOneRow_data()

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -274,6 +275,18 @@ QWidget *SettingsScreen::sectionBlock(const settings_tree::Section &section, con
                 rows->addWidget(rowButton(row, row.key, body));
         }
         body->setVisible(open);
+        // A block opened near the bottom would open out of sight: bring its rows into view
+        // once the layout has placed them.
+        if (open) {
+            QTimer::singleShot(0, body, [body] {
+                for (QWidget *up = body->parentWidget(); up; up = up->parentWidget()) {
+                    if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                        scroll->ensureWidgetVisible(body, 0, 0);
+                        return;
+                    }
+                }
+            });
+        }
     });
     return block;
 }
