@@ -24,6 +24,7 @@
 #include "ui/dialogs/yes_no_dialog.h"
 #include "support/widget_parts.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -801,7 +802,29 @@ private Q_SLOTS:
         ModalLayer::closeTopmost(m_window.get());
     }
 
-    // Kept last: it leaves the theme's style and style sheet on the application.
+    // A kit field paints its own box; the edit inside must leave it showing.
+    void aFramelessLineEditLeavesItsFrameShowing()
+    {
+        theme::TouchStyle style;
+        QWidget box;
+        box.setAutoFillBackground(true);
+        QPalette red = box.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        box.setPalette(red);
+        box.resize(200, 60);
+        auto *frameless = new QLineEdit(&box);
+        frameless->setStyle(&style);
+        frameless->setFrame(false);
+        frameless->setGeometry(0, 0, 200, 30);
+        auto *framed = new QLineEdit(&box);
+        framed->setStyle(&style);
+        framed->setGeometry(0, 30, 200, 30);
+        const QImage image = box.grab().toImage();
+        QCOMPARE(image.pixelColor(100, 15), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(100, 45), framed->palette().color(QPalette::Base));
+    }
+
+    // Kept last: it leaves the theme's style on the application.
     void aThemeAppliedAgainRecoloursButtonsWithTheSameStyle()
     {
         const QPalette before = QApplication::palette();
@@ -815,12 +838,13 @@ private Q_SLOTS:
         QTRY_COMPARE(kit::primary(&button).rgba(), themes.at(0).primary);
         const auto styles = app->findChildren<theme::TouchStyle *>();
         QCOMPARE(styles.size(), 1);
-        const QString sheet = app->styleSheet();
+        // An application style sheet would restyle every dialog and page as it opens.
+        QVERIFY(app->styleSheet().isEmpty());
         theme::apply(*app, themes.at(1));
         theme::apply(*app, themes.at(1));
         QTRY_COMPARE(kit::primary(&button).rgba(), themes.at(1).primary);
         QCOMPARE(app->findChildren<theme::TouchStyle *>(), styles);
-        QCOMPARE(app->styleSheet(), sheet);
+        QVERIFY(app->styleSheet().isEmpty());
     }
 };
 

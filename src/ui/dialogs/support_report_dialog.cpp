@@ -52,8 +52,10 @@ SupportReportDialog::SupportReportDialog(QWidget *parent)
 
     m_description = new QPlainTextEdit(content);
     m_description->setObjectName(QStringLiteral("supportDescription"));
-    // Drawn as an outlined field by the application style sheet.
-    m_description->setProperty("field", QStringLiteral("outlined"));
+    // An outlined field; the room on the right is for the clear button.
+    m_description->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { border: 1px solid palette(mid); border-radius: 8px; padding: 14px 44px 14px 14px; }"
+        "QPlainTextEdit:focus { border: 2px solid palette(highlight); }"));
     m_description->setPlaceholderText(l10n::tr(QStringLiteral("supportDescriptionHint")));
     m_description->setTabChangesFocus(true);
     const int lineHeight = m_description->fontMetrics().lineSpacing();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -25,15 +26,6 @@ QPointer<TouchStyle> &installedStyle()
     static QPointer<TouchStyle> style;
     return style;
 }
-
-// The rules that neither the palette nor the style can express.
-const char kStyleSheet[] = R"(
-QToolButton[variant="nav"] { background: transparent; border: none; }
-QPlainTextEdit[field="outlined"] {
-    border: 1px solid palette(mid); border-radius: 8px; padding: 14px 44px 14px 14px;
-}
-QPlainTextEdit[field="outlined"]:focus { border: 2px solid palette(highlight); }
-)";
 
 QPalette paletteFor(const ThemeSpec &themeSpec, QPalette p)
 {
@@ -72,7 +64,6 @@ void apply(QApplication &app, const ThemeSpec &themeSpec)
         QFont font = app.font();
         font.setPixelSize(15);
         app.setFont(font);
-        app.setStyleSheet(QString::fromLatin1(kStyleSheet));
     }
     app.setPalette(paletteFor(themeSpec, style->standardPalette()));
 }
@@ -211,6 +202,20 @@ int TouchStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWid
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+void TouchStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                               QPainter *painter, const QWidget *widget) const
+{
+    // A frameless line edit sits inside a frame that paints its own box; Fusion would
+    // still fill the edit's base over that box.
+    if (element == PE_PanelLineEdit) {
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            frame && frame->lineWidth == 0 && qobject_cast<const QLineEdit *>(widget)) {
+            return;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 QFont scaledFont(QFont font, qreal factor)

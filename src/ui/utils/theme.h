@@ -1,12 +1,10 @@
 // The application's look, built once at start-up from the configured palette: a QPalette
-// for the colours, a touch style (Fusion underneath) for sizes, and one application-wide
-// style sheet for what neither can say. Widgets read the colours from here; they never set
-// style sheets of their own.
+// for the colours and a touch style (Fusion underneath) for sizes. There is no application
+// style sheet: under one, every widget shown or moved to a new parent is styled again with
+// all its children, which a cashier feels on every dialog and page. Widgets read the
+// colours from here.
 //
-// Push buttons are KitButtons, which paint themselves from the palette. Properties the style
-// sheet styles (set with setProperty before showing):
-//   variant="nav"       a flat navigation tool button (the shell's rail and bar)
-//   field="outlined"    a multi-line text field with a rounded outline
+// Push buttons are KitButtons, which paint themselves from the palette.
 #pragma once
 
 #include "core/platform/app_themes.h"
@@ -23,7 +21,7 @@ class QWidget;
 
 namespace theme {
 
-// Sets palette, style, font and style sheet on the application. The style and the font are
+// Sets palette, style and font on the application. The style and the font are
 // set on the first call for an application; a later call only replaces the colours.
 void apply(QApplication &app, const ThemeSpec &themeSpec);
 // The theme in use (the configured one until apply has run).
@@ -79,6 +77,8 @@ public:
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
                   const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
 };
 
 } // namespace theme

@@ -82,6 +82,11 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
     corner->setMinimumSize(44, 44);
     corner->setAutoRaise(true);
     corner->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette cp = corner->palette();
+        cp.setColor(QPalette::Window, theme::surface());
+        corner->setPalette(cp);
+    }
     connect(corner, &QToolButton::clicked, this, [this] {
         if (m_temporary) {
             if (Navigator *nav = Navigator::root(); nav && nav->top() == this)
@@ -132,6 +137,8 @@ Login::Login(bool temporary, QWidget *parent) : QWidget(parent), m_temporary(tem
         QPalette dp = m_dropdown->palette();
         dp.setColor(QPalette::Button, theme::primary());
         dp.setColor(QPalette::ButtonText, Qt::white);
+        // Its outline is drawn from the window colour: the light one, not this page's grey.
+        dp.setColor(QPalette::Window, theme::surface());
         m_dropdown->setPalette(dp);
     }
     m_dropdown->installEventFilter(this);
