@@ -6,6 +6,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QWidget>
@@ -60,6 +62,28 @@ QFont font(const QWidget *w, qreal pixelSize, int weight)
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setWeight(QFont::Weight(weight));
     return f;
+}
+
+void paintCachedFace(QPainter &painter, const QWidget *widget, const QString &key,
+                     const std::function<void(QPainter &)> &paintFace)
+{
+    const qreal dpr = widget->devicePixelRatioF();
+    const QSize size = widget->size();
+    const QString sizedKey = QStringLiteral("face:%1x%2@%3:").arg(size.width()).arg(size.height()).arg(dpr) + key;
+    QPixmap face;
+    if (!QPixmapCache::find(sizedKey, &face)) {
+        face = QPixmap(size * dpr);
+        face.setDevicePixelRatio(dpr);
+        face.fill(Qt::transparent);
+        {
+            QPainter facePainter(&face);
+            facePainter.setFont(widget->font());
+            facePainter.setPen(widget->palette().color(widget->foregroundRole()));
+            paintFace(facePainter);
+        }
+        QPixmapCache::insert(sizedKey, face);
+    }
+    painter.drawPixmap(0, 0, face);
 }
 
 void enableKineticScroll(QAbstractScrollArea *area)

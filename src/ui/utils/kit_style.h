@@ -9,7 +9,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QAbstractScrollArea;
+class QPainter;
 class QWidget;
 
 namespace kit {
@@ -33,6 +36,13 @@ QIcon icon(const QString &name, const QColor &color, int size = 24);
 
 // The widget's font at a pixel size and weight.
 QFont font(const QWidget *w, qreal pixelSize, int weight = QFont::Normal);
+
+// Paints a control's face at (0, 0) from a pixmap kept under `key` and the widget's size, so
+// repainting an unchanged control (every control on a page a closed dialog uncovers) is one
+// blit. `paintFace` draws the face when nothing is kept; `key` must name everything the face
+// shows: texts, colours and states.
+void paintCachedFace(QPainter &painter, const QWidget *widget, const QString &key,
+                     const std::function<void(QPainter &)> &paintFace);
 
 // Kinetic scrolling by finger or mouse drag, per-pixel, without overshoot.
 void enableKineticScroll(QAbstractScrollArea *area);

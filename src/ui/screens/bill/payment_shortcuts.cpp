@@ -1,6 +1,7 @@
 #include "ui/screens/bill/payment_shortcuts.h"
 
 #include "core/localization/localization.h"
+#include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 
 #include <QHBoxLayout>
@@ -41,32 +42,41 @@ void PaymentShortcutButton::setHighlighted(bool on)
 
 void PaymentShortcutButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = m_highlighted ? accent() : QColor(Qt::white);
-    if (isDown())
-        fill = fill.darker(110);
-    p.setPen(QPen(m_highlighted ? fill : theme::divider(), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, kRadius, kRadius);
-    if (hasFocus()) {
-        p.setPen(QPen(theme::iconColor(), 1.2, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kRadius - 2, kRadius - 2);
-    }
-    const qreal dpr = devicePixelRatioF();
-    QPixmap pixmap;
-    if (m_tint) {
-        const QColor iconColor = m_highlighted ? theme::secondary() : QColor(theme::kGrey);
-        pixmap = theme::svgPixmap(m_iconPath, iconColor, kIconSize, dpr);
-    } else {
-        pixmap = QPixmap(m_iconPath).scaled(QSize(kIconSize, kIconSize) * dpr, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
-        pixmap.setDevicePixelRatio(dpr);
-    }
-    const QSizeF logical = pixmap.deviceIndependentSize();
-    p.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), pixmap);
+    QPainter painter(this);
+    const QString key = QStringLiteral("payment-shortcut:%1%2%3%4:%5:%6")
+                            .arg(int(m_highlighted))
+                            .arg(int(isDown()))
+                            .arg(int(hasFocus()))
+                            .arg(int(m_tint))
+                            .arg(accent().rgba())
+                            .arg(m_iconPath);
+    kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = m_highlighted ? accent() : QColor(Qt::white);
+        if (isDown())
+            fill = fill.darker(110);
+        p.setPen(QPen(m_highlighted ? fill : theme::divider(), 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, kRadius, kRadius);
+        if (hasFocus()) {
+            p.setPen(QPen(theme::iconColor(), 1.2, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(3, 3, -3, -3), kRadius - 2, kRadius - 2);
+        }
+        const qreal dpr = devicePixelRatioF();
+        QPixmap pixmap;
+        if (m_tint) {
+            const QColor iconColor = m_highlighted ? theme::secondary() : QColor(theme::kGrey);
+            pixmap = theme::svgPixmap(m_iconPath, iconColor, kIconSize, dpr);
+        } else {
+            pixmap = QPixmap(m_iconPath).scaled(QSize(kIconSize, kIconSize) * dpr, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(dpr);
+        }
+        const QSizeF logical = pixmap.deviceIndependentSize();
+        p.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), pixmap);
+    });
 }
 
 PaymentShortcuts::PaymentShortcuts(QWidget *parent)

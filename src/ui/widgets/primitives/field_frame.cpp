@@ -129,23 +129,39 @@ QRect FieldFrame::boxRect() const
 
 void FieldFrame::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(boxRect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainter painter(this);
+    const QRect boxArea = boxRect();
     const bool focused = m_field && m_field->hasFocus();
     const bool enabled = m_field && m_field->isEnabled();
-    p.setBrush(enabled ? kit::surface(this) : QColor(0, 0, 0, 12));
-    QColor outline = QColor(0, 0, 0, 70);
-    qreal width = 1.2;
-    if (!m_error->text().isEmpty()) {
-        outline = QColor(0xD3, 0x2F, 0x2F);
-        width = 1.6;
-    } else if (focused) {
-        outline = kit::primary(this);
-        width = 2;
-    }
-    p.setPen(QPen(outline, width));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    const bool failed = !m_error->text().isEmpty();
+    const QColor fill = enabled ? kit::surface(this) : QColor(0, 0, 0, 12);
+    const QColor primary = kit::primary(this);
+    const QString key = QStringLiteral("field-frame:%1,%2,%3,%4:%5%6%7:%8:%9")
+                            .arg(boxArea.x())
+                            .arg(boxArea.y())
+                            .arg(boxArea.width())
+                            .arg(boxArea.height())
+                            .arg(int(focused))
+                            .arg(int(enabled))
+                            .arg(int(failed))
+                            .arg(fill.rgba())
+                            .arg(primary.rgba());
+    kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(boxArea).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setBrush(fill);
+        QColor outline = QColor(0, 0, 0, 70);
+        qreal width = 1.2;
+        if (failed) {
+            outline = QColor(0xD3, 0x2F, 0x2F);
+            width = 1.6;
+        } else if (focused) {
+            outline = primary;
+            width = 2;
+        }
+        p.setPen(QPen(outline, width));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    });
 }
 
 void FieldFrame::mousePressEvent(QMouseEvent *event)

@@ -111,57 +111,67 @@ void KeyboardButton::mouseReleaseEvent(QMouseEvent *event)
 
 void KeyboardButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor bg = background();
-    if (isDown())
-        bg = bg.darker(118);
-    else if (!isEnabled())
-        bg.setAlpha(110);
+    QPainter painter(this);
+    const QString key = QStringLiteral("keyboard-key:%1:%2%3%4:%5:%6:%7:%8:")
+                            .arg(background().rgba())
+                            .arg(int(isDown()))
+                            .arg(int(isEnabled()))
+                            .arg(int(m_options.circular))
+                            .arg(labelPixelSize())
+                            .arg(m_options.icon, m_options.subLabel, font().key())
+                        + m_options.label;
+    kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QColor bg = background();
+        if (isDown())
+            bg = bg.darker(118);
+        else if (!isEnabled())
+            bg.setAlpha(110);
 
-    // A raised key: a soft shadow under the face.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, isDown() ? 0 : 30));
-    const qreal radius = m_options.circular ? std::min(r.width(), r.height()) / 2 : 10;
-    p.drawRoundedRect(r.translated(0, 1.5), radius, radius);
-    p.setBrush(bg);
-    p.drawRoundedRect(r.adjusted(0, 0, 0, -1), radius, radius);
+        // A raised key: a soft shadow under the face.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, isDown() ? 0 : 30));
+        const qreal radius = m_options.circular ? std::min(r.width(), r.height()) / 2 : 10;
+        p.drawRoundedRect(r.translated(0, 1.5), radius, radius);
+        p.setBrush(bg);
+        p.drawRoundedRect(r.adjusted(0, 0, 0, -1), radius, radius);
 
-    const int px = labelPixelSize();
-    const QRectF face = r.adjusted(6, 4, -6, -5);
-    if (isIconKey()) {
-        const QPixmap pm = kit::iconPixmap(m_options.icon, Qt::white, px, devicePixelRatioF());
-        p.drawPixmap(QPointF(face.center().x() - px / 2.0, face.center().y() - px / 2.0), pm);
-    } else if (!m_options.label.isEmpty()) {
-        // At most two lines; the label is scaled down as a whole to fit the key.
-        QFont f = kit::font(this, px, QFont::Bold);
-        const QFontMetricsF fm(f);
-        const QRectF needed = fm.boundingRect(QRectF(0, 0, face.width(), 1e6),
-                                              Qt::AlignCenter | Qt::TextWordWrap, m_options.label);
-        const qreal lineHeight = fm.height();
-        const qreal textHeight = std::min(needed.height(), 2 * lineHeight);
-        qreal scale = 1.0;
-        if (fm.horizontalAdvance(m_options.label) > face.width() && needed.height() <= lineHeight)
-            scale = face.width() / fm.horizontalAdvance(m_options.label);
-        if (textHeight > face.height())
-            scale = std::min(scale, face.height() / textHeight);
-        p.save();
-        p.translate(face.center());
-        p.scale(scale, scale);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        const QRectF box(-face.width() / (2 * scale), -textHeight / 2, face.width() / scale, textHeight);
-        QString shown = m_options.label;
-        if (needed.height() > 2 * lineHeight + 0.5)
-            shown = fm.elidedText(shown, Qt::ElideRight, box.width() * 2 - fm.averageCharWidth());
-        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, shown);
-        p.restore();
-    }
-    if (!m_options.subLabel.isEmpty()) {
-        p.setFont(kit::font(this, kSubLabelSize));
-        p.setPen(Qt::white);
-        const QRectF sub = r.adjusted(0, 0, -kSubLabelInset, -kSubLabelInset);
-        p.drawText(sub, Qt::AlignRight | Qt::AlignBottom, m_options.subLabel);
-    }
+        const int px = labelPixelSize();
+        const QRectF face = r.adjusted(6, 4, -6, -5);
+        if (isIconKey()) {
+            const QPixmap pm = kit::iconPixmap(m_options.icon, Qt::white, px, devicePixelRatioF());
+            p.drawPixmap(QPointF(face.center().x() - px / 2.0, face.center().y() - px / 2.0), pm);
+        } else if (!m_options.label.isEmpty()) {
+            // At most two lines; the label is scaled down as a whole to fit the key.
+            QFont f = kit::font(this, px, QFont::Bold);
+            const QFontMetricsF fm(f);
+            const QRectF needed = fm.boundingRect(QRectF(0, 0, face.width(), 1e6),
+                                                  Qt::AlignCenter | Qt::TextWordWrap, m_options.label);
+            const qreal lineHeight = fm.height();
+            const qreal textHeight = std::min(needed.height(), 2 * lineHeight);
+            qreal scale = 1.0;
+            if (fm.horizontalAdvance(m_options.label) > face.width() && needed.height() <= lineHeight)
+                scale = face.width() / fm.horizontalAdvance(m_options.label);
+            if (textHeight > face.height())
+                scale = std::min(scale, face.height() / textHeight);
+            p.save();
+            p.translate(face.center());
+            p.scale(scale, scale);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            const QRectF box(-face.width() / (2 * scale), -textHeight / 2, face.width() / scale, textHeight);
+            QString shown = m_options.label;
+            if (needed.height() > 2 * lineHeight + 0.5)
+                shown = fm.elidedText(shown, Qt::ElideRight, box.width() * 2 - fm.averageCharWidth());
+            p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, shown);
+            p.restore();
+        }
+        if (!m_options.subLabel.isEmpty()) {
+            p.setFont(kit::font(this, kSubLabelSize));
+            p.setPen(Qt::white);
+            const QRectF sub = r.adjusted(0, 0, -kSubLabelInset, -kSubLabelInset);
+            p.drawText(sub, Qt::AlignRight | Qt::AlignBottom, m_options.subLabel);
+        }
+    });
 }

@@ -80,7 +80,25 @@ QColor KitButton::foreground() const
 
 void KitButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    const QColor fillColor = fill();
+    const QColor foregroundColor = foreground();
+    const bool focused = hasFocus();
+    const QString key = QStringLiteral("kit-button:%1:%2%3%4:%5:%6:%7:%8:%9:")
+                            .arg(int(m_kind))
+                            .arg(int(isEnabled()))
+                            .arg(int(isDown()))
+                            .arg(int(focused))
+                            .arg(fillColor.rgba())
+                            .arg(foregroundColor.rgba())
+                            .arg(m_labelPx)
+                            .arg(m_iconName, font().key())
+                        + text();
+    kit::paintCachedFace(painter, this, key, [&](QPainter &p) { paintFace(p, fillColor, foregroundColor, focused); });
+}
+
+void KitButton::paintFace(QPainter &p, const QColor &fillColor, const QColor &foregroundColor, bool focused) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
@@ -92,25 +110,25 @@ void KitButton::paintEvent(QPaintEvent *)
             p.drawRoundedRect(r.adjusted(0, 1.5, 0, 1.5), kRadius, kRadius);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(fill());
+        p.setBrush(fillColor);
         p.drawRoundedRect(r.adjusted(0, 0, 0, -1.5), kRadius, kRadius);
     } else {
         if (isDown()) {
-            QColor tint = foreground();
+            QColor tint = foregroundColor;
             tint.setAlpha(36);
             p.setPen(Qt::NoPen);
             p.setBrush(tint);
             p.drawRoundedRect(r, kRadius, kRadius);
         }
         if (m_kind == Kind::Outlined) {
-            p.setPen(QPen(isEnabled() ? foreground() : QColor(0, 0, 0, 60), 1.2));
+            p.setPen(QPen(isEnabled() ? foregroundColor : QColor(0, 0, 0, 60), 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r, kRadius, kRadius);
         }
     }
-    if (hasFocus() && !isDown()) {
+    if (focused && !isDown()) {
         // Visible focus for keyboard users.
-        const QColor ring = m_kind == Kind::Filled ? QColor(255, 255, 255, 170) : foreground();
+        const QColor ring = m_kind == Kind::Filled ? QColor(255, 255, 255, 170) : foregroundColor;
         p.setPen(QPen(ring, 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(3, 3, -3, -4.5), kRadius - 3, kRadius - 3);
@@ -128,11 +146,11 @@ void KitButton::paintEvent(QPaintEvent *)
     const int midY = (height() - (m_kind == Kind::Filled ? 1 : 0)) / 2;
     if (hasIcon) {
         p.drawPixmap(x, midY - kIconSize / 2,
-                     kit::iconPixmap(m_iconName, foreground(), kIconSize, devicePixelRatioF()));
+                     kit::iconPixmap(m_iconName, foregroundColor, kIconSize, devicePixelRatioF()));
         x += kIconSize + kIconGap;
     }
     p.setFont(f);
-    p.setPen(foreground());
+    p.setPen(foregroundColor);
     p.drawText(QRect(x, 0, width() - x, height() - (m_kind == Kind::Filled ? 1 : 0)),
                Qt::AlignVCenter | Qt::AlignLeft, label);
 }

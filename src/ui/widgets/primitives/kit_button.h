@@ -31,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintFace(QPainter &p, const QColor &fillColor, const QColor &foregroundColor, bool focused) const;
     QColor fill() const;
     QColor foreground() const;
 
