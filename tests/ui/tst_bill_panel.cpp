@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -406,6 +407,28 @@ private Q_SLOTS:
         QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("paymentInfoRest"))->property("restRefused").toBool(),
                  refused);
         QCOMPARE(m_panel->findChildren<QLabel *>(QStringLiteral("paymentInfoPayment")).size(), payments.size());
+    }
+
+    // A change of the payments gives the shown rows new texts: rebuilt rows would be laid out
+    // and shown again after every edit of the bill.
+    void paymentRowsAreKeptAcrossChanges()
+    {
+        add(line(QStringLiteral("Торта"), 1, 1234));
+        ds->setPayments({pay(PaymentType::Cash, 1000), pay(PaymentType::Card, 234)});
+        const QList<QLabel *> before = m_panel->findChildren<QLabel *>(QStringLiteral("paymentInfoPayment"));
+        QCOMPARE(before.size(), 2);
+        QString card = before.at(1)->text();
+        QVERIFY(card.endsWith(QStringLiteral(": 234,00")));
+        card.chop(6);
+        const QPointer<QLabel> first = before.first();
+        ds->setPayments({pay(PaymentType::Card, 1234)});
+        const QList<QLabel *> after = m_panel->findChildren<QLabel *>(QStringLiteral("paymentInfoPayment"));
+        QCOMPARE(after.size(), 1);
+        QVERIFY(first);
+        QCOMPARE(after.first(), first.data());
+        QCOMPARE(after.first()->text(), card + QStringLiteral("1.234,00"));
+        ds->setPayments({});
+        QVERIFY(m_panel->findChildren<QLabel *>(QStringLiteral("paymentInfoPayment")).isEmpty());
     }
 
     // As wide as the panel is beside the sales screen: the total with its discount note

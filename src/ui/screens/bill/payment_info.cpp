@@ -86,28 +86,36 @@ void PaymentInfo::refresh()
         total += QStringLiteral(" (") + l10n::tr(QStringLiteral("hasDiscount"), {{QStringLiteral("p"), *p}}) + u')';
     m_total->setText(total + QStringLiteral(": ") + getDoubleInPriceFormat(state->currentSum()));
 
-    while (QLayoutItem *item = m_payments->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The rows are kept and given new texts: a row built anew is laid out and shown again
+    // after every change of the bill.
     m_hasPayments = !bill.payment.isEmpty();
-    for (const Payment &payment : bill.payment) {
-        auto *line = new QWidget(m_left);
-        auto *lineRow = new QHBoxLayout(line);
+    while (m_rows.size() > bill.payment.size())
+        delete m_rows.takeLast().line;
+    while (m_rows.size() < bill.payment.size()) {
+        PaymentRow row;
+        row.line = new QWidget(m_left);
+        auto *lineRow = new QHBoxLayout(row.line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(0);
-        auto *icon = new QLabel(line);
-        icon->setPixmap(theme::svgPixmap(iconPath(int(payment.paymentType)), theme::primary(), 16,
-                                         devicePixelRatioF()));
-        auto *text = new QLabel(QStringLiteral(" ") + l10n::tr(toShortStringLast(payment.paymentType).toLower())
-                                    + QStringLiteral(": ") + getDoubleInPriceFormat(payment.amount),
-                                line);
-        text->setObjectName(QStringLiteral("paymentInfoPayment"));
-        text->setFont(kit::font(this, 14));
-        text->setWordWrap(true);
-        lineRow->addWidget(icon);
-        lineRow->addWidget(text, 1);
-        m_payments->addWidget(line);
+        row.icon = new QLabel(row.line);
+        row.text = new QLabel(row.line);
+        row.text->setObjectName(QStringLiteral("paymentInfoPayment"));
+        row.text->setFont(kit::font(this, 14));
+        row.text->setWordWrap(true);
+        lineRow->addWidget(row.icon);
+        lineRow->addWidget(row.text, 1);
+        m_payments->addWidget(row.line);
+        m_rows.append(row);
+    }
+    for (int i = 0; i < bill.payment.size(); ++i) {
+        const Payment &payment = bill.payment.at(i);
+        PaymentRow &row = m_rows[i];
+        if (row.type != int(payment.paymentType)) {
+            row.type = int(payment.paymentType);
+            row.icon->setPixmap(theme::svgPixmap(iconPath(row.type), theme::primary(), 16, devicePixelRatioF()));
+        }
+        row.text->setText(QStringLiteral(" ") + l10n::tr(toShortStringLast(payment.paymentType).toLower())
+                          + QStringLiteral(": ") + getDoubleInPriceFormat(payment.amount));
     }
     m_left->setVisible(m_hasPayments);
     m_paid->setVisible(m_hasPayments);

@@ -3,6 +3,7 @@
 // when the change rule refuses it.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QGridLayout;
@@ -27,11 +28,20 @@ private:
     void refresh();
     void applyWidths();
 
+    struct PaymentRow
+    {
+        QWidget *line = nullptr;
+        QLabel *icon = nullptr;
+        QLabel *text = nullptr;
+        int type = -1;
+    };
+
     QWidget *m_left;
     QVBoxLayout *m_payments;
     QWidget *m_right;
     QLabel *m_total;
     QLabel *m_paid;
     QLabel *m_rest;
+    QList<PaymentRow> m_rows;
     bool m_hasPayments = false;
 };
