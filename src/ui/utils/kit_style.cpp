@@ -64,26 +64,33 @@ QFont font(const QWidget *w, qreal pixelSize, int weight)
     return f;
 }
 
+void paintCached(QPainter &painter, const QRect &area, qreal dpr, const QString &key,
+                 const std::function<void(QPainter &)> &paint)
+{
+    const QString sizedKey =
+        QStringLiteral("cached:%1x%2@%3:").arg(area.width()).arg(area.height()).arg(dpr) + key;
+    QPixmap picture;
+    if (!QPixmapCache::find(sizedKey, &picture)) {
+        picture = QPixmap(area.size() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter picturePainter(&picture);
+            paint(picturePainter);
+        }
+        QPixmapCache::insert(sizedKey, picture);
+    }
+    painter.drawPixmap(area.topLeft(), picture);
+}
+
 void paintCachedFace(QPainter &painter, const QWidget *widget, const QString &key,
                      const std::function<void(QPainter &)> &paintFace)
 {
-    const qreal dpr = widget->devicePixelRatioF();
-    const QSize size = widget->size();
-    const QString sizedKey = QStringLiteral("face:%1x%2@%3:").arg(size.width()).arg(size.height()).arg(dpr) + key;
-    QPixmap face;
-    if (!QPixmapCache::find(sizedKey, &face)) {
-        face = QPixmap(size * dpr);
-        face.setDevicePixelRatio(dpr);
-        face.fill(Qt::transparent);
-        {
-            QPainter facePainter(&face);
-            facePainter.setFont(widget->font());
-            facePainter.setPen(widget->palette().color(widget->foregroundRole()));
-            paintFace(facePainter);
-        }
-        QPixmapCache::insert(sizedKey, face);
-    }
-    painter.drawPixmap(0, 0, face);
+    paintCached(painter, widget->rect(), widget->devicePixelRatioF(), key, [&](QPainter &p) {
+        p.setFont(widget->font());
+        p.setPen(widget->palette().color(widget->foregroundRole()));
+        paintFace(p);
+    });
 }
 
 void enableKineticScroll(QAbstractScrollArea *area)

@@ -13,6 +13,7 @@
 
 class QAbstractScrollArea;
 class QPainter;
+class QRect;
 class QWidget;
 
 namespace kit {
@@ -43,6 +44,9 @@ QFont font(const QWidget *w, qreal pixelSize, int weight = QFont::Normal);
 // shows: texts, colours and states.
 void paintCachedFace(QPainter &painter, const QWidget *widget, const QString &key,
                      const std::function<void(QPainter &)> &paintFace);
+// The same for any area: `paint` draws it with (0, 0) at the area's top left corner.
+void paintCached(QPainter &painter, const QRect &area, qreal dpr, const QString &key,
+                 const std::function<void(QPainter &)> &paint);
 
 // Kinetic scrolling by finger or mouse drag, per-pixel, without overshoot.
 void enableKineticScroll(QAbstractScrollArea *area);

@@ -58,12 +58,42 @@ public:
         return {int(metrics.lineBlock + BillTableMetrics::kRemoveButton), height};
     }
 
+    // A line is painted once and kept: the bill repaints whole when a dialog over it closes
+    // or a line is added, and laying out the texts again is most of a line's cost.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool glow = m_table->rowIsNew(index.row()) && (!reverse || index.row() == 0);
+        const bool missingCategory = index.data(BillLinesModel::MissingTaxCategoryRole).toBool();
+        QString key = QStringLiteral("bill-line:%1:%2:%3:%4:%5%6%7:%8:%9:")
+                          .arg(metrics.lineBlock)
+                          .arg(metrics.price)
+                          .arg(metrics.discount)
+                          .arg(metrics.quantity)
+                          .arg(int(glow))
+                          .arg(int(missingCategory))
+                          .arg(int(removeAllowed))
+                          .arg(option.palette.color(QPalette::Text).rgba())
+                          .arg(option.font.key());
+        for (const int column : {BillLinesModel::UnitPriceColumn, BillLinesModel::DiscountColumn,
+                                 BillLinesModel::QuantityColumn, BillLinesModel::TotalColumn})
+            key += index.sibling(index.row(), column).data().toString() + u'|';
+        key += index.data(Qt::DisplayRole).toString();
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        kit::paintCached(*painter, option.rect, dpr, key, [&](QPainter &p) {
+            QStyleOptionViewItem local(option);
+            local.rect.moveTo(0, 0);
+            paintLine(&p, local, index, glow, missingCategory);
+        });
+    }
+
+private:
+    void paintLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, bool glow,
+                   bool missingCategory) const
     {
         painter->save();
         const QRect r = option.rect;
         const QPalette &pal = option.palette;
-        if (m_table->rowIsNew(index.row()) && (!reverse || index.row() == 0)) {
+        if (glow) {
             QColor glow = theme::primary();
             glow.setAlpha(60);
             painter->fillRect(r, glow);
@@ -81,7 +111,6 @@ public:
 
         const int left = r.left() + int(BillTableMetrics::kRemoveButton);
         const QFontMetrics fm(option.font);
-        const bool missingCategory = index.data(BillLinesModel::MissingTaxCategoryRole).toBool();
         painter->setFont(option.font);
         painter->setPen(missingCategory ? theme::errorColor() : pal.color(QPalette::Text));
         QTextLayout *layout = nullptr;
@@ -122,7 +151,6 @@ public:
         painter->restore();
     }
 
-private:
     // Lays the name out in the block's width; at most three lines.
     int nameLayout(const QString &name, const QFont &font, QTextLayout *into) const
     {
