@@ -12,8 +12,10 @@
 #include "ui/widgets/primitives/main_input.h"
 #include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/widgets/primitives/quantity_item.h"
+#include "ui/widgets/primitives/wrapping_label.h"
 #include "support/widget_parts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -623,6 +625,38 @@ private Q_SLOTS:
         QCOMPARE(confirmed, 0);
         QTest::mouseClick(buttons->confirmButton(), Qt::LeftButton);
         QCOMPARE(confirmed, 1);
+    }
+
+    // The kept heights are the label's own, and a new text or font is measured again.
+    void wrappingLabelHeightsFollowTextAndFont_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("short to long") << QStringLiteral("Укупно: 95,00")
+                                       << QStringLiteral("Укупно (попуст 10%): 1.234.567,89 и још један ред текста");
+        QTest::newRow("long to short") << QStringLiteral("Готовина: 1.000,00 уплаћено преко два реда у уској колони")
+                                       << QStringLiteral("Картица");
+    }
+    void wrappingLabelHeightsFollowTextAndFont()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        WrappingLabel kept(first);
+        QLabel plain(first);
+        plain.setWordWrap(true);
+        const auto sameAt = [&](int width) { return kept.heightForWidth(width) == plain.heightForWidth(width); };
+        for (const int width : {60, 120, 400, 120, 60})
+            QVERIFY2(sameAt(width), qPrintable(QString::number(width)));
+        kept.setText(second);
+        plain.setText(second);
+        for (const int width : {60, 120, 400})
+            QVERIFY2(sameAt(width), qPrintable(QStringLiteral("new text at %1").arg(width)));
+        QFont big = kept.font();
+        big.setPixelSize(30);
+        kept.setFont(big);
+        plain.setFont(big);
+        for (const int width : {60, 120, 400})
+            QVERIFY2(sameAt(width), qPrintable(QStringLiteral("new font at %1").arg(width)));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/services/data_service.h"
 #include "core/rules/bill_totals.h"
 #include "ui/utils/kit_style.h"
+#include "ui/widgets/primitives/wrapping_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ InfoItem::InfoItem(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
     , m_label(new QLabel(label, this))
-    , m_value(new QLabel(value, this))
+    , m_value(new WrappingLabel(value, this))
 {
     setObjectName(QStringLiteral("billInfoItem"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -26,7 +27,6 @@ InfoItem::InfoItem(const QString &label, const QString &value, QWidget *parent)
     for (QLabel *text : {m_label, m_value})
         text->setFont(kit::font(this, 12));
     m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_value->setWordWrap(true);
     m_layout->addWidget(m_label, 0, Qt::AlignTop);
     m_layout->addWidget(m_value, 1);
 }

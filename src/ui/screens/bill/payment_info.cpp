@@ -7,6 +7,7 @@
 #include "core/rules/sale_rules.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
+#include "ui/widgets/primitives/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +18,9 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     , m_left(new QWidget(this))
     , m_payments(new QVBoxLayout(m_left))
     , m_right(new QWidget(this))
-    , m_total(new QLabel(this))
-    , m_paid(new QLabel(m_right))
-    , m_rest(new QLabel(m_right))
+    , m_total(new WrappingLabel(this))
+    , m_paid(new WrappingLabel(m_right))
+    , m_rest(new WrappingLabel(m_right))
 {
     setObjectName(QStringLiteral("paymentInfo"));
     m_payments->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +31,6 @@ PaymentInfo::PaymentInfo(QWidget *parent)
     m_total->setFont(kit::font(this, 16, QFont::Bold));
     for (QLabel *label : {m_total, m_paid, m_rest}) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setWordWrap(true);
     }
     m_paid->setFont(kit::font(this, 14));
     m_rest->setFont(kit::font(this, 14));
@@ -98,10 +98,9 @@ void PaymentInfo::refresh()
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(0);
         row.icon = new QLabel(row.line);
-        row.text = new QLabel(row.line);
+        row.text = new WrappingLabel(row.line);
         row.text->setObjectName(QStringLiteral("paymentInfoPayment"));
         row.text->setFont(kit::font(this, 14));
-        row.text->setWordWrap(true);
         lineRow->addWidget(row.icon);
         lineRow->addWidget(row.text, 1);
         m_payments->addWidget(row.line);
