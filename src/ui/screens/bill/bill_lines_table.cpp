@@ -188,7 +188,19 @@ BillLinesTable::BillLinesTable(bool discountColumnAllowed, QWidget *parent)
     setObjectName(QStringLiteral("billLinesTable"));
     m_clock.start();
     m_sweepEnd->setSingleShot(true);
-    connect(m_sweepEnd, &QTimer::timeout, m_view->viewport(), qOverload<>(&QWidget::update));
+    // A coarse timer may fire a little early, while the clock still calls the line new; the
+    // repaint then would keep the glow, and nothing would take it off.
+    m_sweepEnd->setTimerType(Qt::PreciseTimer);
+    connect(m_sweepEnd, &QTimer::timeout, this, [this] {
+        qint64 latest = -1;
+        for (const qint64 seen : std::as_const(m_keySeen))
+            latest = std::max(latest, seen);
+        const qint64 left = latest < 0 ? 0 : kSweepMs - (m_clock.elapsed() - latest);
+        if (left > 0)
+            m_sweepEnd->start(int(left));
+        else
+            m_view->viewport()->update();
+    });
 
     // The header's titles are placed by hand over the figure columns, so the table can
     // always shrink with the panel.
