@@ -1,6 +1,7 @@
 #include "ui/widgets/shell/nav_item_button.h"
 
 #include "core/localization/localization.h"
+#include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 
 #include <QPainter>
@@ -81,95 +82,114 @@ QSize NavItemButton::minimumSizeHint() const
 
 void NavItemButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    const QString badgeKey = m_badge && m_badgeOpacity > 0
+                                 ? QStringLiteral("%1:%2:%3:%4")
+                                       .arg(m_badge->color.rgba())
+                                       .arg(m_badge->textPixelSize)
+                                       .arg(m_badgeOpacity)
+                                       .arg(m_badge->text)
+                                 : QString();
+    const QString key = QStringLiteral("nav-item:%1:%2%3%4%5:%6:%7:%8:%9:")
+                            .arg(int(m_shape))
+                            .arg(int(m_selected))
+                            .arg(int(isDown()))
+                            .arg(int(m_item.enabled))
+                            .arg(int(hasFocus()))
+                            .arg(m_item.color ? m_item.color->rgba() : 0u)
+                            .arg(theme::primary().rgba())
+                            .arg(m_item.iconName, font().key())
+                        + badgeKey + u'|' + text();
+    kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
 
-    const QColor primary = theme::primary();
-    const QColor iconColor = m_selected ? primary : m_item.color.value_or(theme::iconColor());
-    const QColor pill = QColor::fromRgba(theme::current().swatch.shade(m_selected ? 100 : 50));
+        const QColor primary = theme::primary();
+        const QColor iconColor = m_selected ? primary : m_item.color.value_or(theme::iconColor());
+        const QColor pill = QColor::fromRgba(theme::current().swatch.shade(m_selected ? 100 : 50));
 
-    QRect iconRect;
-    QRect labelRect;
-    QFont labelFont = font();
-    if (m_shape == Shape::BarItem) {
-        const int pillW = 56;
-        const int pillH = 30;
-        const QRect pillRect((width() - pillW) / 2, 8, pillW, pillH);
-        if (m_selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pill);
-            p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
-        } else if (isDown() && m_item.enabled) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(theme::current().swatch.shade(50)));
-            p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
-        }
-        iconRect = QRect(pillRect.center().x() - kIconSize / 2 + 1, pillRect.center().y() - kIconSize / 2 + 1,
-                         kIconSize, kIconSize);
-        labelFont.setPixelSize(10);
-        labelFont.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
-        labelRect = QRect(0, pillRect.bottom() + 4, width(), height() - pillRect.bottom() - 6);
-    } else {
-        const int pillH = 40;
-        const bool extended = m_shape == Shape::RailExtended;
-        const QRect pillRect = extended ? QRect(8, (height() - pillH) / 2, width() - 16, pillH)
-                                        : QRect((width() - 56) / 2, (height() - pillH) / 2, 56, pillH);
-        if (m_selected || (isDown() && m_item.enabled)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_selected ? pill : QColor::fromRgba(theme::current().swatch.shade(50)));
-            p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
-        }
-        const int iconX = extended ? pillRect.left() + 16 : pillRect.center().x() - kIconSize / 2 + 1;
-        iconRect = QRect(iconX, pillRect.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-        if (extended) {
-            labelFont.setPixelSize(14);
+        QRect iconRect;
+        QRect labelRect;
+        QFont labelFont = font();
+        if (m_shape == Shape::BarItem) {
+            const int pillW = 56;
+            const int pillH = 30;
+            const QRect pillRect((width() - pillW) / 2, 8, pillW, pillH);
+            if (m_selected) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(pill);
+                p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
+            } else if (isDown() && m_item.enabled) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgba(theme::current().swatch.shade(50)));
+                p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
+            }
+            iconRect = QRect(pillRect.center().x() - kIconSize / 2 + 1, pillRect.center().y() - kIconSize / 2 + 1,
+                             kIconSize, kIconSize);
+            labelFont.setPixelSize(10);
             labelFont.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
-            // Room for a badge at the icon's corner.
-            labelRect = QRect(iconRect.right() + 24, pillRect.top(), pillRect.right() - iconRect.right() - 28,
-                              pillRect.height());
+            labelRect = QRect(0, pillRect.bottom() + 4, width(), height() - pillRect.bottom() - 6);
+        } else {
+            const int pillH = 40;
+            const bool extended = m_shape == Shape::RailExtended;
+            const QRect pillRect = extended ? QRect(8, (height() - pillH) / 2, width() - 16, pillH)
+                                            : QRect((width() - 56) / 2, (height() - pillH) / 2, 56, pillH);
+            if (m_selected || (isDown() && m_item.enabled)) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(m_selected ? pill : QColor::fromRgba(theme::current().swatch.shade(50)));
+                p.drawRoundedRect(pillRect, pillH / 2.0, pillH / 2.0);
+            }
+            const int iconX = extended ? pillRect.left() + 16 : pillRect.center().x() - kIconSize / 2 + 1;
+            iconRect = QRect(iconX, pillRect.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+            if (extended) {
+                labelFont.setPixelSize(14);
+                labelFont.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+                // Room for a badge at the icon's corner.
+                labelRect = QRect(iconRect.right() + 24, pillRect.top(), pillRect.right() - iconRect.right() - 28,
+                                  pillRect.height());
+            }
         }
-    }
 
-    p.drawPixmap(iconRect, theme::iconPixmap(m_item.iconName, iconColor, kIconSize));
+        p.drawPixmap(iconRect, theme::iconPixmap(m_item.iconName, iconColor, kIconSize));
 
-    if (!labelRect.isNull()) {
-        p.setFont(labelFont);
-        // Unselected labels black, the selected one in the primary colour; disabled ones grey.
-        QColor labelColor = m_selected ? primary : QColor(Qt::black);
-        if (!m_selected && !m_item.enabled)
-            labelColor = theme::disabledColor().darker(130);
-        p.setPen(labelColor);
-        const int flags = m_shape == Shape::BarItem ? Qt::AlignHCenter | Qt::AlignTop
-                                                    : Qt::AlignLeft | Qt::AlignVCenter;
-        p.drawText(labelRect, flags, p.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
-    }
-
-    if (m_badge && m_badgeOpacity > 0) {
-        const NavBadge &badge = *m_badge;
-        QFont badgeFont = font();
-        badgeFont.setWeight(QFont::DemiBold);
-        badgeFont.setPixelSize(badge.textPixelSize > 0 ? badge.textPixelSize : 12);
-        const QString content = badge.text.trimmed();
-        // Always a circle: wide enough for "10+".
-        const int textWidth = QFontMetrics(badgeFont).horizontalAdvance(content) + 6;
-        const int side = content.isEmpty() ? 11 : qMax(18, textWidth);
-        // Anchored at the icon's top-right corner, leaving most of the icon visible.
-        const QRectF badgeRect(iconRect.right() - (content.isEmpty() ? 4 : 7), iconRect.top() - (content.isEmpty() ? 3 : 8), side, side);
-        p.setOpacity(m_badgeOpacity);
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(badge.color);
-        p.drawRoundedRect(badgeRect, side / 2.0, side / 2.0);
-        if (!content.isEmpty()) {
-            p.setFont(badgeFont);
-            p.setPen(Qt::white);
-            p.drawText(badgeRect, Qt::AlignCenter, content);
+        if (!labelRect.isNull()) {
+            p.setFont(labelFont);
+            // Unselected labels black, the selected one in the primary colour; disabled ones grey.
+            QColor labelColor = m_selected ? primary : QColor(Qt::black);
+            if (!m_selected && !m_item.enabled)
+                labelColor = theme::disabledColor().darker(130);
+            p.setPen(labelColor);
+            const int flags = m_shape == Shape::BarItem ? Qt::AlignHCenter | Qt::AlignTop
+                                                        : Qt::AlignLeft | Qt::AlignVCenter;
+            p.drawText(labelRect, flags, p.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
         }
-        p.setOpacity(1);
-    }
 
-    if (hasFocus()) {
-        p.setPen(QPen(primary, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(rect().adjusted(2, 2, -3, -3), 8, 8);
-    }
+        if (m_badge && m_badgeOpacity > 0) {
+            const NavBadge &badge = *m_badge;
+            QFont badgeFont = font();
+            badgeFont.setWeight(QFont::DemiBold);
+            badgeFont.setPixelSize(badge.textPixelSize > 0 ? badge.textPixelSize : 12);
+            const QString content = badge.text.trimmed();
+            // Always a circle: wide enough for "10+".
+            const int textWidth = QFontMetrics(badgeFont).horizontalAdvance(content) + 6;
+            const int side = content.isEmpty() ? 11 : qMax(18, textWidth);
+            // Anchored at the icon's top-right corner, leaving most of the icon visible.
+            const QRectF badgeRect(iconRect.right() - (content.isEmpty() ? 4 : 7), iconRect.top() - (content.isEmpty() ? 3 : 8), side, side);
+            p.setOpacity(m_badgeOpacity);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.setBrush(badge.color);
+            p.drawRoundedRect(badgeRect, side / 2.0, side / 2.0);
+            if (!content.isEmpty()) {
+                p.setFont(badgeFont);
+                p.setPen(Qt::white);
+                p.drawText(badgeRect, Qt::AlignCenter, content);
+            }
+            p.setOpacity(1);
+        }
+
+        if (hasFocus()) {
+            p.setPen(QPen(primary, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(rect().adjusted(2, 2, -3, -3), 8, 8);
+        }
+    });
 }
