@@ -172,9 +172,12 @@ void IntroPage::refresh()
         m_button->setText(QString());
         m_spinner->show();
     }
-    m_errorCard->setVisible(failed && !m_signingIn);
-    m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
-                                   {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
+    const bool showError = failed && !m_signingIn;
+    m_errorCard->setVisible(showError);
+    // Hidden, the card needs no text: the first frame then looks up none.
+    if (showError)
+        m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
+                                       {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
     // Only the address: the key and the serial number stay off the screen.
     const int failedAttempts = ds->device()->failedDeviceAttempts();
     const bool waiting = !ds->authData() && !registered.has_value() && failedAttempts >= kAttemptsBeforeWaitLine;
