@@ -18,14 +18,14 @@ namespace {
 // another folder); loaded once and kept for the process.
 CreateCameraDevice cameraModuleEntry()
 {
+    static QLibrary module; // its destructor leaves the module loaded
     static const CreateCameraDevice entry = [] {
         const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(ESIR_CAMERA_MODULE_DIR)};
         for (const QString &place : places) {
-            auto *module = new QLibrary(QDir(place).filePath(QStringLiteral("libesir_camera.so")));
-            if (module->load())
-                return reinterpret_cast<CreateCameraDevice>(module->resolve(kCreateCameraDevice));
-            qCDebug(lcCamera).noquote() << "Camera module not loaded:" << module->errorString();
-            delete module;
+            module.setFileName(QDir(place).filePath(QStringLiteral("libesir_camera.so")));
+            if (module.load())
+                return reinterpret_cast<CreateCameraDevice>(module.resolve(kCreateCameraDevice));
+            qCDebug(lcCamera).noquote() << "Camera module not loaded:" << module.errorString();
         }
         qCWarning(lcCamera) << "No camera module: the camera cannot be used";
         return CreateCameraDevice(nullptr);
