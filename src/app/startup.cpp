@@ -141,6 +141,18 @@ bool addTrustedCertificates(const QByteArray &pem, QString *error)
     return true;
 }
 
+namespace {
+
+// The reader of the system's roots while it runs; the process waits for it before it ends,
+// since OpenSSL's exit handlers pull its tables from under a thread still parsing.
+QPointer<QThread> &certificateReader()
+{
+    static QPointer<QThread> reader;
+    return reader;
+}
+
+} // namespace
+
 void trustBundledCertificateAside()
 {
     QFile file(kCaResource);
@@ -174,7 +186,14 @@ void trustBundledCertificateAside()
         configuration.setCaCertificates(trusted);
         QSslConfiguration::setDefaultConfiguration(configuration);
     });
+    certificateReader() = reader;
     reader->start(QThread::LowPriority);
+}
+
+void waitForCertificateReader()
+{
+    if (QThread *reader = certificateReader())
+        reader->wait();
 }
 
 void trustBundledCertificate()
@@ -257,14 +276,18 @@ QCoro::Task<> run(std::unique_ptr<MyApp> *app, Options options)
     }
 
     // The CA the middleware's certificate chains to. Reading the system's roots with it
-    // takes a noticeable moment; a middleware reached without TLS does not wait for it.
+    // takes a noticeable moment; a middleware reached without TLS does not wait for it, and
+    // it is read once the first frame is shown.
     const QString base = EnvConfig::valueOr(QStringLiteral("MW_API_URL"), QString());
     const bool tls = base.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
                      || base.startsWith(QLatin1String("wss:"), Qt::CaseInsensitive);
-    if (tls)
+    if (tls) {
         trustBundledCertificate();
-    else
-        trustBundledCertificateAside();
+    } else {
+        // Its thread would compete with the first frame for the loader and the allocator.
+        new AfterFirstFrame(qApp, [] { trustBundledCertificateAside(); },
+                            timeouts::scaled(timeouts::kSignInWithoutFrame));
+    }
 
     // The middleware.
     HttpUtils::setBaseUrl(EnvConfig::value(QStringLiteral("MW_API_URL")));
@@ -325,6 +348,7 @@ int main(int argc, char *argv[], Options options)
     std::unique_ptr<MyApp> root;
     async::startDetached(run(&root, std::move(options)), QStringLiteral("Start-up"));
     const int code = QApplication::exec();
+    waitForCertificateReader();
     // The network goes while the application is whole: replies still delivered by its
     // thread must not meet a half-destroyed application. Otherwise nothing is done at exit;
     // the window goes with the process.

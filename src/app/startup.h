@@ -36,8 +36,10 @@ bool addTrustedCertificates(const QByteArray &pem, QString *error);
 // Reads the CA resource and adds it; a failure is only written to the local log.
 void trustBundledCertificate();
 // The same, with the system's roots read on a thread of their own (a middleware reached
-// without TLS needs them only later).
+// without TLS needs them only later); the trust is set on this thread once they are read.
 void trustBundledCertificateAside();
+// Returns once that thread is done (at once when none runs); the process ends only then.
+void waitForCertificateReader();
 
 // The device-local store, opened on the first call and kept for the whole process; a later
 // call gives the same store and no notice. Unreadable content has been moved aside (never

@@ -28,6 +28,19 @@ private Q_SLOTS:
         QCOMPARE(texts.value(key), expected);
     }
 
+    // First, while no text has been looked up: the choice made then is what shows.
+    void localeChosenBeforeTheFirstTextIsShown()
+    {
+        auto *l = Localization::instance();
+        QSignalSpy spy(l, &Localization::localeChanged);
+        QVERIFY(l->setLocale("en-US"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(l10n::tr("login"), QStringLiteral("Log in"));
+        QVERIFY(!l->setLocale("xx-XX"));
+        QCOMPARE(l10n::tr("login"), QStringLiteral("Пријава"));
+        QCOMPARE(spy.count(), 2);
+    }
+
     void missingKeyShowsTheKey()
     {
         QCOMPARE(l10n::tr("noSuchKey.anywhere"), QStringLiteral("noSuchKey.anywhere"));

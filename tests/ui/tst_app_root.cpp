@@ -516,6 +516,23 @@ private Q_SLOTS:
         QVERIFY(!startup::addTrustedCertificates("not a certificate", &error));
         QVERIFY(!error.isEmpty());
     }
+
+    void certificatesReadAsideAreTrustedAndWaitedFor()
+    {
+        QFile file(":/assets/ca/lets-encrypt-r3.pem");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto bundled = QSslCertificate::fromData(file.readAll(), QSsl::Pem).value(0);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates({});
+        QSslConfiguration::setDefaultConfiguration(configuration);
+
+        startup::trustBundledCertificateAside();
+        // What the process does before it ends: afterwards no thread reads the roots.
+        startup::waitForCertificateReader();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the thread's last word
+        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(bundled));
+        startup::waitForCertificateReader(); // none left: returns at once
+    }
 };
 
 int main(int argc, char *argv[])

@@ -4,9 +4,11 @@
 #include "core/localization/localization.h"
 #include "ui/utils/barcode_decoding.h"
 #include "ui/widgets/primitives/barcode_scanner_page.h"
+#include "ui/widgets/primitives/camera_frame_source.h"
 #include "ui/widgets/primitives/frame_source.h"
 #include "ui/widgets/primitives/kit_button.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -86,11 +88,33 @@ private:
         QTest::newRow("QR") << "https://suf.purs.gov.rs/v/?vl=A0FCQ0Q" << BarcodeFormat::QRCode << false;
     }
 
+    static bool mapped(const char *library)
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
         m_page.reset();
         m_source = nullptr;
+    }
+
+    // First, before anything asked for a camera: QtMultimedia comes with the camera module,
+    // on the first camera source, not with the program.
+    void cameraModuleIsLoadedWithTheFirstCamera()
+    {
+        QVERIFY(!mapped("libQt6Multimedia"));
+        CameraFrameSource camera;
+        QVERIFY(mapped("libesir_camera.so"));
+        QVERIFY(mapped("libQt6Multimedia"));
+        if (camera.isAvailable())
+            QSKIP("this machine has a camera");
+        // None here: nothing starts and there is no torch.
+        camera.start();
+        QVERIFY(!camera.isRunning());
+        QCOMPARE(camera.torch(), FrameSource::Torch::Unavailable);
     }
 
     void readsEachCodeOnceAfterClosing_data() { codeTable(); }

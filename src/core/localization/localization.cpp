@@ -22,12 +22,29 @@ void flattenInto(QHash<QString, QString> &out, const QJsonObject &object, const 
 
 } // namespace
 
+namespace {
+
+QString resourceOf(const QString &localeKey)
+{
+    return QStringLiteral(":/assets/translations/%1.json").arg(localeKey);
+}
+
+} // namespace
+
 Localization::Localization()
 {
+    m_localeKey = kFallbackLocale;
+}
+
+void Localization::ensureLoaded() const
+{
+    // Read on the first lookup, not at start: the first frame shows no text of these files.
+    if (m_loaded)
+        return;
+    m_loaded = true;
     bool ok = false;
     m_fallback = load(kFallbackLocale, &ok);
-    m_texts = m_fallback;
-    m_localeKey = kFallbackLocale;
+    m_texts = m_localeKey == kFallbackLocale ? m_fallback : load(m_localeKey, &ok);
 }
 
 Localization *Localization::instance()
@@ -54,13 +71,23 @@ QHash<QString, QString> Localization::flatten(const QByteArray &json)
 
 QHash<QString, QString> Localization::load(const QString &localeKey, bool *ok)
 {
-    QFile file(QStringLiteral(":/assets/translations/%1.json").arg(localeKey));
+    QFile file(resourceOf(localeKey));
     *ok = file.open(QIODevice::ReadOnly);
     return *ok ? flatten(file.readAll()) : QHash<QString, QString>();
 }
 
 bool Localization::setLocale(const QString &localeKey)
 {
+    if (!m_loaded) {
+        // Only the choice; the texts follow on the first lookup.
+        const bool ok = localeKey == kFallbackLocale || QFile::exists(resourceOf(localeKey));
+        const QString chosen = ok ? localeKey : kFallbackLocale;
+        const bool changedLocale = chosen != m_localeKey;
+        m_localeKey = chosen;
+        if (changedLocale)
+            Q_EMIT localeChanged();
+        return ok;
+    }
     bool ok = false;
     QHash<QString, QString> texts = localeKey == kFallbackLocale ? m_fallback : load(localeKey, &ok);
     ok = ok || localeKey == kFallbackLocale;
@@ -78,6 +105,7 @@ bool Localization::setLocale(const QString &localeKey)
 QString Localization::text(const QString &key,
                            std::initializer_list<QPair<QString, QString>> params) const
 {
+    ensureLoaded();
     auto it = m_texts.constFind(key);
     if (it == m_texts.cend()) {
         it = m_fallback.constFind(key);

@@ -21,7 +21,8 @@ public:
     static Localization *instance();
 
     QString localeKey() const { return m_localeKey; }
-    // Loads the locale's file; an unknown or unreadable locale falls back to Serbian
+    // Loads the locale's file (before the first text is looked up, only chooses it: the
+    // files are read on that lookup); an unknown or unreadable locale falls back to Serbian
     // Cyrillic. Returns whether the asked locale itself was loaded.
     bool setLocale(const QString &localeKey);
 
@@ -38,10 +39,12 @@ Q_SIGNALS:
 private:
     Localization();
     static QHash<QString, QString> load(const QString &localeKey, bool *ok);
+    void ensureLoaded() const;
 
     QString m_localeKey;
-    QHash<QString, QString> m_texts;
-    QHash<QString, QString> m_fallback;
+    mutable bool m_loaded = false;
+    mutable QHash<QString, QString> m_texts;
+    mutable QHash<QString, QString> m_fallback;
 };
 
 namespace l10n {

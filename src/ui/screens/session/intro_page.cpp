@@ -172,9 +172,12 @@ void IntroPage::refresh()
         m_button->setText(QString());
         m_spinner->show();
     }
-    m_errorCard->setVisible(failed && !m_signingIn);
-    m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
-                                   {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
+    const bool showError = failed && !m_signingIn;
+    m_errorCard->setVisible(showError);
+    // Hidden, the card needs no text: the first frame then looks up none.
+    if (showError)
+        m_errorLabel->setText(l10n::tr(ds->device()->deviceRegisteredError().value_or(QStringLiteral("deviceRegisteredErrorOther")),
+                                       {{QStringLiteral("p"), serial.value_or(QStringLiteral("-"))}}));
     // Only the address: the key and the serial number stay off the screen.
     const int failedAttempts = ds->device()->failedDeviceAttempts();
     const bool waiting = !ds->authData() && !registered.has_value() && failedAttempts >= kAttemptsBeforeWaitLine;
@@ -256,12 +259,13 @@ const QPixmap &IntroPage::scaledSlide(int index, const QSize &size)
 
 QPixmap IntroPage::slidePreview(int index, const QSize &size) const
 {
-    // A slide ships with a copy at a quarter of its size for this; without one the slide
-    // itself is decoded at a quarter.
+    // A slide ships with a copy at a quarter of its size for this, a PNG (read by QtGui
+    // itself: the JPEG plugin and its library are not loaded before the first frame);
+    // without one the slide itself is decoded at a quarter.
     const QString base = QStringLiteral(":/assets/images/%1-%2").arg(slidePrefix()).arg(index + 1);
-    const QString small = base + QStringLiteral(".preview.jpg");
+    const QString small = base + QStringLiteral(".preview.png");
     const bool hasPreview = QFile::exists(small);
-    QImageReader reader(hasPreview ? small : base + QStringLiteral(".jpg"), "jpg");
+    QImageReader reader(hasPreview ? small : base + QStringLiteral(".jpg"), hasPreview ? "png" : "jpg");
     reader.setAutoDetectImageFormat(false);
     const QSize full = reader.size();
     if (!full.isValid() || size.isEmpty())

@@ -1,35 +1,52 @@
 #include "ui/widgets/primitives/camera_frame_source.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include "ui/widgets/primitives/camera_device.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcCamera, "esir.camera")
+
+namespace {
+
+// The module beside the program, or where the build put it (the tests' programs live in
+// another folder); loaded once and kept for the process.
+CreateCameraDevice cameraModuleEntry()
+{
+    static QLibrary module; // its destructor leaves the module loaded
+    static const CreateCameraDevice entry = [] {
+        const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(ESIR_CAMERA_MODULE_DIR)};
+        for (const QString &place : places) {
+            module.setFileName(QDir(place).filePath(QStringLiteral("libesir_camera.so")));
+            if (module.load())
+                return reinterpret_cast<CreateCameraDevice>(module.resolve(kCreateCameraDevice));
+            qCDebug(lcCamera).noquote() << "Camera module not loaded:" << module.errorString();
+        }
+        qCWarning(lcCamera) << "No camera module: the camera cannot be used";
+        return CreateCameraDevice(nullptr);
+    }();
+    return entry;
+}
+
+} // namespace
 
 CameraFrameSource::CameraFrameSource(QObject *parent)
     : FrameSource(parent)
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
+    const CreateCameraDevice create = cameraModuleEntry();
+    m_camera.reset(create ? create() : nullptr);
+    if (!m_camera)
         return;
-    m_camera = new QCamera(device, this);
-    m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraFrameSource::onFrame);
-    connect(m_camera, &QCamera::torchModeChanged, this, &FrameSource::torchChanged);
-    connect(m_camera, &QCamera::activeChanged, this, &FrameSource::torchChanged);
+    m_camera->onFrame = [this](const QImage &frame) { onFrame(frame); };
+    m_camera->onTorchChanged = [this] { Q_EMIT torchChanged(); };
 }
 
-CameraFrameSource::~CameraFrameSource()
-{
-    if (m_camera)
-        m_camera->stop();
-}
+CameraFrameSource::~CameraFrameSource() = default;
 
 bool CameraFrameSource::isAvailable() const
 {
@@ -55,34 +72,20 @@ bool CameraFrameSource::isRunning() const
 
 FrameSource::Torch CameraFrameSource::torch() const
 {
-    if (!m_camera || !m_camera->isActive() || !m_camera->isTorchModeSupported(QCamera::TorchOn))
-        return Torch::Unavailable;
-    switch (m_camera->torchMode()) {
-    case QCamera::TorchOn:
-        return Torch::On;
-    case QCamera::TorchAuto:
-        return Torch::Automatic;
-    case QCamera::TorchOff:
-        break;
-    }
-    return Torch::Off;
+    return m_camera ? m_camera->torch() : Torch::Unavailable;
 }
 
 void CameraFrameSource::toggleTorch()
 {
-    if (torch() == Torch::Unavailable)
-        return;
-    m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff
-                                                                      : QCamera::TorchOn);
+    if (m_camera)
+        m_camera->toggleTorch();
 }
 
-void CameraFrameSource::onFrame(const QVideoFrame &frame)
+void CameraFrameSource::onFrame(const QImage &frame)
 {
-    if (!frame.isValid())
-        return;
     // Only the newest frame is handed on: frames that come while one is being read replace
     // each other instead of piling up.
-    m_latest = frame.toImage();
+    m_latest = frame;
     if (m_scheduled || m_latest.isNull())
         return;
     m_scheduled = true;

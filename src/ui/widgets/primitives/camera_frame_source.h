@@ -1,15 +1,12 @@
-// The default camera as a frame source: QCamera into a capture session whose video sink
-// hands each frame on as an image.
+// The default camera as a frame source: the camera module's device (QtMultimedia, loaded
+// on the first camera page) hands each frame on as an image.
 #pragma once
 
 #include "ui/widgets/primitives/frame_source.h"
 
-#include <QPointer>
+#include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
+class CameraDevice;
 
 class CameraFrameSource : public FrameSource
 {
@@ -26,11 +23,9 @@ public:
     void toggleTorch() override;
 
 private:
-    void onFrame(const QVideoFrame &frame);
+    void onFrame(const QImage &frame);
 
-    QCamera *m_camera = nullptr; // none without a camera
-    QMediaCaptureSession *m_session = nullptr;
-    QVideoSink *m_sink = nullptr;
+    std::unique_ptr<CameraDevice> m_camera; // none without a camera (or its module)
     QImage m_latest;
     bool m_scheduled = false;
 };
