@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -272,6 +273,25 @@ private Q_SLOTS:
         QVERIFY(m_panel->table()->rowIsNew(2));
         add(line(QStringLiteral("Хлеб"), 1, 65)); // merges: a new total, a new key
         QVERIFY(m_panel->table()->rowIsNew(0));
+    }
+
+    // A sweep timer that fires before the clock calls the new line old waits out the rest, so a
+    // repaint comes once the line has lost its glow.
+    void aNewLinesGlowEndsWhenItsTimerFiresEarly()
+    {
+        add(line(QStringLiteral("Хлеб"), 1, 65));
+        QVERIFY(m_panel->table()->rowIsNew(0));
+        QTimer *sweepEnd = nullptr;
+        for (QTimer *timer : m_panel->table()->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+            if (timer->isSingleShot() && timer->isActive())
+                sweepEnd = timer;
+        QVERIFY(sweepEnd);
+        // As a timer firing early: stopped, and its timeout delivered.
+        sweepEnd->stop();
+        QVERIFY(QMetaObject::invokeMethod(sweepEnd, "timeout"));
+        QVERIFY(sweepEnd->isActive());
+        QTRY_VERIFY(!m_panel->table()->rowIsNew(0));
+        QTRY_VERIFY(!sweepEnd->isActive());
     }
 
     void removeButtonFollowsTheRights_data()
