@@ -43,12 +43,15 @@ void PaymentShortcutButton::setHighlighted(bool on)
 void PaymentShortcutButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QString key = QStringLiteral("payment-shortcut:%1%2%3%4:%5:%6")
+    // The tinted icon takes the secondary colour, which the accent hides when there is a
+    // tertiary one.
+    const QString key = QStringLiteral("payment-shortcut:%1%2%3%4:%5:%6:%7")
                             .arg(int(m_highlighted))
                             .arg(int(isDown()))
                             .arg(int(hasFocus()))
                             .arg(int(m_tint))
                             .arg(accent().rgba())
+                            .arg(theme::secondary().rgba())
                             .arg(m_iconPath);
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
