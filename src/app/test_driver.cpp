@@ -31,7 +31,9 @@ QList<QWidget *> visibleNamed(const QString &name)
 {
     QList<QWidget *> out;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
+        // A window with a parent (a dialog's, the layers' own) is among its parent's
+        // children already: once, in the place its parent gives it.
+        if (!window->isVisible() || window->parentWidget())
             continue;
         if (window->objectName() == name)
             out.append(window);
@@ -228,6 +230,9 @@ bool TestDriver::run(const QString &line)
             answer(QStringLiteral("notfound"));
             return true;
         }
+        // A dialog's window (or the layers' own window) is active: its program window is meant.
+        while (window->parentWidget())
+            window = window->parentWidget()->window();
         window->resize(args[0].toInt(), args[1].toInt());
         answer(QStringLiteral("ok"));
         return true;

@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QBackingStore>
+#include <QWindow>
 
 #include <qcoro/qcorotimer.h>
 
@@ -71,16 +73,55 @@ static KitButton *buttonFor(const QWidget *dialog, Press press)
     return nullptr;
 }
 
-// Counts its paint events.
+// Counts its paint events and keeps where it was painted.
 class PaintCounter : public QWidget
 {
 public:
     using QWidget::QWidget;
     int paints = 0;
+    QRegion painted;
 
 protected:
-    void paintEvent(QPaintEvent *) override { ++paints; }
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        painted += event->region();
+    }
 };
+
+// Counts the paint events of the widgets it watches.
+class PaintWatch : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// What the window shows of a widget: its part of the window's own backing store.
+static QImage shownPart(QWidget *window, QWidget *widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const auto *drawn = static_cast<const QImage *>(window->backingStore()->paintDevice());
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return drawn->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// The window's palette with the same colours for inactive windows, as the theme gives.
+static void alikeWhenInactive(QWidget *window)
+{
+    QPalette palette = window->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        palette.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                         palette.brush(QPalette::Active, QPalette::ColorRole(role)));
+    window->setPalette(palette);
+}
 
 // Counts the style changes of the widgets it watches.
 class StyleChangeCounter : public QObject
@@ -191,33 +232,159 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), m_under);
     }
 
-    // What lies below a dialog is painted once when the dialog closes, and not again when
-    // its closed layer is deleted afterwards (that painted the whole window a second time).
-    void aClosedDialogHasWhatLiesBelowPaintedOnce()
+    void closingALayerPaintsBelowOnlyWhatItMust_data()
     {
+        QTest::addColumn<bool>("dimmed");
+        QTest::newRow("dimmed: nothing it covered is painted") << true;
+        QTest::newRow("not dimmed: what it covered is painted once") << false;
+    }
+    // A dimmed layer stands in a window of its own: the window below has gone on painting
+    // itself, so nothing the dialog covered is painted when it closes (only the button that
+    // gets its focus back), and a list beside it is painted neither when the dialog opens nor
+    // when it closes (an item view repaints all of itself when its window is activated or
+    // deactivated). A layer that does not dim is in the window: what lies below is
+    // painted once when it closes, and not again when its closed layer is deleted
+    // afterwards (that painted the whole window a second time).
+    void closingALayerPaintsBelowOnlyWhatItMust()
+    {
+        QFETCH(bool, dimmed);
         freshWindow();
+        alikeWhenInactive(m_window.get());
         auto *below = new PaintCounter(m_window.get());
         below->setGeometry(m_window->rect());
         below->show();
         below->lower();
-        QTRY_VERIFY(below->paints > 0);
+        auto *list = new QListView(m_window.get());
+        list->setGeometry(10, m_window->height() - 110, 150, 100);
+        list->show();
+        PaintWatch listPaints;
+        list->viewport()->installEventFilter(&listPaints);
+        QTRY_VERIFY(below->paints > 0 && listPaints.paints > 0);
+        listPaints.paints = 0;
         auto *dialog = new YesNoDialog({});
-        int result = -1;
-        bool done = false;
-        openYesNo(m_window.get(), dialog, &result, &done);
+        ModalLayer::Options options;
+        if (!dimmed)
+            options.scrim = Qt::transparent;
+        QPointer<ModalLayer> layer = ModalLayer::open(m_window.get(), dialog, options);
         QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(layer->window() != m_window.get(), dimmed);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
-        QPointer<ModalLayer> layer = ModalLayer::enclosing(dialog);
-        QVERIFY(layer);
+        const QRect covered(dialog->mapTo(layer, QPoint(0, 0)), dialog->size());
         below->paints = 0;
+        below->painted = {};
         QTest::mouseClick(dialog_parts::confirmButton(dialog), Qt::LeftButton);
-        QTRY_VERIFY(done);
-        QTRY_VERIFY(!layer);
-        QTRY_COMPARE(below->paints, 1);
+        QTRY_VERIFY(layer->isClosed());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
-        QCOMPARE(below->paints, 1);
+        const int atClose = below->paints;
+        QTRY_VERIFY(!layer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(below->paints, atClose);
+        if (dimmed) {
+            QCOMPARE(listPaints.paints, 0);
+            QVERIFY(!below->painted.intersects(covered));
+            QVERIFY((below->painted - m_under->geometry()).isEmpty());
+        } else {
+            QVERIFY(below->painted.contains(covered));
+        }
+    }
+
+    void whatChangedBelowShowsOnceTheLayerHasClosed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("dimmed dialog") << 0;
+        QTest::newRow("dialog that does not dim") << 1;
+        QTest::newRow("sheet") << 2;
+        QTest::newRow("dialog over a sheet") << 3;
+    }
+    // A widget below that changed while a layer was open (the edited bill line, the totals,
+    // a clock) shows its new state in what the window shows once the layers have gone.
+    void whatChangedBelowShowsOnceTheLayerHasClosed()
+    {
+        QFETCH(int, kind);
+        freshWindow();
+        auto *total = new QLabel(QStringLiteral("Укупно: 58,50"), m_window.get());
+        total->setGeometry(200, 300, 300, 40);
+        total->setAutoFillBackground(true);
+        total->show();
+        QTRY_VERIFY(total->isVisible());
+        ModalLayer::Options options;
+        if (kind == 1)
+            options.scrim = Qt::transparent;
+        if (kind >= 2)
+            options.placement = ModalLayer::Placement::Fill;
+        QList<QPointer<ModalLayer>> layers;
+        layers.append(ModalLayer::open(m_window.get(), new QLabel(QStringLiteral("first")), options));
+        if (kind == 3)
+            layers.append(ModalLayer::open(layers.first()->content(), new YesNoDialog({}), {}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        total->setText(QStringLiteral("Укупно: 117,00"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        while (!layers.isEmpty()) {
+            QPointer<ModalLayer> top = layers.takeLast();
+            QVERIFY(ModalLayer::closeTopmost(m_window.get()));
+            QTRY_VERIFY(!top);
+        }
+        QVERIFY(ModalLayer::layersOf(m_window.get()).isEmpty());
+        QCOMPARE(ModalLayer::surfaceFor(m_window.get()), m_window.get());
+        const QImage expected = total->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_COMPARE(shownPart(m_window.get(), total), expected);
+    }
+
+    // Keys the window system still sends to the window below once a dialog is up (it moves
+    // its focus later, or with no window manager only when asked) reach the dialog, and
+    // keys still sent to the layers' window after it has gone reach the window.
+    void keysFollowTheLayersWhereverTheWindowSystemSendsThem()
+    {
+        freshWindow();
+        alikeWhenInactive(m_window.get());
+        auto *entry = new QLineEdit(m_window.get());
+        entry->setGeometry(10, 60, 200, 44);
+        entry->show();
+        entry->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+        auto *dialog = new KitDialog;
+        auto *field = new QLineEdit;
+        dialog->body()->addWidget(field);
+        QPointer<ModalLayer> layer = ModalLayer::open(m_window.get(), dialog, {});
+        // At once, before the window system answers.
+        QCOMPARE(QApplication::focusWidget(), field);
+        QWindow *layerWindow = layer->window()->windowHandle();
+        QVERIFY(layerWindow && layerWindow != m_window->windowHandle());
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_A);
+        QTest::keyClick(layerWindow, Qt::Key_B);
+        QTRY_COMPARE(field->text(), QStringLiteral("ab"));
+        QCOMPARE(entry->text(), QString());
+        dialog->reject();
+        QTRY_VERIFY(!layer);
+        QCOMPARE(QApplication::focusWidget(), entry);
+        QTest::keyClick(layerWindow, Qt::Key_C);
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_D);
+        QTRY_COMPARE(entry->text(), QStringLiteral("cd"));
+    }
+
+    // The layers' window covers the window exactly, also after the window moved or grew,
+    // and what is on it is laid out again for the new size.
+    void theLayersWindowFollowsTheWindow()
+    {
+        freshWindow({600, 500});
+        auto *dialog = new YesNoDialog({});
+        QPointer<ModalLayer> layer = ModalLayer::open(m_window.get(), dialog, {});
+        QWidget *surface = ModalLayer::surfaceFor(m_window.get());
+        QVERIFY(surface != m_window.get());
+        QCOMPARE(surface->geometry(), QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
+        m_window->move(m_window->pos() + QPoint(30, 20));
+        m_window->resize(900, 700);
+        QTRY_COMPARE(surface->geometry(), QRect(m_window->mapToGlobal(QPoint(0, 0)), QSize(900, 700)));
+        QTRY_COMPARE(layer->size(), QSize(900, 700));
+        QTRY_COMPARE(dialog->geometry().center(), layer->rect().center());
+        ModalLayer::closeTopmost(m_window.get());
+        QTRY_VERIFY(!layer);
+        QVERIFY(!surface->isVisible());
     }
 
     // A dialog built right on its layer is shown, answers and closes as one moved there, and
@@ -261,7 +428,7 @@ private Q_SLOTS:
         // Not yet a layer while it is being built: nothing is kept from input meanwhile.
         QCOMPARE(layersWhileBuilding, 0);
         QVERIFY(accept->isVisible());
-        QCOMPARE(accept->window(), m_window.get());
+        QCOMPARE(ModalLayer::windowFor(accept), m_window.get());
         QTRY_COMPARE(QApplication::focusWidget(), accept);
         QCOMPARE(styleChanges.count, 0);
         QTest::keyClick(accept, Qt::Key_Return);
@@ -836,6 +1003,8 @@ private Q_SLOTS:
         KitButton button(QStringLiteral("Настави"));
         theme::apply(*app, themes.at(0));
         QTRY_COMPARE(kit::primary(&button).rgba(), themes.at(0).primary);
+        // An inactive window (the one below a dialog) looks as it did, so nothing repaints.
+        QVERIFY(QApplication::palette().isEqual(QPalette::Active, QPalette::Inactive));
         const auto styles = app->findChildren<theme::TouchStyle *>();
         QCOMPARE(styles.size(), 1);
         // An application style sheet would restyle every dialog and page as it opens.

@@ -7,6 +7,7 @@
 #include "ui/layouts/app_ui_bridge.h"
 #include "ui/utils/toasts.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -128,6 +129,37 @@ private Q_SLOTS:
         options.duration = 20;
         showToast(QStringLiteral("кратак"), options);
         QTRY_COMPARE(messenger->currentText(), QString());
+    }
+
+    // A toast shown while a dialog is open stands above it, and stays once the dialog has
+    // closed (dimming layers stand in a window of their own, which goes with them).
+    void aToastOverADialogStaysWhenTheDialogCloses()
+    {
+        auto *dialog = new QDialog;
+        QPointer<ModalLayer> layer = ModalLayer::open(m_root.get(), dialog, {});
+        QWidget *surface = ModalLayer::surfaceFor(m_root.get());
+        QVERIFY(surface != m_root.get());
+        ToastOptions options;
+        options.context = dialog;
+        options.duration = 30000;
+        showToast(QStringLiteral("Сачувано"), options);
+        ToastMessenger *messenger = ToastMessenger::of(dialog);
+        QVERIFY(messenger);
+        QCOMPARE(ToastMessenger::of(m_root.get()), messenger);
+        QVERIFY(messenger->isVisible());
+        QCOMPARE(messenger->window(), surface);
+        QWidget *onTop = surface->childAt(messenger->geometry().center());
+        QVERIFY(onTop == messenger || messenger->isAncestorOf(onTop));
+        dialog->accept();
+        QTRY_VERIFY(!layer);
+        QVERIFY(messenger->isVisible());
+        QCOMPARE(messenger->window(), m_root.get());
+        QCOMPARE(messenger->currentText(), QStringLiteral("Сачувано"));
+        QCOMPARE(messenger->geometry().bottom(), 700 - 300 - 1);
+        // Still the window's one messenger, following the window's size.
+        m_root->resize(900, 700);
+        QTRY_COMPARE(messenger->geometry().right(), 900 - 50 - 1);
+        QCOMPARE(m_root->findChildren<ToastMessenger *>().size(), 1);
     }
 
     void toastWithoutAnyWindowIsDropped()

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 #include <QVariantAnimation>
 
 #include <qcoro/qcorosignal.h>
@@ -118,18 +120,202 @@ private:
     bool m_fired = false;
 };
 
+QWidget *ownerOf(const QWidget *window);
+
+// Layers with a scrim stand in a frameless window of their own that covers exactly the
+// window they belong to. That window goes on painting its own backing store beneath, so
+// closing the last of them is an unmap that it answers with a flush of what it already has,
+// not a repaint of every widget the layers covered.
+class LayerWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LayerWindow(QWidget *owner)
+        : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+        , m_owner(owner)
+    {
+        setObjectName(QStringLiteral("modalLayerWindow"));
+        setFocusPolicy(Qt::NoFocus);
+        owner->installEventFilter(this);
+        follow();
+    }
+
+    QWidget *owner() const { return m_owner; }
+
+    void showOver()
+    {
+        follow();
+        // Shown last, it stands above the window (and a window manager keeps it there).
+        if (!isVisible())
+            show();
+        watchKeys();
+        // The keyboard moves with the layers, unless another program has it now.
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != this && ownerOf(active) == m_owner)
+            activate(this);
+    }
+
+    bool hasOpenLayers() const
+    {
+        const auto layers = findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(layers.begin(), layers.end(),
+                           [](const ModalLayer *l) { return !l->isClosed() && l->content(); });
+    }
+
+    void hideAway()
+    {
+        const bool wasActive = QApplication::activeWindow() == this;
+        hide();
+        // Whatever else was shown over the layers (a toast) stays once they have gone.
+        const auto children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child->isWindow() || qobject_cast<ModalLayer *>(child) || !m_owner)
+                continue;
+            const bool shown = !child->isHidden();
+            child->setParent(m_owner);
+            if (shown) {
+                child->show();
+                child->raise();
+            }
+        }
+        if (wasActive && m_owner) {
+            m_handingBack = true;
+            activate(m_owner);
+            m_handingBack = false;
+        }
+    }
+
+    // Qt's own active window moves at once, so the focus and the keys are in the layer
+    // before the window system confirms it (a window manager does that later, or never
+    // when there is none).
+    static void activate(QWidget *window)
+    {
+        QApplication::setActiveWindow(window);
+        window->activateWindow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                follow();
+                break;
+            case QEvent::Hide:
+                hide();
+                break;
+            case QEvent::Show:
+                if (hasOpenLayers())
+                    showOver();
+                break;
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::ActivationChange:
+                // The activation goes to the layers and back without the window's widgets
+                // hearing of it: each item view would repaint all of itself, twice per
+                // dialog, beneath a picture that does not change (the palette has the same
+                // colours for inactive windows, so nothing would look different).
+                return isVisible() || m_handingBack;
+            default:
+                break;
+            }
+            return false;
+        }
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (!key || !m_owner)
+            return false;
+        // Keys the window system still sends to the window below (it has not moved its
+        // focus yet) belong to the layers, and keys still sent here once they have gone
+        // belong to the window.
+        QWindow *own = windowHandle();
+        QWindow *below = m_owner->windowHandle();
+        if (watched == below && isVisible() && own) {
+            QCoreApplication::sendEvent(own, event);
+            return true;
+        }
+        if (watched == own && !isVisible() && below) {
+            QCoreApplication::sendEvent(below, event);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        if (m_owner)
+            setGeometry(QRect(m_owner->mapToGlobal(QPoint(0, 0)), m_owner->size()));
+    }
+
+    void watchKeys()
+    {
+        if (m_keysWatched || !m_owner || !windowHandle() || !m_owner->windowHandle())
+            return;
+        m_keysWatched = true;
+        windowHandle()->installEventFilter(this);
+        m_owner->windowHandle()->installEventFilter(this);
+    }
+
+    QPointer<QWidget> m_owner;
+    bool m_keysWatched = false;
+    bool m_handingBack = false;
+};
+
+LayerWindow *layerWindowOf(const QWidget *owner)
+{
+    return owner ? owner->findChild<LayerWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The window that a layer window stands over; any other window is its own.
+QWidget *ownerOf(const QWidget *window)
+{
+    if (auto *layers = qobject_cast<const LayerWindow *>(window))
+        return layers->owner();
+    return const_cast<QWidget *>(window);
+}
+
+// The window as it was last drawn, with the scrim over it; null when there is nothing to
+// copy (no scrim, a window not drawn yet).
+QImage backdropOf(QWidget *window, const QColor &scrim)
+{
+    if (scrim.alpha() == 0 || !window->isVisible())
+        return {};
+    // What changed below since the last frame is drawn first, so the picture is current.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    QBackingStore *store = window->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const auto *drawn = static_cast<const QImage *>(device);
+    const qreal dpr = window->devicePixelRatio();
+    const QSize size = (QSizeF(window->size()) * dpr).toSize();
+    if (drawn->isNull() || drawn->width() < size.width() || drawn->height() < size.height())
+        return {};
+    QImage backdrop = drawn->copy(QRect(QPoint(0, 0), size));
+    backdrop.setDevicePixelRatio(dpr);
+    QPainter p(&backdrop);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(window->size())), scrim);
+    return backdrop;
+}
+
 } // namespace
 
-ModalLayer::ModalLayer(QWidget *window, const Options &options)
-    : QWidget(window)
+ModalLayer::ModalLayer(QWidget *parent, QWidget *owner, const Options &options, QImage backdrop)
+    : QWidget(parent)
+    , m_owner(owner)
     , m_options(options)
     , m_sequence(g_nextSequence++)
 {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
-    setGeometry(window->rect());
-    window->installEventFilter(this);
-    takeBackdrop(window);
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+    m_backdrop = std::move(backdrop);
+    if (!m_backdrop.isNull())
+        setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ModalLayer::adopt(QWidget *content)
@@ -174,7 +360,8 @@ ModalLayer *ModalLayer::prepare(QWidget *context, const Options &options)
     QWidget *window = windowFor(context);
     if (!window) {
         // Nowhere to show it: the caller sees a closed layer.
-        auto *layer = new ModalLayer(new QWidget, options);
+        auto *nowhere = new QWidget;
+        auto *layer = new ModalLayer(nowhere, nowhere, options, {});
         layer->parentWidget()->deleteLater();
         layer->m_closed = true;
         return layer;
@@ -182,7 +369,23 @@ ModalLayer *ModalLayer::prepare(QWidget *context, const Options &options)
     // The window's own focus child, also while the window is not active (no window manager,
     // another program in front): keys must land there again after the layer.
     QWidget *focus = window->focusWidget();
-    auto *layer = new ModalLayer(window, options);
+    LayerWindow *layers = layerWindowOf(window);
+    ModalLayer *layer = nullptr;
+    if (layers && layers->isVisible()) {
+        // Over a layer in its own window: the scrim dims that one, painted beneath.
+        layer = new ModalLayer(layers, window, options, {});
+    } else {
+        QImage backdrop = backdropOf(window, options.scrim);
+        if (!backdrop.isNull()) {
+            if (!layers)
+                layers = new LayerWindow(window);
+            layer = new ModalLayer(layers, window, options, std::move(backdrop));
+        } else {
+            // No scrim (what lies below shows through) or no picture of the window: a layer
+            // inside the window, which paints what lies below again when it closes.
+            layer = new ModalLayer(window, window, options, {});
+        }
+    }
     if (focus)
         layer->m_previousFocus = focus;
     return layer;
@@ -202,6 +405,8 @@ void ModalLayer::present(QWidget *content)
     content->show();
     show();
     raise();
+    if (auto *layers = qobject_cast<LayerWindow *>(parentWidget()))
+        layers->showOver();
     relayout();
 
     if (m_options.placement == Placement::Fill) {
@@ -225,6 +430,11 @@ void ModalLayer::present(QWidget *content)
 
 void ModalLayer::takeFocus()
 {
+    // The window below took the activation back (a click on its frame): the layer has it.
+    QWidget *active = QApplication::activeWindow();
+    if (auto *layers = qobject_cast<LayerWindow *>(window());
+        layers && active && active != layers && ownerOf(active) == m_owner)
+        LayerWindow::activate(layers);
     if (QWidget *first = firstFocusable())
         first->setFocus(Qt::OtherFocusReason);
     else
@@ -234,11 +444,11 @@ void ModalLayer::takeFocus()
 QWidget *ModalLayer::windowFor(const QWidget *context)
 {
     if (context)
-        return context->window();
+        return ownerOf(context->window());
     if (g_rootWindow)
         return g_rootWindow;
     if (QWidget *active = QApplication::activeWindow())
-        return active;
+        return ownerOf(active);
     const auto tops = QApplication::topLevelWidgets();
     for (QWidget *w : tops)
         if (w->isVisible() && !w->isHidden() && w->windowType() != Qt::Popup
@@ -257,12 +467,28 @@ QWidget *ModalLayer::rootWindow()
     return g_rootWindow;
 }
 
+QWidget *ModalLayer::surfaceFor(const QWidget *window)
+{
+    QWidget *owner = window ? ownerOf(window) : nullptr;
+    LayerWindow *layers = layerWindowOf(owner);
+    return layers && layers->isVisible() ? layers : owner;
+}
+
+QPixmap ModalLayer::grabWindow(const QWidget *window)
+{
+    QWidget *surface = surfaceFor(window);
+    return surface ? surface->grab() : QPixmap();
+}
+
 QList<ModalLayer *> ModalLayer::layersOf(const QWidget *window)
 {
     QList<ModalLayer *> out;
-    if (!window)
+    const QWidget *owner = window ? ownerOf(window) : nullptr;
+    if (!owner)
         return out;
-    const auto children = window->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
+    auto children = owner->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
+    if (const LayerWindow *layers = layerWindowOf(owner))
+        children += layers->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly);
     // A prepared layer counts once its content is on it.
     for (ModalLayer *layer : children)
         if (!layer->m_closed && layer->m_content)
@@ -314,8 +540,11 @@ void ModalLayer::dismiss(int result)
     QWidget *current = window()->focusWidget();
     const bool hadFocus = current && (current == this || isAncestorOf(current));
     hide();
+    if (auto *layers = qobject_cast<LayerWindow *>(parentWidget());
+        layers && layers->isVisible() && !layers->hasOpenLayers())
+        layers->hideAway();
     if (hadFocus) {
-        if (ModalLayer *below = topmost(parentWidget())) {
+        if (ModalLayer *below = topmost(m_owner)) {
             below->takeFocus();
         } else if (m_previousFocus) {
             m_previousFocus->setFocus(Qt::OtherFocusReason);
@@ -368,7 +597,7 @@ QRect ModalLayer::contentRect() const
         const QSize hint = m_content->sizeHint();
         QRect anchor;
         if (m_options.anchor)
-            anchor = QRect(m_options.anchor->mapTo(parentWidget(), QPoint(0, 0)),
+            anchor = QRect(mapFromGlobal(m_options.anchor->mapToGlobal(QPoint(0, 0))),
                            m_options.anchor->size());
         const int w = std::min(std::max(hint.width(), anchor.width()), area.width() - 16);
         const int below = area.bottom() - anchor.bottom() - 8;
@@ -420,30 +649,15 @@ QWidget *ModalLayer::firstFocusable() const
     return nullptr;
 }
 
-void ModalLayer::takeBackdrop(QWidget *window)
+void ModalLayer::refreshBackdrop()
 {
-    // Opened over a window not drawn yet, or with no scrim: nothing to keep.
-    if (m_options.scrim.alpha() == 0 || !window->isVisible())
+    if (m_closed || !m_owner || m_backdrop.isNull())
         return;
-    // What changed below since the last frame is drawn first, so the picture is current.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-    QBackingStore *store = window->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
+    QImage backdrop = backdropOf(m_owner, m_options.scrim);
+    if (backdrop.isNull())
         return;
-    const auto *drawn = static_cast<const QImage *>(device);
-    const qreal dpr = window->devicePixelRatio();
-    const QSize size = (QSizeF(window->size()) * dpr).toSize();
-    if (drawn->isNull() || drawn->width() < size.width() || drawn->height() < size.height())
-        return;
-    m_backdrop = drawn->copy(QRect(QPoint(0, 0), size));
-    m_backdrop.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&m_backdrop);
-        p.fillRect(QRectF(QPointF(0, 0), QSizeF(window->size())), m_options.scrim);
-    }
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_backdrop = std::move(backdrop);
+    update();
 }
 
 void ModalLayer::dropBackdrop()
@@ -463,6 +677,12 @@ void ModalLayer::paintEvent(QPaintEvent *event)
     if (!m_backdrop.isNull()) {
         const QRect area = event->rect();
         const qreal dpr = m_backdrop.devicePixelRatio();
+        const QSizeF kept = QSizeF(m_backdrop.size()) / dpr;
+        if (kept.width() < width() || kept.height() < height()) {
+            // Grown before the picture is taken again: the new edge is dimmed plainly.
+            p.fillRect(area, palette().window());
+            p.fillRect(area, m_options.scrim);
+        }
         p.drawImage(area, m_backdrop,
                     QRect((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize()));
         return;
@@ -502,8 +722,15 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
-            // The kept picture no longer fits: the widgets below show through again.
-            dropBackdrop();
+            if (qobject_cast<LayerWindow *>(parentWidget())) {
+                // In a window of its own nothing shows through: the picture is taken again
+                // once the window below has been laid out and drawn at its new size.
+                if (!m_backdrop.isNull())
+                    QTimer::singleShot(0, this, &ModalLayer::refreshBackdrop);
+            } else {
+                // The kept picture no longer fits: the widgets below show through again.
+                dropBackdrop();
+            }
             relayout();
         }
     } else if (watched == m_content) {

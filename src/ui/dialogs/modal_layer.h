@@ -1,11 +1,15 @@
-// Dialogs, sheets and overlays stand on layers inside the window, one above the other, like
+// Dialogs, sheets and overlays stand on layers over the window, one above the other, like
 // routes above the root navigator: the topmost layer takes all input of its window, a scrim
-// covers what lies below, and closing a layer uncovers the one under it. Nothing here runs a
-// nested event loop; callers await waitClosed or openDialog.
+// covers what lies below, and closing a layer uncovers the one under it. Dimming layers
+// stand in a frameless window of their own over the window (the window keeps painting
+// itself beneath, so closing them repaints nothing of it); a layer without a scrim stands
+// inside the window. Nothing here runs a nested event loop; callers await waitClosed or
+// openDialog.
 #pragma once
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +58,11 @@ public:
     // The program's main window, used for calls without a usable context.
     static void setRootWindow(QWidget *window);
     static QWidget *rootWindow();
+    // Where a widget that must show above every open layer of the window goes (a toast):
+    // the layers' own window while it is up, else the window itself.
+    static QWidget *surfaceFor(const QWidget *window);
+    // The window as the cashier sees it, open layers included (screenshots).
+    static QPixmap grabWindow(const QWidget *window);
 
     // Open layers of a window, bottom first.
     static QList<ModalLayer *> layersOf(const QWidget *window);
@@ -89,20 +98,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void takeBackdrop(QWidget *window);
+    void refreshBackdrop();
     void dropBackdrop();
 
 protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    ModalLayer(QWidget *window, const Options &options);
+    ModalLayer(QWidget *parent, QWidget *owner, const Options &options, QImage backdrop);
     void adopt(QWidget *content);
     void relayout();
     QRect contentRect() const;
     QWidget *firstFocusable() const;
     void onBarrierTap();
 
+    // The window the layer covers; its parent is that window or the layers' own window over it.
+    QPointer<QWidget> m_owner;
     QPointer<QWidget> m_content;
     Options m_options;
     QPointer<QWidget> m_previousFocus;

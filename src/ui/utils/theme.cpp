@@ -49,6 +49,12 @@ QPalette paletteFor(const ThemeSpec &themeSpec, QPalette p)
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    // A window stays as it is while a layer's own window over it has the activation: with
+    // other colours for inactive windows, every widget of it would repaint at each dialog.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        p.setBrush(QPalette::Inactive, r, p.brush(QPalette::Active, r));
+    }
     return p;
 }
 

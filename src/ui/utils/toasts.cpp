@@ -19,7 +19,7 @@ constexpr int kBottomMargin = 300;
 QWidget *windowOf(QWidget *context)
 {
     if (context)
-        return context->window();
+        return ModalLayer::windowFor(context);
     return ModalLayer::rootWindow();
 }
 
@@ -66,11 +66,15 @@ void showToast(const QString &message, ToastOptions options)
 
 ToastMessenger *ToastMessenger::of(QWidget *widget)
 {
-    QWidget *window = widget ? widget->window() : nullptr;
+    // A widget on a layer belongs to the window the layer covers.
+    QWidget *window = widget ? ModalLayer::windowFor(widget) : nullptr;
     if (!window)
         return nullptr;
     if (auto *existing = window->findChild<ToastMessenger *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
+    if (QWidget *surface = ModalLayer::surfaceFor(window); surface != window)
+        if (auto *existing = surface->findChild<ToastMessenger *>(QString(), Qt::FindDirectChildrenOnly))
+            return existing;
     return new ToastMessenger(window);
 }
 
@@ -128,6 +132,9 @@ void ToastMessenger::next()
     m_label->setText(entry.message);
     m_color = entry.color;
     m_durationMs = entry.durationMs;
+    // Above the open layers of the window, which stand in a window of their own.
+    if (QWidget *surface = ModalLayer::surfaceFor(parentWidget()); surface && surface != parentWidget())
+        setParent(surface);
     place();
     show();
     raise();
@@ -143,6 +150,16 @@ void ToastMessenger::place()
     const int height = qMax(52, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int bottom = qMax(height, window->height() - kBottomMargin);
     setGeometry(kSideMargin, bottom - height, width, height);
+}
+
+bool ToastMessenger::event(QEvent *event)
+{
+    // Moved back to the window when the layers' window went.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    else if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
+    return QWidget::event(event);
 }
 
 bool ToastMessenger::eventFilter(QObject *watched, QEvent *event)
