@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QBackingStore>
+#include <QPainter>
 #include <QWindow>
 
 #include <qcoro/qcorotimer.h>
@@ -104,12 +105,13 @@ protected:
     }
 };
 
-// What the window shows of a widget: its part of the window's own backing store.
+// What a window shows where a widget of its own window lies: that part of its backing
+// store (the layers' window covers the window, so the place is the same in both).
 static QImage shownPart(QWidget *window, QWidget *widget)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const auto *drawn = static_cast<const QImage *>(window->backingStore()->paintDevice());
-    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
     return drawn->copy(area).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -368,13 +370,28 @@ private Q_SLOTS:
     }
 
     // The layers' window covers the window exactly, also after the window moved or grew,
-    // and what is on it is laid out again for the new size.
+    // and what is on it is laid out again for the new size. It shows the window dimmed as
+    // it was when the dialog opened, before the focus left the field below.
     void theLayersWindowFollowsTheWindow()
     {
         freshWindow({600, 500});
+        alikeWhenInactive(m_window.get());
+        auto *entry = new QLineEdit(m_window.get());
+        entry->setGeometry(10, 440, 200, 44);
+        entry->show();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QImage expected = shownPart(m_window.get(), entry);
+        QPainter(&expected).fillRect(expected.rect(), ModalLayer::Options().scrim);
         auto *dialog = new YesNoDialog({});
         QPointer<ModalLayer> layer = ModalLayer::open(m_window.get(), dialog, {});
         QWidget *surface = ModalLayer::surfaceFor(m_window.get());
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+        QVERIFY(!entry->hasFocus());
+        QCOMPARE(shownPart(surface, entry), expected);
         QVERIFY(surface != m_window.get());
         QCOMPARE(surface->geometry(), QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
         m_window->move(m_window->pos() + QPoint(30, 20));

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 #include <QVariantAnimation>
@@ -725,7 +726,9 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
             if (qobject_cast<LayerWindow *>(parentWidget())) {
                 // In a window of its own nothing shows through: the picture is taken again
                 // once the window below has been laid out and drawn at its new size.
-                if (!m_backdrop.isNull())
+                const QSize size = static_cast<QResizeEvent *>(event)->size();
+                const QSize kept = (QSizeF(m_backdrop.size()) / m_backdrop.devicePixelRatio()).toSize();
+                if (!m_backdrop.isNull() && size != kept)
                     QTimer::singleShot(0, this, &ModalLayer::refreshBackdrop);
             } else {
                 // The kept picture no longer fits: the widgets below show through again.
