@@ -167,6 +167,12 @@ public:
     {
         const bool wasActive = QApplication::activeWindow() == this;
         hide();
+        if (m_paintHeld && m_owner) {
+            // What changed below meanwhile is painted now, together with what the window
+            // system asks for once the layers' window has gone.
+            m_paintHeld = false;
+            QCoreApplication::postEvent(m_owner, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
         // Whatever else was shown over the layers (a toast) stays once they have gone.
         const auto children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *child : children) {
@@ -210,6 +216,14 @@ protected:
             case QEvent::Show:
                 if (hasOpenLayers())
                     showOver();
+                break;
+            case QEvent::UpdateRequest:
+                // Covered whole, the window paints what changed (a field losing the focus to
+                // the dialog, a clock) once it shows again, not meanwhile.
+                if (isVisible()) {
+                    m_paintHeld = true;
+                    return true;
+                }
                 break;
             case QEvent::WindowActivate:
             case QEvent::WindowDeactivate:
@@ -262,6 +276,7 @@ private:
     QPointer<QWidget> m_owner;
     bool m_keysWatched = false;
     bool m_handingBack = false;
+    bool m_paintHeld = false;
 };
 
 LayerWindow *layerWindowOf(const QWidget *owner)
