@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("shot"))) {
         QTimer::singleShot(900, &window, [&window, file = parser.value(QStringLiteral("shot"))] {
-            window.grab().save(file);
+            ModalLayer::grabWindow(&window).save(file);
             QApplication::quit();
         });
     }

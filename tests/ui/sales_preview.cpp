@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
             qWarning("not exposed");
         QTest::qWait(600); // the searches of the list and the categories come back
         const QString file = folder + u'/' + shot.name + QStringLiteral(".png");
-        window.grab().save(file);
+        ModalLayer::grabWindow(&window).save(file);
         qInfo("%s", qPrintable(file));
     }
     return 0;

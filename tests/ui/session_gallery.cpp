@@ -1,5 +1,6 @@
 // Test-only: pictures of the session screens against the stand-in, written as PNG files into
 // the folder given as the first argument.
+#include "ui/dialogs/modal_layer.h"
 #include "ui/layouts/app_ui_bridge.h"
 #include "ui/layouts/navigator.h"
 #include "mw_standin.h"
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     if (support && !support->isHidden()) {
         support->click();
         QTest::qWait(500);
-        nav.window()->grab().save(dir + QStringLiteral("/support_report.png"));
+        ModalLayer::grabWindow(nav.window()).save(dir + QStringLiteral("/support_report.png"));
     }
 
     prefs.remove(QStringLiteral("termsOfUseAccepted"));

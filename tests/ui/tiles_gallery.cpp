@@ -54,7 +54,7 @@ void shoot(QWidget *window, const QSize &size, const QString &file)
 {
     window->resize(size);
     QTest::qWait(600);
-    window->grab().save(file);
+    ModalLayer::grabWindow(window).save(file);
 }
 
 } // namespace

@@ -984,7 +984,7 @@ private Q_SLOTS:
         clickRow(1, false);
         QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
         QTRY_VERIFY(m_window->findChild<ItemQuantity *>()->isVisible());
-        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("bill_editor.png"))));
+        QVERIFY(ModalLayer::grabWindow(m_window.get()).save(QDir(folder).filePath(QStringLiteral("bill_editor.png"))));
         m_window->findChild<ItemQuantity *>()->reject();
         m_prefs.setBool(QStringLiteral("denominationsPaymentInput"), true);
         auto *payment = new PaymentDialog(ds->currentSum());
