@@ -125,8 +125,18 @@ bool DetailsMenu::choose(const QString &key)
 
 void DetailsMenu::rebuild()
 {
+    // Made anew only when its entries or their texts changed: the state notifies on every
+    // line added.
+    const QStringList entries = shownEntries();
+    QStringList shown;
+    for (const QString &key : entries)
+        shown << key + u'\x1f' + l10n::tr(key);
+    if (m_built && shown == m_shown)
+        return;
+    m_built = true;
+    m_shown = shown;
     m_list->clear();
-    for (const QString &key : shownEntries()) {
+    for (const QString &key : entries) {
         QAction *item = m_list->addAction(l10n::tr(key));
         item->setObjectName(key);
         connect(item, &QAction::triggered, this, [this, key] { choose(key); });
