@@ -1,4 +1,5 @@
 #include "ui/dialogs/modal_layer.h"
+#include "support/event_counter.h"
 #include "support/widget_parts.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/flexible_layout.h"
@@ -25,25 +26,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Counts the paint events of the objects it watches.
-class PaintCounter : public QObject
-{
-public:
-    int count(QObject *watched) const { return m_counts.value(watched); }
-    void clear() { m_counts.clear(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_counts[watched];
-        return false;
-    }
-
-private:
-    QHash<QObject *, int> m_counts;
-};
 
 ShellFacts adminFacts()
 {
@@ -611,7 +593,7 @@ private Q_SLOTS:
     {
         HomeLayout *shell = openShell(900, 1);
         NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
-        PaintCounter paints;
+        EventCounter paints(QEvent::Paint);
         for (int i = 0; i < navigation::kMenuCount; ++i)
             rail->itemButton(i)->installEventFilter(&paints);
         // Whatever the opening left to paint (its first frame starts more work) is painted

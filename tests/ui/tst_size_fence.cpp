@@ -1,5 +1,6 @@
 // A fenced box under a parent layout: a new text of its own size lays out only the box; a
 // text that needs another size reaches the parent, which gives the box that size.
+#include "support/event_counter.h"
 #include "ui/widgets/primitives/size_fence.h"
 #include "ui/widgets/primitives/wrapping_label.h"
 
@@ -7,21 +8,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Counts the layout requests that reach the object it watches.
-class LayoutRequests : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 // Each layout request is handled before the next one up the chain is posted.
 void layOutNow()
@@ -62,13 +48,13 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         layOutNow();
-        LayoutRequests requests;
+        EventCounter requests(QEvent::LayoutRequest);
         window.installEventFilter(&requests);
 
         label->setText(next);
         layOutNow();
 
-        QCOMPARE(requests.count > 0, parentLaidOut);
+        QCOMPARE(requests.total() > 0, parentLaidOut);
         QCOMPARE(label->text(), next);
         // Whatever happened, the box is as tall as its content needs and the label fills it.
         QCOMPARE(fence->height(), fence->heightForWidth(fence->width()));
