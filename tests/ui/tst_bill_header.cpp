@@ -1,6 +1,8 @@
 // The bill header row, its actions menu and the whole-bill discount page, driven through
 // their controls on a bill in the installed state.
+#include "core/localization/localization.h"
 #include "core/models/auth/cashier.h"
+#include "core/models/invoice/invoice_result.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preferences.h"
@@ -149,6 +151,31 @@ private Q_SLOTS:
         QCOMPARE(transactions->count(), 1);
         QVERIFY(menu->actions() != entries);
         QVERIFY(!menu->actions().contains(nullptr));
+    }
+
+    // A refund or a copy of a journal entry replaces the bill without the state's notice:
+    // the header shown all along (the sales page is kept) follows the new bill.
+    void aReplacedBillShowsInTheHeader()
+    {
+        ds->signIn(cashierWith({"invoiceCreate", "Normal", "Copy", "Sale", "Refund"}));
+        InvoiceTop top(ds);
+        auto *types = top.findChild<QComboBox *>(QStringLiteral("invoiceTypeChoice"));
+        auto *transactions = top.findChild<QComboBox *>(QStringLiteral("transactionTypeChoice"));
+        QVERIFY(types && transactions);
+        QCOMPARE(transactions->currentData().toInt(), int(TransactionType::Sale));
+        TransactionResponse entry;
+        entry.invoiceRequest = Invoice::newBill();
+        entry.invoiceRequest.items = {line(1, 150)};
+        entry.invoiceRequest.payment = {Payment{150, PaymentType::Cash}};
+        entry.invoiceResponse.invoiceNumber = QStringLiteral("AB12CD34-AB12CD34-1");
+
+        ds->clearInvoice();
+        ds->refundInvoice(entry);
+        QCOMPARE(transactions->currentData().toInt(), int(TransactionType::Refund));
+
+        ds->clearInvoice();
+        ds->copyInvoice(entry);
+        QCOMPARE(types->placeholderText(), l10n::tr(QStringLiteral("Copy")));
     }
 
     void discardAsksAndStartsANewBill()

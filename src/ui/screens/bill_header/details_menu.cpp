@@ -1,6 +1,7 @@
 #include "ui/screens/bill_header/details_menu.h"
 
 #include "core/localization/localization.h"
+#include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
 #include "core/platform/async_utils.h"
@@ -87,8 +88,11 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
     });
     // The entries are resolved when the menu opens, from the state of that moment.
     connect(m_list, &QMenu::aboutToShow, this, &DetailsMenu::rebuild);
-    if (data)
+    if (data) {
         connect(data, &DataService::changed, this, &DetailsMenu::rebuild);
+        // A refund or a copy of a journal entry replaces the bill without a notice.
+        connect(data->bill(), &CurrentBill::billReset, this, &DetailsMenu::rebuild);
+    }
     rebuild();
 }
 

@@ -160,8 +160,11 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     connect(m_edit, &QToolButton::clicked, this,
             [] { async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in")); });
     connect(m_percent, &QToolButton::clicked, this, &InvoiceTop::openDiscount);
-    if (data)
+    if (data) {
         connect(data, &DataService::changed, this, &InvoiceTop::rebuild);
+        // A refund or a copy of a journal entry replaces the bill without a notice.
+        connect(data->bill(), &CurrentBill::billReset, this, &InvoiceTop::rebuild);
+    }
     rebuild();
 }
 
