@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("quantities");
         QTest::addColumn<double>("firstTotal");
         QTest::addColumn<double>("payment");
-        QTest::addColumn<int>("notifications");
+        QTest::addColumn<int>("notifications"); // one for a line that reached the bill
         QTest::addColumn<QString>("shown");     // toast or alert text key shown, "" for none
 
         using L = QList<double>;
@@ -238,21 +238,21 @@ private Q_SLOTS:
         };
         const AddSetup discount10 = [](AddSetting &s) { s.ds->calculateDiscount(10); };
 
-        QTest::newRow("new line") << empty << Promo::None << true << L{2} << 220.0 << 220.0 << 2 << "";
+        QTest::newRow("new line") << empty << Promo::None << true << L{2} << 220.0 << 220.0 << 1 << "";
         QTest::newRow("merge into the equal line") << oneCroissant << Promo::None << true << L{3} << 330.0
-                                                   << 330.0 << 2 << "";
+                                                   << 330.0 << 1 << "";
         QTest::newRow("other price is a new line") << croissantAt100 << Promo::None << true << L{1, 2}
-                                                   << 100.0 << 320.0 << 2 << "";
+                                                   << 100.0 << 320.0 << 1 << "";
         QTest::newRow("grouping off") << noGrouping << Promo::None << true << L{1, 2}
-                                      << 110.0 << 330.0 << 2 << "";
+                                      << 110.0 << 330.0 << 1 << "";
         QTest::newRow("reversed: new line on top") << breadReversed << Promo::None << true << L{2, 1}
-                                                   << 220.0 << 285.0 << 2 << "";
+                                                   << 220.0 << 285.0 << 1 << "";
         QTest::newRow("reversed: merged line moves up") << croissantAndBreadReversed << Promo::None
-                                                        << true << L{3, 1} << 330.0 << 395.0 << 2 << "";
+                                                        << true << L{3, 1} << 330.0 << 395.0 << 1 << "";
         QTest::newRow("unsellable on a sale") << unsellable << Promo::None << false << L{} << 0.0 << 0.0
                                               << 0 << "articleNotSellable";
         QTest::newRow("unsellable on a refund") << unsellableRefund << Promo::None << true << L{2}
-                                                << 220.0 << 220.0 << 2 << "";
+                                                << 220.0 << 220.0 << 1 << "";
         QTest::newRow("read-only bill") << readOnly << Promo::None << false << L{} << 0.0 << 0.0 << 0
                                         << "readOnlyInvoice";
         QTest::newRow("e-invoice without tax category") << eInvoice << Promo::None << false << L{} << 0.0
@@ -260,17 +260,17 @@ private Q_SLOTS:
         QTest::newRow("out of stock") << stockCheck(23) << Promo::None << false << L{23}
                                       << 2530.0 << 2530.0 << 0 << "inventoryError";
         QTest::newRow("within stock") << stockCheck(22) << Promo::None << true << L{24}
-                                      << 2640.0 << 2640.0 << 2 << "";
-        QTest::newRow("promotion taken") << empty << Promo::Taken << true << L{2} << 176.0 << 176.0 << 2
+                                      << 2640.0 << 2640.0 << 1 << "";
+        QTest::newRow("promotion taken") << empty << Promo::Taken << true << L{2} << 176.0 << 176.0 << 1
                                          << "";
         QTest::newRow("promotion refused") << empty << Promo::Refused << false << L{} << 0.0 << 0.0 << 0
                                            << "";
         QTest::newRow("invalid promotion not taken") << empty << Promo::Invalid << true << L{2} << 220.0
-                                                     << 220.0 << 2 << "";
+                                                     << 220.0 << 1 << "";
         QTest::newRow("default discount") << discount10 << Promo::None << true << L{2} << 198.0 << 198.0
-                                          << 2 << "";
+                                          << 1 << "";
         QTest::newRow("promotion wins over the default discount") << discount10 << Promo::Taken << true
-                                                                  << L{2} << 176.0 << 176.0 << 2 << "";
+                                                                  << L{2} << 176.0 << 176.0 << 1 << "";
     }
     void addToInvoiceFollowsTheSaleRules()
     {

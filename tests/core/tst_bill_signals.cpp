@@ -4,6 +4,7 @@
 #include "core/services/data_service.h"
 #include "core/prefs/preferences.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -107,34 +108,38 @@ private Q_SLOTS:
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QStringList>("signals");
         QTest::addColumn<QStringList>("after");
+        // How often the whole state says it changed: once per operation that changed the
+        // bill (each notice lays out and repaints the bill's panel), none for a refused one;
+        // refund and copy say nothing but billReset().
+        QTest::addColumn<int>("notices");
 
         using L = QStringList;
-        QTest::newRow("add to an empty bill") << L{} << BillOptions() << addLine("A") << L{"inserted 0 A"} << L{"A"};
-        QTest::newRow("add at the end") << L{"A"} << BillOptions() << addLine("B") << L{"inserted 1 B"} << L{"A", "B"};
+        QTest::newRow("add to an empty bill") << L{} << BillOptions() << addLine("A") << L{"inserted 0 A"} << L{"A"} << 1;
+        QTest::newRow("add at the end") << L{"A"} << BillOptions() << addLine("B") << L{"inserted 1 B"} << L{"A", "B"} << 1;
         QTest::newRow("reverse order adds at the top")
-            << L{"A"} << BillOptions(BillOption::Reverse) << addLine("B") << L{"inserted 0 B"} << L{"B", "A"};
+            << L{"A"} << BillOptions(BillOption::Reverse) << addLine("B") << L{"inserted 0 B"} << L{"B", "A"} << 1;
         QTest::newRow("merge into an existing line")
-            << L{"A", "B"} << BillOptions(BillOption::Grouping) << addLine("B") << L{"changed 1 B"} << L{"A", "B"};
+            << L{"A", "B"} << BillOptions(BillOption::Grouping) << addLine("B") << L{"changed 1 B"} << L{"A", "B"} << 1;
         QTest::newRow("equal line without grouping is a new line")
-            << L{"A"} << BillOptions() << addLine("A") << L{"inserted 1 A"} << L{"A", "A"};
+            << L{"A"} << BillOptions() << addLine("A") << L{"inserted 1 A"} << L{"A", "A"} << 1;
         QTest::newRow("merge in reverse order moves the line to the top")
             << L{"A", "B"} << (BillOption::Grouping | BillOption::Reverse) << addLine("B")
-            << L{"changed 1 B", "removed 1", "inserted 0 B"} << L{"B", "A"};
+            << L{"changed 1 B", "removed 1", "inserted 0 B"} << L{"B", "A"} << 1;
         QTest::newRow("merge into the top line in reverse order")
-            << L{"A", "B"} << (BillOption::Grouping | BillOption::Reverse) << addLine("A") << L{"changed 0 A"} << L{"A", "B"};
-        QTest::newRow("refused add") << L{"A"} << BillOptions(BillOption::ReadOnly) << addLine("B") << L{} << L{"A"};
+            << L{"A", "B"} << (BillOption::Grouping | BillOption::Reverse) << addLine("A") << L{"changed 0 A"} << L{"A", "B"} << 1;
+        QTest::newRow("refused add") << L{"A"} << BillOptions(BillOption::ReadOnly) << addLine("B") << L{} << L{"A"} << 0;
         QTest::newRow("remove a middle line")
-            << L{"A", "B", "C"} << BillOptions() << removeLine(1) << L{"removed 1"} << L{"A", "C"};
-        QTest::newRow("remove out of range") << L{"A"} << BillOptions() << removeLine(3) << L{} << L{"A"};
+            << L{"A", "B", "C"} << BillOptions() << removeLine(1) << L{"removed 1"} << L{"A", "C"} << 1;
+        QTest::newRow("remove out of range") << L{"A"} << BillOptions() << removeLine(3) << L{} << L{"A"} << 0;
         QTest::newRow("removing the last line starts a new bill")
-            << L{"A"} << BillOptions() << removeLine(0) << L{"removed 0", "reset"} << L{};
-        QTest::newRow("reset") << L{"A", "B"} << BillOptions() << Operation(clear) << L{"reset"} << L{};
+            << L{"A"} << BillOptions() << removeLine(0) << L{"removed 0", "reset"} << L{} << 1;
+        QTest::newRow("reset") << L{"A", "B"} << BillOptions() << Operation(clear) << L{"reset"} << L{} << 1;
         QTest::newRow("refund of a journal entry")
-            << L{"A"} << BillOptions() << Operation(refund) << L{"reset"} << L{"X", "Y"};
+            << L{"A"} << BillOptions() << Operation(refund) << L{"reset"} << L{"X", "Y"} << 0;
         QTest::newRow("copy of a journal entry")
-            << L{"A"} << BillOptions() << Operation(copy) << L{"reset"} << L{"X", "Y"};
+            << L{"A"} << BillOptions() << Operation(copy) << L{"reset"} << L{"X", "Y"} << 0;
         QTest::newRow("whole-bill discount changes every line")
-            << L{"A", "B"} << BillOptions() << Operation(discount) << L{"changed 0 A", "changed 1 B"} << L{"A", "B"};
+            << L{"A", "B"} << BillOptions() << Operation(discount) << L{"changed 0 A", "changed 1 B"} << L{"A", "B"} << 1;
     }
     void lineSignals()
     {
@@ -149,11 +154,13 @@ private Q_SLOTS:
             ds->bill()->appendLine(lineNamed(name));
         ds->bill()->setReadOnly(options.testFlag(BillOption::ReadOnly));
         m_log.clear();
+        QSignalSpy notices(ds, &DataService::changed);
 
         operation(ds);
 
         QTEST(m_log, "signals");
         QTEST(names(), "after");
+        QTEST(int(notices.count()), "notices");
     }
 };
 

@@ -1,6 +1,8 @@
 // The bill header row, its actions menu and the whole-bill discount page, driven through
 // their controls on a bill in the installed state.
+#include "core/localization/localization.h"
 #include "core/models/auth/cashier.h"
+#include "core/models/invoice/invoice_result.h"
 #include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preferences.h"
@@ -13,6 +15,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -110,6 +114,68 @@ private Q_SLOTS:
         ds->notifyListeners();
         QVERIFY(!types->isEnabled());
         QVERIFY(!transactions->isEnabled());
+    }
+
+    // Every line the cashier adds notifies: the choices and the menu stay as they are (a
+    // refilled box lays the header out and repaints it) until what they offer changes.
+    void choicesAreKeptUntilTheyChange()
+    {
+        ds->signIn(cashierWith({"invoiceCreate", "Normal", "Proforma", "Sale", "Refund", "discount"}));
+        InvoiceTop top(ds);
+        auto *types = top.findChild<QComboBox *>(QStringLiteral("invoiceTypeChoice"));
+        auto *transactions = top.findChild<QComboBox *>(QStringLiteral("transactionTypeChoice"));
+        auto *menu = top.findChild<QMenu *>();
+        QVERIFY(types && transactions && menu);
+        // The first line brings the entries that need one.
+        ds->bill()->appendLine(line(1, 150));
+        ds->notifyListeners();
+        const QList<QAction *> entries = menu->actions();
+        QVERIFY(!entries.isEmpty());
+        QSignalSpy typesRefilled(types->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy transactionsRefilled(transactions->model(), &QAbstractItemModel::rowsRemoved);
+
+        ds->bill()->appendLine(line(2, 80));
+        ds->notifyListeners();
+        ds->bill()->appendLine(line(3, 20));
+        ds->notifyListeners();
+        QCOMPARE(typesRefilled.count(), 0);
+        QCOMPARE(transactionsRefilled.count(), 0);
+        QCOMPARE(menu->actions(), entries);
+        QCOMPARE(types->currentData().toString(), QStringLiteral("Normal"));
+
+        // A cashier with fewer rights is offered less, at once.
+        ds->signIn(cashierWith({"invoiceCreate", "Normal", "Sale"}));
+        ds->notifyListeners();
+        QCOMPARE(itemData(types), (QStringList{"Normal"}));
+        QCOMPARE(types->currentData().toString(), QStringLiteral("Normal"));
+        QCOMPARE(transactions->count(), 1);
+        QVERIFY(menu->actions() != entries);
+        QVERIFY(!menu->actions().contains(nullptr));
+    }
+
+    // A refund or a copy of a journal entry replaces the bill without the state's notice:
+    // the header shown all along (the sales page is kept) follows the new bill.
+    void aReplacedBillShowsInTheHeader()
+    {
+        ds->signIn(cashierWith({"invoiceCreate", "Normal", "Copy", "Sale", "Refund"}));
+        InvoiceTop top(ds);
+        auto *types = top.findChild<QComboBox *>(QStringLiteral("invoiceTypeChoice"));
+        auto *transactions = top.findChild<QComboBox *>(QStringLiteral("transactionTypeChoice"));
+        QVERIFY(types && transactions);
+        QCOMPARE(transactions->currentData().toInt(), int(TransactionType::Sale));
+        TransactionResponse entry;
+        entry.invoiceRequest = Invoice::newBill();
+        entry.invoiceRequest.items = {line(1, 150)};
+        entry.invoiceRequest.payment = {Payment{150, PaymentType::Cash}};
+        entry.invoiceResponse.invoiceNumber = QStringLiteral("AB12CD34-AB12CD34-1");
+
+        ds->clearInvoice();
+        ds->refundInvoice(entry);
+        QCOMPARE(transactions->currentData().toInt(), int(TransactionType::Refund));
+
+        ds->clearInvoice();
+        ds->copyInvoice(entry);
+        QCOMPARE(types->placeholderText(), l10n::tr(QStringLiteral("Copy")));
     }
 
     void discardAsksAndStartsANewBill()

@@ -1,4 +1,5 @@
 #include "ui/dialogs/modal_layer.h"
+#include "support/event_counter.h"
 #include "support/widget_parts.h"
 #include "ui/layouts/adaptive_layout_route.h"
 #include "ui/layouts/flexible_layout.h"
@@ -584,6 +585,38 @@ private Q_SLOTS:
         f.warningsCount = 3;
         ShellState::instance()->setFactsSource([f] { return f; });
         QCOMPARE(info->shownBadge()->text, QStringLiteral("3"));
+    }
+
+    // The shell gives the items again on every change of the state (every line added to
+    // the bill); only an item that changed is repainted.
+    void railItemsRepaintOnlyWhenTheyChange()
+    {
+        HomeLayout *shell = openShell(900, 1);
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
+        EventCounter paints(QEvent::Paint);
+        for (int i = 0; i < navigation::kMenuCount; ++i)
+            rail->itemButton(i)->installEventFilter(&paints);
+        // Whatever the opening left to paint (its first frame starts more work) is painted
+        // first.
+        for (int settle = 0; settle < 2; ++settle) {
+            rail->itemButton(3)->update();
+            QTRY_VERIFY(paints.count(rail->itemButton(3)) > 0);
+            paints.clear();
+        }
+
+        ShellState::instance()->setFactsSource([] { return adminFacts(); });
+        // One item repainted on purpose: the others, had they been marked, paint with it.
+        rail->itemButton(3)->update();
+        QTRY_VERIFY(paints.count(rail->itemButton(3)) > 0);
+        for (int i : {0, 1, 2, 4})
+            QCOMPARE(paints.count(rail->itemButton(i)), 0);
+
+        ShellFacts f = adminFacts();
+        f.warningsCount = 3;
+        ShellState::instance()->setFactsSource([f] { return f; });
+        const int before = paints.count(rail->itemButton(3));
+        QTRY_VERIFY(paints.count(rail->itemButton(3)) > before);
+        QCOMPARE(rail->itemButton(3)->shownBadge()->text, QStringLiteral("3"));
     }
 
     void placeholdersCoverEveryLaterScreen()

@@ -424,6 +424,9 @@ Q_SIGNALS:
     void catalogueChanged();
 
 private:
+    // updatePaymentAmount without the notice, for operations that notify once at their end:
+    // every notice lays out and repaints the bill's panel. True when the payment changed.
+    bool followPaymentAmount();
     // The switch as its readers take it; off without a store.
     bool isOn(const pref::Switch &key) const;
     // tabLength = the number of tab kinds.

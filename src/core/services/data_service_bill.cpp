@@ -163,11 +163,17 @@ bool DataService::isAnyPaymentType(const QList<PaymentType> &types) const
 
 void DataService::updatePaymentAmount()
 {
+    if (followPaymentAmount())
+        notifyListeners();
+}
+
+bool DataService::followPaymentAmount()
+{
     if (m_bill->payments().size() != 1)
-        return;
+        return false;
     const PaymentType type = m_bill->payments().first().paymentType;
     m_bill->setPayments({Payment{currentToBePaidSum(), type}});
-    notifyListeners();
+    return true;
 }
 
 namespace {

@@ -108,7 +108,7 @@ QCoro::Task<bool> DataService::replaceLine(qsizetype row, Item item)
         if (reverseReceiptItems())
             m_bill->moveLineToTop(*equal);
     }
-    updatePaymentAmount();
+    followPaymentAmount();
     sendToExternal(item);
     notifyListeners();
     co_return true;

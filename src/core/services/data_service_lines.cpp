@@ -169,7 +169,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
         if (m_reverseReceiptItems)
             m_bill->moveLineToTop(*equal);
     }
-    updatePaymentAmount();
+    followPaymentAmount();
     sendToExternal(item);
     notifyListeners();
     co_return true;
@@ -182,12 +182,15 @@ void DataService::removeItemFromInvoice(qsizetype index)
     if (index < 0 || index >= m_bill->lines().size())
         return;
     const Item removed = m_bill->takeLine(index);
-    updatePaymentAmount();
-    if (m_bill->lines().isEmpty() && currentInvoice().transactionType != TransactionType::Refund
-        && !m_bill->finalInvoice())
+    followPaymentAmount();
+    // Clearing notifies by itself; one notice either way.
+    const bool emptied = m_bill->lines().isEmpty() && currentInvoice().transactionType != TransactionType::Refund
+                         && !m_bill->finalInvoice();
+    if (emptied)
         clearInvoice();
     sendRemoveExternal(removed);
-    notifyListeners();
+    if (!emptied)
+        notifyListeners();
 }
 
 // ---- checks ----
@@ -446,7 +449,7 @@ void DataService::calculateDiscount(double percent)
         m_bill->setLine(row, std::move(line));
     }
     // The single payment follows the new amount to pay, as after any change of the lines.
-    updatePaymentAmount();
+    followPaymentAmount();
     notifyListeners();
 }
 
@@ -493,6 +496,6 @@ void DataService::removeTaxFromArticles()
     }
     if (!changed)
         return;
-    updatePaymentAmount();
+    followPaymentAmount();
     notifyListeners();
 }

@@ -1,6 +1,7 @@
 #include "ui/screens/bill/bill_panel.h"
 
 #include "core/localization/localization.h"
+#include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/prefs/preferences.h"
@@ -152,6 +153,8 @@ BillPanel::BillPanel(Parts parts, Options options, QWidget *parent)
     updateMainButton();
 
     connect(m_state, &DataService::changed, this, &BillPanel::follow);
+    // A refund or a copy of a journal entry replaces the bill without a notice.
+    connect(m_state->bill(), &CurrentBill::billReset, this, &BillPanel::follow);
     connect(m_state->unconfirmed(), &UnconfirmedIssuing::changed, this, &BillPanel::follow);
     connect(ShellState::instance(), &ShellState::printKeyReleasedInShell, this, &BillPanel::printKeyReleased);
     follow();

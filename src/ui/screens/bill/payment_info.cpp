@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 
 PaymentInfo::PaymentInfo(QWidget *parent)
-    : QWidget(parent)
-    , m_left(new QWidget(this))
+    : SizeFence(parent)
+    , m_left(new QWidget(body()))
     , m_payments(new QVBoxLayout(m_left))
-    , m_right(new QWidget(this))
-    , m_total(new WrappingLabel(this))
+    , m_right(new QWidget(body()))
+    , m_total(new WrappingLabel(body()))
     , m_paid(new WrappingLabel(m_right))
     , m_rest(new WrappingLabel(m_right))
 {
@@ -42,7 +42,7 @@ PaymentInfo::PaymentInfo(QWidget *parent)
 
     // The total on a line of its own across the panel, so a discount note beside it keeps it
     // on one line; under it the payments and the paid and change sums side by side.
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(body());
     // 20 at each side: two columns of W / 2 - 20, or the right one alone at W - 40.
     column->setContentsMargins(20, 6, 20, 6);
     column->setSpacing(2);
@@ -143,5 +143,5 @@ void PaymentInfo::applyWidths()
 
 void PaymentInfo::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    SizeFence::resizeEvent(event);
 }

@@ -3,14 +3,16 @@
 // when the change rule refuses it.
 #pragma once
 
+#include "ui/widgets/primitives/size_fence.h"
+
 #include <QList>
-#include <QWidget>
 
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
-class PaymentInfo : public QWidget
+// Behind a fence: its texts change with every line, its size seldom.
+class PaymentInfo : public SizeFence
 {
     Q_OBJECT
 public:

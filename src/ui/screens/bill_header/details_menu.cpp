@@ -1,6 +1,7 @@
 #include "ui/screens/bill_header/details_menu.h"
 
 #include "core/localization/localization.h"
+#include "core/services/current_bill.h"
 #include "core/services/data_service.h"
 #include "core/ui_bridge.h"
 #include "core/platform/async_utils.h"
@@ -87,8 +88,11 @@ DetailsMenu::DetailsMenu(DataService *data, QWidget *parent)
     });
     // The entries are resolved when the menu opens, from the state of that moment.
     connect(m_list, &QMenu::aboutToShow, this, &DetailsMenu::rebuild);
-    if (data)
+    if (data) {
         connect(data, &DataService::changed, this, &DetailsMenu::rebuild);
+        // A refund or a copy of a journal entry replaces the bill without a notice.
+        connect(data->bill(), &CurrentBill::billReset, this, &DetailsMenu::rebuild);
+    }
     rebuild();
 }
 
@@ -125,8 +129,18 @@ bool DetailsMenu::choose(const QString &key)
 
 void DetailsMenu::rebuild()
 {
+    // Made anew only when its entries or their texts changed: the state notifies on every
+    // line added.
+    const QStringList entries = shownEntries();
+    QStringList shown;
+    for (const QString &key : entries)
+        shown << key + u'\x1f' + l10n::tr(key);
+    if (m_built && shown == m_shown)
+        return;
+    m_built = true;
+    m_shown = shown;
     m_list->clear();
-    for (const QString &key : shownEntries()) {
+    for (const QString &key : entries) {
         QAction *item = m_list->addAction(l10n::tr(key));
         item->setObjectName(key);
         connect(item, &QAction::triggered, this, [this, key] { choose(key); });

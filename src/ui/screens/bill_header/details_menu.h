@@ -35,4 +35,7 @@ private:
     QPointer<DataService> m_data;
     QMenu *m_list;
     QHash<QString, Action> m_actions;
+    // Each built entry as its key and text.
+    QStringList m_shown;
+    bool m_built = false;
 };

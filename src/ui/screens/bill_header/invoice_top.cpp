@@ -20,6 +20,28 @@
 
 namespace {
 
+using Choices = QList<QPair<QString, QVariant>>;
+
+// The box offers these choices with `current` chosen (none: no choice). It is filled anew
+// only when the choices changed: a refilled box lays the header out and repaints it, and
+// the state notifies on every line the cashier adds.
+void offer(QComboBox *box, const Choices &choices, const QString &placeholder, const std::optional<QVariant> &current)
+{
+    bool same = box->count() == choices.size();
+    for (int i = 0; same && i < choices.size(); ++i)
+        same = box->itemText(i) == choices.at(i).first && box->itemData(i) == choices.at(i).second;
+    if (!same) {
+        box->clear();
+        for (const auto &[text, value] : choices)
+            box->addItem(text, value);
+    }
+    if (box->placeholderText() != placeholder)
+        box->setPlaceholderText(placeholder);
+    const int index = current ? box->findData(*current) : -1;
+    if (box->currentIndex() != index)
+        box->setCurrentIndex(index);
+}
+
 QToolButton *iconButton(const QString &objectName, const QString &icon, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -138,8 +160,11 @@ InvoiceTop::InvoiceTop(DataService *data, QWidget *parent)
     connect(m_edit, &QToolButton::clicked, this,
             [] { async::startDetached(temporaryLogin(), QStringLiteral("bill edit sign-in")); });
     connect(m_percent, &QToolButton::clicked, this, &InvoiceTop::openDiscount);
-    if (data)
+    if (data) {
         connect(data, &DataService::changed, this, &InvoiceTop::rebuild);
+        // A refund or a copy of a journal entry replaces the bill without a notice.
+        connect(data->bill(), &CurrentBill::billReset, this, &InvoiceTop::rebuild);
+    }
     rebuild();
 }
 
@@ -153,21 +178,20 @@ void InvoiceTop::rebuild()
     const bool readOnly = data.bill()->readOnly();
     const bool eInvoice = data.bill()->eInvoiceMode();
 
-    m_types->clear();
+    Choices types;
     for (const QString &value : bill_header::offeredInvoiceTypes(header))
-        m_types->addItem(l10n::tr(value), value);
+        types.append({l10n::tr(value), value});
     const std::optional<QString> shown = bill_header::shownInvoiceType(header);
     // The bill's own type stays visible even when the cashier may not choose it again.
-    m_types->setPlaceholderText(shown ? l10n::tr(*shown) : QString());
-    m_types->setCurrentIndex(shown ? m_types->findData(*shown) : -1);
+    offer(m_types, types, shown ? l10n::tr(*shown) : QString(),
+          shown ? std::optional<QVariant>(*shown) : std::nullopt);
     m_types->setEnabled(!readOnly);
 
-    m_transactions->clear();
+    Choices transactions;
     for (TransactionType type : bill_header::offeredTransactionTypes(header))
-        m_transactions->addItem(l10n::tr(toShortStringLast(type)), static_cast<int>(type));
-    const int current = static_cast<int>(data.currentInvoice().transactionType);
-    m_transactions->setPlaceholderText(l10n::tr(toShortStringLast(data.currentInvoice().transactionType)));
-    m_transactions->setCurrentIndex(m_transactions->findData(current));
+        transactions.append({l10n::tr(toShortStringLast(type)), static_cast<int>(type)});
+    const TransactionType current = data.currentInvoice().transactionType;
+    offer(m_transactions, transactions, l10n::tr(toShortStringLast(current)), static_cast<int>(current));
     m_transactions->setVisible(!eInvoice);
     m_transactions->setEnabled(!readOnly);
 

@@ -15,11 +15,12 @@ int WrappingLabel::heightForWidth(int width) const
 {
     // Margins, indent and the like are the same from one ask to the next on these labels;
     // the text and the font are what change.
-    const QString font = this->font().key();
-    if (text() != m_text || font != m_font) {
+    // Fonts compare cheaply (mostly by their shared data); a font's key is a long text built
+    // anew for every ask.
+    if (text() != m_text || font() != m_font) {
         m_heights.clear();
         m_text = text();
-        m_font = font;
+        m_font = font();
     }
     auto it = m_heights.constFind(width);
     if (it == m_heights.cend())

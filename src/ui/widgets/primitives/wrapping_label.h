@@ -19,5 +19,5 @@ private:
     // Heights by width for m_text in m_font; a layout pass asks at several widths.
     mutable QHash<int, int> m_heights;
     mutable QString m_text;
-    mutable QString m_font;
+    mutable QFont m_font;
 };

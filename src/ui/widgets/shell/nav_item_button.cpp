@@ -44,10 +44,15 @@ std::optional<NavBadge> NavItemButton::shownBadge() const
 
 void NavItemButton::setItem(const NavItem &item, bool selected)
 {
+    // The shell gives every item again on each change of the state (every line the cashier
+    // adds): an item that stays as it is is not repainted.
+    const QString label = l10n::tr(item.key);
+    if (m_hasItem && item == m_item && selected == m_selected && label == text())
+        return;
+    m_hasItem = true;
     const bool hadBadge = m_item.badge.has_value();
     m_item = item;
     m_selected = selected;
-    const QString label = l10n::tr(item.key);
     setText(label);
     setToolTip(label);
     setAccessibleName(label);

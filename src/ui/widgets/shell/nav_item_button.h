@@ -35,6 +35,7 @@ protected:
 private:
     Shape m_shape;
     NavItem m_item;
+    bool m_hasItem = false;
     bool m_selected = false;
     std::optional<NavBadge> m_badge; // the last one shown, also while fading out
     qreal m_badgeOpacity = 0;

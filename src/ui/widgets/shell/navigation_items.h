@@ -15,6 +15,8 @@ struct NavBadge
     QColor color;
     QString text;
     int textPixelSize = 0; // 0: the default size
+
+    bool operator==(const NavBadge &) const = default;
 };
 
 struct NavItem
@@ -27,6 +29,8 @@ struct NavItem
     // An item drawn in the disabled colour may not be chosen.
     bool enabled = true;
     std::optional<NavBadge> badge;
+
+    bool operator==(const NavItem &) const = default;
 };
 
 namespace navigation {
