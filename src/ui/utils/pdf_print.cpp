@@ -3,10 +3,9 @@
 #include "core/localization/localization.h"
 #include "core/ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/pdf_pages.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -21,7 +20,7 @@ namespace {
 // Pages are rendered as images; this keeps them sharp without huge bitmaps.
 constexpr int kPrintDpi = 300;
 
-bool printPages(QPdfDocument &document, QPrinter &printer)
+bool printPages(PdfPages &document, QPrinter &printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -46,11 +45,10 @@ bool printPages(QPdfDocument &document, QPrinter &printer)
 
 QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
 {
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
+    const std::unique_ptr<PdfPages> document = pdf_pages::open(pdf);
+    if (!document)
+        co_return Outcome::Unavailable;
+    if (document->pageCount() == 0)
         co_return Outcome::Unreadable;
 
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -69,16 +67,17 @@ QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
         guard->deleteLater();
     if (result != QDialog::Accepted)
         co_return Outcome::Cancelled;
-    co_return printPages(document, *printer) ? Outcome::Printed : Outcome::Failed;
+    co_return printPages(*document, *printer) ? Outcome::Printed : Outcome::Failed;
 }
 
 QCoro::Task<bool> printPdfOrWarn(QWidget *context, QByteArray pdf)
 {
     const Outcome outcome = co_await printPdf(context, std::move(pdf));
-    if (outcome == Outcome::Unreadable || outcome == Outcome::Failed) {
-        if (UiBridge *ui = UiBridge::instance())
-            ui->toast(l10n::tr(QStringLiteral("printError")), UiBridge::ToastKind::Error);
-    }
+    UiBridge *ui = UiBridge::instance();
+    if (ui && (outcome == Outcome::Unreadable || outcome == Outcome::Failed))
+        ui->toast(l10n::tr(QStringLiteral("printError")), UiBridge::ToastKind::Error);
+    if (ui && outcome == Outcome::Unavailable)
+        ui->toast(l10n::tr(QStringLiteral("printUnavailable")), UiBridge::ToastKind::Error);
     co_return outcome == Outcome::Printed;
 }
 
