@@ -4,11 +4,12 @@
 #include "core/ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
 #include "ui/utils/pdf_pages.h"
+#include "ui/utils/printer_device.h"
 
 #include <QPainter>
+#include <QDialog>
+#include <QPagedPaintDevice>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <qcoro/qcorosignal.h>
 
@@ -20,13 +21,13 @@ namespace {
 // Pages are rendered as images; this keeps them sharp without huge bitmaps.
 constexpr int kPrintDpi = 300;
 
-bool printPages(PdfPages &document, QPrinter &printer)
+bool printPages(PdfPages &document, PrinterDevice &printer)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(printer.pages()))
         return false;
     for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage())
+        if (page > 0 && !printer.pages()->newPage())
             return false;
         const QRect target = painter.viewport();
         const QSizeF points = document.pagePointSize(page);
@@ -51,16 +52,17 @@ QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
     if (document->pageCount() == 0)
         co_return Outcome::Unreadable;
 
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setResolution(kPrintDpi);
+    const std::unique_ptr<PrinterDevice> printer = printer_device::create(kPrintDpi);
+    if (!printer)
+        co_return Outcome::Unavailable;
     // Without a parent the dialog outlives whatever screen asked for the print, so the
     // await below always ends.
-    auto *dialog = new QPrintDialog(printer.get());
+    QDialog *dialog = printer->createDialog();
     dialog->setObjectName(QStringLiteral("pdfPrintDialog"));
     dialog->setWindowModality(Qt::ApplicationModal);
     if (QWidget *window = ModalLayer::windowFor(context))
         dialog->move(window->geometry().center() - dialog->rect().center());
-    const QPointer<QPrintDialog> guard(dialog);
+    const QPointer<QDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     if (guard)
