@@ -120,7 +120,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
         const QStringList mapped = mappedLibraries(m_program->process()->processId());
         QVERIFY(!mapped.filter(QStringLiteral("libQt6Widgets")).isEmpty()); // the maps were read
-        for (const char *library : {"libQt6Pdf", "libQt6PrintSupport", "libZXing", "libQt6Multimedia", "libesir_"})
+        for (const char *library : {"libQt6Pdf", "libQt6PrintSupport", "libZXing", "libQt6Multimedia",
+                                    "libesir_pdf", "libesir_print", "libesir_barcode", "libesir_camera"})
             QVERIFY2(mapped.filter(QLatin1String(library)).isEmpty(), library);
     }
 

@@ -6,9 +6,9 @@
 #include "ui/utils/pdf_pages.h"
 #include "ui/utils/printer_device.h"
 
-#include <QPainter>
 #include <QDialog>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
