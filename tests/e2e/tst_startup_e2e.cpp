@@ -6,6 +6,7 @@
 #include "mw_standin.h"
 #include "support/test_standin.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -30,6 +31,22 @@ bool askedForTheState(const MwStandin &standin)
         if (message.contains("GetAll"))
             return true;
     return false;
+}
+
+// The shared libraries mapped into a running process, by file name.
+QStringList mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash >= 0 && line.contains(".so"))
+            names.append(QString::fromUtf8(line.mid(slash + 1)));
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 quint16 freePort()
@@ -82,6 +99,30 @@ private Q_SLOTS:
         QCOMPARE(standin.webSocketHandshakes().first().header("Authorization"),
                  QByteArray("Bearer e2e-key"));
         QCOMPARE(state(), QProcess::Running);
+    }
+
+    // The viewers, the printer, the barcode reader and the camera bring big libraries that
+    // the first screens do not need: they come with their modules, on first use, so a start
+    // does not load them. Both programs are looked at once the device is signed in.
+    void startsWithoutTheLibrariesOfItsModules_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("installed program") << QStringLiteral(ESIR_INSTALLED_BINARY);
+        QTest::newRow("test build") << QStringLiteral(ESIR_BINARY);
+    }
+
+    void startsWithoutTheLibrariesOfItsModules()
+    {
+        QFETCH(QString, program);
+        TestShopStandin standin;
+        QVERIFY(standin.listen(0));
+        start(standin.port(), program);
+        QTRY_VERIFY_WITH_TIMEOUT(received(standin, QStringLiteral("device/token")), 20000);
+        const QStringList mapped = mappedLibraries(m_program->process()->processId());
+        QVERIFY(!mapped.filter(QStringLiteral("libQt6Widgets")).isEmpty()); // the maps were read
+        for (const char *library : {"libQt6Pdf", "libQt6PrintSupport", "libZXing", "libQt6Multimedia",
+                                    "libesir_pdf", "libesir_print", "libesir_barcode", "libesir_camera"})
+            QVERIFY2(mapped.filter(QLatin1String(library)).isEmpty(), library);
     }
 
     // The installed program has no test switches: with them set it still opens on the intro

@@ -137,14 +137,16 @@ private Q_SLOTS:
         PdfViewPage page(makePdf(3), o);
         QVERIFY(page.isReadable());
         QCOMPARE(page.document()->pageCount(), 3);
-        QCOMPARE(page.view()->pageMode(), QPdfView::PageMode::MultiPage);
+        auto *view = qobject_cast<QPdfView *>(page.view());
+        QVERIFY(view);
+        QCOMPARE(view->pageMode(), QPdfView::PageMode::MultiPage);
         page.resize(1000, 800);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(section->isVisible());
         QVERIFY(section->geometry().bottom() < page.view()->geometry().top()); // above the document
         const qreal dpi = page.screen()->logicalDotsPerInch();
-        const qreal shownWidth = page.document()->pagePointSize(0).width() * dpi / 72.0 * page.view()->zoomFactor();
+        const qreal shownWidth = page.document()->pagePointSize(0).width() * dpi / 72.0 * view->zoomFactor();
         QVERIFY2(shownWidth <= 0.8 * 1000 + 1, qPrintable(QString::number(shownWidth)));
         QVERIFY(shownWidth > 0.8 * 1000 - 40 || shownWidth >= page.view()->viewport()->width() - 30);
     }

@@ -1,30 +1,35 @@
 #include "ui/screens/pdf_view_page.h"
 
+#include "core/localization/localization.h"
 #include "ui/utils/kit_style.h"
 #include "ui/utils/theme.h"
 
-#include <QBuffer>
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QLabel>
 #include <QScreen>
+
+namespace {
+constexpr int kPageSpacing = 12;
+constexpr QMargins kDocumentMargins(12, 12, 12, 12);
+} // namespace
 
 PdfViewPage::PdfViewPage(QByteArray data, DocumentViewOptions options, QWidget *parent)
     : DocumentViewPage(std::move(options), true, parent)
     , m_file(std::move(data))
-    , m_buffer(new QBuffer(this))
-    , m_document(new QPdfDocument(this))
-    , m_view(new QPdfView(this))
+    , m_document(pdf_pages::open(m_file))
 {
     setObjectName(QStringLiteral("pdfViewPage"));
-    m_buffer->setData(m_file);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setPageSpacing(12);
-    m_view->setDocumentMargins(QMargins(12, 12, 12, 12));
+    if (!m_document) {
+        auto *missing = new QLabel(l10n::tr(QStringLiteral("pdfViewerMissing")), this);
+        missing->setObjectName(QStringLiteral("pdfViewerMissing"));
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        missing->setFont(kit::font(this, 16));
+        setDocumentWidget(missing);
+        return;
+    }
+    m_view = m_document->createView(this, kPageSpacing, kDocumentMargins);
     m_view->setFrameShape(QFrame::NoFrame);
     QPalette grey = m_view->palette();
     grey.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
@@ -33,9 +38,15 @@ PdfViewPage::PdfViewPage(QByteArray data, DocumentViewOptions options, QWidget *
     setDocumentWidget(m_view);
 }
 
+// The view refers to the document, so it goes first.
+PdfViewPage::~PdfViewPage()
+{
+    delete m_view;
+}
+
 bool PdfViewPage::isReadable() const
 {
-    return m_document->status() == QPdfDocument::Status::Ready && m_document->pageCount() > 0;
+    return m_document && m_document->pageCount() > 0;
 }
 
 void PdfViewPage::resizeEvent(QResizeEvent *event)
@@ -62,10 +73,9 @@ void PdfViewPage::fitPages()
     // The view draws a point at logicalDpi / 72 pixels times the zoom.
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
     const qreal pagePixels = widest * dpi / 72.0;
-    const QMargins margins = m_view->documentMargins();
-    const int room = m_view->viewport()->width() - margins.left() - margins.right();
+    const int room = m_view->viewport()->width() - kDocumentMargins.left() - kDocumentMargins.right();
     const int windowWidth = window() ? window()->width() : width();
     const qreal target = qMin<qreal>(room, 0.8 * windowWidth);
     if (target > 0)
-        m_view->setZoomFactor(target / pagePixels);
+        m_document->setZoomFactor(m_view, target / pagePixels);
 }

@@ -1,25 +1,29 @@
 // A PDF document (receipt, delivery note, report, e-invoice, attachment) under a title,
 // all pages one under the other, each at most 0.8 of the window's width. Every menu choice
-// goes back to the opener.
+// goes back to the opener. Without the PDF module the page says the document cannot be shown.
 #pragma once
 
 #include "ui/screens/document_view_page.h"
+#include "ui/utils/pdf_pages.h"
 
 #include <QByteArray>
 
-class QBuffer;
-class QPdfDocument;
-class QPdfView;
+#include <memory>
+
+class QAbstractScrollArea;
 
 class PdfViewPage : public DocumentViewPage
 {
     Q_OBJECT
 public:
+    // Without the PDF module its message is the label "pdfViewerMissing".
     PdfViewPage(QByteArray data, DocumentViewOptions options, QWidget *parent = nullptr);
+    ~PdfViewPage() override;
 
     const QByteArray &file() const { return m_file; }
-    QPdfDocument *document() const { return m_document; }
-    QPdfView *view() const { return m_view; }
+    // Null without the PDF module.
+    PdfPages *document() const { return m_document.get(); }
+    QAbstractScrollArea *view() const { return m_view; }
     // Whether the bytes could be read as a PDF.
     bool isReadable() const;
 
@@ -31,7 +35,6 @@ private:
     void fitPages();
 
     QByteArray m_file;
-    QBuffer *m_buffer;
-    QPdfDocument *m_document;
-    QPdfView *m_view;
+    std::unique_ptr<PdfPages> m_document;
+    QAbstractScrollArea *m_view = nullptr;
 };

@@ -1,17 +1,10 @@
-// text() gives UTF-8 with this, and the header stays quiet about it.
-#define ZX_USE_UTF8 1
-
 #include "ui/utils/barcode_decoding.h"
+
+#include "ui/utils/barcode_codec.h"
+#include "ui/utils/module_loader.h"
 
 #include <QBuffer>
 #include <QImageReader>
-
-#include <ZXing/BitMatrix.h>
-#include <ZXing/DecodeHints.h>
-#include <ZXing/MultiFormatWriter.h>
-#include <ZXing/ReadBarcode.h>
-
-#include <exception>
 
 namespace barcode {
 
@@ -22,7 +15,20 @@ constexpr int kMaxEdge = 1600;
 constexpr qint64 kMaxFilePixels = 50'000'000;
 // The longest text a code may hand on; QR codes hold at most about 7,000 characters.
 constexpr qsizetype kMaxText = 8192;
+
+const BarcodeCodec *codec()
+{
+    static const auto entry = modules::entry<BarcodeCodecEntry>(QStringLiteral("libesir_barcode.so"), kBarcodeCodec);
+    static const BarcodeCodec *const loaded = entry ? entry() : nullptr;
+    return loaded;
+}
+
 } // namespace
+
+bool isAvailable()
+{
+    return codec() != nullptr;
+}
 
 ZXing::BarcodeFormats productFormats()
 {
@@ -32,24 +38,18 @@ ZXing::BarcodeFormats productFormats()
 
 std::optional<QString> decode(const QImage &image, ZXing::BarcodeFormats formats, bool thorough)
 {
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
+    const BarcodeCodec *reader = codec();
+    if (!reader || image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
     QImage grey = image;
     if (grey.width() > kMaxEdge || grey.height() > kMaxEdge)
         grey = grey.scaled(kMaxEdge, kMaxEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     grey = grey.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(formats);
-    hints.setTryHarder(thorough);
-    hints.setTryRotate(thorough);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    const QString text = QString::fromStdString(result.text());
+    const std::optional<QString> text = reader->read(grey, formats, thorough);
     // A text beyond any real code is not handed on.
-    return text.size() > kMaxText ? QString() : text;
+    if (text && text->size() > kMaxText)
+        return QString();
+    return text;
 }
 
 namespace {
@@ -82,20 +82,8 @@ std::optional<QString> decodeBytes(const QByteArray &bytes, ZXing::BarcodeFormat
 
 QImage render(const QString &text, ZXing::BarcodeFormat format, int width, int height)
 {
-    ZXing::BitMatrix matrix;
-    try {
-        matrix = ZXing::MultiFormatWriter(format).setMargin(10).encode(text.toStdString(), width,
-                                                                        height);
-    } catch (const std::exception &) {
-        return {};
-    }
-    QImage image(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
-    for (int y = 0; y < matrix.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < matrix.width(); ++x)
-            line[x] = matrix.get(x, y) ? 0 : 255;
-    }
-    return image;
+    const BarcodeCodec *writer = codec();
+    return writer ? writer->write(text, format, width, height) : QImage();
 }
 
 } // namespace barcode

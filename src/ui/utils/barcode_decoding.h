@@ -1,5 +1,6 @@
-// Reading barcodes and QR codes out of pictures with ZXing: camera frames and picture
-// files alike, so the scanner page and its picture fallback read codes the same way.
+// Reading barcodes and QR codes out of pictures with ZXing (in the barcode module, loaded with
+// the first code): camera frames and picture files alike, so the scanner page and its picture
+// fallback read codes the same way.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 #include <optional>
 
 namespace barcode {
+
+// false: the barcode module cannot be loaded, and nothing is read or written.
+bool isAvailable();
 
 // What the article entries look for: EAN-13, EAN-8, UPC-A, UPC-E, Code 128, Code 39, ITF-14.
 ZXing::BarcodeFormats productFormats();

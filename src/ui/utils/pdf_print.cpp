@@ -3,13 +3,13 @@
 #include "core/localization/localization.h"
 #include "core/ui_bridge.h"
 #include "ui/dialogs/modal_layer.h"
+#include "ui/utils/pdf_pages.h"
+#include "ui/utils/printer_device.h"
 
-#include <QBuffer>
+#include <QDialog>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <qcoro/qcorosignal.h>
 
@@ -21,13 +21,13 @@ namespace {
 // Pages are rendered as images; this keeps them sharp without huge bitmaps.
 constexpr int kPrintDpi = 300;
 
-bool printPages(QPdfDocument &document, QPrinter &printer)
+bool printPages(PdfPages &document, PrinterDevice &printer)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(printer.pages()))
         return false;
     for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage())
+        if (page > 0 && !printer.pages()->newPage())
             return false;
         const QRect target = painter.viewport();
         const QSizeF points = document.pagePointSize(page);
@@ -46,39 +46,40 @@ bool printPages(QPdfDocument &document, QPrinter &printer)
 
 QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf)
 {
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
+    const std::unique_ptr<PdfPages> document = pdf_pages::open(pdf);
+    if (!document)
+        co_return Outcome::Unavailable;
+    if (document->pageCount() == 0)
         co_return Outcome::Unreadable;
 
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setResolution(kPrintDpi);
+    const std::unique_ptr<PrinterDevice> printer = printer_device::create(kPrintDpi);
+    if (!printer)
+        co_return Outcome::Unavailable;
     // Without a parent the dialog outlives whatever screen asked for the print, so the
     // await below always ends.
-    auto *dialog = new QPrintDialog(printer.get());
+    QDialog *dialog = printer->createDialog();
     dialog->setObjectName(QStringLiteral("pdfPrintDialog"));
     dialog->setWindowModality(Qt::ApplicationModal);
     if (QWidget *window = ModalLayer::windowFor(context))
         dialog->move(window->geometry().center() - dialog->rect().center());
-    const QPointer<QPrintDialog> guard(dialog);
+    const QPointer<QDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     if (guard)
         guard->deleteLater();
     if (result != QDialog::Accepted)
         co_return Outcome::Cancelled;
-    co_return printPages(document, *printer) ? Outcome::Printed : Outcome::Failed;
+    co_return printPages(*document, *printer) ? Outcome::Printed : Outcome::Failed;
 }
 
 QCoro::Task<bool> printPdfOrWarn(QWidget *context, QByteArray pdf)
 {
     const Outcome outcome = co_await printPdf(context, std::move(pdf));
-    if (outcome == Outcome::Unreadable || outcome == Outcome::Failed) {
-        if (UiBridge *ui = UiBridge::instance())
-            ui->toast(l10n::tr(QStringLiteral("printError")), UiBridge::ToastKind::Error);
-    }
+    UiBridge *ui = UiBridge::instance();
+    if (ui && (outcome == Outcome::Unreadable || outcome == Outcome::Failed))
+        ui->toast(l10n::tr(QStringLiteral("printError")), UiBridge::ToastKind::Error);
+    if (ui && outcome == Outcome::Unavailable)
+        ui->toast(l10n::tr(QStringLiteral("printUnavailable")), UiBridge::ToastKind::Error);
     co_return outcome == Outcome::Printed;
 }
 

@@ -12,9 +12,10 @@ namespace pdf_print {
 
 enum class Outcome {
     Printed,
-    Cancelled,  // the user closed the print dialog
-    Unreadable, // the bytes are no PDF with pages
-    Failed,     // the printer could not be started
+    Cancelled,   // the user closed the print dialog
+    Unreadable,  // the bytes are no PDF with pages
+    Failed,      // the printer could not be started
+    Unavailable, // the program's PDF or print module is missing
 };
 
 // Opens the print dialog over the context's window and prints every page of the document
@@ -22,7 +23,8 @@ enum class Outcome {
 QCoro::Task<Outcome> printPdf(QWidget *context, QByteArray pdf);
 
 // printPdf, with the toast "printError" when the document cannot be read or the printer
-// cannot be started (a cancelled dialog says nothing); true when printed.
+// cannot be started, "printUnavailable" without the program's PDF or print module (a
+// cancelled dialog says nothing); true when printed.
 QCoro::Task<bool> printPdfOrWarn(QWidget *context, QByteArray pdf);
 
 } // namespace pdf_print

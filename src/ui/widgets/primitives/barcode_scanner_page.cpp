@@ -215,6 +215,9 @@ BarcodeScannerPage *BarcodeScannerPage::open(QWidget *context, Options options)
         if (guard)
             guard->dismiss();
     });
+    // Without the barcode module the camera still shows its pictures but reads no code.
+    if (!page->m_options.onPhoto && !barcode::isAvailable())
+        showToast(l10n::tr(QStringLiteral("barcodeReaderMissing")), {.context = context});
     return page;
 }
 
@@ -291,7 +294,9 @@ QCoro::Task<> BarcodeScannerPage::pickPicture()
     if (picked.status == files::PickStatus::Picked)
         text = barcode::decodeBytes(picked.bytes, m_options.formats);
     if (!text) {
-        showToast(l10n::tr(QStringLiteral("scannerNoCodeInPicture")), {.context = this});
+        const QString message = barcode::isAvailable() ? QStringLiteral("scannerNoCodeInPicture")
+                                                       : QStringLiteral("barcodeReaderMissing");
+        showToast(l10n::tr(message), {.context = this});
         co_return;
     }
     accept(*text);

@@ -1,44 +1,16 @@
 #include "ui/widgets/primitives/camera_frame_source.h"
 
+#include "ui/utils/module_loader.h"
 #include "ui/widgets/primitives/camera_device.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcCamera, "esir.camera")
-
-namespace {
-
-// The module beside the program, or where the build put it (the tests' programs live in
-// another folder); loaded once and kept for the process.
-CreateCameraDevice cameraModuleEntry()
-{
-    static QLibrary module; // its destructor leaves the module loaded
-    static const CreateCameraDevice entry = [] {
-        const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(ESIR_CAMERA_MODULE_DIR)};
-        for (const QString &place : places) {
-            module.setFileName(QDir(place).filePath(QStringLiteral("libesir_camera.so")));
-            if (module.load())
-                return reinterpret_cast<CreateCameraDevice>(module.resolve(kCreateCameraDevice));
-            qCDebug(lcCamera).noquote() << "Camera module not loaded:" << module.errorString();
-        }
-        qCWarning(lcCamera) << "No camera module: the camera cannot be used";
-        return CreateCameraDevice(nullptr);
-    }();
-    return entry;
-}
-
-} // namespace
-
 CameraFrameSource::CameraFrameSource(QObject *parent)
     : FrameSource(parent)
 {
-    const CreateCameraDevice create = cameraModuleEntry();
+    static const auto create = modules::entry<CreateCameraDevice>(QStringLiteral("libesir_camera.so"), kCreateCameraDevice);
     m_camera.reset(create ? create() : nullptr);
     if (!m_camera)
         return;
