@@ -55,3 +55,8 @@ private:
     QStringList m_queue;
     bool m_busy = false;
 };
+
+// The driver module's entry (libesir_driver, loaded by esir_testable): a driver reading
+// standard input, a child of parent.
+using StartTestDriver = QObject *(*)(QObject *parent);
+inline constexpr char kStartTestDriver[] = "esir_startTestDriver";

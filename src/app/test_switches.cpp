@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/test_driver.h"
 #include "core/middleware/time_outs.h"
+#include "ui/utils/module_loader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -51,8 +52,17 @@ int main(int argc, char *argv[])
                 QObject *app = QCoreApplication::instance();
                 if (mark)
                     app->installEventFilter(new FirstFrameWatch(exit, app));
-                if (driver)
-                    new TestDriver(app);
+                if (driver) {
+                    static const auto startDriver =
+                        modules::entry<StartTestDriver>(QStringLiteral("libesir_driver.so"), kStartTestDriver);
+                    if (startDriver) {
+                        startDriver(app);
+                    } else {
+                        // Nothing could drive the program: end rather than wait for commands.
+                        std::fputs("The test driver module could not be loaded\n", stderr);
+                        QTimer::singleShot(0, app, [] { QCoreApplication::exit(2); });
+                    }
+                }
             };
         }
     }
