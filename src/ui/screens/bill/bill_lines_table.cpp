@@ -64,16 +64,7 @@ public:
     {
         const bool glow = m_table->rowIsNew(index.row()) && (!reverse || index.row() == 0);
         const bool missingCategory = index.data(BillLinesModel::MissingTaxCategoryRole).toBool();
-        QString key = QStringLiteral("bill-line:%1:%2:%3:%4:%5%6%7:%8:%9:")
-                          .arg(metrics.lineBlock)
-                          .arg(metrics.price)
-                          .arg(metrics.discount)
-                          .arg(metrics.quantity)
-                          .arg(int(glow))
-                          .arg(int(missingCategory))
-                          .arg(int(removeAllowed))
-                          .arg(option.palette.color(QPalette::Text).rgba())
-                          .arg(option.font.key());
+        QString key = keyPrefix(option) + QString::number(int(glow)) + QString::number(int(missingCategory)) + u':';
         for (const int column : {BillLinesModel::UnitPriceColumn, BillLinesModel::DiscountColumn,
                                  BillLinesModel::QuantityColumn, BillLinesModel::TotalColumn})
             key += index.sibling(index.row(), column).data().toString() + u'|';
@@ -172,8 +163,39 @@ private:
         return std::max(1, lines);
     }
 
+    // What every line's key shares, built again only when it changes: formatting the widths
+    // and a font's key for every painted line cost more than the line's blit.
+    const QString &keyPrefix(const QStyleOptionViewItem &option) const
+    {
+        const QRgb text = option.palette.color(QPalette::Text).rgba();
+        const bool same = !m_prefix.isEmpty() && m_prefixMetrics.lineBlock == metrics.lineBlock
+                          && m_prefixMetrics.price == metrics.price && m_prefixMetrics.discount == metrics.discount
+                          && m_prefixMetrics.quantity == metrics.quantity && m_prefixRemove == removeAllowed
+                          && m_prefixText == text && m_prefixFont == option.font;
+        if (!same) {
+            m_prefixMetrics = metrics;
+            m_prefixRemove = removeAllowed;
+            m_prefixText = text;
+            m_prefixFont = option.font;
+            m_prefix = QStringLiteral("bill-line:%1:%2:%3:%4:%5:%6:%7:")
+                           .arg(metrics.lineBlock)
+                           .arg(metrics.price)
+                           .arg(metrics.discount)
+                           .arg(metrics.quantity)
+                           .arg(int(removeAllowed))
+                           .arg(text)
+                           .arg(option.font.key());
+        }
+        return m_prefix;
+    }
+
     BillLinesTable *m_table;
     mutable QHash<QString, int> m_heights;
+    mutable QString m_prefix;
+    mutable BillTableMetrics m_prefixMetrics;
+    mutable bool m_prefixRemove = true;
+    mutable QRgb m_prefixText = 0;
+    mutable QFont m_prefixFont;
 };
 
 BillLinesTable::BillLinesTable(bool discountColumnAllowed, QWidget *parent)
