@@ -327,6 +327,26 @@ private Q_SLOTS:
         QTRY_COMPARE(m_ui->requests(ScriptedUiBridge::Kind::Alert).size(), alerts);
     }
 
+    // The painted lines are kept; a change of the remove right shows on them all the same.
+    void keptLinesFollowTheRemoveRight()
+    {
+        add(line(QStringLiteral("Хлеб"), 1, 65));
+        QListView *view = m_panel->table()->view();
+        const auto shown = [&] {
+            view->viewport()->repaint();
+            return view->viewport()->grab(view->visualRect(m_panel->table()->model()->index(0, 0))).toImage();
+        };
+        m_panel->table()->setRowIsNew([](int) { return false; });
+        ds->signIn(cashier(false));
+        ds->setTemporaryCashier(cashier(true));
+        const QImage allowed = shown();
+        ds->setTemporaryCashier(std::nullopt);
+        const QImage refused = shown();
+        QVERIFY(refused != allowed);
+        ds->setTemporaryCashier(cashier(true));
+        QCOMPARE(shown(), allowed);
+    }
+
     void tapOpensTheEditorUnlessReadOnly()
     {
         add(line(QStringLiteral("Хлеб"), 2, 65));
