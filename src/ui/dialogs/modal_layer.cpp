@@ -192,6 +192,19 @@ public:
         }
     }
 
+    // The window below paints what it holds back now, so that a picture taken of it (after
+    // it was resized beneath the layers) shows it as it is.
+    void paintBelowNow()
+    {
+        if (!m_owner)
+            return;
+        m_paintHeld = false;
+        m_paintingBelow = true;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_owner, &request);
+        m_paintingBelow = false;
+    }
+
     // Qt's own active window moves at once, so the focus and the keys are in the layer
     // before the window system confirms it (a window manager does that later, or never
     // when there is none).
@@ -220,7 +233,7 @@ protected:
             case QEvent::UpdateRequest:
                 // Covered whole, the window paints what changed (a field losing the focus to
                 // the dialog, a clock) once it shows again, not meanwhile.
-                if (isVisible()) {
+                if (isVisible() && !m_paintingBelow) {
                     m_paintHeld = true;
                     return true;
                 }
@@ -277,6 +290,7 @@ private:
     bool m_keysWatched = false;
     bool m_handingBack = false;
     bool m_paintHeld = false;
+    bool m_paintingBelow = false;
 };
 
 LayerWindow *layerWindowOf(const QWidget *owner)
@@ -300,7 +314,10 @@ QImage backdropOf(QWidget *window, const QColor &scrim)
         return {};
     // What changed below since the last frame is drawn first, so the picture is current.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    if (LayerWindow *layers = layerWindowOf(window); layers && layers->isVisible())
+        layers->paintBelowNow();
+    else
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     QBackingStore *store = window->backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
