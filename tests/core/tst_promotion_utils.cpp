@@ -4,6 +4,7 @@
 #include "core/rules/promotion_utils.h"
 
 #include <QTest>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <stdexcept>
@@ -17,12 +18,27 @@ QList<ArticlePromotion> g_offered;
 bool g_fail = false;
 QStringList g_asked;
 
+// Holds the middleware's answers back until opened.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    bool open = true;
+Q_SIGNALS:
+    void opened();
+};
+Gate *g_gate = nullptr;
+
 QCoro::Task<QList<ArticlePromotion>> offered(QString articleUuid, double unitPrice)
 {
     g_asked << articleUuid + u'@' + QString::number(unitPrice);
+    if (g_gate && !g_gate->open)
+        co_await qCoro(g_gate, &Gate::opened);
     if (g_fail)
         throw std::runtime_error("connection refused");
-    co_return g_offered;
+    // A copy: co_return moves from what it is given.
+    QList<ArticlePromotion> answer = g_offered;
+    co_return answer;
 }
 
 ArticlePromotion promotion(const QString &name, double percent, double amountOff, bool valid = true,
@@ -82,6 +98,10 @@ private Q_SLOTS:
     void titles_data();
     void titles();
     void aStatesApplierReplacesTheWholeDecision();
+    void anAnswerAskedAheadServesItsLineOnce_data();
+    void anAnswerAskedAheadServesItsLineOnce();
+    void aLineWaitsForTheAnswerOnItsWay_data();
+    void aLineWaitsForTheAnswerOnItsWay();
 };
 
 void TestPromotionUtils::init()
@@ -298,6 +318,68 @@ void TestPromotionUtils::aStatesApplierReplacesTheWholeDecision()
     QVERIFY(QCoro::waitFor(state.addToInvoice(other)));
     QCOMPARE(g_asked, QStringList{QStringLiteral("a-2@500")});
     QCOMPARE(state.bill()->lines().constLast().promotion->name, QStringLiteral("A"));
+}
+
+void TestPromotionUtils::anAnswerAskedAheadServesItsLineOnce_data()
+{
+    QTest::addColumn<QString>("aheadUuid");
+    QTest::addColumn<double>("aheadPrice");
+    QTest::addColumn<QStringList>("asked");
+    // Two lines of a-1 at 1000 follow the ask ahead.
+    QTest::newRow("same article and price") << "a-1" << 1000.0 << QStringList{"a-1@1000", "a-1@1000"};
+    QTest::newRow("another article") << "a-2" << 1000.0 << QStringList{"a-2@1000", "a-1@1000", "a-1@1000"};
+    QTest::newRow("another price") << "a-1" << 900.0 << QStringList{"a-1@900", "a-1@1000", "a-1@1000"};
+}
+
+void TestPromotionUtils::anAnswerAskedAheadServesItsLineOnce()
+{
+    QFETCH(QString, aheadUuid);
+    QFETCH(double, aheadPrice);
+    QFETCH(QStringList, asked);
+    g_offered = {promotion("A", 15, 150)};
+    promotion_utils::askAhead(aheadUuid, aheadPrice);
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<Item> added = apply(line(), 0);
+        QVERIFY(added);
+        QCOMPARE(added->discount, 15.0);
+    }
+    QCOMPARE(g_asked, asked);
+}
+
+void TestPromotionUtils::aLineWaitsForTheAnswerOnItsWay_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<double>("discount");
+    QTest::newRow("answered") << false << 15.0;
+    // A failed request counts as no promotion, as when the line asks itself.
+    QTest::newRow("failed") << true << 0.0;
+}
+
+void TestPromotionUtils::aLineWaitsForTheAnswerOnItsWay()
+{
+    QFETCH(bool, fails);
+    QFETCH(double, discount);
+    g_offered = {promotion("A", 15, 150)};
+    g_fail = fails;
+    Gate gate;
+    gate.open = false;
+    g_gate = &gate;
+    promotion_utils::askAhead(QStringLiteral("a-1"), 1000);
+    std::optional<std::optional<Item>> result;
+    auto applying = [](std::optional<std::optional<Item>> *out) -> QCoro::Task<> {
+        QCoro::Task<std::optional<Item>> deciding = promotion_utils::applyPromotion(line(), 0);
+        *out = co_await std::move(deciding);
+    };
+    QCoro::Task<> task = applying(&result);
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+    gate.open = true;
+    Q_EMIT gate.opened();
+    QTRY_VERIFY(result.has_value());
+    g_gate = nullptr;
+    QVERIFY(result->has_value());
+    QCOMPARE((*result)->discount, discount);
+    QCOMPARE(g_asked, QStringList{"a-1@1000"});
 }
 
 QTEST_GUILESS_MAIN(TestPromotionUtils)

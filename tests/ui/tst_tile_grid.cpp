@@ -7,6 +7,7 @@
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/prefs/preferences.h"
+#include "core/rules/promotion_utils.h"
 #include "core/rules/tile_rules.h"
 #include "core/text/number_texts.h"
 #include "ui/dialogs/modal_layer.h"
@@ -287,6 +288,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        promotion_utils::setPromotionSource({});
         m_window.reset();
         m_session.reset();
     }
@@ -359,6 +361,41 @@ private Q_SLOTS:
             // The answer came at once: nothing follows it.
             QVERIFY(m_sales.isEmpty());
         }
+    }
+
+    // The promotions of a tile's line are asked for while the finger rests on the tile; the
+    // line takes that answer when it lifts, without asking again.
+    void aTapAsksForItsPromotionsOnceWhileTheFingerRests()
+    {
+        TileGrid *grid = showGrid(800, false);
+        // Every tile's article has the offer, whichever the cell shows.
+        for (const Json &t : tiles()) {
+            Json offer = Json::object();
+            offer["uuid"] = "p-1";
+            offer["name"] = "Јутарња кафа";
+            offer["articleUuid"] = t["articleUuid"];
+            offer["discountType"] = "PERCENT";
+            offer["discountValue"] = 10;
+            m_session->standin.state().operations["promotions"].push_back(offer);
+        }
+        m_ds->setPromotionApplier({});
+        promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
+        const auto asked = [this] {
+            int count = 0;
+            for (const StandinRequest &r : m_session->standin.receivedRequests())
+                count += r.path.endsWith(QLatin1String("promotions/for-article")) ? 1 : 0;
+            return count;
+        };
+        const QPoint at = grid->grid()->cellRect(1).center();
+        QTest::mousePress(grid->grid()->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(asked(), 1);
+        QVERIFY(m_ds->currentInvoice().items.isEmpty());
+        QTest::mouseRelease(grid->grid()->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(m_ds->currentInvoice().items.size(), 1);
+        QVERIFY(m_ds->currentInvoice().items.first().promotion);
+        QCOMPARE(m_ds->currentInvoice().items.first().promotion->uuid, QStringLiteral("p-1"));
+        QCOMPARE(m_ds->currentInvoice().items.first().discount, 10.0);
+        QCOMPARE(asked(), 1);
     }
 
     void aVariableQuantityTileOfAFamilyAsksForTheVariant()

@@ -6,7 +6,12 @@
 #include "core/text/number_texts.h"
 #include "core/text/money.h"
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <qcoro/qcorosignal.h>
+
 #include <exception>
+#include <memory>
 
 namespace promotion_utils {
 
@@ -18,8 +23,64 @@ PromotionSource &source()
     return s;
 }
 
+// An answer asked for ahead of its line.
+class AskedAhead : public QObject
+{
+    Q_OBJECT
+public:
+    QString articleUuid;
+    double unitPrice = 0;
+    QElapsedTimer sent;
+    bool done = false;
+    QList<ArticlePromotion> promotions;
+    // The request's failure, reported when the line takes the answer.
+    std::optional<QString> error;
+Q_SIGNALS:
+    void finished();
+};
+
+// A finger resting longer than this on a tile gets a fresh answer.
+constexpr qint64 kAskedAheadUsableMs = 2000;
+
+std::shared_ptr<AskedAhead> &askedAhead()
+{
+    static std::shared_ptr<AskedAhead> asked;
+    return asked;
+}
+
+QCoro::Task<> runAskAhead(std::shared_ptr<AskedAhead> asked, PromotionSource fetch)
+{
+    try {
+        QCoro::Task<QList<ArticlePromotion>> task = fetch(asked->articleUuid, asked->unitPrice);
+        asked->promotions = co_await std::move(task);
+    } catch (const std::exception &e) {
+        asked->error = QString::fromUtf8(e.what());
+    }
+    asked->done = true;
+    Q_EMIT asked->finished();
+}
+
+// The answer asked for ahead of this line, taken out so it serves one line only.
+std::shared_ptr<AskedAhead> takeAskedAhead(const QString &articleUuid, double unitPrice)
+{
+    std::shared_ptr<AskedAhead> asked = std::exchange(askedAhead(), nullptr);
+    if (!asked || asked->articleUuid != articleUuid || asked->unitPrice != unitPrice
+        || asked->sent.elapsed() > kAskedAheadUsableMs)
+        return nullptr;
+    return asked;
+}
+
 QCoro::Task<QList<ArticlePromotion>> fetchPromotions(QString articleUuid, double unitPrice)
 {
+    if (const std::shared_ptr<AskedAhead> asked = takeAskedAhead(articleUuid, unitPrice)) {
+        if (!asked->done)
+            co_await qCoro(asked.get(), &AskedAhead::finished);
+        if (!asked->error)
+            co_return std::move(asked->promotions);
+        // A failed request counts as no promotion.
+        async::reportError(QStringLiteral("getPromotionsForArticle"), *asked->error);
+        co_return {};
+    }
     const PromotionSource fetch = source();
     if (!fetch)
         co_return {};
@@ -105,6 +166,19 @@ void setPromotionSource(PromotionSource s)
     source() = std::move(s);
 }
 
+void askAhead(QString articleUuid, double unitPrice)
+{
+    const PromotionSource fetch = source();
+    if (!fetch)
+        return;
+    auto asked = std::make_shared<AskedAhead>();
+    asked->articleUuid = std::move(articleUuid);
+    asked->unitPrice = unitPrice;
+    asked->sent.start();
+    askedAhead() = asked;
+    async::startDetached(runAskAhead(std::move(asked), fetch), QStringLiteral("promotions asked ahead"));
+}
+
 QCoro::Task<std::optional<Item>> applyPromotion(Item item, double billDiscount)
 {
     QCoro::Task<std::optional<Item>> task = decide(std::move(item), billDiscount);
@@ -144,3 +218,5 @@ QString promotionTitle(const ArticlePromotion &promotion)
 }
 
 } // namespace promotion_utils
+
+#include "promotion_utils.moc"

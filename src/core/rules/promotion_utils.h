@@ -20,6 +20,12 @@ using PromotionSource =
     std::function<QCoro::Task<QList<ArticlePromotion>>(QString articleUuid, double unitPrice)>;
 void setPromotionSource(PromotionSource source);
 
+// Asks for the promotions of a line that is about to be added (the cashier's finger is still
+// on the tile), so that the line's own ask takes this answer, or waits for it, instead of
+// sending a request of its own once the finger lifts. One ask is kept: for one article at one
+// unit price, used once, and only within a short while of being sent.
+void askAhead(QString articleUuid, double unitPrice);
+
 // The line to add (with its discount and promotion set), or nothing when it is not to be
 // added.
 using Applier = std::function<QCoro::Task<std::optional<Item>>(Item item, double billDiscount)>;

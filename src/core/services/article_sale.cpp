@@ -4,6 +4,7 @@
 #include "core/middleware/catalogue_lookups.h"
 #include "core/models/invoice/item.h"
 #include "core/rules/payment_type_icons.h"
+#include "core/rules/promotion_utils.h"
 #include "core/services/data_service.h"
 #include "core/prefs/preference_keys.h"
 #include "core/prefs/preferences.h"
@@ -120,6 +121,14 @@ QCoro::Task<AddResult> addArticle(DataService *service, Article article, std::op
              .showOld = !typedMeanwhile}));
     }
     co_return AddResult::Added;
+}
+
+void askPromotionsAhead(const DataService &service, const Article &article, const SaleEntry &entry)
+{
+    const LineValues values = lineValues(article, service.legacyInputData(), entry);
+    const Item line = Item::fromArticle(article, saleQuantity(values.quantity), values.price, values.discount);
+    if (line.articleUuid && service.asksForPromotion(line))
+        promotion_utils::askAhead(*line.articleUuid, line.unitPrice);
 }
 
 QCoro::Task<AddResult> sellArticle(DataService *service, Article article, SaleEntry entry)

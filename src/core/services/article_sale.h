@@ -76,6 +76,9 @@ QCoro::Task<AddResult> addArticle(DataService *service, Article article, std::op
 
 // The sales screen's entry point: addArticle with lineValues of the state's pending values.
 QCoro::Task<AddResult> sellArticle(DataService *service, Article article, SaleEntry entry = {});
+// Asks ahead for the promotions of the line sellArticle would add now (the finger is still
+// on the tile), when that line asks for them.
+void askPromotionsAhead(const DataService &service, const Article &article, const SaleEntry &entry);
 
 // The article to sell for a tapped or found one: a family's sellable head and its sellable
 // variants in a picker (the one sellable variant of a head that is not sold itself is

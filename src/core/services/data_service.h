@@ -301,6 +301,9 @@ public:
     // gives lineChanged of the line it merged into, in reverse order followed by
     // lineRemoved(row) and lineInserted(0) when that line moves to the top.
     QCoro::Task<bool> addToInvoice(Item item, bool replaceQuantity = false);
+    // Whether adding this new line asks for its promotions: not on a refund or an e-invoice,
+    // only for an article's line without a discount or promotion of its own.
+    bool asksForPromotion(const Item &item) const;
     // Removes the line at that index of the bill; a Sale bill left without lines starts
     // anew. Notifies.
     void removeItemFromInvoice(qsizetype index);

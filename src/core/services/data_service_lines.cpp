@@ -97,6 +97,12 @@ QMap<QString, std::optional<double>> advancePaidOf(const TransactionResponse &en
 
 // ---- adding and removing lines ----
 
+bool DataService::asksForPromotion(const Item &item) const
+{
+    return currentInvoice().transactionType != TransactionType::Refund && !m_bill->eInvoiceMode()
+        && item.articleUuid && item.discount == 0 && !item.promotion;
+}
+
 QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
 {
     if (m_bill->readOnly()) {
@@ -111,8 +117,7 @@ QCoro::Task<bool> DataService::addToInvoice(Item item, bool replaceQuantity)
               UiBridge::ToastKind::Error);
         co_return false;
     }
-    if (!replaceQuantity && currentInvoice().transactionType != TransactionType::Refund
-        && !m_bill->eInvoiceMode() && item.articleUuid && item.discount == 0 && !item.promotion) {
+    if (!replaceQuantity && asksForPromotion(item)) {
         std::optional<Item> promoted = co_await m_promotionApplier(item, m_bill->defaultDiscount());
         if (!promoted)
             co_return false;

@@ -9,11 +9,17 @@ namespace tile_sale {
 
 namespace {
 
-QCoro::Task<bool> sellTile(QPointer<QObject> context, Article article, double quantity)
+article_sale::SaleEntry tileEntry(double quantity)
 {
     article_sale::SaleEntry entry;
     entry.source = article_sale::SaleSource::Tile;
     entry.quantity = quantity;
+    return entry;
+}
+
+QCoro::Task<bool> sellTile(QPointer<QObject> context, Article article, double quantity)
+{
+    const article_sale::SaleEntry entry = tileEntry(quantity);
     if (!context)
         co_return false;
     QCoro::Task<std::optional<article_sale::AddResult>> selling
@@ -28,6 +34,11 @@ SellArticle sellThroughRules(QObject *context)
 {
     const QPointer<QObject> guard(context);
     return [guard](Article article, double quantity, QString) { return sellTile(guard, std::move(article), quantity); };
+}
+
+void askPromotionsAhead(const DataService &state, const Article &article, double quantity)
+{
+    article_sale::askPromotionsAhead(state, article, tileEntry(quantity));
 }
 
 } // namespace tile_sale

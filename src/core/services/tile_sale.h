@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class DataService;
 class QObject;
 
 namespace tile_sale {
@@ -21,5 +22,9 @@ using SellArticle = std::function<QCoro::Task<bool>(Article, double, QString)>;
 // The variant choice, then the sale with the tile's quantity and the keypad's pending
 // values (article_sale::sellResolved); nothing is added once the context has gone.
 SellArticle sellThroughRules(QObject *context);
+
+// While the finger is still on the tile: asks ahead for the promotions of the line the tap
+// would add (article_sale::askPromotionsAhead), so the line does not wait for them.
+void askPromotionsAhead(const DataService &state, const Article &article, double quantity);
 
 } // namespace tile_sale

@@ -153,7 +153,10 @@ TileGrid::TileGrid(DataService &state, Parts parts, QWidget *parent)
     bodyRow->addWidget(m_panel);
     m_root->addWidget(m_body, 1);
 
-    connect(m_grid, &CardGridView::pressed, this, [this](int, QPoint global) { m_tap = global; });
+    connect(m_grid, &CardGridView::pressed, this, [this](int row, QPoint global) {
+        m_tap = global;
+        askPromotionsAhead(row);
+    });
     connect(m_grid, &CardGridView::tapped, this, &TileGrid::onCellTapped);
     connect(m_grid, &CardGridView::longPressed, this, [this](int row, QPoint) {
         if (const std::optional<Shortcut> tile = m_model->tileAt(row))
@@ -511,6 +514,20 @@ void TileGrid::onCellTapped(int row)
 void TileGrid::openTile(const Shortcut &tile)
 {
     openPath(navigation() + QList<Shortcut>{tile});
+}
+
+// While the finger rests on a tile that goes straight onto the bill, its line's promotions
+// are already on their way.
+void TileGrid::askPromotionsAhead(int row)
+{
+    const std::optional<Shortcut> tile = m_model->tileAt(row);
+    if (!tile || !tile->article || tile_rules::opensLevel(*tile))
+        return;
+    const bool scale = m_state.prefs() && pref::kPrefScaleEnabled.isOn(*m_state.prefs());
+    const tile_rules::SaleDecision decision = tile_rules::decideSale(*tile, m_state.legacyInputData(), scale);
+    if (decision.action != tile_rules::SaleAction::Add)
+        return;
+    tile_sale::askPromotionsAhead(m_state, *tile->article, decision.quantity);
 }
 
 QCoro::Task<> TileGrid::onArticleTap(Shortcut tile)

@@ -97,6 +97,7 @@ private:
 
     void openTile(const Shortcut &tile);
     void onCellTapped(int row);
+    void askPromotionsAhead(int row);
     QCoro::Task<> onArticleTap(Shortcut tile);
     void onCellDropped(int row, const QString &payload);
     QCoro::Task<> dropOnGroup(QString payload, Shortcut group, bool chip);
