@@ -6,6 +6,7 @@
 #include "ui/screens/sales/sales_screens.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/app_version_gate.h"
+#include "ui/utils/retire_widget.h"
 #include "core/platform/async_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/shell/my_navigation.h"
@@ -183,7 +184,7 @@ void FlexibleLayout::relayout()
             m_keptSales = m_body;
             m_keptSalesNarrow = m_bodyNarrow;
         } else
-            m_body->deleteLater();
+            retireAfterFrame(m_body);
         m_body = nullptr;
     }
 
@@ -200,7 +201,7 @@ void FlexibleLayout::relayout()
 
     if (swap) {
         if (m_keptSales && (menu == kSettingsMenu || (menu == 0 && m_keptSalesNarrow != narrow))) {
-            m_keptSales->deleteLater();
+            retireAfterFrame(m_keptSales);
             m_keptSales = nullptr;
         }
         if (menu == 0 && m_keptSales) {
