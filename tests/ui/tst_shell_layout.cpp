@@ -299,6 +299,27 @@ private Q_SLOTS:
         QCOMPARE(leftBehindAtPaint.size(), 1);
     }
 
+    // The shell paints itself whole: a menu switch paints nothing of the window beneath it.
+    void aMenuSwitchPaintsNothingBeneathTheShell()
+    {
+        HomeLayout *shell = openShell(1300, 0);
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
+        EventCounter paints(QEvent::Paint);
+        QList<QWidget *> beneath;
+        for (QWidget *w = shell_parts::layout(shell)->parentWidget(); w; w = w->parentWidget()) {
+            beneath.append(w);
+            w->installEventFilter(&paints);
+        }
+        EventCounter railPaints(QEvent::Paint);
+        rail->installEventFilter(&railPaints);
+        for (int menu : {3, 0}) {
+            QTest::mouseClick(rail->itemButton(menu), Qt::LeftButton);
+            QTRY_VERIFY(railPaints.total() > 0);
+            railPaints.clear();
+        }
+        QCOMPARE(paints.total(), 0);
+    }
+
     // At the wide width another menu shows the side pane, which narrows the body. The kept
     // sales page leaves and comes back at its own width, never laid out in the narrowed
     // body on the way (the real page then built its keypad twice).

@@ -55,6 +55,8 @@ FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sa
                              this))
 {
     setObjectName(QStringLiteral("flexibleLayout"));
+    // It fills itself whole, so the window beneath is not filled first on every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_bar->setObjectName(QStringLiteral("bottomBar"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
