@@ -65,6 +65,22 @@ private:
     QList<int> *m_widths;
 };
 
+// Calls back on every paint of the widget it watches.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
 class TstShellLayout : public QObject
 {
     Q_OBJECT
@@ -227,17 +243,81 @@ private Q_SLOTS:
 
         QTest::mouseClick(rail->itemButton(4), Qt::LeftButton);
         QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!sales); // the settings may have changed how it is built
+        QTRY_VERIFY(!sales); // the settings may have changed how it is built
         const QPointer<QWidget> again = layout->body();
 
         QTest::mouseClick(rail->itemButton(1), Qt::LeftButton);
         m_navigator->window()->resize(700, 700);
         QCoreApplication::processEvents();
         QTest::mouseClick(shell_parts::bottomBar(layout)->itemButton(0), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!again); // the narrow page is another page
+        QTRY_VERIFY(!again); // the narrow page is another page
         QVERIFY(layout->body() && layout->body()->isVisible());
+    }
+
+    void thePagesLeftBehindGoAfterTheFrameWithoutAnotherPaint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("panePage");
+        QTest::newRow("rail") << 900 << false;
+        QTest::newRow("rail and pane") << 1300 << true;
+    }
+
+    // Back to the sales menu, the other menu's page (and the pane's page) is still there when
+    // the sales page is painted, and goes afterwards without painting the sales page again
+    // (destroyed inside the window, a hidden page still marked its place for a repaint).
+    void thePagesLeftBehindGoAfterTheFrameWithoutAnotherPaint()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, panePage);
+        HomeLayout *shell = openShell(width, 0);
+        FlexibleLayout *layout = shell_parts::layout(shell);
+        NavigationRail *rail = shell_parts::rail(layout);
+        QWidget *sales = layout->body();
+        QTest::mouseClick(rail->itemButton(3), Qt::LeftButton);
+        const QPointer<QWidget> info = layout->body();
+        QPointer<QWidget> pane;
+        if (panePage) {
+            pane = namedPage(QStringLiteral("infoPanePage"));
+            AdaptiveLayoutRoute::push(info, pane);
+            QTRY_VERIFY(pane->isVisible());
+        }
+        QTRY_VERIFY(info->isVisible());
+        // The previous shell, replaced by this one, goes first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QList<bool> leftBehindAtPaint;
+        PaintWatch watch([&] { leftBehindAtPaint.append(info && (!panePage || pane)); });
+        sales->installEventFilter(&watch);
+        QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
+        QVERIFY(!info->isVisible());
+        QTRY_VERIFY(!leftBehindAtPaint.isEmpty());
+        QCOMPARE(leftBehindAtPaint.first(), true);
+        QTRY_VERIFY(!info && !pane);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(leftBehindAtPaint.size(), 1);
+    }
+
+    // The shell paints itself whole: a menu switch paints nothing of the window beneath it.
+    void aMenuSwitchPaintsNothingBeneathTheShell()
+    {
+        HomeLayout *shell = openShell(1300, 0);
+        NavigationRail *rail = shell_parts::rail(shell_parts::layout(shell));
+        EventCounter paints(QEvent::Paint);
+        QList<QWidget *> beneath;
+        for (QWidget *w = shell_parts::layout(shell)->parentWidget(); w; w = w->parentWidget()) {
+            beneath.append(w);
+            w->installEventFilter(&paints);
+        }
+        EventCounter railPaints(QEvent::Paint);
+        rail->installEventFilter(&railPaints);
+        for (int menu : {3, 0}) {
+            QTest::mouseClick(rail->itemButton(menu), Qt::LeftButton);
+            QTRY_VERIFY(railPaints.total() > 0);
+            railPaints.clear();
+        }
+        QCOMPARE(paints.total(), 0);
     }
 
     // At the wide width another menu shows the side pane, which narrows the body. The kept

@@ -6,6 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/services/data_service.h"
 #include "core/platform/async_utils.h"
+#include "ui/utils/retire_widget.h"
 #include "ui/utils/theme.h"
 
 #include <QToolButton>
@@ -45,8 +46,7 @@ void AdaptiveLayoutRoute::clearHistory()
 {
     const QList<LargeRouteData> old = std::exchange(m_history, {});
     for (const LargeRouteData &record : old)
-        if (record.page)
-            record.page->deleteLater();
+        retireAfterFrame(record.page);
 }
 
 void AdaptiveLayoutRoute::appendPage(QWidget *page, bool fullPage)

@@ -6,6 +6,7 @@
 #include "ui/screens/sales/sales_screens.h"
 #include "ui/screens/screen_factories.h"
 #include "ui/utils/app_version_gate.h"
+#include "ui/utils/retire_widget.h"
 #include "core/platform/async_utils.h"
 #include "ui/utils/theme.h"
 #include "ui/widgets/shell/my_navigation.h"
@@ -54,6 +55,8 @@ FlexibleLayout::FlexibleLayout(std::optional<int> selectedIndex, sales::Parts sa
                              this))
 {
     setObjectName(QStringLiteral("flexibleLayout"));
+    // It fills itself whole, so the window beneath is not filled first on every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_bar->setObjectName(QStringLiteral("bottomBar"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +186,7 @@ void FlexibleLayout::relayout()
             m_keptSales = m_body;
             m_keptSalesNarrow = m_bodyNarrow;
         } else
-            m_body->deleteLater();
+            retireAfterFrame(m_body);
         m_body = nullptr;
     }
 
@@ -200,7 +203,7 @@ void FlexibleLayout::relayout()
 
     if (swap) {
         if (m_keptSales && (menu == kSettingsMenu || (menu == 0 && m_keptSalesNarrow != narrow))) {
-            m_keptSales->deleteLater();
+            retireAfterFrame(m_keptSales);
             m_keptSales = nullptr;
         }
         if (menu == 0 && m_keptSales) {

@@ -39,6 +39,7 @@ NavigationRail::NavigationRail(QWidget *parent)
     , m_extendButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("navigationRail"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_extendButton->setObjectName(QStringLiteral("railExtend"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
