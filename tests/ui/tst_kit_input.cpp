@@ -13,6 +13,7 @@
 #include "ui/widgets/primitives/numeric_keyboard.h"
 #include "ui/widgets/primitives/quantity_item.h"
 #include "ui/widgets/primitives/wrapping_label.h"
+#include "ui/utils/kit_style.h"
 #include "support/widget_parts.h"
 
 #include <QLabel>
@@ -657,6 +658,57 @@ private Q_SLOTS:
         plain.setFont(big);
         for (const int width : {60, 120, 400})
             QVERIFY2(sameAt(width), qPrintable(QStringLiteral("new font at %1").arg(width)));
+    }
+
+    void faceKeysTellTheirPartsApart_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        const auto key = [](const std::function<void(kit::FaceKey &)> &parts) {
+            kit::FaceKey k(QLatin1StringView("face"));
+            parts(k);
+            return k.text();
+        };
+        QTest::newRow("where a number ends") << key([](kit::FaceKey &k) { k << 1 << 23; })
+                                             << key([](kit::FaceKey &k) { k << 12 << 3; });
+        QTest::newRow("a state") << key([](kit::FaceKey &k) { k << true << false; })
+                                 << key([](kit::FaceKey &k) { k << false << true; });
+        QTest::newRow("a colour") << key([](kit::FaceKey &k) { k << QColor(Qt::red).rgba(); })
+                                  << key([](kit::FaceKey &k) { k << QColor(Qt::blue).rgba(); });
+        QTest::newRow("an opacity") << key([](kit::FaceKey &k) { k << 0.5; })
+                                    << key([](kit::FaceKey &k) { k << 0.25; });
+        QTest::newRow("a text") << key([](kit::FaceKey &k) { k << QStringLiteral("Готовина"); })
+                                << key([](kit::FaceKey &k) { k << QStringLiteral("Картица"); });
+        QFont bold;
+        bold.setBold(true);
+        QTest::newRow("a font") << key([](kit::FaceKey &k) { k << QFont(); })
+                                << key([bold](kit::FaceKey &k) { k << bold; });
+    }
+    void faceKeysTellTheirPartsApart()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QVERIFY(first != second);
+    }
+
+    // The fonts' keys are kept for a handful of fonts: more fonts than that, asked in turn,
+    // each keep a key of their own.
+    void faceKeysFollowManyFonts()
+    {
+        QList<QFont> fonts;
+        for (int px = 10; px < 50; ++px) {
+            QFont f;
+            f.setPixelSize(px);
+            fonts.append(f);
+        }
+        const auto keyOf = [](const QFont &f) {
+            kit::FaceKey k(QLatin1StringView("face"));
+            k << f;
+            return k.text();
+        };
+        for (int round = 0; round < 2; ++round)
+            for (const QFont &f : fonts)
+                QCOMPARE(keyOf(f), QStringLiteral("face:") + f.key() + u':');
     }
 };
 

@@ -12,6 +12,9 @@
 #include <QScrollerProperties>
 #include <QWidget>
 
+#include <array>
+#include <charconv>
+
 namespace kit {
 
 QColor primary(const QWidget *w)
@@ -64,11 +67,72 @@ QFont font(const QWidget *w, qreal pixelSize, int weight)
     return f;
 }
 
+namespace {
+
+// The fonts whose keys were asked for last: a page's controls share a handful.
+const QString &fontKey(const QFont &font)
+{
+    struct Known
+    {
+        QFont font;
+        QString key;
+    };
+    static std::array<Known, 16> known;
+    static std::size_t next = 0;
+    for (const Known &k : known)
+        if (!k.key.isNull() && k.font == font)
+            return k.key;
+    Known &slot = known[next];
+    next = (next + 1) % known.size();
+    slot = {font, font.key()};
+    return slot.key;
+}
+
+} // namespace
+
+FaceKey::FaceKey(QLatin1StringView tag)
+{
+    m_text.reserve(128);
+    m_text += tag;
+    m_text += u':';
+}
+
+FaceKey &FaceKey::addNumber(qint64 number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    m_text += QLatin1StringView(digits, end.ptr - digits);
+    m_text += u':';
+    return *this;
+}
+
+FaceKey &FaceKey::operator<<(double number)
+{
+    char digits[32];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    m_text += QLatin1StringView(digits, end.ptr - digits);
+    m_text += u':';
+    return *this;
+}
+
+FaceKey &FaceKey::operator<<(QStringView text)
+{
+    m_text += text;
+    m_text += u':';
+    return *this;
+}
+
+FaceKey &FaceKey::operator<<(const QFont &font)
+{
+    return *this << QStringView(fontKey(font));
+}
+
 void paintCached(QPainter &painter, const QRect &area, qreal dpr, const QString &key,
                  const std::function<void(QPainter &)> &paint)
 {
-    const QString sizedKey =
-        QStringLiteral("cached:%1x%2@%3:").arg(area.width()).arg(area.height()).arg(dpr) + key;
+    FaceKey sized(QLatin1StringView("cached"));
+    sized << area.width() << area.height() << double(dpr) << QStringView(key);
+    const QString &sizedKey = sized.text();
     QPixmap picture;
     if (!QPixmapCache::find(sizedKey, &picture)) {
         picture = QPixmap(area.size() * dpr);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class QAbstractScrollArea;
 class QPainter;
@@ -37,6 +38,31 @@ QIcon icon(const QString &name, const QColor &color, int size = 24);
 
 // The widget's font at a pixel size and weight.
 QFont font(const QWidget *w, qreal pixelSize, int weight = QFont::Normal);
+
+// The key of a kept face: a tag, then each part followed by ':'. Faces are looked up on
+// every paint, so the key is written straight into one text, without the temporaries of
+// chained QString::arg calls, and a font's own (long) key is built once per font.
+class FaceKey
+{
+public:
+    explicit FaceKey(QLatin1StringView tag);
+    template<typename Integer>
+        requires std::is_integral_v<Integer>
+    FaceKey &operator<<(Integer number)
+    {
+        return addNumber(qint64(number));
+    }
+    FaceKey &operator<<(double number);
+    FaceKey &operator<<(QStringView text);
+    FaceKey &operator<<(const QString &text) { return *this << QStringView(text); }
+    FaceKey &operator<<(const QFont &font);
+    const QString &text() const { return m_text; }
+    operator const QString &() const { return m_text; }
+
+private:
+    FaceKey &addNumber(qint64 number);
+    QString m_text;
+};
 
 // Paints a control's face at (0, 0) from a pixmap kept under `key` and the widget's size, so
 // repainting an unchanged control (every control on a page a closed dialog uncovers) is one

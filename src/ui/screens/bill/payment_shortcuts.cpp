@@ -45,14 +45,9 @@ void PaymentShortcutButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // The tinted icon takes the secondary colour, which the accent hides when there is a
     // tertiary one.
-    const QString key = QStringLiteral("payment-shortcut:%1%2%3%4:%5:%6:%7")
-                            .arg(int(m_highlighted))
-                            .arg(int(isDown()))
-                            .arg(int(hasFocus()))
-                            .arg(int(m_tint))
-                            .arg(accent().rgba())
-                            .arg(theme::secondary().rgba())
-                            .arg(m_iconPath);
+    kit::FaceKey key(QLatin1StringView("payment-shortcut"));
+    key << m_highlighted << isDown() << hasFocus() << int(m_tint) << accent().rgba() << theme::secondary().rgba()
+        << m_iconPath;
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

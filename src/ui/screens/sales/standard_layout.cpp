@@ -6,6 +6,7 @@
 #include "ui/screens/sales/sales_parts.h"
 #include "ui/screens/sales/sales_prefs.h"
 #include "ui/screens/sales/tabs_container.h"
+#include "ui/utils/kit_style.h"
 #include "ui/widgets/primitives/help_icon.h"
 
 #include <QFrame>
@@ -33,7 +34,8 @@ void paintRoundedBox(QPainter &p, const QRectF &box, const QColor &border, const
 // each way, and kept.
 QPixmap boxCorners(const QColor &border, const QColor &fill)
 {
-    const QString key = QStringLiteral("sales-box-corners:%1:%2").arg(border.rgba()).arg(fill.rgba());
+    kit::FaceKey key(QLatin1StringView("sales-box-corners"));
+    key << border.rgba() << fill.rgba();
     QPixmap corners;
     if (QPixmapCache::find(key, &corners))
         return corners;

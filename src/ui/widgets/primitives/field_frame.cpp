@@ -136,16 +136,9 @@ void FieldFrame::paintEvent(QPaintEvent *)
     const bool failed = !m_error->text().isEmpty();
     const QColor fill = enabled ? kit::surface(this) : QColor(0, 0, 0, 12);
     const QColor primary = kit::primary(this);
-    const QString key = QStringLiteral("field-frame:%1,%2,%3,%4:%5%6%7:%8:%9")
-                            .arg(boxArea.x())
-                            .arg(boxArea.y())
-                            .arg(boxArea.width())
-                            .arg(boxArea.height())
-                            .arg(int(focused))
-                            .arg(int(enabled))
-                            .arg(int(failed))
-                            .arg(fill.rgba())
-                            .arg(primary.rgba());
+    kit::FaceKey key(QLatin1StringView("field-frame"));
+    key << boxArea.x() << boxArea.y() << boxArea.width() << boxArea.height() << focused << enabled << failed
+        << fill.rgba() << primary.rgba();
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(boxArea).adjusted(0.75, 0.75, -0.75, -0.75);

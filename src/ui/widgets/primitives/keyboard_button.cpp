@@ -112,14 +112,9 @@ void KeyboardButton::mouseReleaseEvent(QMouseEvent *event)
 void KeyboardButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QString key = QStringLiteral("keyboard-key:%1:%2%3%4:%5:%6:%7:%8:")
-                            .arg(background().rgba())
-                            .arg(int(isDown()))
-                            .arg(int(isEnabled()))
-                            .arg(int(m_options.circular))
-                            .arg(labelPixelSize())
-                            .arg(m_options.icon, m_options.subLabel, font().key())
-                        + m_options.label;
+    kit::FaceKey key(QLatin1StringView("keyboard-key"));
+    key << background().rgba() << isDown() << isEnabled() << m_options.circular << labelPixelSize()
+        << m_options.icon << m_options.subLabel << font() << m_options.label;
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);

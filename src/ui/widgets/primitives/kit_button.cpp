@@ -84,16 +84,9 @@ void KitButton::paintEvent(QPaintEvent *)
     const QColor fillColor = fill();
     const QColor foregroundColor = foreground();
     const bool focused = hasFocus();
-    const QString key = QStringLiteral("kit-button:%1:%2%3%4:%5:%6:%7:%8:%9:")
-                            .arg(int(m_kind))
-                            .arg(int(isEnabled()))
-                            .arg(int(isDown()))
-                            .arg(int(focused))
-                            .arg(fillColor.rgba())
-                            .arg(foregroundColor.rgba())
-                            .arg(m_labelPx)
-                            .arg(m_iconName, font().key())
-                        + text();
+    kit::FaceKey key(QLatin1StringView("kit-button"));
+    key << int(m_kind) << isEnabled() << isDown() << focused << fillColor.rgba() << foregroundColor.rgba()
+        << m_labelPx << m_iconName << font() << text();
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) { paintFace(p, fillColor, foregroundColor, focused); });
 }
 

@@ -88,23 +88,12 @@ QSize NavItemButton::minimumSizeHint() const
 void NavItemButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QString badgeKey = m_badge && m_badgeOpacity > 0
-                                 ? QStringLiteral("%1:%2:%3:%4")
-                                       .arg(m_badge->color.rgba())
-                                       .arg(m_badge->textPixelSize)
-                                       .arg(m_badgeOpacity)
-                                       .arg(m_badge->text)
-                                 : QString();
-    const QString key = QStringLiteral("nav-item:%1:%2%3%4%5:%6:%7:%8:%9:")
-                            .arg(int(m_shape))
-                            .arg(int(m_selected))
-                            .arg(int(isDown()))
-                            .arg(int(m_item.enabled))
-                            .arg(int(hasFocus()))
-                            .arg(m_item.color ? m_item.color->rgba() : 0u)
-                            .arg(theme::primary().rgba())
-                            .arg(m_item.iconName, font().key())
-                        + badgeKey + u'|' + text();
+    kit::FaceKey key(QLatin1StringView("nav-item"));
+    key << int(m_shape) << m_selected << isDown() << m_item.enabled << hasFocus()
+        << (m_item.color ? m_item.color->rgba() : 0u) << theme::primary().rgba() << m_item.iconName << font();
+    if (m_badge && m_badgeOpacity > 0)
+        key << m_badge->color.rgba() << m_badge->textPixelSize << double(m_badgeOpacity) << m_badge->text;
+    key << QStringView(u"|") << text();
     kit::paintCachedFace(painter, this, key, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
 
