@@ -17,6 +17,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/main_input.h"
 #include "ui/widgets/primitives/quantity_item.h"
+#include "ui/widgets/primitives/wrapping_label.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -92,9 +93,9 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *name = new QLabel(item.name);
+    // A long name wraps; the layout asks its height many times while the editor opens.
+    auto *name = new WrappingLabel(item.name);
     name->setObjectName(QStringLiteral("itemName"));
-    name->setWordWrap(true);
     name->setFont(kit::font(this, 16, QFont::Bold));
     column->addWidget(name);
     auto *divider = new QFrame;
