@@ -31,9 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <utility>
-
 #include <exception>
+#include <utility>
 
 namespace {
 
