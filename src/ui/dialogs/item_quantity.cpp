@@ -26,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -55,6 +57,27 @@ QWidget *spareHolder()
         qAddPostRoutine([] { delete holder; });
     }
     return holder;
+}
+
+// The move and resize events a widget gets when it is first shown, sent to the widget and
+// everything in it (parents first) while it is still hidden, as showing would send them.
+// Each field lays itself out on its first resize: done ahead, that is not on the tap.
+void takeFirstGeometry(QWidget *widget)
+{
+    QList<QWidget *> widgets{widget};
+    widgets += widget->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(widgets)) {
+        if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
+            w->setAttribute(Qt::WA_PendingMoveEvent, false);
+            QMoveEvent move(w->pos(), QPoint());
+            QCoreApplication::sendEvent(w, &move);
+        }
+        if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+            w->setAttribute(Qt::WA_PendingResizeEvent, false);
+            QResizeEvent resize(w->size(), QSize());
+            QCoreApplication::sendEvent(w, &resize);
+        }
+    }
 }
 
 QCoro::Task<> openEditor(QPointer<QWidget> context, ItemQuantity::Options options)
@@ -242,6 +265,9 @@ ItemQuantity *ItemQuantity::takeSpare(const Options &options, QWidget *parent)
 void ItemQuantity::prepareSpare(const Options &options)
 {
     QTimer::singleShot(timeouts::scaled(timeouts::kLineEditorSpare), qApp, [options] {
+        // The state may have gone meanwhile (the program closing).
+        if (!DataService::instance())
+            return;
         if (g_spare && g_spare->m_shape == shapeFor(options))
             return;
         delete g_spare;
@@ -253,6 +279,7 @@ void ItemQuantity::prepareSpare(const Options &options)
             g_spare->resize(g_spare->preferredSizeFor(area)->boundedTo(area - QSize(2 * margin, 2 * margin)));
         }
         g_spare->layout()->activate();
+        takeFirstGeometry(g_spare);
     });
 }
 
