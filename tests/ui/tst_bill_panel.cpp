@@ -442,6 +442,14 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
         auto *first = m_window->findChild<ItemQuantity *>();
         auto *typed = first->findChild<QLineEdit *>(QStringLiteral("itemQuantity"));
+        const auto placeOf = [](QWidget *editor, const char *name) {
+            auto *field = editor->findChild<QLineEdit *>(QLatin1String(name));
+            return QRect(field->mapTo(editor, QPoint(0, 0)), field->size());
+        };
+        QTRY_VERIFY(first->isVisible());
+        const QRect firstPrice = placeOf(first, "itemPrice");
+        const QRect firstQuantity = placeOf(first, "itemQuantity");
+        const QSize firstSize = first->size();
         typed->setFocus();
         QTest::keyClicks(typed, QStringLiteral("9"));
         first->reject();
@@ -465,6 +473,10 @@ private Q_SLOTS:
             QCOMPARE(discount->text(), QStringLiteral("10,00"));
         QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("itemVat"))->text(), QStringLiteral("Е (10.0%)"));
         QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+        // Laid out as the one built at the tap.
+        QCOMPARE(editor->size(), firstSize);
+        QCOMPARE(placeOf(editor, "itemPrice"), firstPrice);
+        QCOMPARE(placeOf(editor, "itemQuantity"), firstQuantity);
 
         quantity->selectAll();
         QTest::keyClicks(quantity, QStringLiteral("3000"));

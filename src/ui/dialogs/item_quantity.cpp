@@ -26,8 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -57,27 +55,6 @@ QWidget *spareHolder()
         qAddPostRoutine([] { delete holder; });
     }
     return holder;
-}
-
-// The move and resize events a widget gets when it is first shown, sent to the widget and
-// everything in it (parents first) while it is still hidden, as showing would send them.
-// Each field lays itself out on its first resize: done ahead, that is not on the tap.
-void takeFirstGeometry(QWidget *widget)
-{
-    QList<QWidget *> widgets{widget};
-    widgets += widget->findChildren<QWidget *>();
-    for (QWidget *w : std::as_const(widgets)) {
-        if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
-            w->setAttribute(Qt::WA_PendingMoveEvent, false);
-            QMoveEvent move(w->pos(), QPoint());
-            QCoreApplication::sendEvent(w, &move);
-        }
-        if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
-            w->setAttribute(Qt::WA_PendingResizeEvent, false);
-            QResizeEvent resize(w->size(), QSize());
-            QCoreApplication::sendEvent(w, &resize);
-        }
-    }
 }
 
 QCoro::Task<> openEditor(QPointer<QWidget> context, ItemQuantity::Options options)
@@ -279,7 +256,6 @@ void ItemQuantity::prepareSpare(const Options &options)
             g_spare->resize(g_spare->preferredSizeFor(area)->boundedTo(area - QSize(2 * margin, 2 * margin)));
         }
         g_spare->layout()->activate();
-        takeFirstGeometry(g_spare);
     });
 }
 
