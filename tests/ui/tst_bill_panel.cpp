@@ -29,6 +29,8 @@
 #include "ui/widgets/primitives/kit_button.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -403,6 +405,85 @@ private Q_SLOTS:
         QTest::mouseClick(minus, Qt::LeftButton);
         QCOMPARE(discount->text(), QStringLiteral("98,00"));
         editor->reject();
+    }
+
+    // The editor is built ahead for the next line; opened on another line it shows and
+    // edits that line only, and what it is built for follows the rights and the line.
+    void theNextEditorShowsItsOwnLine_data()
+    {
+        QTest::addColumn<bool>("discountRight");
+        QTest::addColumn<bool>("priceLocked");
+        QTest::newRow("as the last one") << true << false;
+        QTest::newRow("discount right taken") << false << false;
+        QTest::newRow("price locked") << true << true;
+    }
+
+    void theNextEditorShowsItsOwnLine()
+    {
+        QFETCH(bool, discountRight);
+        QFETCH(bool, priceLocked);
+        m_prefs.setString(QStringLiteral("discountOnItemAllowed"), QStringLiteral("enabled"));
+        m_prefs.setString(QStringLiteral("vatChangeOnInvoiceAllowed"), QStringLiteral("enabled"));
+        Cashier c = cashier(true);
+        c.accessRights->operator[]("invoice")["discount"] = true;
+        ds->signIn(c);
+        add(line(QStringLiteral("Хлеб"), 2, 65, 5));
+        Item next = line(QStringLiteral("Млеко"), 5, 120, 10, {QStringLiteral("Е")});
+        next.priceLocked = priceLocked;
+        add(next);
+        const auto spareBuilt = [this] {
+            const auto widgets = QApplication::allWidgets();
+            return std::any_of(widgets.begin(), widgets.end(), [this](QWidget *w) {
+                return qobject_cast<ItemQuantity *>(w) && !m_window->isAncestorOf(w);
+            });
+        };
+
+        clickRow(0, false);
+        QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
+        auto *first = m_window->findChild<ItemQuantity *>();
+        auto *typed = first->findChild<QLineEdit *>(QStringLiteral("itemQuantity"));
+        const auto placeOf = [](QWidget *editor, const char *name) {
+            auto *field = editor->findChild<QLineEdit *>(QLatin1String(name));
+            return QRect(field->mapTo(editor, QPoint(0, 0)), field->size());
+        };
+        QTRY_VERIFY(first->isVisible());
+        const QRect firstPrice = placeOf(first, "itemPrice");
+        const QRect firstQuantity = placeOf(first, "itemQuantity");
+        const QSize firstSize = first->size();
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("9"));
+        first->reject();
+        QTRY_VERIFY(!m_window->findChild<ItemQuantity *>());
+        QTRY_VERIFY(spareBuilt());
+        c.accessRights->operator[]("invoice")["discount"] = discountRight;
+        ds->signIn(c);
+
+        clickRow(1, false);
+        QTRY_VERIFY(m_window->findChild<ItemQuantity *>());
+        auto *editor = m_window->findChild<ItemQuantity *>();
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("itemName"))->text(), QStringLiteral("Млеко"));
+        auto *quantity = editor->findChild<QLineEdit *>(QStringLiteral("itemQuantity"));
+        QCOMPARE(quantity->text(), QStringLiteral("5,000"));
+        auto *price = editor->findChild<QLineEdit *>(QStringLiteral("itemPrice"));
+        QCOMPARE(price->text(), QStringLiteral("120,00"));
+        QCOMPARE(price->isEnabled(), !priceLocked);
+        auto *discount = editor->findChild<QLineEdit *>(QStringLiteral("itemDiscount"));
+        QCOMPARE(discount != nullptr, discountRight);
+        if (discount)
+            QCOMPARE(discount->text(), QStringLiteral("10,00"));
+        QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("itemVat"))->text(), QStringLiteral("Е (10.0%)"));
+        QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+        // Laid out as the one built at the tap.
+        QCOMPARE(editor->size(), firstSize);
+        QCOMPARE(placeOf(editor, "itemPrice"), firstPrice);
+        QCOMPARE(placeOf(editor, "itemQuantity"), firstQuantity);
+
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("3000"));
+        QTest::mouseClick(editor->findChild<ActionButtons *>()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(ds->currentInvoice().items.at(1).quantity, 3.0);
+        QCOMPARE(ds->currentInvoice().items.at(0).quantity, 2.0);
+        QTRY_VERIFY(!m_window->findChild<ItemQuantity *>());
     }
 
     void headerFactsShowWhatIsSet()

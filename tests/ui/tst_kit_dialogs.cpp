@@ -369,6 +369,45 @@ private Q_SLOTS:
         QTRY_COMPARE(entry->text(), QStringLiteral("cd"));
     }
 
+    // The dimmed picture under a layer has the pixels that painting its scrim over the
+    // window gives, for every channel value and for each scrim the kit uses.
+    void theScrimDimsTheWindowAsPaintingItOverWould_data()
+    {
+        QTest::addColumn<QColor>("scrim");
+        QTest::newRow("dialogs") << ModalLayer::Options().scrim;
+        QTest::newRow("loading") << QColor(0, 0, 0, 100);
+        QTest::newRow("modal") << QColor(0, 0, 0, 80);
+        QTest::newRow("tinted half") << QColor(20, 40, 200, 128);
+        QTest::newRow("opaque") << QColor(30, 30, 30);
+    }
+
+    void theScrimDimsTheWindowAsPaintingItOverWould()
+    {
+        QFETCH(QColor, scrim);
+        freshWindow();
+        QImage pattern(256, 256, QImage::Format_RGB32);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                pattern.setPixel(x, y, qRgb(x, y, (x * 7 + y * 3) % 256));
+        auto *below = new QLabel(m_window.get());
+        below->setPixmap(QPixmap::fromImage(pattern));
+        below->setGeometry(0, 60, 256, 256);
+        below->show();
+        QTRY_COMPARE(shownPart(m_window.get(), below), pattern);
+        QImage expected = pattern;
+        QPainter(&expected).fillRect(expected.rect(), scrim);
+        auto *content = new QWidget;
+        content->setFixedSize(100, 100);
+        ModalLayer::Options options;
+        options.scrim = scrim;
+        QPointer<ModalLayer> layer = ModalLayer::open(m_window.get(), content, options);
+        QWidget *surface = ModalLayer::surfaceFor(m_window.get());
+        QVERIFY(surface != m_window.get());
+        QTRY_COMPARE(shownPart(surface, below), expected);
+        layer->dismiss();
+        QTRY_VERIFY(!layer);
+    }
+
     // The layers' window covers the window exactly, also after the window moved or grew,
     // and what is on it is laid out again for the new size. It shows the window dimmed as
     // it was when the dialog opened, before the focus left the field below.

@@ -63,6 +63,8 @@ inline constexpr milliseconds kRowTapDelay{100};
 inline constexpr milliseconds kStepCrossFade{400};
 inline constexpr milliseconds kSheetSlide{220};
 inline constexpr milliseconds kLongPress{500};
+// The next line editor is built this long after one closed, once its frames are out.
+inline constexpr milliseconds kLineEditorSpare{300};
 // The selected table's bill is stored this long after its last change.
 inline constexpr milliseconds kPositionStoreQuiet{500};
 // An article picture that failed to load is asked for again after this long.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/item_quantity.h"
 
 #include "core/localization/localization.h"
+#include "core/middleware/time_outs.h"
 #include "core/services/data_service.h"
 #include "core/services/line_editing.h"
 #include "core/prefs/preference_keys.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/primitives/kit_button.h"
 #include "ui/widgets/primitives/main_input.h"
 #include "ui/widgets/primitives/quantity_item.h"
+#include "ui/widgets/primitives/wrapping_label.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -26,9 +28,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -38,13 +42,32 @@ bool switchOn(const pref::Switch &key)
     return prefs && key.isOn(*prefs);
 }
 
+// The editor built ahead for the next line, in a hidden holder that is never shown: a child,
+// as on its layer, styled with the application's font and palette, as a layer's window
+// gives its content.
+QPointer<ItemQuantity> g_spare;
+
+QWidget *spareHolder()
+{
+    static QPointer<QWidget> holder;
+    if (!holder) {
+        holder = new QWidget;
+        qAddPostRoutine([] { delete holder; });
+    }
+    return holder;
+}
+
 QCoro::Task<> openEditor(QPointer<QWidget> context, ItemQuantity::Options options)
 {
     // Built on its layer: moved there afterwards, all of its fields would be styled again.
-    std::function<QDialog *(QWidget *)> build = [options = std::move(options)](QWidget *parent) {
+    std::function<QDialog *(QWidget *)> build = [options](QWidget *parent) -> QDialog * {
+        if (ItemQuantity *spare = ItemQuantity::takeSpare(options, parent))
+            return spare;
         return new ItemQuantity(options, parent);
     };
     co_await kit::openDialog(context, std::move(build));
+    // Building the editor is most of what opening it costs: the next one is ready.
+    ItemQuantity::prepareSpare(options);
 }
 
 void toastError(QWidget *context, const QString &key)
@@ -60,24 +83,20 @@ void toastError(QWidget *context, const QString &key)
 ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     : KitDialog(parent)
     , m_options(std::move(options))
-    , m_knownRates(line_edit::knownTaxRates(DataService::instance()->lpfrStatus()))
+    , m_shape(shapeFor(m_options))
+    , m_builtFont(font())
+    , m_builtPalette(palette())
     , m_price(new QLineEdit)
     , m_quantity(new QLineEdit)
 {
     setObjectName(QStringLiteral("itemQuantity"));
     setMaximumHeight(kMaxHeight);
-    const Item &item = m_options.item;
-    const bool priceLocked = item.priceLocked.value_or(false);
-    const bool noDecimals = switchOn(pref::kDisableQuantityDecimals);
+    const bool priceLocked = m_shape.priceLocked;
     // The card is at most kMaxWidth wide; the fields share what its padding leaves.
-    const int dialogWidth = std::min(m_options.width, kMaxWidth);
-    const int width = dialogWidth - 2 * 24 - 12;
+    const int width = m_shape.width - 2 * 24 - 12;
 
     m_price->setObjectName(QStringLiteral("itemPrice"));
-    m_price->setText(line_edit::priceText(item.unitPrice));
     m_quantity->setObjectName(QStringLiteral("itemQuantity"));
-    m_quantity->setText(line_edit::quantityText(item.quantity, noDecimals));
-    m_selectedLabels = line_edit::knownLabels(item.labels, m_knownRates);
 
     // The scroll area stands in the card before anything is put in it: under the
     // application's style sheet every widget moved to another parent is styled again with
@@ -92,11 +111,11 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *name = new QLabel(item.name);
-    name->setObjectName(QStringLiteral("itemName"));
-    name->setWordWrap(true);
-    name->setFont(kit::font(this, 16, QFont::Bold));
-    column->addWidget(name);
+    // A long name wraps; the layout asks its height many times while the editor opens.
+    m_name = new WrappingLabel;
+    m_name->setObjectName(QStringLiteral("itemName"));
+    m_name->setFont(kit::font(this, 16, QFont::Bold));
+    column->addWidget(m_name);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setLineWidth(2);
@@ -113,21 +132,17 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     column->addWidget(new MainInput(m_price, std::move(priceOptions)));
 
     QuantityItem::Options quantityOptions;
-    quantityOptions.digitsOnly = noDecimals;
+    quantityOptions.digitsOnly = m_shape.noDecimals;
     quantityOptions.numericKeyboard = true;
-    quantityOptions.scaleEnabled = switchOn(pref::kPrefScaleEnabled);
+    quantityOptions.scaleEnabled = m_shape.scaleEnabled;
     quantityOptions.width = width - (quantityOptions.scaleEnabled ? 150 : 100);
     quantityOptions.onSubmit = [this] { confirm(); };
     column->addWidget(new QuantityItem(m_quantity, std::move(quantityOptions)));
 
-    // The discount only for a signed-in cashier who may give one (not the temporary one).
-    const std::optional<Cashier> &cashier = DataService::instance()->cashier();
-    if (switchOn(pref::kDiscountOnItemAllowed) && cashier
-        && cashier->hasRights(QStringLiteral("invoice"), QStringLiteral("discount"))) {
+    if (m_shape.discount) {
         column->addWidget(new QLabel(l10n::tr(QStringLiteral("itemDiscount"))));
         m_discount = new QLineEdit;
         m_discount->setObjectName(QStringLiteral("itemDiscount"));
-        m_discount->setText(line_edit::discountText(item.discount));
         auto *row = new QHBoxLayout;
         MainInput::Options discountOptions;
         discountOptions.hint = l10n::tr(QStringLiteral("discount"));
@@ -153,7 +168,7 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
         column->addLayout(row);
     }
 
-    if (!m_options.eInvoiceMode && switchOn(pref::kVatChangeOnInvoiceAllowed)) {
+    if (m_shape.vat) {
         m_vat = new QLineEdit;
         m_vat->setObjectName(QStringLiteral("itemVat"));
         m_vat->setReadOnly(true);
@@ -169,7 +184,6 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
         auto *vatInput = new MainInput(m_vat, std::move(vatOptions));
         column->addWidget(vatInput);
         m_vat->installEventFilter(this);
-        showVat();
     }
     column->addStretch(1);
 
@@ -177,6 +191,72 @@ ItemQuantity::ItemQuantity(Options options, QWidget *parent)
     buttons.onConfirm = [this] { confirm(); };
     buttons.onCancel = [this] { reject(); };
     body()->addWidget(new ActionButtons(std::move(buttons)));
+    showLine();
+}
+
+ItemQuantity::Shape ItemQuantity::shapeFor(const Options &options)
+{
+    Shape shape;
+    shape.width = std::min(options.width, kMaxWidth);
+    shape.priceLocked = options.item.priceLocked.value_or(false);
+    shape.noDecimals = switchOn(pref::kDisableQuantityDecimals);
+    shape.scaleEnabled = switchOn(pref::kPrefScaleEnabled);
+    // The discount only for a signed-in cashier who may give one (not the temporary one).
+    const std::optional<Cashier> &cashier = DataService::instance()->cashier();
+    shape.discount = switchOn(pref::kDiscountOnItemAllowed) && cashier
+                     && cashier->hasRights(QStringLiteral("invoice"), QStringLiteral("discount"));
+    shape.vat = !options.eInvoiceMode && switchOn(pref::kVatChangeOnInvoiceAllowed);
+    shape.locale = Localization::instance()->localeKey();
+    return shape;
+}
+
+void ItemQuantity::showLine()
+{
+    const Item &item = m_options.item;
+    m_knownRates = line_edit::knownTaxRates(DataService::instance()->lpfrStatus());
+    m_name->setText(item.name);
+    m_price->setText(line_edit::priceText(item.unitPrice));
+    m_quantity->setText(line_edit::quantityText(item.quantity, m_shape.noDecimals));
+    if (m_discount)
+        m_discount->setText(line_edit::discountText(item.discount));
+    m_selectedLabels = line_edit::knownLabels(item.labels, m_knownRates);
+    showVat();
+}
+
+ItemQuantity *ItemQuantity::takeSpare(const Options &options, QWidget *parent)
+{
+    QPointer<ItemQuantity> spare = std::exchange(g_spare, nullptr);
+    if (!spare)
+        return nullptr;
+    if (spare->m_shape != shapeFor(options) || spare->m_builtFont != parent->font()
+        || spare->m_builtPalette != parent->palette()) {
+        delete spare;
+        return nullptr;
+    }
+    spare->setParent(parent);
+    spare->m_options = options;
+    spare->showLine();
+    return spare;
+}
+
+void ItemQuantity::prepareSpare(const Options &options)
+{
+    QTimer::singleShot(timeouts::scaled(timeouts::kLineEditorSpare), qApp, [options] {
+        // The state may have gone meanwhile (the program closing).
+        if (!DataService::instance())
+            return;
+        if (g_spare && g_spare->m_shape == shapeFor(options))
+            return;
+        delete g_spare;
+        g_spare = new ItemQuantity(options, spareHolder());
+        // Laid out ahead at the size its layer will give it.
+        if (QWidget *window = ModalLayer::rootWindow()) {
+            const QSize area = window->size();
+            const int margin = kit::DialogOptions{}.margin;
+            g_spare->resize(g_spare->preferredSizeFor(area)->boundedTo(area - QSize(2 * margin, 2 * margin)));
+        }
+        g_spare->layout()->activate();
+    });
 }
 
 std::optional<QSize> ItemQuantity::preferredSizeFor(const QSize &area) const

@@ -8,7 +8,10 @@
 #include "core/models/lpfr/status.h"
 #include "ui/dialogs/kit_dialog.h"
 
+#include <QFont>
 #include <QList>
+#include <QPalette>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -39,8 +42,28 @@ public:
     // Opens the editor on the bill's line at row, or on a new line; returns at once.
     static void openForLine(QWidget *context, int row, int width);
     static void openForNew(QWidget *context, Item item, int width);
+    // The editor built ahead for these options (the line's values put in), or null when
+    // none fits; it is then the caller's, under parent.
+    static ItemQuantity *takeSpare(const Options &options, QWidget *parent);
+    // Builds the next editor for options' shape once the window is quiet.
+    static void prepareSpare(const Options &options);
 
     std::optional<QSize> preferredSizeFor(const QSize &area) const override;
+
+    // What the editor's fields are built for, apart from the line's own values: one built
+    // ahead for the same shape shows a line as one built for it.
+    struct Shape
+    {
+        int width = 0;
+        bool priceLocked = false;
+        bool noDecimals = false;
+        bool scaleEnabled = false;
+        bool discount = false;
+        bool vat = false;
+        QString locale;
+        bool operator==(const Shape &) const = default;
+    };
+    static Shape shapeFor(const Options &options);
 
     // Parts: "itemPrice", "itemQuantity", "itemDiscount", "itemDiscountPlus",
     // "itemDiscountMinus", "itemVat", and the confirm and cancel buttons of ActionButtons.
@@ -48,11 +71,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The line's values into the fields.
+    void showLine();
     void confirm();
     void chooseVat();
     void showVat();
 
     Options m_options;
+    Shape m_shape;
+    // What the fields were styled from; a spare is used only under the same.
+    QFont m_builtFont;
+    QPalette m_builtPalette;
+    QLabel *m_name = nullptr;
     QList<TaxRate> m_knownRates;
     QStringList m_selectedLabels;
     QLineEdit *m_price;

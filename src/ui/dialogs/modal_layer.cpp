@@ -306,6 +306,66 @@ QWidget *ownerOf(const QWidget *window)
     return const_cast<QWidget *>(window);
 }
 
+// Where the processor has wider vector steps, the dimming loop gets a copy that uses them.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define ESIR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define ESIR_WIDE_VECTORS
+#endif
+
+// A pixel under the common half-black scrim: painted over premultiplied pixels it keeps
+// 127/255 of every channel, which rounds to exactly half, and adds its own alpha.
+inline quint32 halvedUnder(quint32 pixel, quint32 colour)
+{
+    return colour + ((pixel >> 1) & 0x7f7f7f7fu);
+}
+
+// One row; groups of eight, so that the compiler turns each into one or two vector steps.
+ESIR_WIDE_VECTORS void halveRow(const quint32 *__restrict from, quint32 *__restrict to, int count, quint32 colour)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const quint32 *__restrict f = from + x;
+        quint32 *__restrict t = to + x;
+        t[0] = halvedUnder(f[0], colour);
+        t[1] = halvedUnder(f[1], colour);
+        t[2] = halvedUnder(f[2], colour);
+        t[3] = halvedUnder(f[3], colour);
+        t[4] = halvedUnder(f[4], colour);
+        t[5] = halvedUnder(f[5], colour);
+        t[6] = halvedUnder(f[6], colour);
+        t[7] = halvedUnder(f[7], colour);
+    }
+    for (; x < count; ++x)
+        to[x] = halvedUnder(from[x], colour);
+}
+
+// The top-left `size` pixels of the drawn window with the scrim painted over them. The
+// common scrim is copied and dimmed in one pass over the pixels: the copy followed by a
+// fill went over the whole window twice, and the fill was most of what opening a dialog
+// cost. The pixels are the ones the fill gives.
+QImage dimmedCopy(const QImage &drawn, const QSize &size, const QColor &scrim)
+{
+    const QRgb colour = qPremultiply(scrim.rgba());
+    const QImage::Format format = drawn.format();
+    const bool premultiplied = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    if (!premultiplied || qAlpha(colour) != 128) {
+        // Other scrims are rarer: painted over a copy.
+        QImage copy = drawn.copy(QRect(QPoint(0, 0), size));
+        QPainter(&copy).fillRect(copy.rect(), scrim);
+        return copy;
+    }
+    QImage out(size, format);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *from = reinterpret_cast<const quint32 *>(drawn.constScanLine(y));
+        auto *to = reinterpret_cast<quint32 *>(out.scanLine(y));
+        halveRow(from, to, size.width(), colour);
+    }
+    return out;
+}
+
 // The window as it was last drawn, with the scrim over it; null when there is nothing to
 // copy (no scrim, a window not drawn yet).
 QImage backdropOf(QWidget *window, const QColor &scrim)
@@ -327,10 +387,8 @@ QImage backdropOf(QWidget *window, const QColor &scrim)
     const QSize size = (QSizeF(window->size()) * dpr).toSize();
     if (drawn->isNull() || drawn->width() < size.width() || drawn->height() < size.height())
         return {};
-    QImage backdrop = drawn->copy(QRect(QPoint(0, 0), size));
+    QImage backdrop = dimmedCopy(*drawn, size, scrim);
     backdrop.setDevicePixelRatio(dpr);
-    QPainter p(&backdrop);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(window->size())), scrim);
     return backdrop;
 }
 
@@ -716,6 +774,8 @@ void ModalLayer::paintEvent(QPaintEvent *event)
             p.fillRect(area, palette().window());
             p.fillRect(area, m_options.scrim);
         }
+        // The picture is opaque: copied as it is, not blended pixel by pixel.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(area, m_backdrop,
                     QRect((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize()));
         return;
