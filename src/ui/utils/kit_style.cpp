@@ -88,6 +88,15 @@ const QString &fontKey(const QFont &font)
     return slot.key;
 }
 
+template<typename Number>
+void appendNumber(QString &text, Number number)
+{
+    char digits[32];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    text += QLatin1StringView(digits, end.ptr - digits);
+    text += u':';
+}
+
 } // namespace
 
 FaceKey::FaceKey(QLatin1StringView tag)
@@ -99,19 +108,13 @@ FaceKey::FaceKey(QLatin1StringView tag)
 
 FaceKey &FaceKey::addNumber(qint64 number)
 {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    m_text += QLatin1StringView(digits, end.ptr - digits);
-    m_text += u':';
+    appendNumber(m_text, number);
     return *this;
 }
 
 FaceKey &FaceKey::operator<<(double number)
 {
-    char digits[32];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    m_text += QLatin1StringView(digits, end.ptr - digits);
-    m_text += u':';
+    appendNumber(m_text, number);
     return *this;
 }
 
