@@ -516,6 +516,12 @@ void TileGrid::openTile(const Shortcut &tile)
     openPath(navigation() + QList<Shortcut>{tile});
 }
 
+tile_rules::SaleDecision TileGrid::saleDecision(const Shortcut &tile) const
+{
+    const bool scale = m_state.prefs() && pref::kPrefScaleEnabled.isOn(*m_state.prefs());
+    return tile_rules::decideSale(tile, m_state.legacyInputData(), scale);
+}
+
 // While the finger rests on a tile that goes straight onto the bill, its line's promotions
 // are already on their way.
 void TileGrid::askPromotionsAhead(int row)
@@ -523,8 +529,7 @@ void TileGrid::askPromotionsAhead(int row)
     const std::optional<Shortcut> tile = m_model->tileAt(row);
     if (!tile || !tile->article || tile_rules::opensLevel(*tile))
         return;
-    const bool scale = m_state.prefs() && pref::kPrefScaleEnabled.isOn(*m_state.prefs());
-    const tile_rules::SaleDecision decision = tile_rules::decideSale(*tile, m_state.legacyInputData(), scale);
+    const tile_rules::SaleDecision decision = saleDecision(*tile);
     if (decision.action != tile_rules::SaleAction::Add)
         return;
     tile_sale::askPromotionsAhead(m_state, *tile->article, decision.quantity);
@@ -533,8 +538,7 @@ void TileGrid::askPromotionsAhead(int row)
 QCoro::Task<> TileGrid::onArticleTap(Shortcut tile)
 {
     const QPointer<TileGrid> self(this);
-    const bool scale = m_state.prefs() && pref::kPrefScaleEnabled.isOn(*m_state.prefs());
-    const tile_rules::SaleDecision decision = tile_rules::decideSale(tile, m_state.legacyInputData(), scale);
+    const tile_rules::SaleDecision decision = saleDecision(tile);
     if (decision.action == tile_rules::SaleAction::Nothing || !tile.article)
         co_return;
     const Article article = *tile.article;

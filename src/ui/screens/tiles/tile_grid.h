@@ -8,6 +8,7 @@
 
 #include "core/models/article.h"
 #include "core/models/shortcut.h"
+#include "core/rules/tile_rules.h"
 #include "core/services/tile_sale.h"
 
 #include <QList>
@@ -97,6 +98,8 @@ private:
 
     void openTile(const Shortcut &tile);
     void onCellTapped(int row);
+    // What a tap on the tile does now, with the keypad's pending values.
+    tile_rules::SaleDecision saleDecision(const Shortcut &tile) const;
     void askPromotionsAhead(int row);
     QCoro::Task<> onArticleTap(Shortcut tile);
     void onCellDropped(int row, const QString &payload);
