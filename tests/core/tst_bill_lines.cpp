@@ -11,6 +11,7 @@
 #include "core/middleware/pos_mw_catalogue.h"
 #include "core/middleware/pos_mw_utils.h"
 #include "core/rules/promotion_utils.h"
+#include "core/platform/async_utils.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -690,6 +691,16 @@ private Q_SLOTS:
         QVERIFY(stored && stored->invoice);
         QCOMPARE(invoiceFromJson(stored->invoice->toUtf8()).items.size(), 1);
         QCOMPARE(valueOf(PosMwUtils::getPositions()).size(), before);
+
+        // A store asked while a failing one is still on its way waits for its answer and
+        // sends the bill again: a table switch right then must not take it as stored.
+        QVERIFY(add(line(QStringLiteral("Вода"), 1, 40)));
+        m_session.fault(path, "POST", 500, std::nullopt, 200);
+        async::startDetached(ds->updatePositionInvoice(), QStringLiteral("the first store"));
+        finish(ds->updatePositionInvoice());
+        const std::optional<Position> again = valueOf(PosMwUtils::getPosition(*created->id));
+        QVERIFY(again && again->invoice);
+        QCOMPARE(invoiceFromJson(again->invoice->toUtf8()).items.size(), 2);
 
         // Closing the named table empties it and keeps it selected.
         QVERIFY(valueOf(ds->closePosition()));

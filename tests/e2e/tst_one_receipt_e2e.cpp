@@ -243,7 +243,8 @@ private Q_SLOTS:
         useTheGateway();
         ringUp(R"({"prefPrintEnabled": "enabled"})");
         // The instant-payment button shows only once the bill panel has its state.
-        QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
+        QVERIFY2(m_program->command(QStringLiteral("wait shortcutIps 20000")) == QStringLiteral("ok"),
+                 m_program->log().right(3000).constData());
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
         QCOMPARE(m_program->command(QStringLiteral("wait ipsWaitingDialog 20000")), QStringLiteral("ok"));
@@ -301,7 +302,8 @@ private Q_SLOTS:
         fault(QStringLiteral("zelp/payment"), "POST", [](StandinFault &f) { f.cut = true; });
         ringUp();
         // The instant-payment button shows only once the bill panel has its state.
-        QCOMPARE(m_program->command(QStringLiteral("wait shortcutIps 20000")), QStringLiteral("ok"));
+        QVERIFY2(m_program->command(QStringLiteral("wait shortcutIps 20000")) == QStringLiteral("ok"),
+                 m_program->log().right(3000).constData());
         QCOMPARE(m_program->command(QStringLiteral("click shortcutIps")), QStringLiteral("ok"));
         press();
         QCOMPARE(m_program->command(QStringLiteral("wait ipsWaitingDialog 20000")), QStringLiteral("ok"));

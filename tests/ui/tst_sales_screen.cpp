@@ -103,12 +103,17 @@ class TstSalesScreen : public QObject
         return n;
     }
 
+    // Stores of a bill into the table; the emptying of a table on its selection is none (it
+    // may arrive after a later request, on a connection of its own).
     int storesOf(qint64 position) const
     {
         int n = 0;
-        for (const StandinRequest &r : m_session->standin.receivedRequests())
-            if (r.method == "POST" && r.path.endsWith(QStringLiteral("positions/%1").arg(position)))
-                ++n;
+        for (const StandinRequest &r : m_session->standin.receivedRequests()) {
+            if (r.method != "POST" || !r.path.endsWith(QStringLiteral("positions/%1").arg(position)))
+                continue;
+            const Json body = rec::parse(r.body);
+            n += body.contains("invoice") && body["invoice"].is_string();
+        }
         return n;
     }
 
@@ -527,7 +532,6 @@ private Q_SLOTS:
             openPage(page, size);
         }
         marker();
-        // Selecting the new table emptied its stored bill: that request is not a store.
         const int before = storesOf(id);
 
         Item bread = Item::blank();
@@ -536,6 +540,9 @@ private Q_SLOTS:
         bread.quantity = 1;
         bread.totalAmount = 65;
         bread.labels = {QStringLiteral("Ђ")};
+        // The quiet period at its full length, so the run is quick against it on a loaded
+        // machine too.
+        timeouts::setScaleForTests(1.0);
         for (int i = 0; i < 3; ++i)
             QVERIFY(QCoro::waitFor(data->addToInvoice(bread)));
         data->notifyListeners();

@@ -680,10 +680,13 @@ private Q_SLOTS:
         ds->setTemporaryCashier(std::nullopt);
     }
 
+    // The loader reached before the device sign-in ended (the login opens first) reads the
+    // token and the terminal settings: the shell never runs without them.
     void aFailedDeviceSignInOffersARetry()
     {
         DataService *ds = DataService::instance();
         ds->setAuthData(std::nullopt);
+        ds->setDeviceSettings(std::nullopt);
         StandinFault fault;
         fault.method = "GET";
         fault.path = "device/token";
@@ -700,6 +703,7 @@ private Q_SLOTS:
         QTest::mouseClick(loader->findChild<QPushButton *>("loaderRetry"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_navigator->topName(), QString(), 10000);
         QVERIFY(ds->authData());
+        QVERIFY(ds->deviceSettings());
     }
 
     void failedSettingsStopTheLoaderOnlyWithoutEarlierOnes_data()

@@ -390,6 +390,8 @@ public:
     // updatePositionInvoice.
     QCoro::Task<> selectDefaultPosition();
     QCoro::Task<> selectPosition(std::optional<qint64> id);
+    // One store at a time: a call while another is on its way waits for its answer, so a
+    // store that then fails is sent again rather than taken as done.
     QCoro::Task<> updatePositionInvoice();
     QCoro::Task<> updatePosition(Position position);
     // Renames, recolours or moves a position: only "position", "name" and "color" are
@@ -425,6 +427,8 @@ Q_SIGNALS:
     void changed();
     // Catalogue or buyer data changed (updateClients()).
     void catalogueChanged();
+    // A table's bill store came back (stored or not).
+    void positionStoreSettled();
 
 private:
     // updatePaymentAmount without the notice, for operations that notify once at their end:
@@ -454,6 +458,7 @@ private:
     std::optional<Position> m_currentPosition;
     std::optional<qint64> m_savedPositionId;
     std::optional<QString> m_savedPositionInvoice;
+    bool m_storingPosition = false;
     // Per position id (0 = no position): line key -> quantity last sent to the kitchen and
     // bar printers.
     QMap<qint64, QMap<QString, double>> m_lastPrintedOrders;

@@ -11,7 +11,9 @@
 #include "core/middleware/pos_mw_catalogue.h"
 #include "core/middleware/pos_mw_utils.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <exception>
@@ -149,6 +151,12 @@ QCoro::Task<> DataService::restoreLineDetails()
 
 QCoro::Task<> DataService::updatePositionInvoice()
 {
+    QPointer<DataService> self(this);
+    while (m_storingPosition) {
+        co_await qCoro(this, &DataService::positionStoreSettled);
+        if (!self)
+            co_return;
+    }
     if (!isHorecaEnabled() || !m_currentPosition || !m_currentPosition->id)
         co_return;
     const qint64 id = *m_currentPosition->id;
@@ -162,6 +170,18 @@ QCoro::Task<> DataService::updatePositionInvoice()
         co_return;
     m_savedPositionId = id;
     m_savedPositionInvoice = text;
+    m_storingPosition = true;
+    struct Settled
+    {
+        QPointer<DataService> state;
+        ~Settled()
+        {
+            if (state) {
+                state->m_storingPosition = false;
+                Q_EMIT state->positionStoreSettled();
+            }
+        }
+    } settled{self};
 
     const int status = co_await PosMwUtils::storePositionInvoice(id, text);
     if (status >= 200 && status < 300)

@@ -13,7 +13,6 @@ PositionStore::PositionStore(DataService *state)
     , m_quiet(new QTimer(this))
 {
     m_quiet->setSingleShot(true);
-    m_quiet->setInterval(timeouts::scaled(timeouts::kPositionStoreQuiet));
     connect(m_quiet, &QTimer::timeout, this,
             [this] { async::startDetached(m_state->updatePositionInvoice(), QStringLiteral("Store the table's bill")); });
     CurrentBill *bill = state->bill();
@@ -36,7 +35,7 @@ void PositionStore::retire()
 void PositionStore::billChanged()
 {
     if (!m_retired && m_state->isHorecaEnabled() && m_state->currentPosition())
-        m_quiet->start();
+        m_quiet->start(timeouts::scaled(timeouts::kPositionStoreQuiet));
 }
 
 bool PositionStore::pending() const

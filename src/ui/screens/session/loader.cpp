@@ -148,17 +148,23 @@ QCoro::Task<bool> Loader::setDeviceSettings()
     QPointer<Loader> self(this);
     DataService *ds = DataService::instance();
     if (!ds->authData()) {
+        // Reached before the device sign-in finished (the login opened first): the token,
+        // then the settings as well, so the shell never opens without them.
         QString details;
+        bool tokenRead = false;
         try {
             AuthData auth = co_await PosMwUtils::getDeviceToken(false);
             ds->setAuthData(auth);
-            co_return true;
+            tokenRead = true;
         } catch (const std::exception &e) {
             details = QString::fromUtf8(e.what());
         }
-        if (self)
+        if (!self)
+            co_return false;
+        if (!tokenRead) {
             showFailure(l10n::tr(QStringLiteral("loaderDeviceTokenError")) + QLatin1Char('\n') + details);
-        co_return false;
+            co_return false;
+        }
     }
     PosMwUtils::OrError<Json> settings = co_await PosMwUtils::getSettings();
     if (const Json *map = std::get_if<Json>(&settings)) {
