@@ -345,12 +345,18 @@ private Q_SLOTS:
         ds->sendRemoveExternal(juice);
         ds->cleanExternal();
         QTRY_COMPARE(requestsTo(QStringLiteral("display/event")).size(), 3);
+        // Each event is a request of its own that nobody waits for: the middleware may take
+        // the last two in either order.
         const QList<StandinRequest> events = requestsTo(QStringLiteral("display/event"));
-        const Json removed = rec::parse(events[1].body);
-        QCOMPARE(removed.at("itemQuantity"), Json(0.0));
-        QCOMPARE(removed.at("itemAmount"), Json(0));
-        QCOMPARE(removed.at("totalAmount").get<double>(), 0.0);
-        QCOMPARE(rec::parse(events[2].body), Json::parse(R"({"event":"Welcome"})"));
+        Json removed = rec::parse(events[1].body);
+        Json welcome = rec::parse(events[2].body);
+        if (removed.value("event", "") == "Welcome")
+            std::swap(removed, welcome);
+        QCOMPARE(removed.value("event", ""), "ReceiptUpdated");
+        QCOMPARE(removed.value("itemQuantity", Json()), Json(0.0));
+        QCOMPARE(removed.value("itemAmount", Json()), Json(0));
+        QCOMPARE(removed.value("totalAmount", -1.0), 0.0);
+        QCOMPARE(welcome, Json::parse(R"({"event":"Welcome"})"));
     }
 
     void displayOffSendsNothing_data()

@@ -380,6 +380,9 @@ private Q_SLOTS:
         }
         m_ds->setPromotionApplier({});
         promotion_utils::setPromotionSource(&PosMwUtils::getPromotionsForArticle);
+        // The promotions' time-out at its full 5 s: cut down, a loaded machine can miss it,
+        // and the line then rightly goes on without the offer.
+        timeouts::setScaleForTests(1.0);
         const auto asked = [this] {
             int count = 0;
             for (const StandinRequest &r : m_session->standin.receivedRequests())
@@ -797,6 +800,8 @@ private Q_SLOTS:
         QTest::keyClick(buttons->confirmButton(), Qt::Key_Space);
         QTRY_COMPARE(positions()[2]["name"].get<std::string>(), std::string("Terasa"));
         QCOMPARE(storedLines(2), 1);
+        // The form closes once the answer is in; until then a tap goes to nothing beneath it.
+        QTRY_VERIFY(!ModalLayer::topmost(m_window.get()));
 
         // Ticking another table makes it the default; table 2 empty can go.
         click(view->viewport(), CardDelegate::checkboxRect(QRectF(view->cellRect(1))).center().toPoint());
