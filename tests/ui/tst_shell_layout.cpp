@@ -65,22 +65,6 @@ private:
     QList<int> *m_widths;
 };
 
-// Calls back on every paint of the widget it watches.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_onPaint();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onPaint;
-};
-
 class TstShellLayout : public QObject
 {
     Q_OBJECT
@@ -287,7 +271,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QList<bool> leftBehindAtPaint;
-        PaintWatch watch([&] { leftBehindAtPaint.append(info && (!panePage || pane)); });
+        EventCounter watch(QEvent::Paint, [&] { leftBehindAtPaint.append(info && (!panePage || pane)); });
         sales->installEventFilter(&watch);
         QTest::mouseClick(rail->itemButton(0), Qt::LeftButton);
         QVERIFY(!info->isVisible());
